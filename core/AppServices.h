@@ -1,0 +1,25 @@
+#pragma once
+
+class QNetworkAccessManager;
+class HttpMetaCache;
+class SavePathRegistry;
+class SettingsObject;
+
+// The long-lived services of the running application, as lower folders see them. The
+// application object implements this and installs itself at start-up; a test installs its
+// own. Lower code never includes app/.
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    virtual SettingsObject *globalSettings() = 0;
+    virtual QNetworkAccessManager *network() = 0;
+    virtual HttpMetaCache *metacache() = 0;
+    virtual SavePathRegistry &savePaths() = 0;
+
+    // Null while no application runs (command-line tools, tests that need none).
+    static AppServices *instance();
+    // Installs the services of this run; pass null to remove them. Not thread-safe: install
+    // before other threads start and remove after they end.
+    static void install(AppServices *services);
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Everything fixed when the program is built: names, version and channel, build environment,
+// service addresses and feature switches. One process-wide record, read-only once made.
+struct BuildInfo {
+    // Names
+    QString applicationName;
+    QString executableName;
+    QString displayName;
+    QString copyrightLine;
+    QString organisationDomain;
+    QString configFileName;
+    QString sourceCodeAddress;
+    QString desktopFileName;
+    QString iconFileName;
+    QString environmentName;
+
+    // Version
+    int versionMajor = 0;
+    int versionMinor = 0;
+    int versionPatch = 0;
+    QString versionChannel;
+    QString gitCommit;
+    QString gitTag;
+    QString gitRefspec;
+
+    // Build environment
+    QString buildPlatform;
+    QString buildArtifact;
+    QString buildDate;
+    QString compilerName;
+    QString compilerVersion;
+    QString systemName;
+    QString systemVersion;
+    QString systemProcessor;
+
+    // Switches
+    bool updaterEnabled = false;
+    bool javaDownloaderEnabled = false;
+    QString updateFeedAddress;
+    QString updateFeedKey;
+    QString updateRepository;
+
+    // Identity towards services. The mod-platform API key is never built in: the
+    // "FlameKeyOverride" setting supplies it, so the field stays empty.
+    QString userAgent;
+    QString msaClientId;
+    QString flameApiKey;
+    QString imgurClientId;
+
+    // Service base addresses
+    QString metaUrl;
+    QString legacyFmlLibsUrl;
+    QString resourceBase;
+    QString libraryBase;
+    QString imgurBaseUrl;
+    QString ftbApiBase;
+    QString legacyFtbDownloadBase;
+    QString atlDownloadBase;
+    QString atlApiBase;
+    QString technicApiBase;
+    QString technicApiBuild;
+    QString modrinthStagingBase;
+    QString modrinthProdBase;
+    QString curseforgeApiBase;
+    QString modrinthCdnHost;
+    QString curseforgeDownloadHost;
+    QStringList trustedDownloadHosts;
+
+    // Other addresses; an empty one hides the feature that would show it.
+    QString newsFeedUrl;
+    QString wikiUrl;
+    QString helpUrl;
+    QString clientManifestUrl;
+    QString bugTrackerUrl;
+    QString translationsHelpUrl;
+    QString matrixUrl;
+    QString discordUrl;
+    QString subredditUrl;
+    QString translationsBaseUrl;
+
+    // Placeholders of the custom native library settings
+    QString glfwLibraryName;
+    QString openalLibraryName;
+    QString sdlLibraryName;
+
+    // The record of this build, made on first use.
+    static const BuildInfo &current();
+
+    // Derives the updater switch, repairs missing version-control data and computes the
+    // channel. current() runs it once; tests run it on records of their own.
+    void finishInitialisation();
+
+    QString printableVersion() const;
+    QString versionText() const;
+    QString compilerText() const;
+    QString systemText() const;
+};

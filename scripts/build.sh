@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the tree into the given build folder. Later runs are incremental.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+type="${2:-Debug}"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type"
+fi
+cmake --build "$build" --parallel "$(nproc)"
