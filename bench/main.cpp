@@ -17,7 +17,11 @@ struct Subcommand {
 
 std::map<QString, Subcommand> subcommands()
 {
-    return {};
+    std::map<QString, Subcommand> commands;
+    // nbt
+    // ini
+    // archive
+    return commands;
 }
 
 int usage(const std::map<QString, Subcommand> &commands)
