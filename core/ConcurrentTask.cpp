@@ -44,6 +44,16 @@ bool ConcurrentTask::abort()
         disconnect(task.get(), &Task::aborted, this, nullptr);
         allAborted = task->abort() && allAborted;
     }
+    // Subtasks that are no longer running (aborted, or never started) leave the running set, so
+    // a later run after clear() is not left waiting for them. One that refused stays and still
+    // reports its end.
+    for (const auto &task : running) {
+        if (task->isRunning())
+            continue;
+        disconnect(task.get(), nullptr, this, nullptr);
+        m_running.remove(task.get());
+        m_stepRecords.remove(task->uuid());
+    }
     if (allAborted)
         emitAborted();
     else
@@ -119,7 +129,15 @@ void ConcurrentTask::launchSubtask(Task::Ptr task)
     m_stepRecords.insert(record->uuid, record);
 
     refreshState();
-    QMetaObject::invokeMethod(task.get(), &Task::start, Qt::QueuedConnection);
+    // An abort may come between this launch and the queued start; a subtask whose composite
+    // has ended by then never starts.
+    QMetaObject::invokeMethod(
+        this,
+        [this, task] {
+            if (isRunning() && m_running.contains(task.get()))
+                task->start();
+        },
+        Qt::QueuedConnection);
 }
 
 // Each connection holds the subtask, so it lives at least until it has ended here.

@@ -418,6 +418,30 @@ private slots:
         }
     }
 
+    // The abort lands after a subtask was launched but before its queued start ran: that
+    // subtask never starts, and a rerun after clear() is not left waiting for it.
+    void abortBetweenLaunchAndStartThenRerun()
+    {
+        ConcurrentTask composite(QString(), 1);
+        auto launched = makeShared<StepTask>();
+        composite.queueSubtask(launched);
+        EndRecorder recorder(&composite);
+        composite.start();
+        QCoreApplication::sendPostedEvents(&composite); // the scheduling step launches it
+        QVERIFY(composite.abort());
+        drainEvents();
+        QCOMPARE(launched->starts, 0);
+        QCOMPARE(recorder.events, abortedEnd);
+
+        composite.clear();
+        recorder.events.clear();
+        auto again = makeShared<StepTask>(QStringLiteral("ok"));
+        composite.queueSubtask(again);
+        composite.start();
+        QTRY_VERIFY(recorder.ended());
+        QCOMPARE(recorder.events, succeededEnd);
+    }
+
     void rerunsAfterClear()
     {
         ConcurrentTask composite;
