@@ -76,6 +76,8 @@ bool clearFolder(const QString &path);
 bool trashPath(const QString &path, QString *pathInTrash = nullptr);
 
 QString relativeToCurrent(const QString &path);
+// A name without "/" is searched on the program search path; the result is an absolute path to
+// an executable file, or empty.
 QString locateExecutable(const QString &program);
 
 QString replaceInvalidChars(const QString &text, QChar replacement, const QString &extraInvalid = {});
@@ -83,9 +85,14 @@ QString cleanFileName(const QString &text, QChar replacement);
 QString cleanPathText(const QString &text, QChar replacement);
 QString folderNameFromText(const QString &text, const QStringList &folders);
 bool pathHasBang(const QDir &folder);
+// Copies source into target, overwriting files present in both. Links in the source are not
+// copied, and nothing is written through a link that leads out of the target.
 bool mergeFolderInto(const QString &target, const QString &source);
 
 QString fileSystemTypeName(FilesystemType type);
+// The type whose name is contained in the reported type text; the table is searched in code
+// order, so "ext4" gives EXT and "exFAT" gives FAT.
+FilesystemType detectFilesystemType(const QString &typeName);
 QString nearestExistingFolder(const QString &path);
 FilesystemInfo describeStorage(const QString &path);
 quint64 countHardLinks(const QString &path);
