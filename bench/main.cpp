@@ -21,6 +21,7 @@ std::map<QString, Subcommand> subcommands()
     // nbt
     // ini
     // archive
+    // download
     return commands;
 }
 
