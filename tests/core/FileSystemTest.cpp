@@ -19,6 +19,10 @@ public:
     QNetworkAccessManager *network() override { return nullptr; }
     HttpMetaCache *metacache() override { return nullptr; }
     SavePathRegistry &savePaths() override { return registry; }
+    int capabilities() const override { return 0; }
+    QString userAgent() const override { return {}; }
+    QString flameApiKey() const override { return {}; }
+    QString modrinthApiToken() const override { return {}; }
     SavePathRegistry registry;
 };
 
