@@ -3,6 +3,7 @@
 #include "core/SavePathRegistry.h"
 #include "core/TSaveFile.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
 
 #include <QStorageInfo>
 #include <QtTest>
@@ -13,14 +14,7 @@
 
 namespace {
 
-class RegistryOnlyServices : public AppServices {
-public:
-    SettingsObject *globalSettings() override { return nullptr; }
-    QNetworkAccessManager *network() override { return nullptr; }
-    HttpMetaCache *metacache() override { return nullptr; }
-    SavePathRegistry &savePaths() override { return registry; }
-    int capabilities() const override { return 0; }
-    QString userAgent() const override { return {}; }
+}
     QString flameApiKey() const override { return {}; }
     QString modrinthApiToken() const override { return {}; }
     SavePathRegistry registry;
@@ -222,8 +216,7 @@ private slots:
 
     void saveFilesHoldTheirPrefixUntilTheLastGoes()
     {
-        RegistryOnlyServices services;
-        AppServices::install(&services);
+        TestServices services;
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("instance.cfg"));
         const QString temporary = target + QStringLiteral(".ab12Cd");
@@ -237,7 +230,6 @@ private slots:
             QVERIFY(services.registry.isSavePathBusy(temporary));
         }
         QVERIFY(!services.registry.isSavePathBusy(temporary));
-        AppServices::install(nullptr);
     }
     void clearFolder_data()
     {
