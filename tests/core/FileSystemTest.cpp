@@ -14,12 +14,6 @@
 
 namespace {
 
-}
-    QString flameApiKey() const override { return {}; }
-    QString modrinthApiToken() const override { return {}; }
-    SavePathRegistry registry;
-};
-
 // Lowers the largest file this process may write, so a write fails halfway like on a full disk.
 class FileSizeLimit {
 public:
