@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+int iniBench(const QStringList &args);
+
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
 namespace {
@@ -20,6 +22,7 @@ std::map<QString, Subcommand> subcommands()
     std::map<QString, Subcommand> commands;
     // nbt
     // ini
+    commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
     // download
     return commands;
