@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+int nbtBench(const QStringList &args);
+
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
 namespace {
@@ -19,6 +21,7 @@ std::map<QString, Subcommand> subcommands()
 {
     std::map<QString, Subcommand> commands;
     // nbt
+    commands[QStringLiteral("nbt")] = {QStringLiteral("FILE | --generate OUT [TAGS]"), nbtBench};
     // ini
     // archive
     return commands;
