@@ -4,6 +4,14 @@
 #include <functional>
 #include <map>
 
+// Each subcommand lives in a file of its own.
+int nbtBench(const QStringList &args);
+int iniBench(const QStringList &args);
+// archive declarations
+
+// download declarations
+
+
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
 namespace {
@@ -19,7 +27,9 @@ std::map<QString, Subcommand> subcommands()
 {
     std::map<QString, Subcommand> commands;
     // nbt
+    commands[QStringLiteral("nbt")] = {QStringLiteral("FILE | --generate OUT [TAGS]"), nbtBench};
     // ini
+    commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
     // download
     return commands;
