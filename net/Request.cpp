@@ -64,13 +64,6 @@ QString redirectRefusal(const QUrl &from, const QUrl &to)
 
 } // namespace
 
-void Request::ReplyDeleter::operator()(QNetworkReply *reply) const
-{
-    // A reply may be replaced while it is still delivering its finished notification.
-    if (reply)
-        reply->deleteLater();
-}
-
 Request::Request(Spec spec)
     : m_options(spec.options),
       m_logCategory(categoryFor(spec.operation)),
@@ -95,8 +88,9 @@ Request::~Request()
 {
     // The transfer must not go on for nobody.
     if (m_reply) {
-        disconnect(m_reply.get(), nullptr, this, nullptr);
+        disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
+        m_reply->deleteLater();
     }
 }
 
@@ -289,9 +283,12 @@ QNetworkReply *Request::getReply(QNetworkRequest &request)
 
 void Request::adoptReply(QNetworkReply *reply)
 {
-    if (m_reply)
-        disconnect(m_reply.get(), nullptr, this, nullptr);
-    m_reply.reset(reply);
+    // The previous reply may still be delivering its finished notification.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->deleteLater();
+    }
+    m_reply = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::finished, this, &Request::downloadFinished);
@@ -302,22 +299,21 @@ void Request::adoptReply(QNetworkReply *reply)
 
 void Request::onProgress(qint64 bytesSoFar, qint64 total)
 {
-    const qint64 elapsedMs = m_transferStart.nsecsElapsed() / 1000000;
+    setDetails(progressDetails(bytesSoFar - m_bytesAtStart, total, m_transferStart.nsecsElapsed() / 1000000));
+    setProgress(bytesSoFar, total);
+}
+
+QString Request::progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs)
+{
     const QString sizeText = tr("%1 / %2").arg(StringUtils::formatFileSize(double(bytesSoFar), false),
                                                StringUtils::formatFileSize(double(total), false));
-    QString speedText;
-    if (elapsedMs < 1) {
-        speedText = tr("0 B/s");
-    } else {
-        const double speed = double(bytesSoFar - m_bytesAtStart) / double(elapsedMs) * 1000.0;
-        // Nothing arrived yet: no speed, so no remaining time either.
-        const QString remaining = total < 1 || speed <= 0
-                                      ? tr("unknown")
-                                      : Time::formatSeconds(double(total - bytesSoFar) / speed);
-        speedText = tr("%1 /s (%2)").arg(StringUtils::formatFileSize(speed, false), remaining);
-    }
-    setDetails(sizeText + QLatin1Char('\n') + speedText);
-    setProgress(bytesSoFar, total);
+    if (elapsedMs < 1)
+        return sizeText + QLatin1Char('\n') + tr("0 B/s");
+    const double speed = double(bytesSoFar) / double(elapsedMs) * 1000.0;
+    // Nothing has arrived yet: no speed, so no remaining time either.
+    const QString remaining = total < 1 || speed <= 0 ? tr("unknown")
+                                                      : Time::formatSeconds(double(total - bytesSoFar) / speed);
+    return sizeText + QLatin1Char('\n') + tr("%1 /s (%2)").arg(StringUtils::formatFileSize(speed, false), remaining);
 }
 
 void Request::downloadReadyRead()
@@ -354,13 +350,14 @@ void Request::downloadError(QNetworkReply::NetworkError error)
         m_outcome = Outcome::Succeeded;
         return;
     }
-    auto log = qCCritical(m_logCategory);
-    log << logPrefix() << "Failed" << m_url.toString() << "with error"
-        << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    QString text = QStringLiteral("Failed %1 with error %2")
+                       .arg(m_url.toString(),
+                            QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)));
     if (m_reply)
-        log << "HTTP status:" << httpStatus() << m_reply->errorString();
+        text += QStringLiteral(" HTTP status: %1 %2").arg(httpStatus()).arg(m_reply->errorString());
     if (!m_errorBody.isEmpty())
-        log << "Response from server:" << m_errorBody;
+        text += QStringLiteral(" Response from server: ") + QString::fromUtf8(m_errorBody);
+    qCCritical(m_logCategory).noquote() << logPrefix() << text;
     markFailed();
 }
 
@@ -524,7 +521,7 @@ bool Request::abort()
         return true;
     }
     // The reply reports the cancellation as an error too; only its finish is wanted.
-    disconnect(m_reply.get(), &QNetworkReply::errorOccurred, this, nullptr);
+    disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
     m_reply->abort();
     return true;
 }

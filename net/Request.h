@@ -97,7 +97,7 @@ public:
     // The current target; a followed redirect replaces it.
     QUrl url() const { return m_url; }
     // Null before the first transfer.
-    QNetworkReply *reply() const { return m_reply.get(); }
+    QNetworkReply *reply() const { return m_reply.data(); }
     // -1 without a reply.
     int httpStatus() const;
     // Empty without a reply.
@@ -111,6 +111,9 @@ public:
     bool isAbortable() const override { return true; }
 
     static QByteArray verb(Operation operation);
+    // "<so far> / <total>", a line break, then the speed and the remaining time; the remaining
+    // time is "unknown" while the total or the speed is.
+    static QString progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs);
 
 public slots:
     bool abort() override;
@@ -133,10 +136,6 @@ private:
     // finishes, so handlers during the transfer only move it.
     enum class Outcome { Running, Succeeded, Failed, Aborted };
 
-    struct ReplyDeleter {
-        void operator()(QNetworkReply *reply) const;
-    };
-
     void sendRequest();
     void prepareHeaders(QNetworkRequest &request) const;
     void adoptReply(QNetworkReply *reply);
@@ -153,7 +152,7 @@ private:
     QElapsedTimer m_transferStart;
     qint64 m_bytesAtStart = 0;
     QPointer<QNetworkAccessManager> m_network; // not owned
-    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    QPointer<QNetworkReply> m_reply; // owned; a child of the manager, so it never outlives it
     QByteArray m_errorBody;
     QUrl m_url;
     std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;
