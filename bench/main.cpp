@@ -10,6 +10,7 @@ int iniBench(const QStringList &args);
 // archive declarations
 
 // download declarations
+int downloadBench(const QStringList &args);
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -32,6 +33,7 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
     // download
+    commands[QStringLiteral("download")] = {QStringLiteral("URLFILE DIR [CONCURRENCY]  (lines: URL [SHA-1])"), downloadBench};
     return commands;
 }
 

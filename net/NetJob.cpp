@@ -130,7 +130,7 @@ bool NetJob::mayAskUser() const
     if (m_manualRetries >= globalIntSetting(QStringLiteral("NumberOfManualRetries")))
         return false;
     for (const auto &request : failedRequests()) {
-        if (!request->reply() || !isNetworkMissing(request->reply()->error()))
+        if (!request->hasReply() || !isNetworkMissing(request->replyError()))
             return true;
     }
     return false;

@@ -27,6 +27,9 @@ namespace {
 constexpr int maxRedirects = 10;
 constexpr int maxRateLimitRetries = 4;
 constexpr qint64 maxRateLimitWait = 60;
+// What the network layer may read ahead of the sink. Without a bound it reads a large body as
+// fast as the connection allows and keeps it in memory until the sink has caught up.
+constexpr qint64 readBufferSize = 512 * 1024;
 
 int globalIntSetting(const QString &id)
 {
@@ -147,12 +150,17 @@ void Request::attachHeaderProxy(std::unique_ptr<HeaderProxy> proxy)
 
 int Request::httpStatus() const
 {
-    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : m_lastStatus;
+}
+
+QNetworkReply::NetworkError Request::replyError() const
+{
+    return m_reply ? m_reply->error() : m_lastError;
 }
 
 QString Request::replyErrorText() const
 {
-    return m_reply ? m_reply->errorString() : QString();
+    return m_reply ? m_reply->errorString() : m_lastErrorText;
 }
 
 QByteArray Request::verb(Operation operation)
@@ -301,6 +309,8 @@ void Request::adoptReply(QNetworkReply *reply)
         m_reply->deleteLater();
     }
     m_reply = reply;
+    m_hadReply = true;
+    reply->setReadBufferSize(readBufferSize);
     connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::finished, this, &Request::downloadFinished);
@@ -332,9 +342,12 @@ void Request::downloadReadyRead()
 {
     if (!isRunning() || m_outcome != Outcome::Running) {
         qCCritical(m_logCategory) << logPrefix() << "Cannot write download data! illegal status" << statusText();
+        // Dropped, not left unread: with the bounded read buffer an unread body would stall
+        // the transfer, and its end is what reports the failure.
+        m_reply->skip(m_reply->bytesAvailable());
         return;
     }
-    const QByteArray chunk = m_reply->readAll();
+    const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
     if (httpStatus() > 399)
         m_errorBody.append(chunk);
     const auto written = m_sink->write(chunk);
@@ -469,6 +482,25 @@ bool Request::handleRedirect()
 }
 
 void Request::downloadFinished()
+{
+    QNetworkReply *const finished = m_reply;
+    m_lastStatus = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_lastError = finished->error();
+    m_lastErrorText = finished->errorString();
+    handleFinishedReply();
+    // Unless a redirect or a restart replaced it already.
+    if (m_reply == finished)
+        releaseReply();
+}
+
+void Request::releaseReply()
+{
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+void Request::handleFinishedReply()
 {
     if (m_retryTimer.isActive())
         return; // a rate-limit retry is pending

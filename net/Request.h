@@ -96,11 +96,15 @@ public:
     Options options() const { return m_options; }
     // The current target; a followed redirect replaces it.
     QUrl url() const { return m_url; }
-    // Null before the first transfer.
+    // The reply of the transfer under way. A finished transfer's reply is released once the
+    // end signals are out (it holds on to buffers, and a job keeps thousands of requests); what
+    // it ended with stays readable through the accessors below.
     QNetworkReply *reply() const { return m_reply.data(); }
-    // -1 without a reply.
+    // Whether any transfer was sent.
+    bool hasReply() const { return m_hadReply; }
+    // Of the current or last reply: -1, NoError and an empty text before the first one.
     int httpStatus() const;
-    // Empty without a reply.
+    QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;
     // Chunks of replies with HTTP status 400 or higher, for the log. Kept over the whole life.
     QByteArray errorBody() const { return m_errorBody; }
@@ -137,6 +141,8 @@ private:
     enum class Outcome { Running, Succeeded, Failed, Aborted };
 
     void sendRequest();
+    void handleFinishedReply();
+    void releaseReply();
     void prepareHeaders(QNetworkRequest &request) const;
     void adoptReply(QNetworkReply *reply);
     void markFailed(const QString &reason = {});
@@ -153,6 +159,10 @@ private:
     qint64 m_bytesAtStart = 0;
     QPointer<QNetworkAccessManager> m_network; // not owned
     QPointer<QNetworkReply> m_reply; // owned; a child of the manager, so it never outlives it
+    bool m_hadReply = false;
+    int m_lastStatus = -1;
+    QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
+    QString m_lastErrorText;
     QByteArray m_errorBody;
     QUrl m_url;
     std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;

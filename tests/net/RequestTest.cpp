@@ -55,6 +55,21 @@ private:
     QStringList *m_asked;
 };
 
+// Takes the first chunks, then refuses like a full disk.
+class FillingSink : public Net::DummySink {
+public:
+    Expected<void> write(const QByteArray &chunk) override
+    {
+        m_taken += chunk.size();
+        if (m_taken > 100 * 1024)
+            return Unexpected(QStringLiteral("No space left on device"));
+        return {};
+    }
+
+private:
+    qint64 m_taken = 0;
+};
+
 } // namespace
 
 class RequestTest : public QObject {
@@ -71,6 +86,7 @@ private slots:
     void cachedDownloadRevalidates();
     void cachedDownloadKeepsGoodCopy();
     void collectsBytesAndUploads();
+    void sinkRefusalEndsWithItsReason();
     void sendsVerbAndBody_data();
     void sendsVerbAndBody();
     void producerErrorSendsNothing();
@@ -94,6 +110,8 @@ private slots:
 private:
     // Starts the request and waits for its end; the recorder tells how it ended.
     void run(const Request::Ptr &request, TaskEndRecorder &recorder);
+    // Seconds of waits and time-outs last a millisecond; the time-out stays generous.
+    void useFastClock(const Request::Ptr &request, int timeoutSeconds = 5000);
     QString target() const { return m_dir->filePath(QStringLiteral("target.bin")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,10 +146,15 @@ void RequestTest::cleanup()
 
 void RequestTest::run(const Request::Ptr &request, TaskEndRecorder &recorder)
 {
-    request->setSecondLength(std::chrono::milliseconds(1));
     request->start();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 10000);
     QCoreApplication::processEvents(); // nothing may follow the end
+}
+
+void RequestTest::useFastClock(const Request::Ptr &request, int timeoutSeconds)
+{
+    request->setSecondLength(std::chrono::milliseconds(1));
+    m_settings->setValue(QStringLiteral("RequestTimeout"), timeoutSeconds);
 }
 
 void RequestTest::downloadsIntoFile_data()
@@ -286,6 +309,19 @@ void RequestTest::collectsBytesAndUploads()
     QCOMPARE(uploaded.events, QStringList({"succeeded", "finished"}));
     QCOMPARE(*answer, QByteArray("echo:{\"a\":1}"));
     QCOMPARE(m_server->requests(QStringLiteral("/post")).first().method, QByteArray("POST"));
+}
+
+void RequestTest::sinkRefusalEndsWithItsReason()
+{
+    // Far more than the network layer reads ahead: the rest of the body must still drain.
+    m_server->on(QStringLiteral("/big"), Reply::ok(QByteArray(8 * 1024 * 1024, 'b')));
+    auto request = makeShared<Request>(m_server->url(QStringLiteral("/big")), Request::NoOptions, QString());
+    request->setSink(std::make_unique<FillingSink>());
+    TaskEndRecorder recorder(request.get());
+    run(request, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(request->failReason(), QStringLiteral("No space left on device"));
 }
 
 void RequestTest::sendsVerbAndBody_data()
@@ -489,6 +525,7 @@ void RequestTest::rateLimitWait()
     QFETCH(QString, status);
     m_server->on(QStringLiteral("/x"), {Reply::rateLimited(retryAfter), Reply::ok(payload)});
     auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")), Request::AutoRetry);
+    useFastClock(request);
     QSignalSpy statuses(request.get(), &Task::status);
     TaskEndRecorder recorder(request.get());
     run(request, recorder);
@@ -519,6 +556,7 @@ void RequestTest::rateLimitGivesUp()
     QFETCH(QStringList, waits);
     m_server->on(QStringLiteral("/x"), Reply::rateLimited(retryAfter));
     auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")), Request::AutoRetry);
+    useFastClock(request);
     QStringList seen;
     connect(request.get(), &Task::status, this, [&seen](const QString &text) {
         static const QRegularExpression waiting(QStringLiteral("^Rate Limited: Waiting (\\d+) second"));
@@ -546,17 +584,19 @@ void RequestTest::rateLimitWithoutAutoRetryFailsAtOnce()
     QCOMPARE(request->failReason(), request->replyErrorText());
     QVERIFY(request->failReason().contains(QStringLiteral("Too Many Requests")));
     QCOMPARE(request->httpStatus(), 429);
+    QVERIFY(request->replyError() != QNetworkReply::NoError);
+    QVERIFY(!request->reply()); // released; its facts stay
     QCOMPARE(request->errorBody(), QByteArray("slow down"));
     QCOMPARE(m_server->hits(QStringLiteral("/x")), 1);
 }
 
 void RequestTest::timeoutFailsEvenWithLocalData()
 {
-    m_settings->setValue(QStringLiteral("RequestTimeout"), 50); // 50 ms with a 1 ms second
     QVERIFY(TestFiles::write(target(), previous));
     m_server->on(QStringLiteral("/stall"), Reply::ok(payload).cutAfter(5).stalled());
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/stall")), target(),
                                              Request::AcceptLocalFiles);
+    useFastClock(request, 50);
     TaskEndRecorder recorder(request.get());
     run(request, recorder);
 

@@ -1,0 +1,89 @@
+#include "core/FileSystem.h"
+#include "net/ChecksumValidator.h"
+#include "net/NetJob.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTextStream>
+
+// Downloads every URL of a list into a folder with one download job, the way the launcher
+// fetches libraries and assets: at most N at once (6 unless given), bodies streamed to disk,
+// each checked against its SHA-1 when the list gives one. One line per file: the URL, then
+// optionally white space and the hexadecimal SHA-1. The file keeps the URL's path below the
+// folder.
+
+namespace {
+
+struct Download {
+    QUrl url;
+    QString sha1;
+};
+
+Expected<QList<Download>> readList(const QString &path)
+{
+    const auto content = FS::readBytes(path);
+    if (!content)
+        return Unexpected(content.error());
+    QList<Download> downloads;
+    const QList<QByteArray> lines = content->split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.first().isEmpty())
+            continue;
+        const QUrl url(QString::fromUtf8(fields.first()), QUrl::StrictMode);
+        if (!url.isValid() || url.path().isEmpty())
+            return Unexpected(QStringLiteral("Not a file URL: %1").arg(QString::fromUtf8(fields.first())));
+        downloads.append({url, QString::fromLatin1(fields.value(1))});
+    }
+    return downloads;
+}
+
+} // namespace
+
+int downloadBench(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() < 2) {
+        err << "usage: veltrane_bench download URLFILE DIR [CONCURRENCY]\n";
+        return 2;
+    }
+    const auto downloads = readList(args[0]);
+    if (!downloads) {
+        err << downloads.error() << '\n';
+        return 1;
+    }
+    const QString folder = args[1];
+    const int concurrency = args.size() > 2 ? args[2].toInt() : 6;
+
+    QNetworkAccessManager network;
+    auto job = makeShared<NetJob>(QStringLiteral("Benchmark download"), &network, concurrency);
+    job->setAskRetry(false);
+    for (const Download &download : *downloads) {
+        // The path comes from the list: it must stay inside the folder.
+        const auto target = FS::confinedPath(folder, download.url.path().mid(1));
+        if (!target) {
+            err << target.error() << '\n';
+            return 1;
+        }
+        auto request = Net::Request::makeFileDownload(download.url, *target);
+        if (!download.sha1.isEmpty())
+            request->sink()->attachValidator(
+                std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, download.sha1));
+        job->addRequest(request);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QObject::connect(job.get(), &Task::finished, qApp, &QCoreApplication::quit);
+    job->start();
+    QCoreApplication::exec();
+
+    out << downloads->size() << " files in " << timer.elapsed() << " ms, "
+        << (job->wasSuccessful() ? QStringLiteral("all good") : job->failReason()) << '\n';
+    for (const QString &url : job->failedUrls())
+        err << "failed: " << url << '\n';
+    return job->wasSuccessful() ? 0 : 1;
+}
