@@ -20,6 +20,9 @@
 #include <QNetworkRequest>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <limits>
+
 namespace Net {
 
 namespace {
@@ -243,8 +246,8 @@ void Request::prepareHeaders(QNetworkRequest &request) const
         for (const auto &pair : pairs)
             request.setRawHeader(pair.headerName, pair.headerValue);
     }
-    const qint64 timeoutSeconds = globalIntSetting(QStringLiteral("RequestTimeout"));
-    request.setTransferTimeout(int(timeoutSeconds * m_secondLength.count()));
+    const qint64 timeoutMs = globalIntSetting(QStringLiteral("RequestTimeout")) * m_secondLength.count();
+    request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
     // Redirects are ours alone (handleRedirect): the network layer's own following would
     // bypass the redirect limit, the scheme checks and the per-host headers.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -258,47 +261,39 @@ QNetworkReply *Request::getReply(QNetworkRequest &request)
         return m_network->head(request); // the HTTP layer then expects no body
 
     const QByteArray method = verb(m_operation);
-    const bool jsonByDefault = m_operation == Operation::Post && !request.hasRawHeader("Content-Type");
-    if (std::holds_alternative<std::monostate>(m_body))
-        return m_network->sendCustomRequest(request, method);
-    if (const auto *bytes = std::get_if<QByteArray>(&m_body)) {
-        if (jsonByDefault)
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (m_operation == Operation::Post && !request.hasRawHeader("Content-Type")
+        && (std::holds_alternative<QByteArray>(m_body) || std::holds_alternative<BytesProducer>(m_body)))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A producer's error fails the request before anything is sent.
+    const auto refuse = [this](const QString &error) -> QNetworkReply * {
+        m_sink->abort();
+        emitFailed(error);
+        return nullptr;
+    };
+
+    if (const auto *bytes = std::get_if<QByteArray>(&m_body))
         return m_network->sendCustomRequest(request, method, *bytes);
-    }
     if (const auto *produce = std::get_if<DeviceProducer>(&m_body)) {
-        Q_ASSERT(*produce);
         auto device = (*produce)();
-        if (!device) {
-            m_sink->abort();
-            emitFailed(device.error());
-            return nullptr;
-        }
+        if (!device)
+            return refuse(device.error());
         (*device)->setParent(this);
         return m_network->sendCustomRequest(request, method, *device);
     }
     if (const auto *produce = std::get_if<MultiPartProducer>(&m_body)) {
-        Q_ASSERT(*produce);
         auto multiPart = (*produce)();
-        if (!multiPart) {
-            m_sink->abort();
-            emitFailed(multiPart.error());
-            return nullptr;
-        }
+        if (!multiPart)
+            return refuse(multiPart.error());
         (*multiPart)->setParent(this);
         return m_network->sendCustomRequest(request, method, *multiPart);
     }
-    const auto &produce = std::get<BytesProducer>(m_body);
-    Q_ASSERT(produce);
-    if (jsonByDefault)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    auto bytes = produce();
-    if (!bytes) {
-        m_sink->abort();
-        emitFailed(bytes.error());
-        return nullptr;
+    if (const auto *produce = std::get_if<BytesProducer>(&m_body)) {
+        auto bytes = (*produce)();
+        if (!bytes)
+            return refuse(bytes.error());
+        return m_network->sendCustomRequest(request, method, *bytes);
     }
-    return m_network->sendCustomRequest(request, method, *bytes);
+    return m_network->sendCustomRequest(request, method);
 }
 
 void Request::adoptReply(QNetworkReply *reply)

@@ -15,7 +15,6 @@
 #include <QBuffer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QtTest>
 
 using Net::Request;
@@ -28,6 +27,8 @@ Q_DECLARE_METATYPE(Net::Request::Body)
 namespace {
 
 const QByteArray previous("previous good content");
+const QStringList success{"succeeded", "finished"};
+const QStringList failure{"failed", "finished"};
 const QByteArray payload("the body the server means to send, long enough to be cut somewhere");
 
 QString sha1Hex(const QByteArray &data)
@@ -54,6 +55,24 @@ public:
 private:
     QStringList *m_asked;
 };
+
+Expected<QIODevice *> deviceBody()
+{
+    auto *buffer = new QBuffer;
+    buffer->setData("from a device");
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+Expected<QHttpMultiPart *> multiPartBody()
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"field\"");
+    part.setBody("part-body");
+    multiPart->append(part);
+    return multiPart;
+}
 
 // Takes the first chunks, then refuses like a full disk.
 class FillingSink : public Net::DummySink {
@@ -90,8 +109,6 @@ private slots:
     void sendsVerbAndBody_data();
     void sendsVerbAndBody();
     void producerErrorSendsNothing();
-    void postDefaultsToJson_data();
-    void postDefaultsToJson();
     void followsRedirects_data();
     void followsRedirects();
     void asksProxiesForEachHost();
@@ -108,8 +125,10 @@ private slots:
     void progressDetails();
 
 private:
-    // Starts the request and waits for its end; the recorder tells how it ended.
-    void run(const Request::Ptr &request, TaskEndRecorder &recorder);
+    // Starts the request and waits for its end; the ending signals in order.
+    QStringList run(const Request::Ptr &request);
+    // A download cache with the base "general", installed as the application's.
+    HttpMetaCache &useCache();
     // Seconds of waits and time-outs last a millisecond; the time-out stays generous.
     void useFastClock(const Request::Ptr &request, int timeoutSeconds = 5000);
     QString target() const { return m_dir->filePath(QStringLiteral("target.bin")); }
@@ -119,6 +138,7 @@ private:
     std::unique_ptr<INISettingsObject> m_settings;
     std::unique_ptr<TestServices> m_services;
     std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<HttpMetaCache> m_cache;
 };
 
 void RequestTest::init()
@@ -139,16 +159,29 @@ void RequestTest::cleanup()
 {
     m_server.reset();
     m_services.reset();
+    m_cache.reset();
     m_settings.reset();
     m_network.reset();
     m_dir.reset();
 }
 
-void RequestTest::run(const Request::Ptr &request, TaskEndRecorder &recorder)
+QStringList RequestTest::run(const Request::Ptr &request)
 {
+    TaskEndRecorder recorder(request.get());
     request->start();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 10000);
+    if (!QTest::qWaitFor([&recorder] { return recorder.ended(); }, 10000))
+        qWarning("The request did not end in time");
     QCoreApplication::processEvents(); // nothing may follow the end
+    return recorder.events;
+}
+
+HttpMetaCache &RequestTest::useCache()
+{
+    m_cache = std::make_unique<HttpMetaCache>(m_dir->filePath(QStringLiteral("metacache")));
+    m_cache->registerBase(QStringLiteral("general"), m_dir->filePath(QStringLiteral("cache")));
+    m_cache->loadFile();
+    m_services->cache = m_cache.get();
+    return *m_cache;
 }
 
 void RequestTest::useFastClock(const Request::Ptr &request, int timeoutSeconds)
@@ -181,10 +214,7 @@ void RequestTest::downloadsIntoFile()
     auto request = Request::makeFileDownload(server.url(QStringLiteral("/file")), target());
     request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1,
                                                                               sha1Hex(reply.body)));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(request), success);
     QCOMPARE(TestFiles::read(target()), reply.body);
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().header("User-Agent"), QByteArray("VeltraneClient/test"));
@@ -218,10 +248,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
     request->sink()->attachValidator(
         std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1Hex(payload)));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QVERIFY(!request->failReason().isEmpty());
     QVERIFY2(request->failReason().contains(reason, Qt::CaseInsensitive), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previous);
@@ -231,62 +258,47 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
 
 void RequestTest::cachedDownloadRevalidates()
 {
-    HttpMetaCache cache(m_dir->filePath(QStringLiteral("metacache")));
-    cache.registerBase(QStringLiteral("general"), m_dir->filePath(QStringLiteral("cache")));
-    cache.loadFile();
-    m_services->cache = &cache;
+    HttpMetaCache &cache = useCache();
     m_server->on(QStringLiteral("/doc"), [](const TestHttpRequest &request) {
         if (request.header("If-None-Match") == "\"v1\"")
             return Reply::withStatus(304).header("ETag", "\"v1\"");
         return Reply::ok(payload).header("ETag", "\"v1\"");
     });
     const auto fetch = [&](const MetaEntry::Ptr &entry) {
-        auto request = Request::makeCachedDownload(m_server->url(QStringLiteral("/doc")), entry);
-        TaskEndRecorder recorder(request.get());
-        run(request, recorder);
-        return recorder.events;
+        return run(Request::makeCachedDownload(m_server->url(QStringLiteral("/doc")), entry));
     };
     const auto lookup = [&] { return cache.lookupEntry(QStringLiteral("general"), QStringLiteral("doc.json")); };
 
-    QCOMPARE(fetch(lookup()), QStringList({"succeeded", "finished"}));
+    QCOMPARE(fetch(lookup()), success);
     // A current entry answers without any traffic.
-    QCOMPARE(fetch(lookup()), QStringList({"succeeded", "finished"}));
+    QCOMPARE(fetch(lookup()), success);
     QCOMPARE(m_server->hits(QStringLiteral("/doc")), 1);
     // An invalidated one asks whether the copy is still good.
     const MetaEntry::Ptr entry = lookup();
     cache.invalidateEntry(entry);
-    QCOMPARE(fetch(entry), QStringList({"succeeded", "finished"}));
+    QCOMPARE(fetch(entry), success);
     QCOMPARE(m_server->hits(QStringLiteral("/doc")), 2);
     QCOMPARE(m_server->requests(QStringLiteral("/doc")).last().header("If-None-Match"), QByteArray("\"v1\""));
     QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("cache/doc.json"))), payload);
     QVERIFY(!entry->isStale());
-    m_services->cache = nullptr;
 }
 
 void RequestTest::cachedDownloadKeepsGoodCopy()
 {
-    HttpMetaCache cache(m_dir->filePath(QStringLiteral("metacache")));
-    cache.registerBase(QStringLiteral("general"), m_dir->filePath(QStringLiteral("cache")));
-    cache.loadFile();
-    m_services->cache = &cache;
+    HttpMetaCache &cache = useCache();
     m_server->on(QStringLiteral("/doc"), {Reply::ok(payload).header("Cache-Control", "max-age=0"),
                                           Reply::ok(payload).cutAfter(12)});
     const QUrl url = m_server->url(QStringLiteral("/doc"));
 
     auto first = Request::makeCachedDownload(url, cache.lookupEntry(QStringLiteral("general"), QStringLiteral("d")));
-    TaskEndRecorder firstRecorder(first.get());
-    run(first, firstRecorder);
-    QCOMPARE(firstRecorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(first), success);
 
     const MetaEntry::Ptr entry = cache.lookupEntry(QStringLiteral("general"), QStringLiteral("d"));
     const QString md5 = entry->md5sum();
     auto second = Request::makeCachedDownload(url, entry);
-    TaskEndRecorder secondRecorder(second.get());
-    run(second, secondRecorder);
-    QCOMPARE(secondRecorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(second), failure);
     QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("cache/d"))), payload);
     QCOMPARE(entry->md5sum(), md5);
-    m_services->cache = nullptr;
 }
 
 void RequestTest::collectsBytesAndUploads()
@@ -297,16 +309,12 @@ void RequestTest::collectsBytesAndUploads()
     });
 
     auto [download, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/get")));
-    TaskEndRecorder downloaded(download.get());
-    run(download, downloaded);
-    QCOMPARE(downloaded.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(download), success);
     QCOMPARE(*bytes, payload);
     QCOMPARE(download->objectName(), "BYTES:" + m_server->url(QStringLiteral("/get")).toString());
 
     auto [upload, answer] = Request::makeUpload(m_server->url(QStringLiteral("/post")), "{\"a\":1}");
-    TaskEndRecorder uploaded(upload.get());
-    run(upload, uploaded);
-    QCOMPARE(uploaded.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(upload), success);
     QCOMPARE(*answer, QByteArray("echo:{\"a\":1}"));
     QCOMPARE(m_server->requests(QStringLiteral("/post")).first().method, QByteArray("POST"));
 }
@@ -317,10 +325,7 @@ void RequestTest::sinkRefusalEndsWithItsReason()
     m_server->on(QStringLiteral("/big"), Reply::ok(QByteArray(8 * 1024 * 1024, 'b')));
     auto request = makeShared<Request>(m_server->url(QStringLiteral("/big")), Request::NoOptions, QString());
     request->setSink(std::make_unique<FillingSink>());
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QCOMPARE(request->failReason(), QStringLiteral("No space left on device"));
 }
 
@@ -328,57 +333,57 @@ void RequestTest::sendsVerbAndBody_data()
 {
     QTest::addColumn<Request::Operation>("operation");
     QTest::addColumn<Request::Body>("body");
+    QTest::addColumn<QByteArray>("givenType"); // Content-Type set by the caller
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("sent");
-    const Request::Body nothing;
-    QTest::newRow("get") << Request::Operation::Get << nothing << QByteArray("GET") << QByteArray();
-    QTest::newRow("head") << Request::Operation::Head << nothing << QByteArray("HEAD") << QByteArray();
-    QTest::newRow("delete") << Request::Operation::Delete << nothing << QByteArray("DELETE") << QByteArray();
-    QTest::newRow("options") << Request::Operation::Options << nothing << QByteArray("OPTIONS") << QByteArray();
-    QTest::newRow("put bytes") << Request::Operation::Put << Request::Body(QByteArray("abc")) << QByteArray("PUT")
-                               << QByteArray("abc");
+    QTest::addColumn<QByteArray>("sentType");
+    using Op = Request::Operation;
+    const Request::Body none;
+    const Request::Body json(QByteArray("{}"));
+    const QByteArray untyped;
+    const QByteArray jsonType("application/json");
+    QTest::newRow("get") << Op::Get << none << untyped << QByteArray("GET") << QByteArray() << untyped;
+    QTest::newRow("head") << Op::Head << none << untyped << QByteArray("HEAD") << QByteArray() << untyped;
+    QTest::newRow("delete") << Op::Delete << none << untyped << QByteArray("DELETE") << QByteArray() << untyped;
+    QTest::newRow("options") << Op::Options << none << untyped << QByteArray("OPTIONS") << QByteArray() << untyped;
+    QTest::newRow("post without type") << Op::Post << json << untyped << QByteArray("POST") << QByteArray("{}")
+                                       << jsonType;
+    QTest::newRow("post with type") << Op::Post << json << QByteArray("text/plain") << QByteArray("POST")
+                                    << QByteArray("{}") << QByteArray("text/plain");
+    QTest::newRow("put without type") << Op::Put << json << untyped << QByteArray("PUT") << QByteArray("{}")
+                                      << untyped;
     QTest::newRow("patch from bytes producer")
-        << Request::Operation::Patch
-        << Request::Body(Request::BytesProducer([] { return Expected<QByteArray>(QByteArray("made")); }))
-        << QByteArray("PATCH") << QByteArray("made");
-    QTest::newRow("post from device producer")
-        << Request::Operation::Post << Request::Body(Request::DeviceProducer([]() -> Expected<QIODevice *> {
-               auto *buffer = new QBuffer;
-               buffer->setData("from a device");
-               buffer->open(QIODevice::ReadOnly);
-               return buffer;
-           }))
-        << QByteArray("POST") << QByteArray("from a device");
-    QTest::newRow("post multipart") << Request::Operation::Post
-                                    << Request::Body(Request::MultiPartProducer([]() -> Expected<QHttpMultiPart *> {
-                                           auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-                                           QHttpPart part;
-                                           part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                                                          "form-data; name=\"field\"");
-                                           part.setBody("part-body");
-                                           multi->append(part);
-                                           return multi;
-                                       }))
-                                    << QByteArray("POST") << QByteArray("part-body");
+        << Op::Patch << Request::Body(Request::BytesProducer([] { return Expected<QByteArray>(QByteArray("made")); }))
+        << untyped << QByteArray("PATCH") << QByteArray("made") << untyped;
+    QTest::newRow("post from device producer") << Op::Post << Request::Body(Request::DeviceProducer(deviceBody))
+                                               << QByteArray("text/plain") << QByteArray("POST")
+                                               << QByteArray("from a device") << QByteArray("text/plain");
+    QTest::newRow("post multipart") << Op::Post << Request::Body(Request::MultiPartProducer(multiPartBody)) << untyped
+                                    << QByteArray("POST") << QByteArray("part-body") << QByteArray("multipart/form-data");
 }
 
 void RequestTest::sendsVerbAndBody()
 {
     QFETCH(Request::Operation, operation);
     QFETCH(Request::Body, body);
+    QFETCH(QByteArray, givenType);
     QFETCH(QByteArray, method);
     QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, sentType);
     m_server->on(QStringLiteral("/x"), Reply::ok("fine"));
 
     auto request = makeShared<Request>(Request::Spec{operation, m_server->url(QStringLiteral("/x")), body, {}, {}});
     request->setSink(std::make_unique<Net::DummySink>());
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    if (!givenType.isEmpty())
+        request->attachHeaderProxy(
+            std::make_unique<Net::RawHeaderProxy>(QList<Net::HeaderPair>{{"Content-Type", givenType}}));
+    QCOMPARE(run(request), success);
+    const TestHttpRequest received = m_server->requests().first();
     QCOMPARE(Request::verb(operation), method);
-    QCOMPARE(m_server->requests().first().method, method);
-    QVERIFY2(m_server->requests().first().body.contains(sent), m_server->requests().first().body.constData());
+    QCOMPARE(received.method, method);
+    QVERIFY2(received.body.contains(sent), received.body.constData());
+    QVERIFY2(received.header("Content-Type").startsWith(sentType), received.header("Content-Type").constData());
+    QCOMPARE(received.hasHeader("Content-Type"), !sentType.isEmpty());
     QCOMPARE(request->objectName(), "BYTES:" + m_server->url(QStringLiteral("/x")).toString());
 }
 
@@ -390,41 +395,10 @@ void RequestTest::producerErrorSendsNothing()
                        {}, QStringLiteral("upload")};
     auto request = makeShared<Request>(spec);
     request->setSink(std::make_unique<Net::FileSink>(target()));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QCOMPARE(request->failReason(), QStringLiteral("no form today"));
     QCOMPARE(m_server->requests().size(), 0);
     QCOMPARE(TestFiles::read(target()), previous);
-}
-
-void RequestTest::postDefaultsToJson_data()
-{
-    QTest::addColumn<Request::Operation>("operation");
-    QTest::addColumn<QByteArray>("given");
-    QTest::addColumn<QByteArray>("sent");
-    QTest::newRow("post without type") << Request::Operation::Post << QByteArray() << QByteArray("application/json");
-    QTest::newRow("post with type") << Request::Operation::Post << QByteArray("text/plain") << QByteArray("text/plain");
-    QTest::newRow("put without type") << Request::Operation::Put << QByteArray() << QByteArray();
-}
-
-void RequestTest::postDefaultsToJson()
-{
-    QFETCH(Request::Operation, operation);
-    QFETCH(QByteArray, given);
-    QFETCH(QByteArray, sent);
-    m_server->on(QStringLiteral("/x"), Reply::ok());
-    auto request = makeShared<Request>(
-        Request::Spec{operation, m_server->url(QStringLiteral("/x")), QByteArray("{}"), {}, {}});
-    request->setSink(std::make_unique<Net::DummySink>());
-    if (!given.isEmpty())
-        request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(QList<Net::HeaderPair>{{"Content-Type", given}}));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
-    QCOMPARE(m_server->requests().first().header("Content-Type"), sent);
 }
 
 void RequestTest::followsRedirects_data()
@@ -454,15 +428,11 @@ void RequestTest::followsRedirects()
     m_server->on(QStringLiteral("/hop/final"), Reply::ok(payload)); // "final" relative to "/hop/last"
 
     auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/hop")));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
+    QCOMPARE(run(request), reason.isEmpty() ? success : failure);
     if (reason.isEmpty()) {
-        QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
         QCOMPARE(*bytes, payload);
         QCOMPARE(request->redirectCount(), hops);
     } else {
-        QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
         QVERIFY2(request->failReason().contains(reason), qPrintable(request->failReason()));
         QCOMPARE(m_server->hits(QStringLiteral("/final")), 0);
     }
@@ -481,26 +451,20 @@ void RequestTest::asksProxiesForEachHost()
     QStringList asked;
     auto [up, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/up")));
     up->attachHeaderProxy(std::make_unique<RecordingProxy>(&asked));
-    TaskEndRecorder upRecorder(up.get());
-    run(up, upRecorder);
-    QCOMPARE(upRecorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(up), success);
     QCOMPARE(*bytes, QByteArray("secure"));
     QCOMPARE(asked, QStringList({m_server->url(QStringLiteral("/up")).toString(),
                                  secure.url(QStringLiteral("/end")).toString()}));
 
     // Down from https to http is never followed.
     auto [down, unused] = Request::makeByteArrayDownload(secure.url(QStringLiteral("/down")));
-    TaskEndRecorder downRecorder(down.get());
-    run(down, downRecorder);
-    QCOMPARE(downRecorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(down), failure);
     QVERIFY2(down->failReason().contains(QStringLiteral("unencrypted")), qPrintable(down->failReason()));
     QCOMPARE(m_server->hits(QStringLiteral("/plain")), 0);
 
     // An empty Location is no redirect: the reply itself is the answer.
     auto [empty, emptyBytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/empty")));
-    TaskEndRecorder emptyRecorder(empty.get());
-    run(empty, emptyRecorder);
-    QCOMPARE(emptyRecorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(empty), success);
     QCOMPARE(empty->redirectCount(), 0);
 }
 
@@ -527,10 +491,7 @@ void RequestTest::rateLimitWait()
     auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")), Request::AutoRetry);
     useFastClock(request);
     QSignalSpy statuses(request.get(), &Task::status);
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(request), success);
     QCOMPARE(*bytes, payload);
     QCOMPARE(request->retryCount(), 1);
     QCOMPARE(m_server->hits(QStringLiteral("/x")), 2);
@@ -563,10 +524,7 @@ void RequestTest::rateLimitGivesUp()
         if (const auto match = waiting.match(text); match.hasMatch())
             seen.append(match.captured(1));
     });
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QVERIFY2(request->failReason().startsWith(QStringLiteral("Request Rate Limited for")),
              qPrintable(request->failReason()));
     QCOMPARE(m_server->hits(QStringLiteral("/x")), hits);
@@ -577,10 +535,7 @@ void RequestTest::rateLimitWithoutAutoRetryFailsAtOnce()
 {
     m_server->on(QStringLiteral("/x"), {Reply::rateLimited("1"), Reply::ok()});
     auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")));
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QCOMPARE(request->failReason(), request->replyErrorText());
     QVERIFY(request->failReason().contains(QStringLiteral("Too Many Requests")));
     QCOMPARE(request->httpStatus(), 429);
@@ -597,10 +552,7 @@ void RequestTest::timeoutFailsEvenWithLocalData()
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/stall")), target(),
                                              Request::AcceptLocalFiles);
     useFastClock(request, 50);
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(request), failure);
     QVERIFY2(request->failReason().contains(QStringLiteral("timed out")), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previous);
 }
@@ -611,17 +563,13 @@ void RequestTest::otherErrorsAcceptLocalData()
     m_server->on(QStringLiteral("/broken"), Reply::withStatus(503, "<html>busy</html>"));
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/broken")), target(),
                                              Request::AcceptLocalFiles);
-    TaskEndRecorder recorder(request.get());
-    run(request, recorder);
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(run(request), success);
     QCOMPARE(TestFiles::read(target()), previous);
 
     // Without local data the same error fails.
     auto fresh = Request::makeFileDownload(m_server->url(QStringLiteral("/broken")),
                                            m_dir->filePath(QStringLiteral("absent.bin")), Request::AcceptLocalFiles);
-    TaskEndRecorder freshRecorder(fresh.get());
-    run(fresh, freshRecorder);
-    QCOMPARE(freshRecorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(run(fresh), failure);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("absent.bin"))));
 }
 
@@ -657,7 +605,7 @@ void RequestTest::abortMidTransferEndsOnce()
     TaskEndRecorder again(request.get());
     request->start();
     QTRY_VERIFY(again.ended());
-    QCOMPARE(again.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(again.events, success);
     QCOMPARE(TestFiles::read(target()), payload);
 }
 
