@@ -101,15 +101,23 @@ private slots:
         QCOMPARE(TestFiles::read(path), QByteArray("{}"));
     }
 
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("fails while writing") << 64 * 1024;
+        QTest::newRow("fails at the last flush") << 256;
+    }
+
     void failedWriteKeepsTheOldFile()
     {
+        QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         QVERIFY(TestFiles::write(path, "old content"));
         Expected<void> written;
         {
-            FileSizeLimit limit(1024);
-            written = FS::writeBytes(path, QByteArray(64 * 1024, 'x'));
+            FileSizeLimit limit(16);
+            written = FS::writeBytes(path, QByteArray(size, 'x'));
         }
         QVERIFY(!written);
         QVERIFY2(written.error().contains(path), qPrintable(written.error()));
