@@ -11,6 +11,8 @@ int iniBench(const QStringList &args);
 
 // download declarations
 
+// meta-load declarations
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -32,6 +34,7 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
     // download
+    // meta-load
     return commands;
 }
 
