@@ -12,6 +12,7 @@ int iniBench(const QStringList &args);
 // download declarations
 
 // meta-load declarations
+int metaLoadBench(const QStringList &args);
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -35,6 +36,8 @@ std::map<QString, Subcommand> subcommands()
     // archive
     // download
     // meta-load
+    commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
+                                             metaLoadBench};
     return commands;
 }
 
