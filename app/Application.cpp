@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The download cache's base folders, relative to the data folder.
