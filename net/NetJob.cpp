@@ -89,6 +89,10 @@ bool NetJob::isAbortable() const
 
 void NetJob::executeNextSubTask()
 {
+    // A scheduling step still queued from the last pass must not end the job, or ask a second
+    // time, while the user is being asked; the answer resumes or ends it.
+    if (m_promptOpen)
+        return;
     if (isRunning() && m_queue.isEmpty() && m_running.isEmpty() && !m_failed.isEmpty() && m_attempt < maxAttempts) {
         ++m_attempt;
         requeueFailed();

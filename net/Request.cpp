@@ -8,6 +8,7 @@
 #include "net/ApiHeaderProxy.h"
 #include "net/ByteArraySink.h"
 #include "net/FileSink.h"
+#include "net/MetaCacheSink.h"
 #include "net/NetLogging.h"
 
 #include <QDateTime>
@@ -92,6 +93,17 @@ Request::~Request()
         m_reply->abort();
         m_reply->deleteLater();
     }
+}
+
+Request::Ptr Request::makeCachedDownload(const QUrl &url, std::shared_ptr<MetaEntry> entry, Options options)
+{
+    Ptr request(new Request(url, options, QStringLiteral("CACHE:") + url.toString()));
+    // Computes the checksum the entry records; it expects nothing.
+    auto md5 = std::make_shared<ChecksumValidator>(QCryptographicHash::Md5);
+    auto sink = std::make_unique<MetaCacheSink>(std::move(entry), md5, options.testFlag(MakeEternal));
+    sink->attachValidator(md5);
+    request->setSink(std::move(sink));
+    return request;
 }
 
 std::pair<Request::Ptr, std::shared_ptr<QByteArray>> Request::makeByteArrayDownload(const QUrl &url,

@@ -5,6 +5,7 @@
 #include "net/ChecksumValidator.h"
 #include "net/DummySink.h"
 #include "net/FileSink.h"
+#include "net/HttpMetaCache.h"
 #include "net/RawHeaderProxy.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -67,6 +68,8 @@ private slots:
     void downloadsIntoFile();
     void lyingServerFailsAndKeepsTarget_data();
     void lyingServerFailsAndKeepsTarget();
+    void cachedDownloadRevalidates();
+    void cachedDownloadKeepsGoodCopy();
     void collectsBytesAndUploads();
     void sendsVerbAndBody_data();
     void sendsVerbAndBody();
@@ -201,6 +204,66 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     QCOMPARE(TestFiles::read(target()), previous);
     QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
              QStringList({"target.bin"})); // no temporary file left
+}
+
+void RequestTest::cachedDownloadRevalidates()
+{
+    HttpMetaCache cache(m_dir->filePath(QStringLiteral("metacache")));
+    cache.registerBase(QStringLiteral("general"), m_dir->filePath(QStringLiteral("cache")));
+    cache.loadFile();
+    m_services->cache = &cache;
+    m_server->on(QStringLiteral("/doc"), [](const TestHttpRequest &request) {
+        if (request.header("If-None-Match") == "\"v1\"")
+            return Reply::withStatus(304).header("ETag", "\"v1\"");
+        return Reply::ok(payload).header("ETag", "\"v1\"");
+    });
+    const auto fetch = [&](const MetaEntry::Ptr &entry) {
+        auto request = Request::makeCachedDownload(m_server->url(QStringLiteral("/doc")), entry);
+        TaskEndRecorder recorder(request.get());
+        run(request, recorder);
+        return recorder.events;
+    };
+    const auto lookup = [&] { return cache.lookupEntry(QStringLiteral("general"), QStringLiteral("doc.json")); };
+
+    QCOMPARE(fetch(lookup()), QStringList({"succeeded", "finished"}));
+    // A current entry answers without any traffic.
+    QCOMPARE(fetch(lookup()), QStringList({"succeeded", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/doc")), 1);
+    // An invalidated one asks whether the copy is still good.
+    const MetaEntry::Ptr entry = lookup();
+    cache.invalidateEntry(entry);
+    QCOMPARE(fetch(entry), QStringList({"succeeded", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/doc")), 2);
+    QCOMPARE(m_server->requests(QStringLiteral("/doc")).last().header("If-None-Match"), QByteArray("\"v1\""));
+    QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("cache/doc.json"))), payload);
+    QVERIFY(!entry->isStale());
+    m_services->cache = nullptr;
+}
+
+void RequestTest::cachedDownloadKeepsGoodCopy()
+{
+    HttpMetaCache cache(m_dir->filePath(QStringLiteral("metacache")));
+    cache.registerBase(QStringLiteral("general"), m_dir->filePath(QStringLiteral("cache")));
+    cache.loadFile();
+    m_services->cache = &cache;
+    m_server->on(QStringLiteral("/doc"), {Reply::ok(payload).header("Cache-Control", "max-age=0"),
+                                          Reply::ok(payload).cutAfter(12)});
+    const QUrl url = m_server->url(QStringLiteral("/doc"));
+
+    auto first = Request::makeCachedDownload(url, cache.lookupEntry(QStringLiteral("general"), QStringLiteral("d")));
+    TaskEndRecorder firstRecorder(first.get());
+    run(first, firstRecorder);
+    QCOMPARE(firstRecorder.events, QStringList({"succeeded", "finished"}));
+
+    const MetaEntry::Ptr entry = cache.lookupEntry(QStringLiteral("general"), QStringLiteral("d"));
+    const QString md5 = entry->md5sum();
+    auto second = Request::makeCachedDownload(url, entry);
+    TaskEndRecorder secondRecorder(second.get());
+    run(second, secondRecorder);
+    QCOMPARE(secondRecorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("cache/d"))), payload);
+    QCOMPARE(entry->md5sum(), md5);
+    m_services->cache = nullptr;
 }
 
 void RequestTest::collectsBytesAndUploads()
