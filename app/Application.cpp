@@ -12,6 +12,7 @@
 #include "java/tools/GenericProfilerFactory.h"
 #include "java/tools/JProfilerFactory.h"
 #include "java/tools/JVisualVMFactory.h"
+#include "meta/Index.h"
 #include "minecraft/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
 #include "net/HttpMetaCache.h"
@@ -241,6 +242,13 @@ const Application::ProfilerFactories &Application::profilers() const
 LogModel *Application::logModel()
 {
     return m_logModel.get();
+}
+
+Meta::Index *Application::metaIndex()
+{
+    if (!m_metaIndex)
+        m_metaIndex = std::make_unique<Meta::Index>();
+    return m_metaIndex.get();
 }
 
 JavaInstallList *Application::javaInstallList()

@@ -22,6 +22,9 @@ class LogModel;
 class QNetworkAccessManager;
 class ThemeRegistry;
 class TranslationsModel;
+namespace Meta {
+class Index;
+}
 
 // The one application object: owns the long-lived services for the whole run and answers the
 // small service questions of the rest of the program (identities towards web services, where
@@ -69,6 +72,8 @@ public:
     LogModel *logModel();
     // Made on the first call.
     JavaInstallList *javaInstallList();
+    // The component metadata index, made empty on the first call and kept for the whole run.
+    Meta::Index *metaIndex();
 
     // The first of rootPath/jars, the program's jars and the jars beside the program's folder
     // that holds the file; empty when none does.
@@ -128,6 +133,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<HttpMetaCache> m_metacache;
+    std::unique_ptr<Meta::Index> m_metaIndex;
     std::unique_ptr<INISettingsObject> m_settings;
     std::unique_ptr<INISettingsObject> m_playTime;
     std::unique_ptr<InstanceList> m_instances;

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "meta/Index.h"
 #include "core/BuildInfo.h"
 #include "core/SettingsObject.h"
 #include "core/TSaveFile.h"
@@ -201,6 +202,10 @@ private slots:
         JavaInstallList *javaList = m_app.javaInstallList();
         QVERIFY(javaList);
         QCOMPARE(m_app.javaInstallList(), javaList);
+
+        Meta::Index *index = m_app.metaIndex();
+        QVERIFY(index);
+        QCOMPARE(m_app.metaIndex(), index);
     }
 
     void metaCacheBasesLieInTheDataFolder_data()
