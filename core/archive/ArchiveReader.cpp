@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/archive/ArchiveHandles.h"
+#include "platform/Utf8LocaleScope.h"
 
 #include <QDebug>
 #include <QFile>
@@ -67,6 +68,7 @@ ArchiveReader::File::~File()
 
 QString ArchiveReader::File::entryName() const
 {
+    const Utf8LocaleScope utf8;
     return entryPathName(m_entry);
 }
 
@@ -96,6 +98,7 @@ Expected<void> ArchiveReader::File::skip()
 Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &targetPath,
                                                const std::optional<QDir> &root, bool plainStream)
 {
+    const Utf8LocaleScope utf8;
     EntryHandle clone;
     archive_entry *entry = m_entry;
     if (!targetPath.isEmpty()) {
@@ -205,6 +208,7 @@ Expected<void> ArchiveReader::parse(const EntryCallback &callback)
 
 Expected<void> ArchiveReader::openFirst(const StoppingCallback &callback)
 {
+    const Utf8LocaleScope utf8;
     auto opened = open();
     if (!opened)
         return Unexpected(opened.error());
@@ -229,6 +233,7 @@ Expected<void> ArchiveReader::openFirst(const StoppingCallback &callback)
 
 Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::openEntry(const QString &name)
 {
+    const Utf8LocaleScope utf8;
     auto opened = open();
     if (!opened)
         return Unexpected(opened.error());

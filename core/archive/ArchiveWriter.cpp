@@ -1,6 +1,7 @@
 #include "core/archive/ArchiveWriter.h"
 
 #include "core/archive/ArchiveHandles.h"
+#include "platform/Utf8LocaleScope.h"
 
 #include <QDebug>
 #include <QFile>
@@ -62,6 +63,7 @@ ArchiveWriter::~ArchiveWriter()
 
 Expected<void> ArchiveWriter::open()
 {
+    const Utf8LocaleScope utf8;
     if (m_filename.isEmpty())
         return Unexpected(tr("'m_filename' not set."));
     if (!m_archive)
@@ -98,6 +100,7 @@ Expected<void> ArchiveWriter::addFile(const QString &path, const QString &name)
 {
     if (auto ready = checkOpen(); !ready)
         return ready;
+    const Utf8LocaleScope utf8;
     const QFileInfo info(path);
     if (!info.exists())
         return Unexpected(tr("File does not exist: %1").arg(path));
@@ -155,6 +158,7 @@ Expected<void> ArchiveWriter::addFile(const QString &name, const QByteArray &con
 {
     if (auto ready = checkOpen(); !ready)
         return ready;
+    const Utf8LocaleScope utf8;
     EntryHandle entry(archive_entry_new());
     if (!entry)
         return Unexpected(tr("Could not allocate entry object"));
