@@ -1,3 +1,5 @@
+#include "bench/ArchiveBench.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -21,6 +23,8 @@ std::map<QString, Subcommand> subcommands()
     // nbt
     // ini
     // archive
+    commands[QStringLiteral("extract")] = {QStringLiteral("ARCHIVE DIR"), ArchiveBench::extract};
+    commands[QStringLiteral("zip")] = {QStringLiteral("DIR OUT"), ArchiveBench::zip};
     return commands;
 }
 
