@@ -4,6 +4,7 @@
 #include "core/archive/ArchiveHandles.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
+#include "core/archive/LinkFreePaths.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,10 +19,13 @@ namespace {
 // An empty zip file is its end-of-central-directory record alone.
 constexpr qint64 emptyZipSize = 22;
 
-// Permissions, times, access lists and file flags are restored; writing through a symbolic
-// link and ".." segments are refused by the library on top of our own confinement.
+// Permissions, times, access lists and file flags are restored; ".." segments are refused by
+// the library on top of our own confinement.
 constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL
-    | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+    | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// The library's own refusal of links in the path looks at every part of it for every entry.
+// A walk keeps its entries off links itself (LinkFreePaths), looking at each folder once.
+constexpr int singleEntryFlags = diskWriterFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
 
 // Set-user-id and set-group-id bits from a downloaded archive would let its programs run
 // with other rights; they are never restored.
@@ -32,12 +36,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("ZLRZip", text);
 }
 
-Expected<WriteHandle> makeDiskWriter()
+Expected<WriteHandle> makeDiskWriter(int flags)
 {
     WriteHandle writer(archive_write_disk_new());
     if (!writer)
         return Unexpected(tr("Could not create the disk writer"));
-    archive_write_disk_set_options(writer.get(), diskWriterFlags);
+    archive_write_disk_set_options(writer.get(), flags);
     archive_write_disk_set_standard_lookup(writer.get());
     return writer;
 }
@@ -57,10 +61,9 @@ bool isLink(archive_entry *entry)
 // Writes the current entry to targetPath. A file that the failed write left behind, where
 // nothing stood before, is added to leftovers so that it goes with the rest.
 Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
-                           const std::optional<QDir> &root, QStringList &leftovers)
+                           const std::optional<QDir> &root, bool existed, QStringList &leftovers)
 {
     archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
-    const bool existed = pathPresent(targetPath);
     const auto written = file.extractTo(writer, targetPath, root, false);
     if (!written && !existed && pathPresent(targetPath))
         leftovers.append(targetPath);
@@ -93,6 +96,17 @@ QString resolvedFolder(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
 
+// The library refuses links anywhere in a path, those of the caller's folders included, so the
+// folder of a single target file is resolved first. A path that climbs with ".." is left for
+// the library to refuse: it may have been built from an entry name.
+QString resolvedFile(const QString &path)
+{
+    if (QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return path;
+    const QFileInfo info(path);
+    return resolvedFolder(info.path()) + QLatin1Char('/') + info.fileName();
+}
+
 // Where an entry's relative name lands under root; names of the root itself ("", "./") give
 // root followed by "/".
 Expected<QString> targetPathFor(const QString &root, const QString &relative)
@@ -105,10 +119,16 @@ Expected<QString> targetPathFor(const QString &root, const QString &relative)
     return target;
 }
 
+struct Extraction {
+    QStringList written;
+    // Of the whole archive, under the prefix or not.
+    qsizetype regularFiles = 0;
+};
+
 class EntryExtraction {
 public:
     EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks, archive *writer)
-        : m_prefix(prefix), m_target(target), m_root(resolvedFolder(target)), m_hooks(hooks), m_writer(writer)
+        : m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
     {
     }
 
@@ -118,6 +138,8 @@ public:
             if (auto go = m_hooks.beforeEntry(); !go)
                 return go;
         }
+        if (archive_entry_filetype(file.entry()) == AE_IFREG)
+            ++m_result.regularFiles;
         QString name = file.entryName();
         if (m_hooks.cleanNames)
             name = FS::cleanPathText(name, QLatin1Char('-'));
@@ -130,33 +152,74 @@ public:
         if (relative.startsWith(QLatin1Char('/')))
             relative.remove(0, 1);
 
+        // The target folder is made when the first entry goes there, not for an archive that
+        // cannot be read.
+        if (!m_paths) {
+            m_root = resolvedFolder(m_target);
+            m_paths.emplace(m_root);
+        }
         const auto targetPath = targetPathFor(m_root, relative);
         if (name.startsWith(QLatin1Char('/')) || !targetPath)
             return Unexpected(tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
                                   .arg(relative, m_target));
-        if (!relative.endsWith(QLatin1Char('/')))
-            FS::makeFolder(QFileInfo(*targetPath).path());
-
-        const auto written = writeToDisk(file, m_writer, *targetPath, QDir(m_root), m_written);
+        const auto written = write(file, *targetPath);
         if (!written && m_hooks.nameFailedEntries)
             return Unexpected(tr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
         if (!written)
             return written;
-        m_written.append(*targetPath);
+        m_result.written.append(*targetPath);
         qDebug() << "Extracted file" << relative << "to" << *targetPath;
         return {};
     }
 
-    QStringList &written() { return m_written; }
+    Extraction &result() { return m_result; }
 
 private:
+    Expected<void> write(ArchiveReader::File &file, const QString &targetPath)
+    {
+        const bool folderEntry = archive_entry_filetype(file.entry()) == AE_IFDIR;
+        const auto existed = m_paths->prepare(targetPath, folderEntry);
+        if (!existed)
+            return Unexpected(existed.error());
+        // A hard link is made to its target's path, which must not lead through a link either.
+        const QString hardlink = entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
+        if (!hardlink.isEmpty() && QDir::isRelativePath(hardlink)) {
+            if (const auto linked = FS::confinedPath(m_root, hardlink)) {
+                if (const auto way = m_paths->check(*linked); !way)
+                    return way;
+            }
+        }
+        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.written);
+        if (written)
+            m_paths->written(targetPath, folderEntry);
+        return written;
+    }
+
     const QString &m_prefix;
     const QString &m_target;
-    const QString m_root;
+    QString m_root;
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
-    QStringList m_written;
+    std::optional<LinkFreePaths> m_paths;
+    Extraction m_result;
 };
+
+Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, const QString &target,
+                                const ExtractionHooks &hooks)
+{
+    auto writer = makeDiskWriter(diskWriterFlags);
+    if (!writer)
+        return Unexpected(writer.error());
+    EntryExtraction extraction(prefix, target, hooks, writer->get());
+    const auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
+    if (!walked) {
+        // Before the writer closes: closing applies the archive's folder permissions, which
+        // may forbid removing what lies inside.
+        removeWritten(extraction.result().written);
+        return Unexpected(walked.error());
+    }
+    return std::move(extraction.result());
+}
 
 bool collectFolder(const QString &root, const QString &folder, QFileInfoList *files,
                    const std::function<bool(const QFileInfo &)> &excluded, QStringList &openFolders)
@@ -193,18 +256,10 @@ bool collectFolder(const QString &root, const QString &folder, QFileInfoList *fi
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks)
 {
-    auto writer = makeDiskWriter();
-    if (!writer)
-        return Unexpected(writer.error());
-    EntryExtraction extraction(prefix, target, hooks, writer->get());
-    const auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
-    if (!walked) {
-        // Before the writer closes: closing applies the archive's folder permissions, which
-        // may forbid removing what lies inside.
-        removeWritten(extraction.written());
-        return Unexpected(walked.error());
-    }
-    return extraction.written();
+    auto extracted = extractAll(reader, prefix, target, hooks);
+    if (!extracted)
+        return Unexpected(extracted.error());
+    return std::move(extracted->written);
 }
 
 Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target)
@@ -215,17 +270,21 @@ Expected<QStringList> extractWholeArchive(const QString &archivePath, const QStr
     return extractSubDir(&reader, QString(), target);
 }
 
+// One walk both extracts and counts the regular files: reading a compressed archive twice
+// would cost as much as the extraction. An archive without regular files is still left
+// unextracted: the folders and links written on the way are removed again.
 Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target)
 {
     qDebug() << "Extracting subdir" << prefix << "from" << reader->archivePath() << "to" << target;
-    const auto collected = reader->collectFiles(true);
-    if (!collected)
-        return Unexpected(collected.error());
-    if (reader->files().isEmpty()) {
+    auto extracted = extractAll(*reader, prefix, target, {});
+    if (!extracted)
+        return Unexpected(extracted.error());
+    if (extracted->regularFiles == 0) {
+        removeWritten(extracted->written);
         qDebug() << "Extracting empty archives seems odd...";
         return QStringList();
     }
-    return extractEntries(*reader, prefix, target);
+    return std::move(extracted->written);
 }
 
 Expected<void> extractOneFile(const QString &archivePath, const QString &entryName, const QString &targetFile)
@@ -241,11 +300,12 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     // Without a folder to keep it in, a link could point anywhere.
     if (isLink((*file)->entry()))
         return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
-    auto writer = makeDiskWriter();
+    auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)
         return Unexpected(writer.error());
+    const QString target = resolvedFile(targetFile);
     QStringList leftovers;
-    const auto written = writeToDisk(**file, writer->get(), targetFile, std::nullopt, leftovers);
+    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
     removeWritten(leftovers);
     return written;
 }

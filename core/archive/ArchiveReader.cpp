@@ -12,9 +12,7 @@ namespace ZLRZip {
 
 namespace {
 
-// Large reads keep the number of system calls per archive small; the library copies nothing
-// extra for them.
-constexpr quint64 readBlockSize = 1024 * 1024;
+constexpr quint64 readBlockSize = 10240;
 
 QString entryPathName(archive_entry *entry)
 {

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <clocale>
 #include <sys/stat.h>
 
 using namespace ArchiveFixtures;
@@ -134,6 +135,31 @@ private slots:
         QCOMPARE(TestFiles::read(target + '/' + written), QByteArray("x"));
     }
 
+    // Names are UTF-8 in zips and pax headers, and on disk, whatever locale the process runs in.
+    void namesKeepEveryCharacterInTheCLocale_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("tar") << "pax";
+    }
+
+    void namesKeepEveryCharacterInTheCLocale()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("names");
+        const QString name = QStringLiteral("mods/\u00FCn\u00EFc\u00F8d\u00E9 \u6587\u4EF6.jar");
+        QVERIFY(makeArchive(archive, {fileEntry(name, "x")}, format));
+        const QByteArray previous = setlocale(LC_ALL, nullptr);
+        setlocale(LC_ALL, "C");
+        const QString target = dir.filePath("target");
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        setlocale(LC_ALL, previous.constData());
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, QStringList(target + '/' + name));
+        QCOMPARE(TestFiles::read(target + '/' + name), QByteArray("x"));
+    }
+
     void extractSubDirTakesEntriesBelowPrefix()
     {
         QTemporaryDir dir;
@@ -173,7 +199,7 @@ private slots:
                 << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << "File is outside root";
             QTest::addRow("%s file through a symlink entry", kind.constData())
                 << format << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
-                << "Failed to write header: ";
+                << "Cannot extract through symlink ";
         }
         QTest::newRow("tar hard link to ../outside")
             << "pax" << QList<Entry>{good, hardlinkEntry("evil", "../outside")} << "File is outside root";
@@ -200,6 +226,49 @@ private slots:
         QCOMPARE(tree(dir.path(), "target"), before);
         QCOMPARE(TestFiles::read(dir.filePath("outside")), QByteArray("keep"));
         QCOMPARE(filesIn(target), QStringList());
+    }
+
+    // A link already in the target folder (the user's own) is never written through.
+    void linksInTheTargetAreNotFollowed_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("error"); // empty: succeeds
+        QTest::newRow("file below a link to outside")
+            << QList<Entry>{fileEntry("saves/evil.txt", "evil")} << "Cannot extract through symlink ";
+        QTest::newRow("hard link through a link to outside")
+            << QList<Entry>{hardlinkEntry("stolen", "saves/secret.txt")} << "Cannot extract through symlink ";
+        QTest::newRow("folder entry at a link to outside") << QList<Entry>{folderEntry("saves/")} << "";
+        QTest::newRow("folder replaced by a link, then a file below it")
+            << QList<Entry>{fileEntry("real/a.txt", "a"), folderEntry("d/"), symlinkEntry("d", "real"),
+                            fileEntry("d/x.txt", "x")}
+            << "Cannot extract through symlink ";
+    }
+
+    void linksInTheTargetAreNotFollowed()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath("outside");
+        QVERIFY(TestFiles::write(outside + "/secret.txt", "secret"));
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(outside, target + "/saves"));
+        const QString archive = dir.filePath("a.tar");
+        QVERIFY(makeArchive(archive, entries, "pax"));
+        const auto permissions = QFileInfo(outside).permissions();
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        if (error.isEmpty()) {
+            QVERIFY2(written, qPrintable(written.error()));
+            QVERIFY(!QFileInfo(target + "/saves").isSymLink());
+        } else {
+            QVERIFY(!written);
+            QVERIFY2(written.error().startsWith(error), qPrintable(written.error()));
+        }
+        QCOMPARE(tree(outside), QStringList("secret.txt"));
+        QCOMPARE(QFileInfo(outside).permissions(), permissions);
     }
 
     void damagedArchivesFailAndRollBack_data()
