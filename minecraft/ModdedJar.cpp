@@ -46,7 +46,8 @@ Expected<void> addJarMod(ArchiveWriter &writer, const Mod &mod, QSet<QString> &n
 
 bool isJarModKind(ResourceFileKind kind)
 {
-    return kind == ResourceFileKind::ZIPFILE || kind == ResourceFileKind::SINGLEFILE || kind == ResourceFileKind::FOLDER;
+    return kind == ResourceFileKind::ZIPFILE || kind == ResourceFileKind::SINGLEFILE ||
+           kind == ResourceFileKind::FOLDER;
 }
 
 Expected<void> fillJar(ArchiveWriter &writer, const QString &baseJar, const QList<Mod::Ptr> &jarMods)
@@ -72,7 +73,8 @@ Expected<void> fillJar(ArchiveWriter &writer, const QString &baseJar, const QLis
 
 } // namespace
 
-Expected<void> createModdedJar(const QString &baseJar, const QString &targetJar, const QList<Mod::Ptr> &jarMods)
+Expected<void> createModdedJar(const QString &baseJar, const QString &targetJar,
+                               const QList<Mod::Ptr> &jarMods)
 {
     ArchiveWriter writer(targetJar);
     if (const auto opened = writer.open(); !opened) {

@@ -21,8 +21,8 @@ constexpr qint64 emptyZipSize = 22;
 
 // Permissions, times, access lists and file flags are restored; ".." segments are refused by
 // the library on top of our own confinement.
-constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL
-    | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
+                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
 // The library's own refusal of links in the path looks at every part of it for every entry.
 // A walk keeps its entries off links itself (LinkFreePaths), looking at each folder once.
 constexpr int singleEntryFlags = diskWriterFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
@@ -54,8 +54,8 @@ bool pathPresent(const QString &path)
 
 bool isLink(archive_entry *entry)
 {
-    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry)
-        || archive_entry_hardlink_utf8(entry);
+    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) ||
+           archive_entry_hardlink_utf8(entry);
 }
 
 // Writes the current entry to targetPath. A file that the failed write left behind, where
@@ -127,7 +127,8 @@ struct Extraction {
 
 class EntryExtraction {
 public:
-    EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks, archive *writer)
+    EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks,
+                    archive *writer)
         : m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
     {
     }
@@ -160,11 +161,13 @@ public:
         }
         const auto targetPath = targetPathFor(m_root, relative);
         if (name.startsWith(QLatin1Char('/')) || !targetPath)
-            return Unexpected(tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
-                                  .arg(relative, m_target));
+            return Unexpected(
+                tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
+                    .arg(relative, m_target));
         const auto written = write(file, *targetPath);
         if (!written && m_hooks.nameFailedEntries)
-            return Unexpected(tr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
+            return Unexpected(
+                tr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
         if (!written)
             return written;
         m_result.written.append(*targetPath);
@@ -182,14 +185,16 @@ private:
         if (!existed)
             return Unexpected(existed.error());
         // A hard link is made to its target's path, which must not lead through a link either.
-        const QString hardlink = entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
+        const QString hardlink =
+            entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
         if (!hardlink.isEmpty() && QDir::isRelativePath(hardlink)) {
             if (const auto linked = FS::confinedPath(m_root, hardlink)) {
                 if (const auto way = m_paths->check(*linked); !way)
                     return way;
             }
         }
-        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.written);
+        const auto written =
+            writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.written);
         if (written)
             m_paths->written(targetPath, folderEntry);
         return written;
@@ -211,7 +216,8 @@ Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, co
     if (!writer)
         return Unexpected(writer.error());
     EntryExtraction extraction(prefix, target, hooks, writer->get());
-    const auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
+    const auto walked =
+        reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
     if (!walked) {
         // Before the writer closes: closing applies the archive's folder permissions, which
         // may forbid removing what lies inside.
@@ -292,7 +298,8 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     if (QFileInfo(archivePath).size() == emptyZipSize)
         return {};
     if (targetFile.isEmpty())
-        return Unexpected(tr("Cannot extract %1 from %2: no target file was given").arg(entryName, archivePath));
+        return Unexpected(
+            tr("Cannot extract %1 from %2: no target file was given").arg(entryName, archivePath));
     ArchiveReader reader(archivePath);
     auto file = reader.openEntry(entryName);
     if (!file)
@@ -305,7 +312,8 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
         return Unexpected(writer.error());
     const QString target = resolvedFile(targetFile);
     QStringList leftovers;
-    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
+    const auto written =
+        writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
     removeWritten(leftovers);
     return written;
 }

@@ -38,7 +38,8 @@ Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefi
 Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target);
 Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target);
 // Writes one entry to exactly targetFile. Link entries are refused.
-Expected<void> extractOneFile(const QString &archivePath, const QString &entryName, const QString &targetFile);
+Expected<void> extractOneFile(const QString &archivePath, const QString &entryName,
+                              const QString &targetFile);
 
 // Copies the entries of source that filter accepts and names does not hold yet into writer,
 // adding their names to names.

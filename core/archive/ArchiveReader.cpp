@@ -94,7 +94,7 @@ Expected<void> ArchiveReader::File::skip()
 }
 
 Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &targetPath,
-                                               const std::optional<QDir> &root, bool plainStream)
+                                              const std::optional<QDir> &root, bool plainStream)
 {
     const Utf8LocaleScope utf8;
     EntryHandle clone;
@@ -177,7 +177,8 @@ bool ArchiveReader::exists(const QString &path) const
 {
     if (path.isEmpty() || path == QLatin1String("/"))
         return true;
-    QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    // Backslashes separate folders in names typed on Windows, whatever system reads them.
+    QString cleaned = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (cleaned.startsWith(QLatin1Char('/')))
         cleaned.remove(0, 1);
     if (cleaned == QLatin1String("."))
@@ -260,7 +261,8 @@ Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::open() const
     archive_read_support_filter_all(file->m_archive);
     const QByteArray path = QFile::encodeName(m_archivePath);
     if (archive_read_open_filename(file->m_archive, path.constData(), size_t(m_blockSize)) != ARCHIVE_OK)
-        return Unexpected(tr("Failed to open archive file %1: %2").arg(m_archivePath, errorText(file->m_archive)));
+        return Unexpected(
+            tr("Failed to open archive file %1: %2").arg(m_archivePath, errorText(file->m_archive)));
     return file;
 }
 

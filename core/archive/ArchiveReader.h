@@ -52,7 +52,7 @@ public:
 
         Expected<void> copyData(archive *writer, bool plainStream);
 
-        archive *m_archive = nullptr; // owned
+        archive *m_archive = nullptr;     // owned
         archive_entry *m_entry = nullptr; // owned by m_archive
     };
 

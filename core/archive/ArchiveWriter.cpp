@@ -17,15 +17,24 @@ constexpr qint64 fileChunkSize = 8192;
 int posixPermissions(QFileDevice::Permissions permissions)
 {
     int mode = 0;
-    if (permissions & QFileDevice::ReadOwner) mode |= 0400;
-    if (permissions & QFileDevice::WriteOwner) mode |= 0200;
-    if (permissions & QFileDevice::ExeOwner) mode |= 0100;
-    if (permissions & QFileDevice::ReadGroup) mode |= 0040;
-    if (permissions & QFileDevice::WriteGroup) mode |= 0020;
-    if (permissions & QFileDevice::ExeGroup) mode |= 0010;
-    if (permissions & QFileDevice::ReadOther) mode |= 0004;
-    if (permissions & QFileDevice::WriteOther) mode |= 0002;
-    if (permissions & QFileDevice::ExeOther) mode |= 0001;
+    if (permissions & QFileDevice::ReadOwner)
+        mode |= 0400;
+    if (permissions & QFileDevice::WriteOwner)
+        mode |= 0200;
+    if (permissions & QFileDevice::ExeOwner)
+        mode |= 0100;
+    if (permissions & QFileDevice::ReadGroup)
+        mode |= 0040;
+    if (permissions & QFileDevice::WriteGroup)
+        mode |= 0020;
+    if (permissions & QFileDevice::ExeGroup)
+        mode |= 0010;
+    if (permissions & QFileDevice::ReadOther)
+        mode |= 0004;
+    if (permissions & QFileDevice::WriteOther)
+        mode |= 0002;
+    if (permissions & QFileDevice::ExeOther)
+        mode |= 0001;
     return mode;
 }
 
@@ -71,12 +80,15 @@ Expected<void> ArchiveWriter::open()
     if (!m_archive)
         return Unexpected(tr("Failed to allocate writer object for archive %1").arg(m_filename));
     if (archive_write_set_format_by_name(m_archive, m_format.toUtf8().constData()) != ARCHIVE_OK)
-        return Unexpected(tr("Could not set format for archive %1: %2").arg(m_filename, errorText(m_archive)));
+        return Unexpected(
+            tr("Could not set format for archive %1: %2").arg(m_filename, errorText(m_archive)));
     if (archive_write_set_options(m_archive, "hdrcharset=UTF-8") != ARCHIVE_OK)
-        return Unexpected(tr("Could not set charset for archive %1: %2").arg(m_filename, errorText(m_archive)));
+        return Unexpected(
+            tr("Could not set charset for archive %1: %2").arg(m_filename, errorText(m_archive)));
     const QByteArray path = QFile::encodeName(m_filename);
     if (archive_write_open_filename(m_archive, path.constData()) != ARCHIVE_OK)
-        return Unexpected(tr("Could not open archive %1 for writing: %2").arg(m_filename, errorText(m_archive)));
+        return Unexpected(
+            tr("Could not open archive %1 for writing: %2").arg(m_filename, errorText(m_archive)));
     return {};
 }
 
@@ -92,7 +104,8 @@ Expected<void> ArchiveWriter::close()
         problems.append(QStringLiteral("free: %1").arg(tr("the writer could not be released")));
     m_archive = nullptr;
     if (!problems.isEmpty())
-        return Unexpected(tr("Could not close writer for archive %1: %2").arg(m_filename, problems.join(QStringLiteral("; "))));
+        return Unexpected(tr("Could not close writer for archive %1: %2")
+                              .arg(m_filename, problems.join(QStringLiteral("; "))));
     return {};
 }
 
@@ -168,7 +181,8 @@ Expected<void> ArchiveWriter::addFile(const QString &name, const QByteArray &con
     archive_entry_set_size(entry.get(), contents.size());
     if (archive_write_header(m_archive, entry.get()) != ARCHIVE_OK)
         return Unexpected(tr("Failed to write header: %1").arg(errorText(m_archive)));
-    if (!contents.isEmpty() && archive_write_data(m_archive, contents.constData(), size_t(contents.size())) < 0)
+    if (!contents.isEmpty() &&
+        archive_write_data(m_archive, contents.constData(), size_t(contents.size())) < 0)
         return Unexpected(tr("Error writing data to archive: %1").arg(errorText(m_archive)));
     return {};
 }

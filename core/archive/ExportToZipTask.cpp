@@ -10,13 +10,9 @@ namespace ZLRZip {
 
 ExportToZipTask::ExportToZipTask(QString outputPath, QDir dir, QFileInfoList files, QString destinationPrefix,
                                  bool followSymlinks)
-    : Task(true)
-    , m_outputPath(outputPath)
-    , m_output(std::move(outputPath))
-    , m_dir(std::move(dir))
-    , m_files(std::move(files))
-    , m_destinationPrefix(std::move(destinationPrefix))
-    , m_followSymlinks(followSymlinks)
+    : Task(true), m_outputPath(outputPath), m_output(std::move(outputPath)), m_dir(std::move(dir)),
+      m_files(std::move(files)), m_destinationPrefix(std::move(destinationPrefix)),
+      m_followSymlinks(followSymlinks)
 {
     setAbortable(true);
 }
@@ -100,10 +96,13 @@ Expected<void> ExportToZipTask::addFiles(QPromise<Expected<void>> &promise)
             return {};
         const QString relative = m_dir.relativeFilePath(file.absoluteFilePath());
         const qint64 current = ++done;
-        QMetaObject::invokeMethod(this, [this, relative, current, total] {
-            setStatus(QStringLiteral("Compressing: ") + relative);
-            setProgress(current, total);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, relative, current, total] {
+                setStatus(QStringLiteral("Compressing: ") + relative);
+                setProgress(current, total);
+            },
+            Qt::QueuedConnection);
 
         QString path = file.absoluteFilePath();
         if (m_followSymlinks)

@@ -9,7 +9,8 @@
 namespace ZLRZip {
 
 ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirectory)
-    : Task(true), m_input(std::move(input)), m_outputDir(std::move(outputDir)), m_subdirectory(std::move(subdirectory))
+    : Task(true), m_input(std::move(input)), m_outputDir(std::move(outputDir)),
+      m_subdirectory(std::move(subdirectory))
 {
 }
 
@@ -56,15 +57,19 @@ Expected<void> ExtractZipTask::extractZip(QPromise<Expected<void>> &promise)
         return collected;
     if (m_input.files().isEmpty()) {
         const QString warning = tr("Extracting empty archives seems odd...");
-        QMetaObject::invokeMethod(this, [this, warning] { addWarning(warning); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, warning] { addWarning(warning); }, Qt::QueuedConnection);
         return {};
     }
 
     const qint64 total = m_input.files().size();
-    QMetaObject::invokeMethod(this, [this, total] {
-        setStatus(QStringLiteral("Extracting files..."));
-        setProgress(0, total);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, total] {
+            setStatus(QStringLiteral("Extracting files..."));
+            setProgress(0, total);
+        },
+        Qt::QueuedConnection);
 
     qint64 done = 0;
     ExtractionHooks hooks;
@@ -74,12 +79,14 @@ Expected<void> ExtractZipTask::extractZip(QPromise<Expected<void>> &promise)
         if (promise.isCanceled())
             return Unexpected(QStringLiteral("Cancelled"));
         const qint64 current = ++done;
-        QMetaObject::invokeMethod(this, [this, current, total] { setProgress(current, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, current, total] { setProgress(current, total); }, Qt::QueuedConnection);
         return {};
     };
     hooks.unpacking = [this](const QString &relativeName) {
         const QString text = QStringLiteral("Unpacking: ") + relativeName;
-        QMetaObject::invokeMethod(this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
     };
     const auto extracted = extractEntries(m_input, m_subdirectory, target, hooks);
     if (!extracted)

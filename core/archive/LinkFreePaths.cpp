@@ -16,9 +16,7 @@ QStringList partsBelow(const QString &root, const QString &path)
 
 } // namespace
 
-LinkFreePaths::LinkFreePaths(QString root) : m_root(std::move(root))
-{
-}
+LinkFreePaths::LinkFreePaths(QString root) : m_root(std::move(root)) {}
 
 Expected<bool> LinkFreePaths::prepare(const QString &path, bool folderEntry)
 {

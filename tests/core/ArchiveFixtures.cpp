@@ -1,5 +1,6 @@
 #include "tests/core/ArchiveFixtures.h"
 
+#include "platform/Utf8LocaleScope.h"
 #include "tests/common/TestFiles.h"
 
 #include <QFile>
@@ -45,20 +46,24 @@ bool writeEntry(archive *writer, const Entry &source)
     }
     if (archive_write_header(writer, entry.get()) != ARCHIVE_OK)
         return false;
-    if (!source.data.isEmpty()
-        && archive_write_data(writer, source.data.constData(), size_t(source.data.size())) != source.data.size())
+    if (!source.data.isEmpty() &&
+        archive_write_data(writer, source.data.constData(), size_t(source.data.size())) != source.data.size())
         return false;
     return true;
 }
 
 } // namespace
 
-bool makeArchive(const QString &path, const QList<Entry> &entries, const QString &format, const QString &filter)
+bool makeArchive(const QString &path, const QList<Entry> &entries, const QString &format,
+                 const QString &filter)
 {
+    // The tar writers cannot store a name the locale cannot show.
+    const Utf8LocaleScope utf8;
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_new());
     if (archive_write_set_format_by_name(writer.get(), format.toUtf8().constData()) != ARCHIVE_OK)
         return false;
-    if (!filter.isEmpty() && archive_write_add_filter_by_name(writer.get(), filter.toUtf8().constData()) != ARCHIVE_OK)
+    if (!filter.isEmpty() &&
+        archive_write_add_filter_by_name(writer.get(), filter.toUtf8().constData()) != ARCHIVE_OK)
         return false;
     if (archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()) != ARCHIVE_OK)
         return false;

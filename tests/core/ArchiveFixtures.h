@@ -22,14 +22,23 @@ inline Entry fileEntry(const QString &name, const QByteArray &data, int permissi
 {
     return {name, data, Kind::File, QString(), permissions};
 }
-inline Entry folderEntry(const QString &name) { return {name, {}, Kind::Folder, QString(), 0755}; }
-inline Entry symlinkEntry(const QString &name, const QString &target) { return {name, {}, Kind::Symlink, target, 0777}; }
-inline Entry hardlinkEntry(const QString &name, const QString &target) { return {name, {}, Kind::Hardlink, target, 0644}; }
+inline Entry folderEntry(const QString &name)
+{
+    return {name, {}, Kind::Folder, QString(), 0755};
+}
+inline Entry symlinkEntry(const QString &name, const QString &target)
+{
+    return {name, {}, Kind::Symlink, target, 0777};
+}
+inline Entry hardlinkEntry(const QString &name, const QString &target)
+{
+    return {name, {}, Kind::Hardlink, target, 0644};
+}
 
 // format is a libarchive format name ("zip", "pax", "gnutar"); filter a filter name ("gzip",
 // "zstd") or empty. False when the archive could not be written.
-bool makeArchive(const QString &path, const QList<Entry> &entries, const QString &format = QStringLiteral("zip"),
-           const QString &filter = QString());
+bool makeArchive(const QString &path, const QList<Entry> &entries,
+                 const QString &format = QStringLiteral("zip"), const QString &filter = QString());
 
 // An empty zip: its end-of-central-directory record alone, 22 bytes.
 QByteArray emptyZip();

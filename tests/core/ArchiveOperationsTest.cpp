@@ -56,8 +56,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("a.zip");
-        QVERIFY(makeArchive(archive, {folderEntry("a/"), fileEntry("a/b/c.txt", "c"), fileEntry("top.txt", "top"),
-                                      fileEntry("empty.txt", "")}));
+        QVERIFY(makeArchive(archive, {folderEntry("a/"), fileEntry("a/b/c.txt", "c"),
+                                      fileEntry("top.txt", "top"), fileEntry("empty.txt", "")}));
         const QString target = dir.filePath("target");
 
         const auto written = ZLRZip::extractWholeArchive(archive, target);
@@ -73,7 +73,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("a.tar.zst");
-        QVERIFY(makeArchive(archive, {folderEntry("./"), fileEntry("./bin/java", "#!", 0755)}, "pax", "zstd"));
+        QVERIFY(
+            makeArchive(archive, {folderEntry("./"), fileEntry("./bin/java", "#!", 0755)}, "pax", "zstd"));
         const QString target = dir.filePath("target");
         const auto written = ZLRZip::extractWholeArchive(archive, target);
         QVERIFY2(written, qPrintable(written.error()));
@@ -88,8 +89,8 @@ private slots:
         QTest::addColumn<QString>("oneFileError"); // of extractOneFile; empty: succeeds
         QTest::newRow("22-byte empty zip") << emptyZip() << QList<Entry>() << "";
         QTest::newRow("zero-byte file") << QByteArray() << QList<Entry>() << "File not found";
-        QTest::newRow("folders only") << QByteArray() << QList<Entry>{folderEntry("a/"), folderEntry("a/b/")}
-                                      << "File not found";
+        QTest::newRow("folders only")
+            << QByteArray() << QList<Entry>{folderEntry("a/"), folderEntry("a/b/")} << "File not found";
     }
 
     void emptyArchivesGiveNoFiles()
@@ -116,9 +117,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("name with a colon") << "a:b.txt" << "a-b.txt";
-        QTest::newRow("name with a backslash") << "dir\\c.txt" << "dir/c.txt";
-        QTest::newRow("name with a question mark") << "what?.txt" << "what-.txt";
+        QTest::newRow("name with a colon") << "a:b.txt"
+                                           << "a-b.txt";
+        QTest::newRow("name with a backslash") << "dir\\c.txt"
+                                               << "dir/c.txt";
+        QTest::newRow("name with a question mark") << "what?.txt"
+                                                   << "what-.txt";
     }
 
     void cleansNames()
@@ -164,8 +168,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("pack.zip");
-        QVERIFY(makeArchive(archive, {fileEntry("manifest.json", "{}"), fileEntry("overrides/config/a.txt", "a"),
-                                      fileEntry("other/b.txt", "b")}));
+        QVERIFY(
+            makeArchive(archive, {fileEntry("manifest.json", "{}"), fileEntry("overrides/config/a.txt", "a"),
+                                  fileEntry("other/b.txt", "b")}));
         const QString target = dir.filePath("instance");
         ZLRZip::ArchiveReader reader(archive);
         const auto written = ZLRZip::extractSubDir(&reader, "overrides/", target);
@@ -182,23 +187,30 @@ private slots:
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("error");
         const Entry good = fileEntry("good/first.txt", "first");
-        const QString outside = "Extracting %1 was cancelled, because it was effectively outside of the target path %2";
+        const QString outside =
+            "Extracting %1 was cancelled, because it was effectively outside of the target path %2";
         for (const QString format : {"zip", "pax"}) {
             const QByteArray kind = format == "zip" ? "zip" : "tar";
             QTest::addRow("%s entry ../evil.txt", kind.constData())
-                << format << QList<Entry>{good, fileEntry("../evil.txt", "evil")} << outside.arg("../evil.txt");
+                << format << QList<Entry>{good, fileEntry("../evil.txt", "evil")}
+                << outside.arg("../evil.txt");
             QTest::addRow("%s entry good/../../evil.txt", kind.constData())
-                << format << QList<Entry>{good, fileEntry("good/../../evil.txt", "evil")} << outside.arg("good/../../evil.txt");
+                << format << QList<Entry>{good, fileEntry("good/../../evil.txt", "evil")}
+                << outside.arg("good/../../evil.txt");
             QTest::addRow("%s entry ..\\evil.txt", kind.constData())
-                << format << QList<Entry>{good, fileEntry("..\\evil.txt", "evil")} << outside.arg("../evil.txt");
+                << format << QList<Entry>{good, fileEntry("..\\evil.txt", "evil")}
+                << outside.arg("../evil.txt");
             QTest::addRow("%s entry with an absolute path", kind.constData())
-                << format << QList<Entry>{good, fileEntry("/absolute/evil.txt", "evil")} << outside.arg("absolute/evil.txt");
+                << format << QList<Entry>{good, fileEntry("/absolute/evil.txt", "evil")}
+                << outside.arg("absolute/evil.txt");
             QTest::addRow("%s symlink to ../../x", kind.constData())
-                << format << QList<Entry>{good, symlinkEntry("good/link", "../../x")} << "File is outside root";
+                << format << QList<Entry>{good, symlinkEntry("good/link", "../../x")}
+                << "File is outside root";
             QTest::addRow("%s symlink to an absolute path", kind.constData())
                 << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << "File is outside root";
             QTest::addRow("%s file through a symlink entry", kind.constData())
-                << format << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
+                << format
+                << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
                 << "Cannot extract through symlink ";
         }
         QTest::newRow("tar hard link to ../outside")
@@ -251,7 +263,8 @@ private slots:
         QTemporaryDir dir;
         const QString outside = dir.filePath("outside");
         QVERIFY(TestFiles::write(outside + "/secret.txt", "secret"));
-        QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
         const QString target = dir.filePath("target");
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QFile::link(outside, target + "/saves"));
@@ -328,7 +341,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("a.tar");
-        QVERIFY(makeArchive(archive, {fileEntry("setuid", "x", 04755), fileEntry("setgid", "y", 02755)}, "pax"));
+        QVERIFY(
+            makeArchive(archive, {fileEntry("setuid", "x", 04755), fileEntry("setgid", "y", 02755)}, "pax"));
         const QString target = dir.filePath("target");
         QVERIFY(ZLRZip::extractWholeArchive(archive, target));
         QVERIFY(ZLRZip::extractOneFile(archive, "setuid", dir.filePath("one")));
@@ -344,7 +358,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("natives.jar");
-        QVERIFY(makeArchive(archive, {fileEntry("META-INF/MANIFEST.MF", "m"), fileEntry("lib/native.so", "elf")}));
+        QVERIFY(makeArchive(archive,
+                            {fileEntry("META-INF/MANIFEST.MF", "m"), fileEntry("lib/native.so", "elf")}));
         const QString target = dir.filePath("out/native.so");
         const auto extracted = ZLRZip::extractOneFile(archive, "lib/native.so", target);
         QVERIFY2(extracted, qPrintable(extracted.error()));
@@ -357,15 +372,18 @@ private slots:
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing entry") << QList<Entry>{fileEntry("other", "x")} << "out" << "File not found";
-        QTest::newRow("entry name in other case") << QList<Entry>{fileEntry("ENTRY", "x")} << "out" << "File not found";
+        QTest::newRow("missing entry") << QList<Entry>{fileEntry("other", "x")} << "out"
+                                       << "File not found";
+        QTest::newRow("entry name in other case") << QList<Entry>{fileEntry("ENTRY", "x")} << "out"
+                                                  << "File not found";
         QTest::newRow("symlink to ../../x") << QList<Entry>{symlinkEntry("entry", "../../x")} << "out"
-                                             << "Refusing to extract entry from ";
-        QTest::newRow("hard link outside") << QList<Entry>{hardlinkEntry("entry", "/etc/hostname")} << "out"
                                             << "Refusing to extract entry from ";
-        QTest::newRow("no target") << QList<Entry>{fileEntry("entry", "x")} << "" << "Cannot extract entry from ";
+        QTest::newRow("hard link outside") << QList<Entry>{hardlinkEntry("entry", "/etc/hostname")} << "out"
+                                           << "Refusing to extract entry from ";
+        QTest::newRow("no target") << QList<Entry>{fileEntry("entry", "x")} << ""
+                                   << "Cannot extract entry from ";
         QTest::newRow("target through ..") << QList<Entry>{fileEntry("entry", "x")} << "sub/../out"
-                                            << "Failed to write header: ";
+                                           << "Failed to write header: ";
     }
 
     void extractOneFileRefuses()
@@ -378,7 +396,8 @@ private slots:
         const QString archive = dir.filePath("a.tar");
         QVERIFY(makeArchive(archive, entries, "pax"));
         const QStringList before = tree(dir.path());
-        const auto extracted = ZLRZip::extractOneFile(archive, "entry", target.isEmpty() ? target : dir.filePath(target));
+        const auto extracted =
+            ZLRZip::extractOneFile(archive, "entry", target.isEmpty() ? target : dir.filePath(target));
         QVERIFY(!extracted);
         QVERIFY2(extracted.error().startsWith(error), qPrintable(extracted.error()));
         QCOMPARE(tree(dir.path()), before);
@@ -396,9 +415,9 @@ private slots:
             ZLRZip::ArchiveWriter writer(output);
             QVERIFY(writer.open());
             QVERIFY(writer.addFile(QStringLiteral("x.class"), QByteArray("new")));
-            const auto merged = ZLRZip::mergeZipFiles(writer, QFileInfo(source), written, [](const QString &name) {
-                return !name.contains("META-INF");
-            });
+            const auto merged =
+                ZLRZip::mergeZipFiles(writer, QFileInfo(source), written,
+                                      [](const QString &name) { return !name.contains("META-INF"); });
             QVERIFY2(merged, qPrintable(merged.error()));
             QVERIFY(writer.close());
         }
@@ -439,9 +458,8 @@ private slots:
         QVERIFY(TestFiles::write(root + "/sub/skip.log", "s"));
         QVERIFY(TestFiles::write(root + "/.hiddendir/seen.txt", "s"));
         QFileInfoList files;
-        QVERIFY(ZLRZip::collectFileList(root, QString(), &files, [](const QFileInfo &file) {
-            return file.suffix() == "log";
-        }));
+        QVERIFY(ZLRZip::collectFileList(root, QString(), &files,
+                                        [](const QFileInfo &file) { return file.suffix() == "log"; }));
         QStringList collected = names(files, root);
         // Unsorted listing: only the depth-first order of a folder before its parent's files holds.
         QCOMPARE(collected.last(), QString("top.txt"));

@@ -51,8 +51,10 @@ private slots:
         QFETCH(QStringList, names);
         QTemporaryDir dir;
         const QString path = dir.filePath("a.tar");
-        QVERIFY(makeArchive(path, {folderEntry("a/"), fileEntry("a/b.txt", "b"), symlinkEntry("link", "c.txt"), fileEntry("c.txt", "c")},
-                      "pax"));
+        QVERIFY(makeArchive(path,
+                            {folderEntry("a/"), fileEntry("a/b.txt", "b"), symlinkEntry("link", "c.txt"),
+                             fileEntry("c.txt", "c")},
+                            "pax"));
         ArchiveReader reader(path);
         auto collected = reader.collectFiles(onlyFiles);
         QVERIFY2(collected, qPrintable(collected.error()));
@@ -74,6 +76,8 @@ private slots:
         QTest::newRow("file") << "config/options.txt" << true;
         QTest::newRow("file with leading slash") << "/config/options.txt" << true;
         QTest::newRow("folder in other case") << "Config/" << true;
+        QTest::newRow("backslashes") << "config\\options.txt" << true;
+        QTest::newRow("dot segments") << "config/./../config/options.txt" << true;
         QTest::newRow("folder prefix that is no folder") << "conf" << false;
         QTest::newRow("missing") << "mods" << false;
     }
@@ -116,10 +120,11 @@ private slots:
         const QString path = dir.filePath("a.zip");
         QVERIFY(makeArchive(path, {fileEntry("a", "1"), fileEntry("b", "2"), fileEntry("c", "3")}));
         QStringList visited;
-        const auto walked = ArchiveReader(path).openFirst([&visited](ArchiveReader::File &file) -> Expected<bool> {
-            visited.append(file.entryName());
-            return file.entryName() == "b";
-        });
+        const auto walked =
+            ArchiveReader(path).openFirst([&visited](ArchiveReader::File &file) -> Expected<bool> {
+                visited.append(file.entryName());
+                return file.entryName() == "b";
+            });
         QVERIFY2(walked, qPrintable(walked.error()));
         QCOMPARE(visited, QStringList({"a", "b"}));
     }
@@ -155,7 +160,8 @@ private slots:
             QVERIFY(TestFiles::write(path, content));
         const auto walked = ArchiveReader(path).collectFiles();
         QVERIFY(!walked);
-        QVERIFY2(walked.error().startsWith("Failed to open archive file " + path + ": "), qPrintable(walked.error()));
+        QVERIFY2(walked.error().startsWith("Failed to open archive file " + path + ": "),
+                 qPrintable(walked.error()));
     }
 
     void emptyArchivesHaveNoEntries_data()
@@ -183,9 +189,12 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("truncated zip") << "zip" << "";
-        QTest::newRow("truncated tar") << "pax" << "";
-        QTest::newRow("truncated tar.gz") << "pax" << "gzip";
+        QTest::newRow("truncated zip") << "zip"
+                                       << "";
+        QTest::newRow("truncated tar") << "pax"
+                                       << "";
+        QTest::newRow("truncated tar.gz") << "pax"
+                                          << "gzip";
     }
 
     void truncatedArchiveFailsTheWalk()
@@ -246,7 +255,8 @@ private slots:
 
         auto found = ArchiveReader(path).openEntry("a/link");
         QVERIFY2(found, qPrintable(found.error()));
-        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(), &archive_write_free);
+        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(),
+                                                                       &archive_write_free);
         const auto written = (*found)->extractTo(writer.get(), root.filePath("a/link"), root);
         QCOMPARE(bool(written), inside);
         if (!inside)
@@ -265,7 +275,8 @@ private slots:
 
         auto found = ArchiveReader(path).openEntry("d");
         QVERIFY2(found, qPrintable(found.error()));
-        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(), &archive_write_free);
+        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(),
+                                                                       &archive_write_free);
         const auto written = (*found)->extractTo(writer.get(), root.filePath("d"), root);
         QVERIFY2(written, qPrintable(written.error()));
         QCOMPARE(TestFiles::read(root.filePath("d")), QByteArray("shared"));
@@ -294,7 +305,8 @@ private slots:
 
         auto found = ArchiveReader(path).openEntry("d");
         QVERIFY2(found, qPrintable(found.error()));
-        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(), &archive_write_free);
+        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(),
+                                                                       &archive_write_free);
         const auto written = (*found)->extractTo(writer.get(), root.filePath("d"), root);
         QVERIFY(!written);
         QCOMPARE(written.error(), QString("File is outside root"));
@@ -308,7 +320,8 @@ private slots:
         const QString source = dir.filePath("source.zip");
         QVERIFY(makeArchive(source, {fileEntry("kept.txt", "data"), fileEntry("empty.txt", "")}));
         const QString copy = dir.filePath("copy.zip");
-        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
+        std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),
+                                                                       &archive_write_free);
         QCOMPARE(archive_write_set_format_zip(writer.get()), ARCHIVE_OK);
         QCOMPARE(archive_write_open_filename(writer.get(), QFile::encodeName(copy).constData()), ARCHIVE_OK);
         const auto walked = ArchiveReader(source).parse([&writer](ArchiveReader::File &file) {

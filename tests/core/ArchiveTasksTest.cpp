@@ -74,21 +74,22 @@ QStringList filesIn(const QString &folder)
 QMap<QString, QByteArray> zipContents(const QString &path, QStringList *order = nullptr)
 {
     QMap<QString, QByteArray> entries;
-    const auto walked = ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
-        QByteArray data;
-        if (archive_entry_filetype(file.entry()) == AE_IFLNK) {
-            data = "link to " + QByteArray(archive_entry_symlink_utf8(file.entry()));
-        } else {
-            const auto read = file.readAll();
-            if (!read)
-                return Unexpected(read.error());
-            data = *read;
-        }
-        entries.insert(file.entryName(), data);
-        if (order)
-            order->append(file.entryName());
-        return {};
-    });
+    const auto walked =
+        ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
+            QByteArray data;
+            if (archive_entry_filetype(file.entry()) == AE_IFLNK) {
+                data = "link to " + QByteArray(archive_entry_symlink_utf8(file.entry()));
+            } else {
+                const auto read = file.readAll();
+                if (!read)
+                    return Unexpected(read.error());
+                data = *read;
+            }
+            entries.insert(file.entryName(), data);
+            if (order)
+                order->append(file.entryName());
+            return {};
+        });
     if (!walked)
         qWarning() << walked.error();
     return entries;
@@ -104,8 +105,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString archive = dir.filePath("pack.zip");
-        QVERIFY(makeArchive(archive, {folderEntry("overrides/"), fileEntry("overrides/a.txt", "a"),
-                                      fileEntry("overrides/sub/b.txt", "b"), fileEntry("manifest.json", "{}")}));
+        QVERIFY(
+            makeArchive(archive, {folderEntry("overrides/"), fileEntry("overrides/a.txt", "a"),
+                                  fileEntry("overrides/sub/b.txt", "b"), fileEntry("manifest.json", "{}")}));
         const QString target = dir.filePath("out");
         auto task = makeShared<ExtractZipTask>(archive, QDir(target), "overrides");
         Ends ends(task.get());
@@ -271,8 +273,8 @@ private slots:
         QVERIFY(QDir().mkpath(source));
         QVERIFY(QFile::link(dir.filePath("elsewhere.txt"), source + "/linked.txt"));
         const QString output = dir.filePath("export.zip");
-        auto task = makeShared<ExportToZipTask>(output, QDir(source), QFileInfoList{QFileInfo(source + "/linked.txt")},
-                                                QString(), followLinks);
+        auto task = makeShared<ExportToZipTask>(
+            output, QDir(source), QFileInfoList{QFileInfo(source + "/linked.txt")}, QString(), followLinks);
         Ends ends(task.get());
         task->start();
         QVERIFY(ends.wait());
@@ -285,7 +287,8 @@ private slots:
         QTest::addColumn<bool>("sourceExists");
         QTest::addColumn<QString>("error");
         QTest::newRow("missing source folder") << false << "Folder doesn't exist";
-        QTest::newRow("unreadable file") << true << "Could not read and compress gone.txt: File does not exist: ";
+        QTest::newRow("unreadable file")
+            << true << "Could not read and compress gone.txt: File does not exist: ";
     }
 
     void exportTaskFailuresRemoveTheOutput()

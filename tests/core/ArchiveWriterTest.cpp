@@ -108,9 +108,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing file") << "missing" << "File does not exist: %1";
-        QTest::newRow("folder") << "folder" << "Could not create file handle: ";
-        QTest::newRow("pipe") << "pipe" << "Unsupported file type: %1";
+        QTest::newRow("missing file") << "missing"
+                                      << "File does not exist: %1";
+        QTest::newRow("folder") << "folder"
+                                << "Could not create file handle: ";
+        QTest::newRow("pipe") << "pipe"
+                              << "Unsupported file type: %1";
     }
 
     void addFileRefusesWhatIsNoFile()
@@ -125,15 +128,18 @@ private slots:
         QVERIFY(writer.open());
         const auto added = writer.addFile(path, name);
         QVERIFY(!added);
-        QVERIFY2(added.error().startsWith(error.contains("%1") ? error.arg(path) : error), qPrintable(added.error()));
+        QVERIFY2(added.error().startsWith(error.contains("%1") ? error.arg(path) : error),
+                 qPrintable(added.error()));
     }
 
     void openFailures_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no file name") << "" << "'m_filename' not set.";
-        QTest::newRow("missing folder") << "missing/out.zip" << "Could not open archive %1 for writing: ";
+        QTest::newRow("no file name") << ""
+                                      << "'m_filename' not set.";
+        QTest::newRow("missing folder") << "missing/out.zip"
+                                        << "Could not open archive %1 for writing: ";
     }
 
     void openFailures()
@@ -145,7 +151,8 @@ private slots:
         ArchiveWriter writer(path);
         const auto opened = writer.open();
         QVERIFY(!opened);
-        QVERIFY2(opened.error().startsWith(error.contains("%1") ? error.arg(path) : error), qPrintable(opened.error()));
+        QVERIFY2(opened.error().startsWith(error.contains("%1") ? error.arg(path) : error),
+                 qPrintable(opened.error()));
         QVERIFY(writer.close());
     }
 

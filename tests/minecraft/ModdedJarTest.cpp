@@ -19,15 +19,16 @@ Mod::Ptr mod(const QString &path)
 QMap<QString, QByteArray> contents(const QString &path, QStringList *order = nullptr)
 {
     QMap<QString, QByteArray> entries;
-    const auto walked = ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
-        const auto data = file.readAll();
-        if (!data)
-            return Unexpected(data.error());
-        entries.insert(file.entryName(), *data);
-        if (order)
-            order->append(file.entryName());
-        return {};
-    });
+    const auto walked =
+        ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
+            const auto data = file.readAll();
+            if (!data)
+                return Unexpected(data.error());
+            entries.insert(file.entryName(), *data);
+            if (order)
+                order->append(file.entryName());
+            return {};
+        });
     if (!walked)
         qWarning() << walked.error();
     return entries;
@@ -44,9 +45,10 @@ private slots:
         QTemporaryDir dir;
         const QString base = dir.filePath("base.jar");
         QVERIFY(makeArchive(base, {fileEntry("x.class", "base"), fileEntry("base.class", "b"),
-                                   fileEntry("META-INF/MANIFEST.MF", "signed"), fileEntry("a/META-INF/b", "b"),
-                                   fileEntry("meta-inf/x", "kept")}));
-        QVERIFY(makeArchive(dir.filePath("first.jar"), {fileEntry("x.class", "first"), fileEntry("f.class", "f")}));
+                                   fileEntry("META-INF/MANIFEST.MF", "signed"),
+                                   fileEntry("a/META-INF/b", "b"), fileEntry("meta-inf/x", "kept")}));
+        QVERIFY(makeArchive(dir.filePath("first.jar"),
+                            {fileEntry("x.class", "first"), fileEntry("f.class", "f")}));
         QVERIFY(makeArchive(dir.filePath("second.zip"), {fileEntry("x.class", "second")}));
         QVERIFY(makeArchive(dir.filePath("off.jar.disabled"), {fileEntry("x.class", "disabled")}));
         QVERIFY(TestFiles::write(dir.filePath("single.cfg"), "single"));
@@ -54,10 +56,11 @@ private slots:
         const QString target = dir.filePath("out/minecraft.jar");
         QVERIFY(QDir().mkpath(dir.filePath("out")));
 
-        const auto built = ZLRZip::createModdedJar(base, target,
-                                                   {mod(dir.filePath("first.jar")), mod(dir.filePath("second.zip")),
-                                                    mod(dir.filePath("off.jar.disabled")),
-                                                    mod(dir.filePath("single.cfg")), mod(dir.filePath("folder"))});
+        const auto built =
+            ZLRZip::createModdedJar(base, target,
+                                    {mod(dir.filePath("first.jar")), mod(dir.filePath("second.zip")),
+                                     mod(dir.filePath("off.jar.disabled")), mod(dir.filePath("single.cfg")),
+                                     mod(dir.filePath("folder"))});
         QVERIFY2(built, qPrintable(built.error()));
         const auto entries = contents(target);
         QCOMPARE(entries.value("x.class"), QByteArray("second"));
@@ -76,10 +79,11 @@ private slots:
         QTest::addColumn<QString>("modName");
         QTest::addColumn<QByteArray>("modContent");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown mod kind") << "old.litemod" << QByteArray("x")
-                                          << "Failed to add unknown mod type old.litemod to the jar.";
-        QTest::newRow("broken jar mod") << "broken.jar" << QByteArray("not a zip")
-                                        << "Failed to add broken.jar to the jar: Failed to open archive file ";
+        QTest::newRow("unknown mod kind")
+            << "old.litemod" << QByteArray("x") << "Failed to add unknown mod type old.litemod to the jar.";
+        QTest::newRow("broken jar mod")
+            << "broken.jar" << QByteArray("not a zip")
+            << "Failed to add broken.jar to the jar: Failed to open archive file ";
         QTest::newRow("broken base jar") << "" << QByteArray() << "Failed to insert minecraft.jar contents: ";
     }
 
@@ -113,7 +117,8 @@ private slots:
         QVERIFY(makeArchive(base, {fileEntry("x.class", "base")}));
         const auto built = ZLRZip::createModdedJar(base, dir.filePath("missing/minecraft.jar"), {});
         QVERIFY(!built);
-        QVERIFY2(built.error().startsWith("Could not open minecraft.jar for modding: "), qPrintable(built.error()));
+        QVERIFY2(built.error().startsWith("Could not open minecraft.jar for modding: "),
+                 qPrintable(built.error()));
     }
 };
 
