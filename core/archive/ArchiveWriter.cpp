@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ZLRZip {
 
 namespace {
@@ -16,25 +18,16 @@ constexpr qint64 fileChunkSize = 8192;
 // Owner, group and other read, write and execute bits in POSIX form.
 int posixPermissions(QFileDevice::Permissions permissions)
 {
+    constexpr std::pair<QFileDevice::Permission, int> bits[] = {
+        {QFileDevice::ReadOwner, 0400}, {QFileDevice::WriteOwner, 0200}, {QFileDevice::ExeOwner, 0100},
+        {QFileDevice::ReadGroup, 0040}, {QFileDevice::WriteGroup, 0020}, {QFileDevice::ExeGroup, 0010},
+        {QFileDevice::ReadOther, 0004}, {QFileDevice::WriteOther, 0002}, {QFileDevice::ExeOther, 0001},
+    };
     int mode = 0;
-    if (permissions & QFileDevice::ReadOwner)
-        mode |= 0400;
-    if (permissions & QFileDevice::WriteOwner)
-        mode |= 0200;
-    if (permissions & QFileDevice::ExeOwner)
-        mode |= 0100;
-    if (permissions & QFileDevice::ReadGroup)
-        mode |= 0040;
-    if (permissions & QFileDevice::WriteGroup)
-        mode |= 0020;
-    if (permissions & QFileDevice::ExeGroup)
-        mode |= 0010;
-    if (permissions & QFileDevice::ReadOther)
-        mode |= 0004;
-    if (permissions & QFileDevice::WriteOther)
-        mode |= 0002;
-    if (permissions & QFileDevice::ExeOther)
-        mode |= 0001;
+    for (const auto &[permission, bit] : bits) {
+        if (permissions & permission)
+            mode |= bit;
+    }
     return mode;
 }
 
