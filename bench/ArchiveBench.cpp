@@ -1,5 +1,3 @@
-#include "bench/ArchiveBench.h"
-
 #include "core/archive/ArchiveOperations.h"
 #include "core/archive/ExportToZipTask.h"
 
@@ -7,9 +5,8 @@
 #include <QEventLoop>
 #include <QTextStream>
 
-namespace ArchiveBench {
-
-int extract(const QStringList &args)
+// extract ARCHIVE DIR: extracts the whole archive the way the launcher does.
+int extractBench(const QStringList &args)
 {
     QTextStream out(stdout);
     if (args.size() != 2) {
@@ -25,7 +22,8 @@ int extract(const QStringList &args)
     return 0;
 }
 
-int zip(const QStringList &args)
+// zip DIR OUT: exports every file of a folder to a zip through the export task.
+int zipBench(const QStringList &args)
 {
     if (args.size() != 2) {
         QTextStream(stderr) << "usage: zip DIR OUT\n";
@@ -49,5 +47,3 @@ int zip(const QStringList &args)
     QTextStream(stdout) << "zipped " << files.size() << " files\n";
     return 0;
 }
-
-} // namespace ArchiveBench

@@ -1,10 +1,21 @@
-#include "bench/ArchiveBench.h"
-
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <functional>
 #include <map>
+
+// Each subcommand lives in a file of its own.
+int nbtBench(const QStringList &args);
+int iniBench(const QStringList &args);
+// archive declarations
+int extractBench(const QStringList &args);
+int zipBench(const QStringList &args);
+
+// download declarations
+
+// meta-load declarations
+int metaLoadBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -21,10 +32,16 @@ std::map<QString, Subcommand> subcommands()
 {
     std::map<QString, Subcommand> commands;
     // nbt
+    commands[QStringLiteral("nbt")] = {QStringLiteral("FILE | --generate OUT [TAGS]"), nbtBench};
     // ini
+    commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
-    commands[QStringLiteral("extract")] = {QStringLiteral("ARCHIVE DIR"), ArchiveBench::extract};
-    commands[QStringLiteral("zip")] = {QStringLiteral("DIR OUT"), ArchiveBench::zip};
+    commands[QStringLiteral("extract")] = {QStringLiteral("ARCHIVE DIR"), extractBench};
+    commands[QStringLiteral("zip")] = {QStringLiteral("DIR OUT"), zipBench};
+    // download
+    // meta-load
+    commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
+                                             metaLoadBench};
     return commands;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QNetworkAccessManager;
 class HttpMetaCache;
 class SavePathRegistry;
@@ -16,6 +18,21 @@ public:
     virtual QNetworkAccessManager *network() = 0;
     virtual HttpMetaCache *metacache() = 0;
     virtual SavePathRegistry &savePaths() = 0;
+
+    // Flags set once at start-up from the build information and the settings.
+    enum Capability {
+        SupportsMSA = 1,   // a Microsoft login client id is built in
+        SupportsFlame = 2, // a mod-platform API key is set
+    };
+    virtual int capabilities() const = 0;
+
+    // The HTTP user agent: the "UserAgentOverride" setting with "$LAUNCHER_VER" filled in, or
+    // the built-in one.
+    virtual QString userAgent() const = 0;
+    // The mod-platform API key ("FlameKeyOverride"); empty when none is set.
+    virtual QString flameApiKey() const = 0;
+    // The Modrinth token ("ModrinthToken"); a null text when none is set.
+    virtual QString modrinthApiToken() const = 0;
 
     // Null while no application runs (command-line tools, tests that need none).
     static AppServices *instance();

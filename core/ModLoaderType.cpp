@@ -21,4 +21,14 @@ QString modLoaderName(ModLoaderType type)
     return {};
 }
 
+QList<ModLoaderType> splitModLoaders(ModLoaderTypes types)
+{
+    QList<ModLoaderType> loaders;
+    for (const ModLoaderType type : modLoaderOrder) {
+        if (types.testFlag(type))
+            loaders.append(type);
+    }
+    return loaders;
+}
+
 } // namespace ModPlatform

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
 #include <QString>
+
+#include <array>
 
 namespace ModPlatform {
 
@@ -24,6 +27,15 @@ Q_DECLARE_FLAGS(ModLoaderTypes, ModLoaderType)
 
 // The loader's id ("neoforge", "fabric", "bta-babric", ...); empty for any other value.
 QString modLoaderName(ModLoaderType type);
+
+// Every real loader, in the order sets are split: Quilt stands before Fabric, so a set holding
+// both names Quilt first. The data-pack pseudo-loader is left out.
+inline constexpr std::array<ModLoaderType, 11> modLoaderOrder = {
+    NeoForge, Forge, Cauldron, LiteLoader, Quilt, Fabric, Babric, BTA, LegacyFabric, Ornithe, Rift,
+};
+
+// The single loaders held by the set, in modLoaderOrder; never the data-pack flag.
+QList<ModLoaderType> splitModLoaders(ModLoaderTypes types);
 
 } // namespace ModPlatform
 

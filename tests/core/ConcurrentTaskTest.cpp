@@ -1,5 +1,6 @@
 #include "core/ConcurrentTask.h"
 #include "core/SequentialTask.h"
+#include "tests/common/TaskEndRecorder.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -53,29 +54,6 @@ private:
     QString m_plan;
 };
 
-// The ending signals of a task in the order they came.
-class EndRecorder {
-public:
-    explicit EndRecorder(Task *task)
-    {
-        record(task, &Task::succeeded, QStringLiteral("succeeded"));
-        record(task, &Task::aborted, QStringLiteral("aborted"));
-        record(task, &Task::finished, QStringLiteral("finished"));
-        QObject::connect(task, &Task::failed, &m_context,
-                         [this](const QString &) { events.append(QStringLiteral("failed")); });
-    }
-
-    bool ended() const { return events.contains(QStringLiteral("finished")); }
-    QStringList events;
-
-private:
-    template <typename Signal> void record(Task *task, Signal signal, const QString &name)
-    {
-        QObject::connect(task, signal, &m_context, [this, name] { events.append(name); });
-    }
-
-    QObject m_context;
-};
 
 // Lets every call already queued run, and whatever those queue in turn; no waiting involved.
 void drainEvents()
@@ -113,7 +91,7 @@ private slots:
     void emptyTaskSucceedsOnlyAfterTheEventLoopTurns()
     {
         ConcurrentTask composite;
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QVERIFY(recorder.events.isEmpty());
         QVERIFY(composite.isRunning());
@@ -137,7 +115,7 @@ private slots:
             });
             connect(tasks[i].get(), &Task::finished, this, [&] { --running; });
         }
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
 
         composite.start();
         QVERIFY(startOrder.isEmpty()); // nothing starts inside start
@@ -189,7 +167,7 @@ private slots:
         ConcurrentTask composite;
         const auto tasks = makeSubtasks(plans);
         queueAll(composite, tasks);
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QTRY_VERIFY(recorder.ended());
         drainEvents();
@@ -207,7 +185,7 @@ private slots:
         composite.queueSubtask(sub);
         QSignalSpy status(&composite, &Task::status);
         QSignalSpy steps(&composite, &Task::stepProgress);
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QTRY_COMPARE(sub->starts, 1);
         QCOMPARE(composite.statusText(), QStringLiteral("Executing 1 task:"));
@@ -294,7 +272,7 @@ private slots:
         QHash<QUuid, TaskStepState> finalStates;
         connect(&sequence, &Task::stepProgress, this,
                 [&](const TaskStepProgress &record) { finalStates.insert(record.uuid, record.state); });
-        EndRecorder recorder(&sequence);
+        TaskEndRecorder recorder(&sequence);
         sequence.start();
         QTRY_VERIFY(recorder.ended());
         drainEvents();
@@ -311,7 +289,7 @@ private slots:
         SequentialTask sequence;
         const auto tasks = makeSubtasks({QStringLiteral("abort"), QStringLiteral("ok")});
         queueAll(sequence, tasks);
-        EndRecorder recorder(&sequence);
+        TaskEndRecorder recorder(&sequence);
         sequence.start();
         QTRY_VERIFY(recorder.ended());
         drainEvents();
@@ -325,7 +303,7 @@ private slots:
         SequentialTask sequence;
         const auto tasks = makeSubtasks({QString(), QString(), QString()});
         queueAll(sequence, tasks);
-        EndRecorder recorder(&sequence);
+        TaskEndRecorder recorder(&sequence);
         sequence.start();
         QTRY_COMPARE(tasks[0]->starts, 1);
         drainEvents();
@@ -353,7 +331,7 @@ private slots:
         ConcurrentTask composite;
         const auto tasks = makeSubtasks({QStringLiteral("ok"), QStringLiteral("ok")});
         queueAll(composite, tasks);
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QVERIFY(composite.abort());
         QCOMPARE(recorder.events, abortedEnd);
@@ -371,7 +349,7 @@ private slots:
     {
         ConcurrentTask composite;
         composite.queueSubtask(makeShared<StepTask>(QStringLiteral("ok")));
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         QVERIFY(composite.abort());
         QVERIFY(recorder.events.isEmpty());
         QCOMPARE(composite.runState(), Task::RunState::Idle);
@@ -397,7 +375,7 @@ private slots:
         tasks[1]->acceptsAbort = secondAccepts;
         composite.queueSubtask(tasks[0]);
         composite.queueSubtask(tasks[1]);
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QTRY_COMPARE(tasks[1]->starts, 1);
         composite.queueSubtask(tasks[2]); // the abort empties the queue
@@ -425,7 +403,7 @@ private slots:
         ConcurrentTask composite(QString(), 1);
         auto launched = makeShared<StepTask>();
         composite.queueSubtask(launched);
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QCoreApplication::sendPostedEvents(&composite); // the scheduling step launches it
         QVERIFY(composite.abort());
@@ -446,7 +424,7 @@ private slots:
     {
         ConcurrentTask composite;
         composite.queueSubtask(makeShared<StepTask>(QStringLiteral("fail:A")));
-        EndRecorder recorder(&composite);
+        TaskEndRecorder recorder(&composite);
         composite.start();
         QTRY_VERIFY(recorder.ended());
         QCOMPARE(composite.failReason(), QStringLiteral("A"));

@@ -3,6 +3,7 @@
 #include "core/SavePathRegistry.h"
 #include "core/TSaveFile.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
 
 #include <QStorageInfo>
 #include <QtTest>
@@ -12,15 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RegistryOnlyServices : public AppServices {
-public:
-    SettingsObject *globalSettings() override { return nullptr; }
-    QNetworkAccessManager *network() override { return nullptr; }
-    HttpMetaCache *metacache() override { return nullptr; }
-    SavePathRegistry &savePaths() override { return registry; }
-    SavePathRegistry registry;
-};
 
 // Lowers the largest file this process may write, so a write fails halfway like on a full disk.
 class FileSizeLimit {
@@ -109,15 +101,23 @@ private slots:
         QCOMPARE(TestFiles::read(path), QByteArray("{}"));
     }
 
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("fails while writing") << 64 * 1024;
+        QTest::newRow("fails at the last flush") << 256;
+    }
+
     void failedWriteKeepsTheOldFile()
     {
+        QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         QVERIFY(TestFiles::write(path, "old content"));
         Expected<void> written;
         {
-            FileSizeLimit limit(1024);
-            written = FS::writeBytes(path, QByteArray(64 * 1024, 'x'));
+            FileSizeLimit limit(16);
+            written = FS::writeBytes(path, QByteArray(size, 'x'));
         }
         QVERIFY(!written);
         QVERIFY2(written.error().contains(path), qPrintable(written.error()));
@@ -218,8 +218,7 @@ private slots:
 
     void saveFilesHoldTheirPrefixUntilTheLastGoes()
     {
-        RegistryOnlyServices services;
-        AppServices::install(&services);
+        TestServices services;
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("instance.cfg"));
         const QString temporary = target + QStringLiteral(".ab12Cd");
@@ -233,7 +232,6 @@ private slots:
             QVERIFY(services.registry.isSavePathBusy(temporary));
         }
         QVERIFY(!services.registry.isSavePathBusy(temporary));
-        AppServices::install(nullptr);
     }
     void clearFolder_data()
     {

@@ -1,4 +1,5 @@
 #include "core/Task.h"
+#include "tests/common/TaskEndRecorder.h"
 
 #include <QLoggingCategory>
 #include <QMetaType>
@@ -55,34 +56,6 @@ protected:
     }
 };
 
-// The ending signals of a task in the order they came, with the run state each receiver saw.
-class EndRecorder {
-public:
-    explicit EndRecorder(Task *task)
-    {
-        record(task, &Task::succeeded, QStringLiteral("succeeded"));
-        record(task, &Task::aborted, QStringLiteral("aborted"));
-        record(task, &Task::finished, QStringLiteral("finished"));
-        QObject::connect(task, &Task::failed, &m_context, [this, task](const QString &) {
-            events.append(QStringLiteral("failed"));
-            states.append(task->runState());
-        });
-    }
-
-    QStringList events;
-    QList<Task::RunState> states;
-
-private:
-    template <typename Signal> void record(Task *task, Signal signal, const QString &name)
-    {
-        QObject::connect(task, signal, &m_context, [this, task, name] {
-            events.append(name);
-            states.append(task->runState());
-        });
-    }
-
-    QObject m_context;
-};
 
 struct LogLine {
     QtMsgType type;
@@ -183,7 +156,7 @@ private slots:
         QFETCH(QString, reason);
 
         TestTask task;
-        EndRecorder recorder(&task);
+        TaskEndRecorder recorder(&task);
         QSignalSpy started(&task, &Task::started);
         QSignalSpy failed(&task, &Task::failed);
         if (insideStart)
@@ -246,7 +219,7 @@ private slots:
         QFETCH(QString, refusal);
 
         TestTask task;
-        EndRecorder recorder(&task);
+        TaskEndRecorder recorder(&task);
         task.start();
         task.end(first);
         const Task::RunState state = task.runState();
@@ -265,7 +238,7 @@ private slots:
     void endBeforeStartIsRefused()
     {
         TestTask task(false);
-        EndRecorder recorder(&task);
+        TaskEndRecorder recorder(&task);
         LogCapture log;
         task.end(TestTask::End::Succeed);
         QVERIFY(recorder.events.isEmpty());
@@ -400,7 +373,7 @@ private slots:
         if (running)
             task.start();
         const Task::RunState before = task.runState();
-        EndRecorder recorder(&task);
+        TaskEndRecorder recorder(&task);
         QCOMPARE(task.abort(), abortable);
         if (ends) {
             QCOMPARE(recorder.events, QStringList({QStringLiteral("aborted"), QStringLiteral("finished")}));
@@ -504,7 +477,7 @@ private slots:
         QCOMPARE(steps.last().first().value<TaskStepProgress>().uuid, next.uuid);
 
         // The ends are the caller's to connect.
-        EndRecorder recorder(&mirror);
+        TaskEndRecorder recorder(&mirror);
         source.endInsideStart = TestTask::End::Succeed;
         source.start();
         QVERIFY(recorder.events.isEmpty());

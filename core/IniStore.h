@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The keys of one INI file in memory. Loading converts the older file versions ("1.1", "1.2"
+// and the line format without "ConfigVersion") to the current one; saving rewrites the whole
+// file, readable by its owner only, since settings files hold secrets such as tokens.
+// Also reads plain key=value files such as Java properties files.
+class IniStore {
+public:
+    static const QString currentVersion;
+
+    // Keys the file does not have keep their values. A missing file gives false silently; an
+    // unreadable or malformed one gives false with a log line, and the map stays as it was.
+    bool load(const QString &path);
+    bool save(const QString &path);
+    bool loadFromBytes(const QByteArray &data);
+
+    QVariant valueOr(const QString &key, const QVariant &fallback) const;
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    void insert(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+    void remove(const QString &key) { m_values.remove(key); }
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
+
+    // The per-key conversion from the older versions to the current one.
+    static QVariant upgradeValue(const QString &key, const QVariant &value);
+    // The line format of the oldest files: key=value, '#' comments, backslash escapes.
+    static QMap<QString, QString> parseLegacy(const QByteArray &content);
+    static QString unescapeLegacy(const QString &text);
+    static QString unquoteLegacy(const QString &text);
+
+private:
+    bool loadLegacy(const QString &path);
+
+    QMap<QString, QVariant> m_values;
+};

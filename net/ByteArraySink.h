@@ -1,0 +1,26 @@
+#pragma once
+
+#include "net/Sink.h"
+
+#include <memory>
+
+namespace Net {
+
+// Collects the body in memory. The array is shared with whoever asked for it, so it stays
+// readable after the request is gone.
+class ByteArraySink : public Sink {
+public:
+    explicit ByteArraySink(std::shared_ptr<QByteArray> output = std::make_shared<QByteArray>());
+
+    Expected<InitOutcome> init(QNetworkRequest &request) override;
+    Expected<void> write(const QByteArray &chunk) override;
+    Expected<void> finalize(QNetworkReply &reply) override;
+    void abort() override;
+
+    const std::shared_ptr<QByteArray> &output() const { return m_output; }
+
+protected:
+    std::shared_ptr<QByteArray> m_output;
+};
+
+} // namespace Net

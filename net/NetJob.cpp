@@ -1,0 +1,217 @@
+#include "net/NetJob.h"
+
+#include "core/AppServices.h"
+#include "core/SettingsObject.h"
+
+#include <QNetworkReply>
+
+#include <memory>
+
+namespace {
+
+constexpr int maxAttempts = 3;
+
+NetJob::RetryPrompt &retryPrompt()
+{
+    static NetJob::RetryPrompt prompt;
+    return prompt;
+}
+
+// 0 for a setting nobody registered, and when no application runs.
+int globalIntSetting(const QString &id)
+{
+    AppServices *services = AppServices::instance();
+    SettingsObject *settings = services ? services->globalSettings() : nullptr;
+    return settings ? settings->value(id).toInt() : 0;
+}
+
+// The network is missing altogether: asking the user to retry would not help.
+bool isNetworkMissing(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::HostNotFoundError || error == QNetworkReply::TemporaryNetworkFailureError
+           || error == QNetworkReply::NetworkSessionFailedError;
+}
+
+} // namespace
+
+NetJob::NetJob(const QString &name, QNetworkAccessManager *network, int maxConcurrent)
+    : ConcurrentTask(name, 6), m_network(network)
+{
+    if (maxConcurrent < 0 && AppServices::instance())
+        maxConcurrent = globalIntSetting(QStringLiteral("NumberOfConcurrentDownloads"));
+    if (maxConcurrent > 0)
+        m_limit = maxConcurrent;
+}
+
+void NetJob::setRetryPrompt(RetryPrompt prompt)
+{
+    retryPrompt() = std::move(prompt);
+}
+
+bool NetJob::addRequest(Net::Request::Ptr request)
+{
+    request->setNetwork(m_network);
+    queueSubtask(std::move(request));
+    return true;
+}
+
+QList<Net::Request::Ptr> NetJob::failedRequests() const
+{
+    QList<Net::Request::Ptr> requests;
+    for (const auto &task : m_failed) {
+        if (auto request = task.dynamicCast<Net::Request>())
+            requests.append(request);
+    }
+    return requests;
+}
+
+QStringList NetJob::failedUrls() const
+{
+    QStringList urls;
+    const auto requests = failedRequests();
+    for (const auto &request : requests)
+        urls.append(request->url().toString());
+    return urls;
+}
+
+bool NetJob::isAbortable() const
+{
+    for (const auto &task : m_queue) {
+        if (!task->isAbortable())
+            return false;
+    }
+    for (const auto &task : m_running) {
+        if (!task->isAbortable())
+            return false;
+    }
+    return true;
+}
+
+void NetJob::executeNextSubTask()
+{
+    // A scheduling step still queued from the last pass must not end the job, or ask a second
+    // time, while the user is being asked; the answer resumes or ends it.
+    if (m_promptOpen)
+        return;
+    if (isRunning() && m_queue.isEmpty() && m_running.isEmpty() && !m_failed.isEmpty() && m_attempt < maxAttempts) {
+        ++m_attempt;
+        requeueFailed();
+    }
+    ConcurrentTask::executeNextSubTask();
+}
+
+// HTTP 404 is final. The attempt counts even when nothing went back into the queue.
+void NetJob::requeueFailed()
+{
+    const QList<Task::Ptr> failed = m_failed.values();
+    for (const auto &task : failed) {
+        const auto request = task.dynamicCast<Net::Request>();
+        if (request && request->httpStatus() == 404)
+            continue;
+        m_failed.remove(task.get());
+        m_done.remove(task.get());
+        m_queue.append(task);
+    }
+}
+
+void NetJob::emitFailed(const QString &reason)
+{
+    if (mayAskUser()) {
+        askUser(reason);
+        return;
+    }
+    Task::emitFailed(reason);
+}
+
+bool NetJob::mayAskUser() const
+{
+    if (!AppServices::instance() || !retryPrompt() || !m_askRetry)
+        return false;
+    if (m_manualRetries >= globalIntSetting(QStringLiteral("NumberOfManualRetries")))
+        return false;
+    for (const auto &request : failedRequests()) {
+        if (!request->reply() || !isNetworkMissing(request->reply()->error()))
+            return true;
+    }
+    return false;
+}
+
+// The job stays running while the question is open; the answer ends or resumes it.
+void NetJob::askUser(const QString &reason)
+{
+    ++m_manualRetries;
+    NetJobRetryQuestion question{objectName(), m_attempt, int(m_done.size()), int(m_failed.size()), {}};
+    for (const auto &request : failedRequests())
+        question.failures.append({request->url().toString(), request->replyErrorText()});
+
+    m_promptOpen = true;
+    auto answered = std::make_shared<bool>(false);
+    QPointer<NetJob> job(this);
+    retryPrompt()(question, [job, answered, reason](bool retry) {
+        if (*answered || !job)
+            return;
+        *answered = true;
+        job->answerPrompt(retry, reason);
+    });
+}
+
+void NetJob::answerPrompt(bool retry, const QString &reason)
+{
+    m_promptOpen = false;
+    if (!isRunning())
+        return;
+    if (!retry) {
+        Task::emitFailed(reason);
+        return;
+    }
+    m_attempt = 0;
+    executeNextSubTask();
+}
+
+bool NetJob::abort()
+{
+    for (const auto &task : std::as_const(m_queue))
+        m_failed.insert(task.get(), task);
+    m_queue.clear();
+
+    if (m_running.isEmpty()) {
+        // Right after the start nothing runs yet; left running, the job would re-queue the
+        // requests just moved aside. With the retry question open, its answer decides.
+        if (isRunning() && !m_promptOpen)
+            emitAborted();
+        return true;
+    }
+
+    const QList<Task::Ptr> running = m_running.values();
+    bool allAborted = true;
+    for (const auto &task : running)
+        allAborted = task->abort() && allAborted;
+    // Requests whose start was still pending end here without a signal of their own.
+    for (const auto &task : running) {
+        if (task->isRunning() || !m_running.contains(task.get()))
+            continue;
+        disconnect(task.get(), nullptr, this, nullptr);
+        m_running.remove(task.get());
+        m_stepRecords.remove(task->uuid());
+        m_failed.insert(task.get(), task);
+    }
+    if (!isRunning())
+        return allAborted;
+    if (allAborted)
+        emitAborted();
+    else
+        Task::emitFailed(tr("Failed to abort all tasks in the NetJob!"));
+    return allAborted;
+}
+
+// Unlike the plain composite task, one text for any number of requests, and the progress is
+// only announced, not kept.
+void NetJob::refreshState()
+{
+    const int total = totalSize();
+    emit progress(m_done.size(), total);
+    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)")
+                  .arg(m_running.size())
+                  .arg(m_done.size())
+                  .arg(total));
+}

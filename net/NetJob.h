@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ConcurrentTask.h"
+#include "net/Request.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+// What the user is asked about when a job has failed.
+struct NetJobRetryQuestion {
+    QString jobName;
+    int attempts = 0;
+    int done = 0;
+    int failed = 0;
+    QList<QPair<QString, QString>> failures; // URL text, error text; one per failed request
+};
+
+// A named set of requests sent through one network access manager, at most N at once. When
+// every request has run and some failed, the failed ones run again by themselves (three
+// attempts in all; HTTP 404 is final); when the job still fails the user may be asked whether
+// to try again. Lives on the GUI thread.
+class NetJob : public ConcurrentTask {
+    Q_OBJECT
+
+public:
+    using Ptr = shared_qobject_ptr<NetJob>;
+    // Asks the user without blocking and calls `answer` once, later: true to retry. The UI
+    // installs it; without one nobody is asked.
+    using RetryPrompt = std::function<void(const NetJobRetryQuestion &question, std::function<void(bool)> answer)>;
+
+    // A negative maximum lets the "NumberOfConcurrentDownloads" setting decide; 0 keeps 6.
+    NetJob(const QString &name, QNetworkAccessManager *network, int maxConcurrent = -1);
+
+    bool addRequest(Net::Request::Ptr request);
+    void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
+
+    QList<Net::Request::Ptr> failedRequests() const;
+    QStringList failedUrls() const;
+    int attempt() const { return m_attempt; }
+    int manualRetries() const { return m_manualRetries; }
+    int limit() const { return m_limit; }
+
+    bool isAbortable() const override;
+
+    static void setRetryPrompt(RetryPrompt prompt);
+
+public slots:
+    bool abort() override;
+
+protected slots:
+    void emitFailed(const QString &reason) override;
+    void executeNextSubTask() override;
+
+protected:
+    void refreshState() override;
+
+private:
+    void requeueFailed();
+    bool mayAskUser() const;
+    void askUser(const QString &reason);
+    void answerPrompt(bool retry, const QString &reason);
+
+    QPointer<QNetworkAccessManager> m_network; // not owned
+    int m_attempt = 1;
+    bool m_askRetry = true;
+    int m_manualRetries = 0;
+    bool m_promptOpen = false;
+};

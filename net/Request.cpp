@@ -1,0 +1,541 @@
+#include "net/Request.h"
+
+#include "core/AppServices.h"
+#include "core/BuildInfo.h"
+#include "core/SettingsObject.h"
+#include "core/StringUtils.h"
+#include "core/Time.h"
+#include "net/ApiHeaderProxy.h"
+#include "net/ByteArraySink.h"
+#include "net/FileSink.h"
+#include "net/MetaCacheSink.h"
+#include "net/NetLogging.h"
+
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QIODevice>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimeZone>
+
+namespace Net {
+
+namespace {
+
+constexpr int maxRedirects = 10;
+constexpr int maxRateLimitRetries = 4;
+constexpr qint64 maxRateLimitWait = 60;
+
+int globalIntSetting(const QString &id)
+{
+    AppServices *services = AppServices::instance();
+    SettingsObject *settings = services ? services->globalSettings() : nullptr;
+    return settings ? settings->value(id).toInt() : 0;
+}
+
+QString userAgent()
+{
+    const AppServices *services = AppServices::instance();
+    return services ? services->userAgent() : BuildInfo::current().userAgent;
+}
+
+Request::LogCategory categoryFor(Request::Operation operation)
+{
+    switch (operation) {
+    case Request::Operation::Get: return &taskDownloadLogC;
+    case Request::Operation::Post: return &taskUploadLogC;
+    default: return &taskNetLogC;
+    }
+}
+
+// Empty when the redirect may be followed: only to the web, and never from an encrypted
+// address down to an unencrypted one.
+QString redirectRefusal(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return Request::tr("Refusing to follow a redirect from %1 to %2").arg(from.toString(), to.toString());
+    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
+        return Request::tr("Refusing to follow a redirect from %1 down to the unencrypted %2")
+            .arg(from.toString(), to.toString());
+    return {};
+}
+
+} // namespace
+
+Request::Request(Spec spec)
+    : m_options(spec.options),
+      m_logCategory(categoryFor(spec.operation)),
+      m_url(spec.url),
+      m_operation(spec.operation),
+      m_body(std::move(spec.body))
+{
+    setObjectName(spec.name.isEmpty() ? QStringLiteral("BYTES:") + m_url.toString() : spec.name);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_retryTimer, &QTimer::timeout, this, &Request::sendRequest);
+    if (m_options.testFlag(ApiHeaders))
+        attachHeaderProxy(std::make_unique<ApiHeaderProxy>(DownloadMeta{}));
+}
+
+Request::Request(const QUrl &url, Options options, const QString &name)
+    : Request(Spec{Operation::Get, url, {}, options, name})
+{
+}
+
+Request::~Request()
+{
+    // The transfer must not go on for nobody.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+Request::Ptr Request::makeCachedDownload(const QUrl &url, std::shared_ptr<MetaEntry> entry, Options options)
+{
+    Ptr request(new Request(url, options, QStringLiteral("CACHE:") + url.toString()));
+    // Computes the checksum the entry records; it expects nothing.
+    auto md5 = std::make_shared<ChecksumValidator>(QCryptographicHash::Md5);
+    auto sink = std::make_unique<MetaCacheSink>(std::move(entry), md5, options.testFlag(MakeEternal));
+    sink->attachValidator(md5);
+    request->setSink(std::move(sink));
+    return request;
+}
+
+std::pair<Request::Ptr, std::shared_ptr<QByteArray>> Request::makeByteArrayDownload(const QUrl &url,
+                                                                                  Options options)
+{
+    Ptr request(new Request(url, options, QStringLiteral("BYTES:") + url.toString()));
+    auto sink = std::make_unique<ByteArraySink>();
+    std::shared_ptr<QByteArray> output = sink->output();
+    request->setSink(std::move(sink));
+    return {request, output};
+}
+
+Request::Ptr Request::makeFileDownload(const QUrl &url, const QString &path, Options options)
+{
+    Ptr request(new Request(url, options, QStringLiteral("FILE:") + url.toString()));
+    request->setSink(std::make_unique<FileSink>(path));
+    return request;
+}
+
+std::pair<Request::Ptr, std::shared_ptr<QByteArray>> Request::makeUpload(const QUrl &url, const QByteArray &body,
+                                                                        Options options)
+{
+    Ptr request(new Request(
+        Spec{Operation::Post, url, body, options, QStringLiteral("BYTES:") + url.toString()}));
+    auto sink = std::make_unique<ByteArraySink>();
+    std::shared_ptr<QByteArray> output = sink->output();
+    request->setSink(std::move(sink));
+    return {request, output};
+}
+
+void Request::setSink(std::unique_ptr<Sink> sink)
+{
+    m_sink = std::move(sink);
+}
+
+void Request::attachHeaderProxy(std::unique_ptr<HeaderProxy> proxy)
+{
+    if (proxy)
+        m_headerProxies.push_back(std::move(proxy));
+}
+
+int Request::httpStatus() const
+{
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
+}
+
+QString Request::replyErrorText() const
+{
+    return m_reply ? m_reply->errorString() : QString();
+}
+
+QByteArray Request::verb(Operation operation)
+{
+    switch (operation) {
+    case Operation::Get: return "GET";
+    case Operation::Post: return "POST";
+    case Operation::Put: return "PUT";
+    case Operation::Patch: return "PATCH";
+    case Operation::Delete: return "DELETE";
+    case Operation::Head: return "HEAD";
+    case Operation::Options: return "OPTIONS";
+    case Operation::Connect: return "CONNECT";
+    case Operation::Trace: return "TRACE";
+    }
+    return {};
+}
+
+QString Request::logPrefix() const
+{
+    return uuid().toString(QUuid::WithoutBraces);
+}
+
+// Task::start() runs this: a new run begins, whatever the last one ended with.
+void Request::executeTask()
+{
+    m_outcome = Outcome::Running;
+    m_failReasonOverride.clear();
+    sendRequest();
+}
+
+// One transfer; runs again after a followed redirect and when a rate-limit wait is over.
+void Request::sendRequest()
+{
+    setStatus(tr("Requesting %1").arg(StringUtils::shortenUrlForDisplay(m_url)));
+    if (!m_network && AppServices::instance())
+        m_network = AppServices::instance()->network();
+
+    if (m_outcome == Outcome::Aborted) {
+        qCWarning(m_logCategory) << logPrefix() << "Attempt to start an aborted Request:" << m_url.toString();
+        emitAborted();
+        return;
+    }
+    if (!m_sink || !m_network) {
+        emitFailed(m_sink ? tr("No network access for %1").arg(m_url.toString())
+                          : tr("Nothing to receive %1").arg(m_url.toString()));
+        return;
+    }
+
+    QNetworkRequest request(m_url);
+    const auto outcome = m_sink->init(request);
+    if (!outcome) {
+        emitFailed(outcome.error());
+        return;
+    }
+    if (*outcome == Sink::InitOutcome::Satisfied) {
+        qCDebug(m_logCategory) << logPrefix() << "Request cache hit" << m_url.toString();
+        emitSucceeded();
+        return;
+    }
+    qCDebug(m_logCategory) << logPrefix() << "Running" << m_url.toString();
+
+    prepareHeaders(request);
+    m_transferStart.start();
+    m_bytesAtStart = 0;
+
+    QNetworkReply *reply = getReply(request);
+    if (!reply)
+        return; // the body producer failed and said why
+    adoptReply(reply);
+}
+
+void Request::prepareHeaders(QNetworkRequest &request) const
+{
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    // Proxies see the host this transfer goes to, so headers meant for one host never travel
+    // along a redirect to another.
+    for (const auto &proxy : m_headerProxies) {
+        const QList<HeaderPair> pairs = proxy->headers(request);
+        for (const auto &pair : pairs)
+            request.setRawHeader(pair.headerName, pair.headerValue);
+    }
+    const qint64 timeoutSeconds = globalIntSetting(QStringLiteral("RequestTimeout"));
+    request.setTransferTimeout(int(timeoutSeconds * m_secondLength.count()));
+    // Redirects are ours alone (handleRedirect): the network layer's own following would
+    // bypass the redirect limit, the scheme checks and the per-host headers.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+}
+
+QNetworkReply *Request::getReply(QNetworkRequest &request)
+{
+    if (m_operation == Operation::Get)
+        return m_network->get(request);
+    if (m_operation == Operation::Head)
+        return m_network->head(request); // the HTTP layer then expects no body
+
+    const QByteArray method = verb(m_operation);
+    const bool jsonByDefault = m_operation == Operation::Post && !request.hasRawHeader("Content-Type");
+    if (std::holds_alternative<std::monostate>(m_body))
+        return m_network->sendCustomRequest(request, method);
+    if (const auto *bytes = std::get_if<QByteArray>(&m_body)) {
+        if (jsonByDefault)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        return m_network->sendCustomRequest(request, method, *bytes);
+    }
+    if (const auto *produce = std::get_if<DeviceProducer>(&m_body)) {
+        Q_ASSERT(*produce);
+        auto device = (*produce)();
+        if (!device) {
+            m_sink->abort();
+            emitFailed(device.error());
+            return nullptr;
+        }
+        (*device)->setParent(this);
+        return m_network->sendCustomRequest(request, method, *device);
+    }
+    if (const auto *produce = std::get_if<MultiPartProducer>(&m_body)) {
+        Q_ASSERT(*produce);
+        auto multiPart = (*produce)();
+        if (!multiPart) {
+            m_sink->abort();
+            emitFailed(multiPart.error());
+            return nullptr;
+        }
+        (*multiPart)->setParent(this);
+        return m_network->sendCustomRequest(request, method, *multiPart);
+    }
+    const auto &produce = std::get<BytesProducer>(m_body);
+    Q_ASSERT(produce);
+    if (jsonByDefault)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    auto bytes = produce();
+    if (!bytes) {
+        m_sink->abort();
+        emitFailed(bytes.error());
+        return nullptr;
+    }
+    return m_network->sendCustomRequest(request, method, *bytes);
+}
+
+void Request::adoptReply(QNetworkReply *reply)
+{
+    // The previous reply may still be delivering its finished notification.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->deleteLater();
+    }
+    m_reply = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
+    connect(reply, &QNetworkReply::finished, this, &Request::downloadFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &Request::downloadError);
+    connect(reply, &QNetworkReply::sslErrors, this, &Request::sslErrors);
+    connect(reply, &QNetworkReply::readyRead, this, &Request::downloadReadyRead);
+}
+
+void Request::onProgress(qint64 bytesSoFar, qint64 total)
+{
+    setDetails(progressDetails(bytesSoFar - m_bytesAtStart, total, m_transferStart.nsecsElapsed() / 1000000));
+    setProgress(bytesSoFar, total);
+}
+
+QString Request::progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs)
+{
+    const QString sizeText = tr("%1 / %2").arg(StringUtils::formatFileSize(double(bytesSoFar), false),
+                                               StringUtils::formatFileSize(double(total), false));
+    if (elapsedMs < 1)
+        return sizeText + QLatin1Char('\n') + tr("0 B/s");
+    const double speed = double(bytesSoFar) / double(elapsedMs) * 1000.0;
+    // Nothing has arrived yet: no speed, so no remaining time either.
+    const QString remaining = total < 1 || speed <= 0 ? tr("unknown")
+                                                      : Time::formatSeconds(double(total - bytesSoFar) / speed);
+    return sizeText + QLatin1Char('\n') + tr("%1 /s (%2)").arg(StringUtils::formatFileSize(speed, false), remaining);
+}
+
+void Request::downloadReadyRead()
+{
+    if (!isRunning() || m_outcome != Outcome::Running) {
+        qCCritical(m_logCategory) << logPrefix() << "Cannot write download data! illegal status" << statusText();
+        return;
+    }
+    const QByteArray chunk = m_reply->readAll();
+    if (httpStatus() > 399)
+        m_errorBody.append(chunk);
+    const auto written = m_sink->write(chunk);
+    if (!written) {
+        // The transfer runs on; its end reports the failure.
+        markFailed(written.error());
+        qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << written.error();
+    }
+}
+
+void Request::downloadError(QNetworkReply::NetworkError error)
+{
+    // Only the transfer time-out gets here with this error: an abort disconnects first.
+    if (error == QNetworkReply::OperationCanceledError) {
+        qCCritical(m_logCategory) << logPrefix() << "Aborted" << m_url.toString();
+        markFailed(tr("The transfer of %1 timed out").arg(m_url.toString()));
+        return;
+    }
+    if (httpStatus() == 429 && m_options.testFlag(AutoRetry)) {
+        qCDebug(m_logCategory) << logPrefix() << "Rate Limited!";
+        scheduleRetry(rateLimitWait());
+        return;
+    }
+    if (m_options.testFlag(AcceptLocalFiles) && m_sink->hasLocalData()) {
+        m_outcome = Outcome::Succeeded;
+        return;
+    }
+    QString text = QStringLiteral("Failed %1 with error %2")
+                       .arg(m_url.toString(),
+                            QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)));
+    if (m_reply)
+        text += QStringLiteral(" HTTP status: %1 %2").arg(httpStatus()).arg(m_reply->errorString());
+    if (!m_errorBody.isEmpty())
+        text += QStringLiteral(" Response from server: ") + QString::fromUtf8(m_errorBody);
+    qCCritical(m_logCategory).noquote() << logPrefix() << text;
+    markFailed();
+}
+
+void Request::markFailed(const QString &reason)
+{
+    m_outcome = Outcome::Failed;
+    if (!reason.isEmpty() && m_failReasonOverride.isEmpty())
+        m_failReasonOverride = reason;
+}
+
+// The server's Retry-After, in seconds or as an HTTP date, when it is usable; otherwise a
+// doubling back-off.
+qint64 Request::rateLimitWait() const
+{
+    qint64 wait = 10LL << m_retryCount;
+    const QString retryAfter = QString::fromLatin1(m_reply->rawHeader("Retry-After")).trimmed();
+    if (retryAfter.isEmpty())
+        return wait;
+    if (retryAfter.endsWith(QLatin1String("GMT"))) {
+        QDateTime date = QLocale::c().toDateTime(retryAfter, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+        date.setTimeZone(QTimeZone::utc());
+        const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(date);
+        if (date.isValid() && ahead >= 1)
+            wait = ahead;
+        return wait;
+    }
+    bool ok = false;
+    const qint64 seconds = retryAfter.toLongLong(&ok, 10);
+    return ok && seconds > 0 ? seconds : wait;
+}
+
+void Request::scheduleRetry(qint64 waitSeconds)
+{
+    ++m_retryCount;
+    if (waitSeconds > maxRateLimitWait || m_retryCount > maxRateLimitRetries) {
+        const QString until = QLocale::system().toString(QDateTime::currentDateTime().addSecs(waitSeconds),
+                                                         QLocale::ShortFormat);
+        const QString message =
+            tr("Request Rate Limited for %n second(s): Retry After %1", "", int(waitSeconds)).arg(until);
+        qCCritical(m_logCategory) << logPrefix() << message;
+        markFailed(message);
+        return;
+    }
+    qCDebug(m_logCategory) << logPrefix() << "Retyring Request in" << waitSeconds << "seconds";
+    setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(waitSeconds)));
+    m_retryTimer.start(std::chrono::milliseconds(waitSeconds * m_secondLength.count()));
+}
+
+void Request::sslErrors(const QList<QSslError> &errors)
+{
+    int number = 1;
+    for (const auto &error : errors) {
+        qCCritical(m_logCategory).noquote()
+            << logPrefix() << " Request " << m_url.toString() << " SSL Error #" << number << ": "
+            << error.errorString() << "\nCertificate in question:\n"
+            << error.certificate().toText();
+        ++number;
+    }
+}
+
+// Asked by every finished reply; true when the redirect took the request over. A relative
+// location is resolved against the URL that answered.
+bool Request::handleRedirect()
+{
+    const QByteArray location = m_reply->rawHeader("Location").trimmed();
+    if (location.isEmpty())
+        return false;
+
+    const QUrl target(QString::fromUtf8(location), QUrl::TolerantMode);
+    if (!target.isValid()) {
+        qCWarning(m_logCategory) << logPrefix() << "Failed to parse redirect URL:" << location;
+        // Handled like a broken reply: the finish handler ends the request.
+        markFailed(tr("The server at %1 sent an invalid redirect: %2")
+                       .arg(m_reply->url().toString(), QString::fromUtf8(location)));
+        return false;
+    }
+    const QUrl resolved = m_reply->url().resolved(target);
+    qCDebug(m_logCategory) << logPrefix() << "Location header:" << resolved.toString();
+    if (const QString refusal = redirectRefusal(m_reply->url(), resolved); !refusal.isEmpty()) {
+        qCWarning(m_logCategory) << logPrefix() << refusal;
+        m_sink->abort();
+        emitFailed(refusal);
+        return true;
+    }
+
+    m_url = QUrl(resolved.toString());
+    qCDebug(m_logCategory) << logPrefix() << "Following redirect to" << m_url.toString();
+    ++m_redirectCount;
+    if (m_redirectCount <= maxRedirects) {
+        sendRequest();
+        return true;
+    }
+    qCWarning(m_logCategory) << logPrefix() << "Too many redirects for" << m_url.toString();
+    m_sink->abort();
+    emitFailed(tr("Too many redirects"));
+    return true;
+}
+
+void Request::downloadFinished()
+{
+    if (m_retryTimer.isActive())
+        return; // a rate-limit retry is pending
+    if (handleRedirect()) {
+        qCDebug(m_logCategory) << logPrefix() << "Request redirected:" << m_url.toString();
+        return;
+    }
+
+    switch (m_outcome) {
+    case Outcome::Succeeded:
+        qCDebug(m_logCategory) << logPrefix() << "Request failed but we are allowed to proceed:" << m_url.toString();
+        m_sink->abort();
+        emitSucceeded();
+        return;
+    case Outcome::Failed:
+        qCDebug(m_logCategory) << logPrefix() << "Request failed in previous step:" << m_url.toString();
+        m_sink->abort();
+        emitFailed(m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
+        return;
+    case Outcome::Aborted:
+        qCDebug(m_logCategory) << logPrefix() << "Request aborted in previous step:" << m_url.toString();
+        m_sink->abort();
+        emitAborted();
+        return;
+    case Outcome::Running:
+        finishTransfer();
+        return;
+    }
+}
+
+void Request::finishTransfer()
+{
+    const QByteArray rest = m_reply->readAll();
+    if (!rest.isEmpty()) {
+        qCDebug(m_logCategory) << logPrefix() << "Writing extra" << rest.size() << "bytes";
+        const auto written = m_sink->write(rest);
+        if (!written) {
+            qCDebug(m_logCategory) << logPrefix() << "Request failed to write:" << m_url.toString();
+            m_sink->abort();
+            emitFailed(written.error());
+            return;
+        }
+    }
+    const auto finalized = m_sink->finalize(*m_reply);
+    if (!finalized) {
+        qCDebug(m_logCategory) << logPrefix() << "Request failed to finalize:" << m_url.toString();
+        m_sink->abort();
+        emitFailed(finalized.error());
+        return;
+    }
+    qCDebug(m_logCategory) << logPrefix() << "Request succeeded:" << m_url.toString();
+    emitSucceeded();
+}
+
+bool Request::abort()
+{
+    m_retryTimer.stop();
+    m_outcome = Outcome::Aborted;
+    if (!m_reply || m_reply->isFinished()) {
+        if (isRunning())
+            emitAborted();
+        return true;
+    }
+    // The reply reports the cancellation as an error too; only its finish is wanted.
+    disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
+    m_reply->abort();
+    return true;
+}
+
+} // namespace Net

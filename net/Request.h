@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/Expected.h"
+#include "core/Task.h"
+#include "net/HeaderProxy.h"
+#include "net/Sink.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFlags>
+#include <QList>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <variant>
+
+class MetaEntry;
+class QHttpMultiPart;
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace Net {
+
+// One HTTP transfer run as a task: sends the request, streams the reply body chunk by chunk
+// into its sink, follows redirects itself (at most ten, to http or https, never from https
+// down to http), waits and retries on HTTP 429 when asked to, and ends with exactly one of
+// succeeded, failed or aborted. Lives and runs on the GUI thread.
+class Request : public Task {
+    Q_OBJECT
+
+public:
+    using Ptr = shared_qobject_ptr<Request>;
+
+    enum class Operation : quint8 { Get = 0, Post, Put, Patch, Delete, Head, Options, Connect, Trace };
+
+    enum Option : quint32 {
+        NoOptions = 0,
+        AcceptLocalFiles = 1, // a failed transfer succeeds when the sink already holds data
+        MakeEternal = 2,      // a cached download never expires
+        AutoRetry = 4,        // HTTP 429 is retried after a wait
+        ApiHeaders = 8,       // mod-platform API key and token headers, chosen by host
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    using DeviceProducer = std::function<Expected<QIODevice *>()>;
+    using MultiPartProducer = std::function<Expected<QHttpMultiPart *>()>;
+    using BytesProducer = std::function<Expected<QByteArray>()>;
+    // Nothing, bytes, or a producer called when the transfer starts; a producer's error text
+    // fails the request before anything is sent.
+    using Body = std::variant<std::monostate, QByteArray, DeviceProducer, MultiPartProducer, BytesProducer>;
+
+    struct Spec {
+        Operation operation = Operation::Get;
+        QUrl url;
+        Body body;
+        Options options;
+        QString name; // empty: "BYTES:" and the URL
+    };
+
+    using LogCategory = const QLoggingCategory &(*)();
+
+    explicit Request(Spec spec);
+    Request(const QUrl &url, Options options, const QString &name);
+    ~Request() override;
+
+    // Through the cache entry's file; a current entry succeeds without any transfer.
+    static Ptr makeCachedDownload(const QUrl &url, std::shared_ptr<MetaEntry> entry, Options options = NoOptions);
+    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArrayDownload(const QUrl &url,
+                                                                             Options options = NoOptions);
+    static Ptr makeFileDownload(const QUrl &url, const QString &path, Options options = NoOptions);
+    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeUpload(const QUrl &url, const QByteArray &body,
+                                                                  Options options = NoOptions);
+
+    // A request must have a sink before it starts.
+    void setSink(std::unique_ptr<Sink> sink);
+    Sink *sink() const { return m_sink.get(); }
+    // Consulted in the order attached, for every transfer, with the host it goes to.
+    void attachHeaderProxy(std::unique_ptr<HeaderProxy> proxy);
+    // Not owned; without one the application's manager is taken at the start.
+    void setNetwork(QNetworkAccessManager *network) { m_network = network; }
+    void setLogCategory(LogCategory category) { m_logCategory = category; }
+    // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
+    // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
+    void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
+
+    Operation operation() const { return m_operation; }
+    Options options() const { return m_options; }
+    // The current target; a followed redirect replaces it.
+    QUrl url() const { return m_url; }
+    // Null before the first transfer.
+    QNetworkReply *reply() const { return m_reply.data(); }
+    // -1 without a reply.
+    int httpStatus() const;
+    // Empty without a reply.
+    QString replyErrorText() const;
+    // Chunks of replies with HTTP status 400 or higher, for the log. Kept over the whole life.
+    QByteArray errorBody() const { return m_errorBody; }
+    int retryCount() const { return m_retryCount; }
+    int redirectCount() const { return m_redirectCount; }
+
+    bool hasSeveralSteps() const override { return false; }
+    bool isAbortable() const override { return true; }
+
+    static QByteArray verb(Operation operation);
+    // "<so far> / <total>", a line break, then the speed and the remaining time; the remaining
+    // time is "unknown" while the total or the speed is.
+    static QString progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs);
+
+public slots:
+    bool abort() override;
+
+protected slots:
+    void executeTask() override;
+
+protected:
+    virtual QNetworkReply *getReply(QNetworkRequest &request);
+
+private slots:
+    void onProgress(qint64 bytesSoFar, qint64 total);
+    void downloadError(QNetworkReply::NetworkError error);
+    void sslErrors(const QList<QSslError> &errors);
+    void downloadFinished();
+    void downloadReadyRead();
+
+private:
+    // Where the running transfer stands; the end signals are emitted from it when the reply
+    // finishes, so handlers during the transfer only move it.
+    enum class Outcome { Running, Succeeded, Failed, Aborted };
+
+    void sendRequest();
+    void prepareHeaders(QNetworkRequest &request) const;
+    void adoptReply(QNetworkReply *reply);
+    void markFailed(const QString &reason = {});
+    void scheduleRetry(qint64 waitSeconds);
+    qint64 rateLimitWait() const;
+    bool handleRedirect();
+    void finishTransfer();
+    QString logPrefix() const;
+
+    std::unique_ptr<Sink> m_sink;
+    Options m_options;
+    LogCategory m_logCategory;
+    QElapsedTimer m_transferStart;
+    qint64 m_bytesAtStart = 0;
+    QPointer<QNetworkAccessManager> m_network; // not owned
+    QPointer<QNetworkReply> m_reply; // owned; a child of the manager, so it never outlives it
+    QByteArray m_errorBody;
+    QUrl m_url;
+    std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;
+    int m_retryCount = 0;
+    QTimer m_retryTimer;
+    int m_redirectCount = 0;
+    Operation m_operation;
+    Body m_body;
+
+    Outcome m_outcome = Outcome::Running;
+    // Set when the reply's own error text would not say what went wrong.
+    QString m_failReasonOverride;
+    std::chrono::milliseconds m_secondLength{1000};
+};
+
+} // namespace Net
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Net::Request::Options)

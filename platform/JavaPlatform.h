@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Java questions whose answer depends on the operating system.
+namespace JavaPlatform {
+
+// The file name of the Java executable in a runtime's "bin" folder: the windowless "javaw.exe"
+// on Windows, "java" elsewhere.
+QString binaryName();
+
+} // namespace JavaPlatform

@@ -1,0 +1,10 @@
+#include "platform/JavaPlatform.h"
+
+namespace JavaPlatform {
+
+QString binaryName()
+{
+    return QStringLiteral("java");
+}
+
+} // namespace JavaPlatform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/AppServices.h"
+#include "core/SavePathRegistry.h"
+
+// Application services for a test: every member is the test's to set. Installed while it
+// lives, removed when it goes.
+class TestServices : public AppServices {
+public:
+    TestServices() { AppServices::install(this); }
+    ~TestServices() override { AppServices::install(nullptr); }
+
+    TestServices(const TestServices &) = delete;
+    TestServices &operator=(const TestServices &) = delete;
+
+    SettingsObject *globalSettings() override { return settings; }
+    QNetworkAccessManager *network() override { return networkManager; }
+    HttpMetaCache *metacache() override { return cache; }
+    SavePathRegistry &savePaths() override { return registry; }
+    int capabilities() const override { return capabilityFlags; }
+    QString userAgent() const override { return agent; }
+    QString flameApiKey() const override { return flameKey; }
+    QString modrinthApiToken() const override { return modrinthToken; }
+
+    SettingsObject *settings = nullptr;           // not owned
+    QNetworkAccessManager *networkManager = nullptr; // not owned
+    HttpMetaCache *cache = nullptr;               // not owned
+    SavePathRegistry registry;
+    int capabilityFlags = 0;
+    QString agent = QStringLiteral("VeltraneClient/test");
+    QString flameKey;
+    QString modrinthToken;
+};

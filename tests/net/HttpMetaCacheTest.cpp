@@ -1,0 +1,577 @@
+#include "net/HttpDate.h"
+#include "net/HttpMetaCache.h"
+#include "net/MetaCacheSink.h"
+#include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
+#include "tests/net/StatusReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString md5Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+bool setFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+qint64 fileTimeMs(const QString &path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+// A cache in a temporary folder with the bases "general" and "meta", installed as the
+// application's cache while it lives. Set up like at start-up, with the (missing) index loaded,
+// unless the test has an index to write first.
+class CacheFixture {
+public:
+    explicit CacheFixture(bool load = true) : cache(std::make_unique<HttpMetaCache>(indexPath()))
+    {
+        registerBases(*cache);
+        if (load)
+            cache->loadFile();
+        services.cache = cache.get();
+    }
+
+    QString indexPath() const { return dir.filePath(QStringLiteral("metacache")); }
+    QString generalFolder() const { return dir.filePath(QStringLiteral("cache")); }
+    QString filePath(const QString &relative) const { return generalFolder() + QLatin1Char('/') + relative; }
+
+    void registerBases(HttpMetaCache &target) const
+    {
+        target.registerBase(QStringLiteral("general"), generalFolder());
+        target.registerBase(QStringLiteral("meta"), dir.filePath(QStringLiteral("meta")));
+    }
+
+    // A fresh entry of "general" for a file with this content, as a download would leave it.
+    MetaEntry::Ptr storeFile(const QString &relative, const QByteArray &content, qint64 maxAge = 3600)
+    {
+        if (!TestFiles::write(filePath(relative), content))
+            return nullptr;
+        auto entry = cache->newStaleEntry(QStringLiteral("general"), relative);
+        entry->setMd5sum(md5Hex(content));
+        entry->setETag(QStringLiteral("\"v1\""));
+        entry->setLocalChangedTimestamp(fileTimeMs(filePath(relative)));
+        entry->setMaximumAge(maxAge);
+        entry->setStale(false);
+        return cache->storeEntry(entry) ? entry : nullptr;
+    }
+
+    // The "base:path" of every entry in the index file.
+    QStringList savedKeys() const
+    {
+        QStringList keys;
+        const auto document = QJsonDocument::fromJson(TestFiles::read(indexPath()));
+        for (const QJsonValue &value : document.object().value(QStringLiteral("entries")).toArray()) {
+            const QJsonObject object = value.toObject();
+            keys.append(object.value(QStringLiteral("base")).toString() + QLatin1Char(':') +
+                        object.value(QStringLiteral("path")).toString());
+        }
+        return keys;
+    }
+
+    QTemporaryDir dir;
+    TestServices services;
+    std::unique_ptr<HttpMetaCache> cache;
+};
+
+// Runs one cached download through the sink the way a request does.
+Expected<void> download(const MetaEntry::Ptr &entry, const QByteArrayList &chunks, int status,
+                        const StatusReply::Headers &headers = {}, bool eternal = false,
+                        std::shared_ptr<Net::Validator> extraValidator = nullptr,
+                        QNetworkRequest *sentRequest = nullptr)
+{
+    Net::MetaCacheSink sink(entry, std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5), eternal);
+    sink.attachValidator(std::move(extraValidator));
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1/file")));
+    const auto outcome = sink.init(request);
+    if (sentRequest)
+        *sentRequest = request;
+    if (!outcome)
+        return Unexpected(outcome.error());
+    if (*outcome == Net::Sink::InitOutcome::Satisfied)
+        return {};
+    const auto failed = [&sink](const QString &error) {
+        sink.abort();
+        return Unexpected(error);
+    };
+    for (const QByteArray &chunk : chunks) {
+        if (auto written = sink.write(chunk); !written)
+            return failed(written.error());
+    }
+    StatusReply reply(status, headers);
+    if (auto finalized = sink.finalize(reply); !finalized)
+        return failed(finalized.error());
+    return {};
+}
+
+} // namespace
+
+class HttpMetaCacheTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lookupChecksTheFile_data();
+    void lookupChecksTheFile();
+    void touchedFileTimeIsSavedAfterTheDelay();
+    void lookupCleansThePath();
+    void downloadSetsFreshness_data();
+    void downloadSetsFreshness();
+    void freshEntryNeedsNoTransfer();
+    void notModifiedKeepsFileAndChecksum();
+    void failedValidationKeepsFileAndEntry();
+    void hostileKeysStayInsideTheBase_data();
+    void hostileKeysStayInsideTheBase();
+    void entryOfUnknownBaseWritesNothing();
+    void storeRefusesStaleAndUnknownEntries();
+    void registerBaseKeepsTheFirstFolder();
+    void indexRoundTrip();
+    void loadIndex_data();
+    void loadIndex();
+    void unloadedCacheKeepsTheIndex();
+    void destructorSaves();
+    void dropEntriesClearsEverything();
+    void httpDate_data();
+    void httpDate();
+};
+
+void HttpMetaCacheTest::lookupChecksTheFile_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the file after the download
+    QTest::addColumn<QString>("expectedETag");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("untouched file") << "none" << QString() << true;
+    QTest::newRow("deleted file") << "delete" << QString() << false;
+    QTest::newRow("edited file") << "edit" << QString() << false;
+    QTest::newRow("touched file") << "touch" << QString() << true;
+    QTest::newRow("expected ETag differs") << "none" << "\"v2\"" << false;
+    QTest::newRow("expected ETag matches") << "none" << "\"v1\"" << true;
+    // max-age 3600 and age 600: fresh for 3000 seconds after the file was written.
+    QTest::newRow("written 2990 seconds ago") << "age 2990" << QString() << true;
+    QTest::newRow("written 3010 seconds ago") << "age 3010" << QString() << false;
+    QTest::newRow("eternal entry written long ago") << "eternal" << QString() << true;
+}
+
+void HttpMetaCacheTest::lookupChecksTheFile()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expectedETag);
+    QFETCH(bool, valid);
+
+    CacheFixture fixture;
+    const QString relative = QStringLiteral("lists/index.json");
+    const QString path = fixture.filePath(relative);
+    auto stored = fixture.storeFile(relative, "content");
+    QVERIFY(stored);
+    stored->setCurrentAge(600);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("edit")) {
+        QVERIFY(TestFiles::write(path, "edited!"));
+        QVERIFY(setFileTime(path, now.addSecs(-5)));
+    } else if (change == QLatin1String("touch")) {
+        QVERIFY(setFileTime(path, now.addSecs(-5)));
+    } else if (change.startsWith(QLatin1String("age "))) {
+        QVERIFY(setFileTime(path, now.addSecs(-change.mid(4).toInt())));
+    } else if (change == QLatin1String("eternal")) {
+        stored->setEternal(true);
+        stored->setMaximumAge(0);
+        QVERIFY(setFileTime(path, now.addYears(-3)));
+    }
+
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), relative, expectedETag);
+    QVERIFY(entry);
+    QCOMPARE(entry == stored, valid);
+    QCOMPARE(entry->isStale(), !valid);
+    QCOMPARE(entry->relativePath(), relative);
+    QCOMPARE(entry->baseFolder(), fixture.generalFolder());
+    if (valid)
+        QCOMPARE(entry->localChangedTimestamp(), fileTimeMs(path));
+
+    // An entry that failed is forgotten: the index no longer lists it.
+    fixture.cache->SaveNow();
+    QCOMPARE(fixture.savedKeys().isEmpty(), !valid);
+}
+
+void HttpMetaCacheTest::touchedFileTimeIsSavedAfterTheDelay()
+{
+    CacheFixture fixture;
+    fixture.cache->setSaveDelay(std::chrono::milliseconds(50));
+    const QString path = fixture.filePath(QStringLiteral("a.bin"));
+    QVERIFY(fixture.storeFile(QStringLiteral("a.bin"), "content"));
+    QTRY_VERIFY(QFileInfo::exists(fixture.indexPath()));
+
+    QVERIFY(setFileTime(path, QDateTime::currentDateTimeUtc().addSecs(-10)));
+    QVERIFY(!fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin"))->isStale());
+    const auto savedTime = [&fixture] {
+        const auto document = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath()));
+        const QJsonValue entry = document.object().value(QStringLiteral("entries")).toArray().at(0);
+        return qint64(entry.toObject().value(QStringLiteral("last_changed_timestamp")).toInteger());
+    };
+    QTRY_COMPARE(savedTime(), fileTimeMs(path));
+}
+
+void HttpMetaCacheTest::lookupCleansThePath()
+{
+    CacheFixture fixture;
+    QVERIFY(fixture.storeFile(QStringLiteral("news-feed-2024-.xml"), "feed"));
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("news:feed?2024*.xml"));
+    QCOMPARE(entry->relativePath(), QStringLiteral("news-feed-2024-.xml"));
+    QVERIFY(!entry->isStale());
+}
+
+void HttpMetaCacheTest::downloadSetsFreshness_data()
+{
+    QTest::addColumn<StatusReply::Headers>("headers");
+    QTest::addColumn<bool>("eternal");
+    QTest::addColumn<qint64>("maxAge"); // compared within a few seconds
+    QTest::addColumn<qint64>("currentAge");
+    QTest::addColumn<bool>("freshAtNextLookup");
+
+    const auto in = [](qint64 seconds) {
+        return QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc().addSecs(seconds), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+            .toLatin1();
+    };
+    using H = StatusReply::Headers;
+    QTest::newRow("max-age and Age") << H {{"Cache-Control", "public, max-age=3600"}, {"Age", "600"}} << false
+                                     << qint64(3600) << qint64(600) << true;
+    QTest::newRow("no-cache gives no freshness") << H {{"Cache-Control", "no-cache"}} << false << qint64(0) << qint64(0)
+                                                 << false;
+    QTest::newRow("no freshness headers keep a week") << H {} << false << qint64(604800) << qint64(0) << true;
+    QTest::newRow("Cache-Control wins over Expires")
+        << H {{"Cache-Control", "max-age=60"}, {"Expires", in(7200)}} << false << qint64(60) << qint64(0) << true;
+    QTest::newRow("Expires in an hour") << H {{"Expires", in(3600)}} << false << qint64(3600) << qint64(0) << true;
+    QTest::newRow("Expires in the past") << H {{"Expires", in(-3600)}} << false << qint64(-3600) << qint64(0) << false;
+    QTest::newRow("Expires 0 is already expired") << H {{"Expires", "0"}} << false << qint64(0) << qint64(0) << false;
+    QTest::newRow("garbage Expires is already expired")
+        << H {{"Expires", "next tuesday"}} << false << qint64(0) << qint64(0) << false;
+    QTest::newRow("Age that is no number") << H {{"Age", "old"}} << false << qint64(604800) << qint64(0) << true;
+    QTest::newRow("eternal ignores the headers") << H {{"Cache-Control", "no-cache"}} << true << qint64(0) << qint64(0)
+                                                 << true;
+}
+
+void HttpMetaCacheTest::downloadSetsFreshness()
+{
+    QFETCH(StatusReply::Headers, headers);
+    QFETCH(bool, eternal);
+    QFETCH(qint64, maxAge);
+    QFETCH(qint64, currentAge);
+    QFETCH(bool, freshAtNextLookup);
+
+    CacheFixture fixture;
+    auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("file.json"));
+    QVERIFY(entry->isStale());
+    headers.append(qMakePair(QByteArray("ETag"), QByteArray("\"abc\"")));
+    headers.append(qMakePair(QByteArray("Last-Modified"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT")));
+    const auto result = download(entry, {"{\"a\":", "1}"}, 200, headers, eternal);
+    QVERIFY2(result, qPrintable(result.error()));
+
+    QVERIFY(!entry->isStale());
+    QCOMPARE(entry->md5sum(), md5Hex("{\"a\":1}"));
+    QCOMPARE(entry->etag(), QStringLiteral("\"abc\""));
+    QCOMPARE(entry->remoteChangedTimestamp(), QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT"));
+    QCOMPARE(entry->localChangedTimestamp(), fileTimeMs(fixture.filePath(QStringLiteral("file.json"))));
+    QCOMPARE(entry->isEternal(), eternal);
+    QVERIFY2(qAbs(entry->maximumAge() - maxAge) <= 3, qPrintable(QString::number(entry->maximumAge())));
+    QCOMPARE(entry->currentAge(), currentAge);
+
+    const auto next = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("file.json"));
+    QCOMPARE(next == entry, freshAtNextLookup);
+}
+
+void HttpMetaCacheTest::freshEntryNeedsNoTransfer()
+{
+    CacheFixture fixture;
+    const auto entry = fixture.storeFile(QStringLiteral("a.bin"), "content");
+    QVERIFY(entry);
+    Net::MetaCacheSink sink(entry, std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5));
+    QNetworkRequest request;
+    const auto outcome = sink.init(request);
+    QVERIFY2(outcome, qPrintable(outcome.error()));
+    QCOMPARE(*outcome, Net::Sink::InitOutcome::Satisfied);
+}
+
+void HttpMetaCacheTest::notModifiedKeepsFileAndChecksum()
+{
+    CacheFixture fixture;
+    const QString path = fixture.filePath(QStringLiteral("a.bin"));
+    auto entry = fixture.storeFile(QStringLiteral("a.bin"), "content");
+    QVERIFY(entry);
+    entry->setRemoteChangedTimestamp(QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT"));
+    QVERIFY(fixture.cache->invalidateEntry(entry));
+
+    // A stale entry with a file makes the transfer conditional.
+    QNetworkRequest sent;
+    const auto result = download(entry, {}, 304, {}, false, nullptr, &sent);
+    QVERIFY2(result, qPrintable(result.error()));
+    QCOMPARE(sent.rawHeader("If-None-Match"), QByteArray("\"v1\""));
+    QCOMPARE(sent.rawHeader("If-Modified-Since"), QByteArray("Sun, 06 Nov 1994 08:49:37 GMT"));
+
+    QCOMPARE(TestFiles::read(path), QByteArray("content"));
+    QCOMPARE(entry->md5sum(), md5Hex("content"));
+    QCOMPARE(entry->etag(), QString()); // the 304 carried none
+    QVERIFY(!entry->isStale());
+    QCOMPARE(fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin")), entry);
+}
+
+void HttpMetaCacheTest::failedValidationKeepsFileAndEntry()
+{
+    CacheFixture fixture;
+    const QString path = fixture.filePath(QStringLiteral("a.bin"));
+    auto entry = fixture.storeFile(QStringLiteral("a.bin"), "good content");
+    QVERIFY(entry);
+    QVERIFY(fixture.cache->invalidateEntry(entry));
+
+    auto wrongSha1 = std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, QByteArray(20, '\1'));
+    const auto result = download(entry, {"<html>error page</html>"}, 200, {{"ETag", "\"v2\""}}, false, wrongSha1);
+    QVERIFY(!result);
+    QVERIFY2(result.error().startsWith(QStringLiteral("Checksum mismatch")), qPrintable(result.error()));
+    QCOMPARE(TestFiles::read(path), QByteArray("good content"));
+    QCOMPARE(entry->md5sum(), md5Hex("good content"));
+    QCOMPARE(entry->etag(), QStringLiteral("\"v1\""));
+    QVERIFY(entry->isStale());
+}
+
+void HttpMetaCacheTest::hostileKeysStayInsideTheBase_data()
+{
+    QTest::addColumn<QString>("relative");
+
+    QTest::newRow("parent folder") << "../escape.txt";
+    QTest::newRow("parent folder inside the path") << "libs/../../escape.txt";
+    QTest::newRow("backslash parent folder") << "..\\escape.txt";
+    QTest::newRow("absolute path") << "/tmp/escape.txt";
+    QTest::newRow("empty path") << "";
+}
+
+void HttpMetaCacheTest::hostileKeysStayInsideTheBase()
+{
+    QFETCH(QString, relative);
+
+    CacheFixture fixture;
+    QVERIFY(QDir().mkpath(fixture.generalFolder()));
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), relative);
+    QVERIFY(entry->isStale());
+    QVERIFY(!entry->fullPath());
+
+    const auto result = download(entry, {"payload"}, 200);
+    QVERIFY(!result);
+    QVERIFY(!QFileInfo::exists(fixture.dir.filePath(QStringLiteral("escape.txt"))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escape.txt")));
+
+    entry->setStale(false);
+    QVERIFY(!fixture.cache->storeEntry(entry));
+}
+
+void HttpMetaCacheTest::entryOfUnknownBaseWritesNothing()
+{
+    CacheFixture fixture;
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("nowhere"), QStringLiteral("file.bin"));
+    QVERIFY(entry->isStale());
+    QCOMPARE(entry->baseFolder(), QString());
+    const auto result = download(entry, {"payload"}, 200);
+    QVERIFY(!result);
+    QVERIFY2(result.error().contains(QStringLiteral("file.bin")), qPrintable(result.error()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("file.bin")));
+}
+
+void HttpMetaCacheTest::storeRefusesStaleAndUnknownEntries()
+{
+    CacheFixture fixture;
+    const auto stale = fixture.cache->newStaleEntry(QStringLiteral("general"), QStringLiteral("a.bin"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Cannot add stale entry:")));
+    QVERIFY(!fixture.cache->storeEntry(stale));
+
+    const auto unknown = fixture.cache->newStaleEntry(QStringLiteral("nowhere"), QStringLiteral("a.bin"));
+    unknown->setStale(false);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Cannot add entry with unknown base:")));
+    QVERIFY(!fixture.cache->storeEntry(unknown));
+    QVERIFY(!fixture.cache->storeEntry(nullptr));
+    QVERIFY(!fixture.cache->invalidateEntry(nullptr));
+
+    fixture.cache->SaveNow();
+    QCOMPARE(fixture.savedKeys(), QStringList());
+}
+
+void HttpMetaCacheTest::registerBaseKeepsTheFirstFolder()
+{
+    CacheFixture fixture;
+    fixture.cache->registerBase(QStringLiteral("general"), QStringLiteral("/elsewhere"));
+    QCOMPARE(fixture.cache->baseFolder(QStringLiteral("general")), fixture.generalFolder());
+    QCOMPARE(fixture.cache->baseFolder(QStringLiteral("nowhere")), QString());
+}
+
+void HttpMetaCacheTest::indexRoundTrip()
+{
+    CacheFixture fixture;
+    auto plain = fixture.storeFile(QStringLiteral("b/plain.bin"), "plain");
+    auto eternal = fixture.storeFile(QStringLiteral("a/eternal.bin"), "eternal");
+    QVERIFY(plain && eternal);
+    plain->setRemoteChangedTimestamp(QStringLiteral("Sun, 06 Nov 1994 08:49:37 GMT"));
+    plain->setCurrentAge(7);
+    eternal->setEternal(true);
+    eternal->setETag(QString());
+    fixture.cache->SaveNow();
+
+    const QJsonObject root = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath())).object();
+    QCOMPARE(root.value(QStringLiteral("version")), QJsonValue(QStringLiteral("1")));
+    const QJsonArray entries = root.value(QStringLiteral("entries")).toArray();
+    QCOMPARE(entries.size(), 2);
+    // Paths in ascending order; members present only when they say something.
+    const QJsonObject first = entries.at(0).toObject();
+    QCOMPARE(first.keys(), QStringList({"base", "eternal", "last_changed_timestamp", "md5sum", "path"}));
+    QCOMPARE(first.value(QStringLiteral("path")).toString(), QStringLiteral("a/eternal.bin"));
+    const QJsonObject second = entries.at(1).toObject();
+    QCOMPARE(second.keys(), QStringList({"base", "current_age", "etag", "last_changed_timestamp", "max_age", "md5sum",
+                                         "path", "remote_changed_timestamp"}));
+    QCOMPARE(second.value(QStringLiteral("current_age")).toInteger(), 7);
+
+    HttpMetaCache reloaded(fixture.indexPath());
+    fixture.registerBases(reloaded);
+    reloaded.loadFile();
+    const auto again = reloaded.lookupEntry(QStringLiteral("general"), QStringLiteral("b/plain.bin"));
+    QVERIFY(!again->isStale());
+    QCOMPARE(again->md5sum(), plain->md5sum());
+    QCOMPARE(again->etag(), plain->etag());
+    QCOMPARE(again->remoteChangedTimestamp(), plain->remoteChangedTimestamp());
+    QCOMPARE(again->currentAge(), qint64(7));
+    QCOMPARE(again->maximumAge(), qint64(3600));
+    QVERIFY(reloaded.lookupEntry(QStringLiteral("general"), QStringLiteral("a/eternal.bin"))->isEternal());
+}
+
+void HttpMetaCacheTest::loadIndex_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QStringList>("loaded"); // "base:path=etag"
+
+    const auto entry = [](const char *base, const char *path, const char *etag) {
+        return QStringLiteral(R"({"base":"%1","path":"%2","etag":"%3","last_changed_timestamp":1})")
+            .arg(QLatin1String(base), QLatin1String(path), QLatin1String(etag))
+            .toUtf8();
+    };
+    const auto index = [](const QByteArrayList &entries) {
+        return R"({"version":"1","entries":[)" + entries.join(',') + "]}";
+    };
+
+    QTest::newRow("two bases") << index({entry("meta", "m.json", "m"), entry("general", "g.bin", "g")})
+                               << QStringList({"general:g.bin=g", "meta:m.json=m"});
+    QTest::newRow("later duplicate wins") << index({entry("general", "g.bin", "old"), entry("general", "g.bin", "new")})
+                                          << QStringList({"general:g.bin=new"});
+    QTest::newRow("unknown base is dropped") << index({entry("gone", "g.bin", "x"), entry("general", "g.bin", "g")})
+                                             << QStringList({"general:g.bin=g"});
+    QTest::newRow("path leaving its base is dropped")
+        << index({entry("general", "../../escape", "x"), entry("general", "/etc/passwd", "y")}) << QStringList();
+    QTest::newRow("elements that are no objects") << index({"1", "\"text\"", "null", entry("general", "g.bin", "g")})
+                                                  << QStringList({"general:g.bin=g"});
+    QTest::newRow("numbers beyond 64 bits")
+        << QByteArray(R"({"version":"1","entries":[{"base":"general","path":"g.bin","etag":"g",)"
+                      R"("last_changed_timestamp":1e300,"current_age":-1e300,"max_age":1.5}]})")
+        << QStringList({"general:g.bin=g"});
+    QTest::newRow("version as a number") << QByteArray(R"({"version":1,"entries":[)" + entry("general", "g.bin", "g") + "]}")
+                                         << QStringList();
+    QTest::newRow("entries not an array") << QByteArray(R"({"version":"1","entries":{}})") << QStringList();
+    QTest::newRow("cut off") << index({entry("general", "g.bin", "g")}).chopped(10) << QStringList();
+    QTest::newRow("not JSON") << QByteArray("\x00\xff garbage", 10) << QStringList();
+    QTest::newRow("a JSON array") << QByteArray("[]") << QStringList();
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+}
+
+void HttpMetaCacheTest::loadIndex()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(QStringList, loaded);
+
+    CacheFixture fixture(false);
+    QVERIFY(TestFiles::write(fixture.indexPath(), index));
+    fixture.cache->loadFile();
+    fixture.cache->SaveNow();
+
+    QStringList saved;
+    const auto document = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath()));
+    for (const QJsonValue &value : document.object().value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject object = value.toObject();
+        saved.append(QStringLiteral("%1:%2=%3").arg(object.value(QStringLiteral("base")).toString(),
+                                                     object.value(QStringLiteral("path")).toString(),
+                                                     object.value(QStringLiteral("etag")).toString()));
+    }
+    QCOMPARE(saved, loaded);
+}
+
+void HttpMetaCacheTest::unloadedCacheKeepsTheIndex()
+{
+    CacheFixture fixture(false);
+    const QByteArray index = R"({"version":"1","entries":[{"base":"general","path":"g.bin"}]})";
+    QVERIFY(TestFiles::write(fixture.indexPath(), index));
+    // Start-up failed before the index was read: shutting down must not wipe it.
+    fixture.cache.reset();
+    QCOMPARE(TestFiles::read(fixture.indexPath()), index);
+}
+
+void HttpMetaCacheTest::destructorSaves()
+{
+    CacheFixture fixture;
+    QVERIFY(fixture.storeFile(QStringLiteral("a.bin"), "content"));
+    QVERIFY(!QFileInfo::exists(fixture.indexPath())); // the thirty seconds have not passed
+    fixture.cache.reset();
+    QCOMPARE(fixture.savedKeys(), QStringList({"general:a.bin"}));
+}
+
+void HttpMetaCacheTest::dropEntriesClearsEverything()
+{
+    CacheFixture fixture;
+    auto entry = fixture.storeFile(QStringLiteral("sub/a.bin"), "content");
+    QVERIFY(entry);
+    QVERIFY(TestFiles::write(fixture.dir.filePath(QStringLiteral("meta/index.json")), "{}"));
+
+    QVERIFY(fixture.cache->dropEntries());
+    QVERIFY(entry->isStale());
+    QVERIFY(QDir(fixture.generalFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(QDir(fixture.dir.filePath(QStringLiteral("meta"))).isEmpty());
+    fixture.cache->SaveNow();
+    QCOMPARE(fixture.savedKeys(), QStringList());
+}
+
+void HttpMetaCacheTest::httpDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: unreadable
+
+    const QDateTime date(QDate(1994, 11, 6), QTime(8, 49, 37), QTimeZone::utc());
+    QTest::newRow("preferred form") << "Sun, 06 Nov 1994 08:49:37 GMT" << date;
+    QTest::newRow("surrounding space") << "  Sun, 06 Nov 1994 08:49:37 GMT " << date;
+    QTest::newRow("RFC 850 form") << "Sunday, 06-Nov-94 08:49:37 GMT" << date;
+    QTest::newRow("asctime form") << "Sun Nov  6 08:49:37 1994" << date;
+    QTest::newRow("numeric zone") << "Sun, 06 Nov 1994 09:49:37 +0100" << date;
+    QTest::newRow("zero") << "0" << QDateTime();
+    QTest::newRow("minus one") << "-1" << QDateTime();
+    QTest::newRow("localised month") << "So, 06 Nov. 1994 08:49:37 GMT" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+void HttpMetaCacheTest::httpDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+
+    const QDateTime parsed = HttpDate::parse(text);
+    QCOMPARE(parsed.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(parsed.toSecsSinceEpoch(), expected.toSecsSinceEpoch());
+}
+
+QTEST_GUILESS_MAIN(HttpMetaCacheTest)
+#include "HttpMetaCacheTest.moc"

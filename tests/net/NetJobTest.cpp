@@ -1,0 +1,356 @@
+#include "net/NetJob.h"
+
+#include "core/INISettingsObject.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/common/TestServices.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+using Net::Request;
+using Reply = TestHttpReply;
+
+Q_DECLARE_METATYPE(TestHttpReply)
+
+class NetJobTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void allSucceedWithoutRetry();
+    void retriesFailuresAutomatically_data();
+    void retriesFailuresAutomatically();
+    void reportsExactlyTheFailedUrls();
+    void notFoundIsFinalButPrompts();
+    void promptCountFollowsSetting_data();
+    void promptCountFollowsSetting();
+    void retryInPromptStartsFreshSeries();
+    void noPromptWhenSwitchedOff();
+    void runsAtMostLimitAtOnce();
+    void limitFromConstructor_data();
+    void limitFromConstructor();
+    void abortWithQueueEndsOnceAborted();
+    void abortRightAfterStartEndsOnce();
+    void abortWhilePromptOpenLeavesAnswerToDecide();
+
+private:
+    // A job of file downloads of the given paths, each into its own file.
+    NetJob::Ptr makeJob(const QStringList &paths, int limit = -1);
+    void runToEnd(const NetJob::Ptr &job, TaskEndRecorder &recorder);
+    QString fileFor(const QString &path) const { return m_dir->filePath(QStringLiteral("out") + path); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<INISettingsObject> m_settings;
+    std::unique_ptr<TestServices> m_services;
+    std::unique_ptr<TestHttpServer> m_server;
+    QList<NetJobRetryQuestion> m_questions;
+    QList<std::function<void(bool)>> m_answers;
+};
+
+void NetJobTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_settings = std::make_unique<INISettingsObject>(m_dir->filePath(QStringLiteral("settings.cfg")));
+    m_settings->registerSettingKey(QStringLiteral("RequestTimeout"), 60);
+    m_settings->registerSettingKey(QStringLiteral("NumberOfConcurrentDownloads"), 6);
+    m_settings->registerSettingKey(QStringLiteral("NumberOfManualRetries"), 1);
+    m_services = std::make_unique<TestServices>();
+    m_services->networkManager = m_network.get();
+    m_services->settings = m_settings.get();
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY2(m_server->isListening(), qPrintable(m_server->errorString()));
+    m_questions.clear();
+    m_answers.clear();
+    NetJob::setRetryPrompt([this](const NetJobRetryQuestion &question, std::function<void(bool)> answer) {
+        m_questions.append(question);
+        m_answers.append(std::move(answer));
+    });
+}
+
+void NetJobTest::cleanup()
+{
+    NetJob::setRetryPrompt({});
+    m_answers.clear();
+    m_server.reset();
+    m_services.reset();
+    m_settings.reset();
+    m_network.reset();
+    m_dir.reset();
+}
+
+NetJob::Ptr NetJobTest::makeJob(const QStringList &paths, int limit)
+{
+    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get(), limit);
+    for (const QString &path : paths)
+        job->addRequest(Request::makeFileDownload(m_server->url(path), fileFor(path)));
+    return job;
+}
+
+void NetJobTest::runToEnd(const NetJob::Ptr &job, TaskEndRecorder &recorder)
+{
+    job->start();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 10000);
+    QCoreApplication::processEvents(); // nothing may follow the end
+}
+
+void NetJobTest::allSucceedWithoutRetry()
+{
+    const QStringList paths{"/a", "/b", "/c"};
+    for (const QString &path : paths)
+        m_server->on(path, Reply::ok(path.toUtf8()));
+    auto job = makeJob(paths);
+    QSignalSpy progress(job.get(), &Task::progress);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    for (const QString &path : paths)
+        QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
+    QCOMPARE(job->attempt(), 1);
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(progress.last(), QList<QVariant>({qint64(3), qint64(3)}));
+    QCOMPARE(job->statusText(), QStringLiteral("Executing 0 task(s) (3 out of 3 are done)"));
+}
+
+void NetJobTest::retriesFailuresAutomatically_data()
+{
+    QTest::addColumn<QList<Reply>>("replies");
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<bool>("succeeds");
+    const Reply broken = Reply::withStatus(500, "oops");
+    QTest::newRow("fails once") << QList<Reply>{broken, Reply::ok("x")} << 2 << true;
+    QTest::newRow("fails twice") << QList<Reply>{broken, broken, Reply::ok("x")} << 3 << true;
+    QTest::newRow("always fails") << QList<Reply>{broken} << 3 << false;
+    QTest::newRow("always cut short") << QList<Reply>{Reply::ok("0123456789").cutAfter(3)} << 3 << false;
+}
+
+void NetJobTest::retriesFailuresAutomatically()
+{
+    QFETCH(QList<Reply>, replies);
+    QFETCH(int, hits);
+    QFETCH(bool, succeeds);
+    m_server->on(QStringLiteral("/flaky"), replies);
+    auto job = makeJob({"/flaky"});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(m_server->hits(QStringLiteral("/flaky")), hits);
+    QCOMPARE(recorder.events, QStringList({succeeds ? "succeeded" : "failed", "finished"}));
+    if (!succeeds) {
+        QCOMPARE(job->failReason(), job->failedRequests().first()->failReason());
+        QVERIFY(!job->failReason().isEmpty());
+    }
+}
+
+void NetJobTest::reportsExactlyTheFailedUrls()
+{
+    m_server->on(QStringLiteral("/good"), Reply::ok("fine"));
+    m_server->on(QStringLiteral("/bad"), Reply::withStatus(503));
+    m_server->on(QStringLiteral("/gone"), Reply::withStatus(404));
+    auto job = makeJob({"/good", "/bad", "/gone"});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QStringList failed = job->failedUrls();
+    failed.sort();
+    QCOMPARE(failed, QStringList({m_server->url("/bad").toString(), m_server->url("/gone").toString()}));
+    QVERIFY2(job->failReason().startsWith(QStringLiteral("Multiple subtasks failed\n")), qPrintable(job->failReason()));
+    QCOMPARE(TestFiles::read(fileFor("/good")), QByteArray("fine"));
+}
+
+void NetJobTest::notFoundIsFinalButPrompts()
+{
+    m_server->on(QStringLiteral("/gone"), Reply::withStatus(404));
+    auto job = makeJob({"/gone"});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    QCOMPARE(m_server->hits(QStringLiteral("/gone")), 1);
+    QVERIFY(!recorder.ended()); // still running while the user decides
+
+    const NetJobRetryQuestion question = m_questions.first();
+    QCOMPARE(question.jobName, QStringLiteral("Test download"));
+    QCOMPARE(question.attempts, 2);
+    QCOMPARE(question.done, 1);
+    QCOMPARE(question.failed, 1);
+    QCOMPARE(question.failures.size(), 1);
+    QCOMPARE(question.failures.first().first, m_server->url("/gone").toString());
+    QVERIFY(question.failures.first().second.contains(QStringLiteral("Not Found")));
+
+    const QString reason = job->failedRequests().first()->failReason();
+    m_answers.takeFirst()(false);
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(job->failReason(), reason);
+    QCOMPARE(m_server->hits(QStringLiteral("/gone")), 1);
+}
+
+void NetJobTest::promptCountFollowsSetting_data()
+{
+    QTest::addColumn<int>("allowed");
+    QTest::newRow("never") << 0;
+    QTest::newRow("once") << 1;
+    QTest::newRow("twice") << 2;
+}
+
+void NetJobTest::promptCountFollowsSetting()
+{
+    QFETCH(int, allowed);
+    m_settings->setValue(QStringLiteral("NumberOfManualRetries"), allowed);
+    m_server->on(QStringLiteral("/down"), Reply::withStatus(502));
+    auto job = makeJob({"/down"});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    for (int asked = 1; asked <= allowed; ++asked) {
+        QTRY_COMPARE(m_questions.size(), asked);
+        m_answers.takeFirst()(true);
+    }
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(m_questions.size(), allowed);
+    QCOMPARE(job->manualRetries(), allowed);
+}
+
+void NetJobTest::retryInPromptStartsFreshSeries()
+{
+    m_server->on(QStringLiteral("/a"), {Reply::withStatus(500), Reply::withStatus(500), Reply::withStatus(500),
+                                        Reply::withStatus(500), Reply::ok("a")});
+    m_server->on(QStringLiteral("/b"), Reply::withStatus(500));
+    auto job = makeJob({"/a", "/b"});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    QCOMPARE(m_server->hits(QStringLiteral("/a")), 3);
+    QCOMPARE(m_questions.first().failures.size(), 2);
+
+    m_answers.takeFirst()(true);
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/a")), 5);
+    QCOMPARE(m_server->hits(QStringLiteral("/b")), 6);
+    QCOMPARE(job->failedUrls(), QStringList({m_server->url("/b").toString()}));
+    QCOMPARE(TestFiles::read(fileFor("/a")), QByteArray("a"));
+}
+
+void NetJobTest::noPromptWhenSwitchedOff()
+{
+    m_server->on(QStringLiteral("/down"), Reply::withStatus(500));
+    auto job = makeJob({"/down"});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QVERIFY(m_questions.isEmpty());
+
+    // Nor without an application.
+    m_services.reset();
+    auto alone = makeJob({"/down"});
+    TaskEndRecorder aloneRecorder(alone.get());
+    runToEnd(alone, aloneRecorder);
+    QCOMPARE(aloneRecorder.events, QStringList({"failed", "finished"}));
+    QVERIFY(m_questions.isEmpty());
+}
+
+void NetJobTest::runsAtMostLimitAtOnce()
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.append(QStringLiteral("/f%1").arg(i));
+        m_server->on(paths.last(), Reply::ok("data").stalled());
+    }
+    auto job = makeJob(paths, 2);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_server->requests().size(), 2);
+    m_server->releaseStalled();
+    QTRY_COMPARE(m_server->requests().size(), 4);
+    m_server->releaseStalled();
+    QTRY_COMPARE(m_server->requests().size(), 5);
+    m_server->releaseStalled();
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+}
+
+void NetJobTest::limitFromConstructor_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<bool>("withApplication");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("given") << 3 << true << 3;
+    QTest::newRow("zero keeps six") << 0 << true << 6;
+    QTest::newRow("negative follows setting") << -1 << true << 2;
+    QTest::newRow("negative without application") << -1 << false << 6;
+}
+
+void NetJobTest::limitFromConstructor()
+{
+    QFETCH(int, maximum);
+    QFETCH(bool, withApplication);
+    QFETCH(int, limit);
+    m_settings->setValue(QStringLiteral("NumberOfConcurrentDownloads"), 2);
+    if (!withApplication)
+        m_services.reset();
+    NetJob job(QStringLiteral("job"), m_network.get(), maximum);
+    QCOMPARE(job.limit(), limit);
+}
+
+void NetJobTest::abortWithQueueEndsOnceAborted()
+{
+    const QStringList paths{"/first", "/second", "/third"};
+    for (const QString &path : paths)
+        m_server->on(path, Reply::ok("data").stalled());
+    auto job = makeJob(paths, 1);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    QVERIFY(job->abort());
+    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
+    QCOMPARE(job->failedRequests().size(), 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(recorder.events.size(), 2);
+    QVERIFY(m_questions.isEmpty());
+}
+
+void NetJobTest::abortRightAfterStartEndsOnce()
+{
+    m_server->on(QStringLiteral("/a"), Reply::ok("data"));
+    m_server->on(QStringLiteral("/b"), Reply::ok("data"));
+    auto job = makeJob({"/a", "/b"});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QVERIFY(job->abort());
+    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
+    // Whatever the start had scheduled finds the job ended.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.events.size(), 2);
+    QCOMPARE(job->attempt(), 1);
+    QCOMPARE(m_server->requests().size(), 0);
+    QVERIFY(m_questions.isEmpty());
+}
+
+void NetJobTest::abortWhilePromptOpenLeavesAnswerToDecide()
+{
+    m_server->on(QStringLiteral("/down"), Reply::withStatus(500));
+    auto job = makeJob({"/down"});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    QVERIFY(job->abort());
+    QVERIFY(recorder.events.isEmpty());
+    m_answers.takeFirst()(false);
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+}
+
+QTEST_GUILESS_MAIN(NetJobTest)
+#include "NetJobTest.moc"

@@ -1,0 +1,292 @@
+#include "net/ByteArraySink.h"
+#include "net/ChecksumValidator.h"
+#include "net/FileSink.h"
+#include "net/RpcSink.h"
+#include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
+#include "tests/net/StatusReply.h"
+
+#include <QNetworkRequest>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers the largest file this process may write, so a write fails like on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+};
+
+const QByteArray previous("previous content");
+
+// Runs one transfer through the sink the way a request does: init, chunks, finalize, and an
+// abort after any failure. Returns the first failure.
+Expected<void> transfer(Net::Sink &sink, const QByteArrayList &chunks, int status)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1/file")));
+    const auto outcome = sink.init(request);
+    if (!outcome)
+        return Unexpected(outcome.error());
+    const auto failed = [&sink](const QString &error) {
+        sink.abort();
+        return Unexpected(error);
+    };
+    for (const QByteArray &chunk : chunks) {
+        if (auto written = sink.write(chunk); !written)
+            return failed(written.error());
+    }
+    StatusReply reply(status);
+    if (auto finalized = sink.finalize(reply); !finalized)
+        return failed(finalized.error());
+    return {};
+}
+
+} // namespace
+
+class SinkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileSinkFinalize_data();
+    void fileSinkFinalize();
+    void failedCommitKeepsPreviousContent();
+    void failedWriteKeepsPreviousContent();
+    void initFailsBeforeAnyTransfer_data();
+    void initFailsBeforeAnyTransfer();
+    void hasLocalData_data();
+    void hasLocalData();
+    void byteArraySinkCollectsEachBody();
+    void rpcSink_data();
+    void rpcSink();
+
+private:
+    TestServices m_services; // the save files register their paths here
+};
+
+void SinkTest::fileSinkFinalize_data()
+{
+    QTest::addColumn<bool>("hadFile");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QString>("expectedSha1"); // empty: no validator
+    QTest::addColumn<QByteArray>("content");   // the target afterwards; empty: absent
+    QTest::addColumn<QString>("error");        // a prefix of the failure; empty: succeeds
+
+    const QByteArrayList body {"new ", "body"};
+    const QString bodySha1 = QString::fromLatin1(QCryptographicHash::hash("new body", QCryptographicHash::Sha1).toHex());
+    const QString wrongSha1 = QString(40, QLatin1Char('0'));
+
+    QTest::newRow("200 replaces the file") << true << 200 << body << QString() << QByteArray("new body") << QString();
+    QTest::newRow("200 creates a missing file") << false << 200 << body << QString() << QByteArray("new body") << QString();
+    QTest::newRow("203 replaces the file") << true << 203 << body << QString() << QByteArray("new body") << QString();
+    QTest::newRow("206 with a body is committed") << true << 206 << body << QString() << QByteArray("new body") << QString();
+    QTest::newRow("204 keeps the file") << true << 204 << QByteArrayList {} << QString() << previous << QString();
+    QTest::newRow("304 keeps the file") << true << 304 << QByteArrayList {} << QString() << previous << QString();
+    QTest::newRow("304 with no file leaves none") << false << 304 << QByteArrayList {} << QString() << QByteArray() << QString();
+    QTest::newRow("matching checksum replaces the file") << true << 200 << body << bodySha1 << QByteArray("new body") << QString();
+    QTest::newRow("checksum mismatch keeps the file")
+        << true << 200 << body << wrongSha1 << previous << QStringLiteral("Checksum mismatch: expected 0000");
+    QTest::newRow("checksum mismatch creates no file")
+        << false << 200 << body << wrongSha1 << QByteArray() << QStringLiteral("Checksum mismatch");
+}
+
+void SinkTest::fileSinkFinalize()
+{
+    QFETCH(bool, hadFile);
+    QFETCH(int, status);
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QString, expectedSha1);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath(QStringLiteral("sub/file.bin"));
+    if (hadFile)
+        QVERIFY(TestFiles::write(path, previous));
+
+    Net::FileSink sink(path);
+    if (!expectedSha1.isEmpty())
+        sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, expectedSha1));
+    const auto result = transfer(sink, chunks, status);
+
+    QVERIFY2(result.has_value() == error.isEmpty(), qPrintable(result.error()));
+    QVERIFY2(result.error().startsWith(error), qPrintable(result.error()));
+    QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
+    QCOMPARE(TestFiles::read(path), content);
+    // No temporary file stays behind, whatever happened.
+    const QStringList expectedEntries = content.isEmpty() ? QStringList() : QStringList {QStringLiteral("file.bin")};
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), expectedEntries);
+}
+
+void SinkTest::failedCommitKeepsPreviousContent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    QVERIFY(TestFiles::write(path, previous));
+
+    // The chunk stays in the file's buffer until the commit, which then hits the limit.
+    Net::FileSink sink(path);
+    Expected<void> result;
+    {
+        FileSizeLimit limit(4);
+        result = transfer(sink, {QByteArray(256, 'x')}, 200);
+    }
+    QVERIFY(!result);
+    QVERIFY2(result.error().startsWith(QStringLiteral("Failed to commit changes to %1: ").arg(path)),
+             qPrintable(result.error()));
+    QCOMPARE(TestFiles::read(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
+}
+
+void SinkTest::failedWriteKeepsPreviousContent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    QVERIFY(TestFiles::write(path, previous));
+
+    Net::FileSink sink(path);
+    QNetworkRequest request;
+    QVERIFY(sink.init(request));
+    {
+        // A chunk larger than the file's buffer is written at once and fails halfway.
+        FileSizeLimit limit(1024);
+        const auto written = sink.write(QByteArray(256 * 1024, 'x'));
+        QVERIFY(!written);
+        QVERIFY2(written.error().startsWith(QStringLiteral("Failed writing into %1: ").arg(path)),
+                 qPrintable(written.error()));
+    }
+    // Chunks that still arrive have nowhere to go.
+    QVERIFY(!sink.write("more"));
+    sink.abort();
+    QCOMPARE(TestFiles::read(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
+}
+
+void SinkTest::initFailsBeforeAnyTransfer_data()
+{
+    QTest::addColumn<QString>("target"); // below the temporary folder, which holds a file "blocker"
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("folder cannot be created") << "blocker/file.bin" << "Could not create folder";
+    QTest::newRow("target is a folder") << "folder" << "Could not open %1 for writing: ";
+}
+
+void SinkTest::initFailsBeforeAnyTransfer()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("blocker")), "a file, not a folder"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = dir.filePath(target);
+
+    Net::FileSink sink(path);
+    QNetworkRequest request;
+    const auto outcome = sink.init(request);
+    QVERIFY(!outcome);
+    const QString expected = error.contains(QLatin1String("%1")) ? error.arg(path) : error;
+    QVERIFY2(outcome.error().startsWith(expected), qPrintable(outcome.error()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("blocker"), QStringLiteral("folder")}));
+}
+
+void SinkTest::hasLocalData_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<bool>("hasData");
+
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray("") << false;
+    QTest::newRow("file with data") << QByteArray("data") << true;
+}
+
+void SinkTest::hasLocalData()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, hasData);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    if (!content.isNull())
+        QVERIFY(TestFiles::write(path, content));
+    Net::FileSink sink(path);
+    QCOMPARE(sink.hasLocalData(), hasData);
+}
+
+void SinkTest::byteArraySinkCollectsEachBody()
+{
+    Net::ByteArraySink sink;
+    const auto output = sink.output();
+    QVERIFY(transfer(sink, {"first ", "body"}, 200));
+    QCOMPARE(*output, QByteArray("first body"));
+
+    // A second transfer (a retry) starts from an empty array.
+    QVERIFY(transfer(sink, {"second"}, 200));
+    QCOMPARE(*output, QByteArray("second"));
+
+    sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5, QByteArray(16, '\0')));
+    const auto vetoed = transfer(sink, {"third"}, 200);
+    QVERIFY(!vetoed);
+    QVERIFY2(vetoed.error().startsWith(QStringLiteral("Checksum mismatch")), qPrintable(vetoed.error()));
+}
+
+void SinkTest::rpcSink_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("validatorPasses");
+    QTest::addColumn<int>("result"); // when it succeeds
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("parsed") << QByteArray("42") << true << 42 << QString();
+    QTest::newRow("parser error is the failure") << QByteArray("forty-two") << true << 0 << QStringLiteral("not a number");
+    QTest::newRow("validator runs before the parser") << QByteArray("42") << false << 0 << QStringLiteral("Checksum mismatch");
+}
+
+void SinkTest::rpcSink()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, validatorPasses);
+    QFETCH(int, result);
+    QFETCH(QString, error);
+
+    int parserCalls = 0;
+    Net::RPC::Sink<int> sink([&parserCalls](const QByteArray &bytes) -> Expected<int> {
+        ++parserCalls;
+        bool ok = false;
+        const int value = bytes.toInt(&ok);
+        if (!ok)
+            return Unexpected(QStringLiteral("not a number"));
+        return value;
+    });
+    const QByteArray digest = QCryptographicHash::hash(validatorPasses ? body : "other", QCryptographicHash::Sha1);
+    sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, digest));
+
+    const auto outcome = transfer(sink, {body}, 200);
+    QVERIFY2(outcome.has_value() == error.isEmpty(), qPrintable(outcome.error()));
+    QVERIFY2(outcome.error().startsWith(error), qPrintable(outcome.error()));
+    QCOMPARE(parserCalls, validatorPasses ? 1 : 0);
+    if (outcome)
+        QCOMPARE(*sink.result(), result);
+}
+
+QTEST_GUILESS_MAIN(SinkTest)
+#include "SinkTest.moc"
