@@ -8,6 +8,8 @@
 int nbtBench(const QStringList &args);
 int iniBench(const QStringList &args);
 // archive declarations
+int extractBench(const QStringList &args);
+int zipBench(const QStringList &args);
 
 // download declarations
 
@@ -34,6 +36,8 @@ std::map<QString, Subcommand> subcommands()
     // ini
     commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
+    commands[QStringLiteral("extract")] = {QStringLiteral("ARCHIVE DIR"), extractBench};
+    commands[QStringLiteral("zip")] = {QStringLiteral("DIR OUT"), zipBench};
     // download
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
