@@ -1,8 +1,11 @@
 #include "tests/core/ArchiveFixtures.h"
 
+#include "core/archive/ArchiveReader.h"
 #include "platform/Utf8LocaleScope.h"
 #include "tests/common/TestFiles.h"
 
+#include <QDebug>
+#include <QDirIterator>
 #include <QFile>
 
 #include <archive.h>
@@ -84,6 +87,39 @@ QByteArray emptyZip()
 bool writeTruncated(const QString &source, const QString &target, qint64 size)
 {
     return TestFiles::write(target, TestFiles::read(source).left(size));
+}
+
+QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order)
+{
+    QMap<QString, QByteArray> entries;
+    const auto walked =
+        ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
+            QByteArray data;
+            if (archive_entry_filetype(file.entry()) == AE_IFLNK) {
+                data = "link to " + QByteArray(archive_entry_symlink_utf8(file.entry()));
+            } else {
+                const auto read = file.readAll();
+                if (!read)
+                    return Unexpected(read.error());
+                data = *read;
+            }
+            entries.insert(file.entryName(), data);
+            if (order)
+                order->append(file.entryName());
+            return {};
+        });
+    if (!walked)
+        qWarning() << walked.error();
+    return entries;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
 }
 
 } // namespace ArchiveFixtures

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Archives made at run time with libarchive's writer, including hostile ones, so that no
 // binary fixture has to be kept and each case says what it holds.
@@ -45,5 +47,13 @@ QByteArray emptyZip();
 
 // The first size bytes of a file, written to target.
 bool writeTruncated(const QString &source, const QString &target, qint64 size);
+
+// Entry names of an archive with their contents ("link to " and the target for a symbolic
+// link); order, when given, receives the names in archive order. Empty, with a warning, when
+// the archive cannot be read.
+QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order = nullptr);
+
+// Paths of everything under folder that is not a folder.
+QStringList filesIn(const QString &folder);
 
 } // namespace ArchiveFixtures

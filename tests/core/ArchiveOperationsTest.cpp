@@ -28,15 +28,6 @@ QStringList tree(const QString &folder, const QString &skipped = QString())
     return paths;
 }
 
-// Paths of everything under folder that is not a folder.
-QStringList filesIn(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
 
 QList<QString> names(const QFileInfoList &files, const QString &root)
 {

@@ -62,39 +62,6 @@ struct Ends {
     QSignalSpy finished;
 };
 
-QStringList filesIn(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
-}
-
-QMap<QString, QByteArray> zipContents(const QString &path, QStringList *order = nullptr)
-{
-    QMap<QString, QByteArray> entries;
-    const auto walked =
-        ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
-            QByteArray data;
-            if (archive_entry_filetype(file.entry()) == AE_IFLNK) {
-                data = "link to " + QByteArray(archive_entry_symlink_utf8(file.entry()));
-            } else {
-                const auto read = file.readAll();
-                if (!read)
-                    return Unexpected(read.error());
-                data = *read;
-            }
-            entries.insert(file.entryName(), data);
-            if (order)
-                order->append(file.entryName());
-            return {};
-        });
-    if (!walked)
-        qWarning() << walked.error();
-    return entries;
-}
-
 } // namespace
 
 class ArchiveTasksTest : public QObject {
@@ -246,7 +213,7 @@ private slots:
         QCOMPARE(task->progressTotal(), 3);
 
         QStringList order;
-        const auto entries = zipContents(output, &order);
+        const auto entries = readArchive(output, &order);
         QCOMPARE(order.size(), 4);
         QCOMPARE(order.count("overrides/options.txt"), 2);
         QCOMPARE(order.indexOf("overrides/options.txt") < order.indexOf("overrides/config/a.cfg"), true);
@@ -279,7 +246,7 @@ private slots:
         task->start();
         QVERIFY(ends.wait());
         QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
-        QVERIFY(zipContents(output).value("linked.txt").startsWith(stored));
+        QVERIFY(readArchive(output).value("linked.txt").startsWith(stored));
     }
 
     void exportTaskFailuresRemoveTheOutput_data()

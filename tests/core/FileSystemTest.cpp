@@ -4,32 +4,14 @@
 #include "core/TSaveFile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QStorageInfo>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-// Lowers the largest file this process may write, so a write fails halfway like on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old {};
-};
 
 // Builds a tree under root from lines "path=content" (a file), "path/" (a folder) and
 // "path->other" (a symbolic link to root/other).

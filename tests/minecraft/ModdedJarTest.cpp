@@ -15,24 +15,6 @@ Mod::Ptr mod(const QString &path)
     return std::make_shared<Mod>(QFileInfo(path));
 }
 
-// Entry names of the zip in archive order, each with its contents.
-QMap<QString, QByteArray> contents(const QString &path, QStringList *order = nullptr)
-{
-    QMap<QString, QByteArray> entries;
-    const auto walked =
-        ZLRZip::ArchiveReader(path).parse([&](ZLRZip::ArchiveReader::File &file) -> Expected<void> {
-            const auto data = file.readAll();
-            if (!data)
-                return Unexpected(data.error());
-            entries.insert(file.entryName(), *data);
-            if (order)
-                order->append(file.entryName());
-            return {};
-        });
-    if (!walked)
-        qWarning() << walked.error();
-    return entries;
-}
 
 } // namespace
 
@@ -62,7 +44,7 @@ private slots:
                                      mod(dir.filePath("off.jar.disabled")), mod(dir.filePath("single.cfg")),
                                      mod(dir.filePath("folder"))});
         QVERIFY2(built, qPrintable(built.error()));
-        const auto entries = contents(target);
+        const auto entries = readArchive(target);
         QCOMPARE(entries.value("x.class"), QByteArray("second"));
         QCOMPARE(entries.value("f.class"), QByteArray("f"));
         QCOMPARE(entries.value("single.cfg"), QByteArray("single"));
