@@ -8,9 +8,14 @@
 int nbtBench(const QStringList &args);
 int iniBench(const QStringList &args);
 // archive declarations
+int extractBench(const QStringList &args);
+int zipBench(const QStringList &args);
 
 // download declarations
 int downloadBench(const QStringList &args);
+
+// meta-load declarations
+int metaLoadBench(const QStringList &args);
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -32,8 +37,13 @@ std::map<QString, Subcommand> subcommands()
     // ini
     commands[QStringLiteral("ini")] = {QStringLiteral("[settings file]  (500 keys generated when none is given)"), iniBench};
     // archive
+    commands[QStringLiteral("extract")] = {QStringLiteral("ARCHIVE DIR"), extractBench};
+    commands[QStringLiteral("zip")] = {QStringLiteral("DIR OUT"), zipBench};
     // download
     commands[QStringLiteral("download")] = {QStringLiteral("URLFILE DIR [CONCURRENCY]  (lines: URL [SHA-1])"), downloadBench};
+    // meta-load
+    commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
+                                             metaLoadBench};
     return commands;
 }
 

@@ -23,3 +23,15 @@ TSaveFile::~TSaveFile()
             services->savePaths().releaseSavePath(m_savePathPrefix);
     }
 }
+
+bool TSaveFile::commit()
+{
+    if (isOpen() && !flush()) {
+        const QString reason = errorString();
+        cancelWriting();
+        QSaveFile::commit(); // ends the cancelled write and drops the temporary file
+        setErrorString(reason);
+        return false;
+    }
+    return QSaveFile::commit();
+}

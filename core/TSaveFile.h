@@ -13,6 +13,11 @@ public:
     TSaveFile(const TSaveFile &) = delete;
     TSaveFile &operator=(const TSaveFile &) = delete;
 
+    // Writes out what is still buffered and replaces the target. Qt's own commit ignores a
+    // failure of that last flush (a full disk then leaves a truncated target); here it fails
+    // the commit and the target keeps its old content.
+    bool commit();
+
     // The target's absolute path followed by "."; the temporary file's name begins with it.
     const QString &savePathPrefix() const { return m_savePathPrefix; }
 

@@ -4,32 +4,14 @@
 #include "core/TSaveFile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QStorageInfo>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-// Lowers the largest file this process may write, so a write fails halfway like on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old {};
-};
 
 // Builds a tree under root from lines "path=content" (a file), "path/" (a folder) and
 // "path->other" (a symbolic link to root/other).
@@ -101,15 +83,23 @@ private slots:
         QCOMPARE(TestFiles::read(path), QByteArray("{}"));
     }
 
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("fails while writing") << 64 * 1024;
+        QTest::newRow("fails at the last flush") << 256;
+    }
+
     void failedWriteKeepsTheOldFile()
     {
+        QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         QVERIFY(TestFiles::write(path, "old content"));
         Expected<void> written;
         {
-            FileSizeLimit limit(1024);
-            written = FS::writeBytes(path, QByteArray(64 * 1024, 'x'));
+            FileSizeLimit limit(16);
+            written = FS::writeBytes(path, QByteArray(size, 'x'));
         }
         QVERIFY(!written);
         QVERIFY2(written.error().contains(path), qPrintable(written.error()));

@@ -5,34 +5,13 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/net/StatusReply.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <QNetworkRequest>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-
-// Lowers the largest file this process may write, so a write fails like on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old {};
-};
 
 const QByteArray previous("previous content");
 

@@ -1,0 +1,72 @@
+#include "app/LogFile.h"
+
+#include "core/BuildInfo.h"
+#include "core/FileSystem.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace LogFile {
+
+namespace {
+
+constexpr int keptRuns = 5;
+
+QString logsFolder(const QString &dataPath)
+{
+    return FS::joinPaths(dataPath, QStringLiteral("logs"));
+}
+
+// Moves a file over whatever is at the destination; across file systems it copies and deletes.
+// A missing source changes nothing.
+void moveReplacing(const QString &source, const QString &destination)
+{
+    if (!QFileInfo::exists(source))
+        return;
+    if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
+        qWarning() << "Failed to move file:" << source << "to" << destination << "- the destination cannot be removed";
+        return;
+    }
+    if (QFile::rename(source, destination))
+        return;
+    if (!QFile::copy(source, destination) || !QFile::remove(source))
+        qWarning() << "Failed to move file:" << source << "to" << destination;
+}
+
+} // namespace
+
+QString fileName(int number)
+{
+    return QStringLiteral("%1-%2.log").arg(BuildInfo::current().applicationName).arg(number);
+}
+
+void rotate(const QString &dataPath)
+{
+    const QString logs = logsFolder(dataPath);
+    if (FS::makeFolder(logs)) {
+        // Older versions kept their logs in the data folder itself.
+        for (int n = 0; n < keptRuns; ++n)
+            moveReplacing(FS::joinPaths(dataPath, fileName(n)), FS::joinPaths(logs, fileName(n)));
+    }
+    for (int n = keptRuns - 2; n >= 0; --n)
+        moveReplacing(FS::joinPaths(logs, fileName(n)), FS::joinPaths(logs, fileName(n + 1)));
+}
+
+Expected<std::unique_ptr<QFile>> open(const QString &dataPath)
+{
+    auto file = std::make_unique<QFile>(FS::joinPaths(logsFolder(dataPath), fileName(0)));
+    if (file->open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        return file;
+    return Unexpected(QStringLiteral("The launcher couldn't create a log file - %1.\n\n"
+                                     "Make sure you have write permissions to the data folder.\n(%2)\n\n"
+                                     "The launcher cannot continue until you fix this problem.")
+                          .arg(file->errorString(), dataPath));
+}
+
+QString openFailedTitle()
+{
+    return QStringLiteral("The launcher data folder is not writable!");
+}
+
+} // namespace LogFile

@@ -1,0 +1,365 @@
+#include "core/archive/ArchiveOperations.h"
+
+#include "core/FileSystem.h"
+#include "core/archive/ArchiveHandles.h"
+#include "core/archive/ArchiveReader.h"
+#include "core/archive/ArchiveWriter.h"
+#include "core/archive/LinkFreePaths.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+
+#include <optional>
+
+namespace ZLRZip {
+
+namespace {
+
+// An empty zip file is its end-of-central-directory record alone.
+constexpr qint64 emptyZipSize = 22;
+
+// Permissions, times, access lists and file flags are restored; ".." segments are refused by
+// the library on top of our own confinement.
+constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
+                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// The library's own refusal of links in the path looks at every part of it for every entry.
+// A walk keeps its entries off links itself (LinkFreePaths), looking at each folder once.
+constexpr int singleEntryFlags = diskWriterFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
+
+// Set-user-id and set-group-id bits from a downloaded archive would let its programs run
+// with other rights; they are never restored.
+constexpr mode_t privilegeBits = 06000;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ZLRZip", text);
+}
+
+Expected<WriteHandle> makeDiskWriter(int flags)
+{
+    WriteHandle writer(archive_write_disk_new());
+    if (!writer)
+        return Unexpected(tr("Could not create the disk writer"));
+    archive_write_disk_set_options(writer.get(), flags);
+    archive_write_disk_set_standard_lookup(writer.get());
+    return writer;
+}
+
+bool pathPresent(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool isLink(archive_entry *entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) ||
+           archive_entry_hardlink_utf8(entry);
+}
+
+// Writes the current entry to targetPath. A file that the failed write left behind, where
+// nothing stood before, is added to leftovers so that it goes with the rest.
+Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
+                           const std::optional<QDir> &root, bool existed, QStringList &leftovers)
+{
+    archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
+    const auto written = file.extractTo(writer, targetPath, root, false);
+    if (!written && !existed && pathPresent(targetPath))
+        leftovers.append(targetPath);
+    return written;
+}
+
+// Removes what an extraction wrote, newest first. Folders go only when empty: they may have
+// held files before the extraction.
+void removeWritten(const QStringList &written)
+{
+    for (auto it = written.crbegin(); it != written.crend(); ++it) {
+        const QFileInfo info(*it);
+        if (info.isDir() && !info.isSymLink()) {
+            QDir().rmdir(*it);
+            continue;
+        }
+        if (!QFile::remove(*it) && pathPresent(*it)) {
+            qWarning() << "Could not remove" << *it << "after a failed extraction";
+            return;
+        }
+    }
+}
+
+// The target folder with links resolved: the disk writer refuses to write through a link
+// anywhere in the path.
+QString resolvedFolder(const QString &folder)
+{
+    FS::makeFolder(folder);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+// The library refuses links anywhere in a path, those of the caller's folders included, so the
+// folder of a single target file is resolved first. A path that climbs with ".." is left for
+// the library to refuse: it may have been built from an entry name.
+QString resolvedFile(const QString &path)
+{
+    if (QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return path;
+    const QFileInfo info(path);
+    return resolvedFolder(info.path()) + QLatin1Char('/') + info.fileName();
+}
+
+// Where an entry's relative name lands under root; names of the root itself ("", "./") give
+// root followed by "/".
+Expected<QString> targetPathFor(const QString &root, const QString &relative)
+{
+    if (relative.isEmpty() || QDir::cleanPath(relative) == QLatin1String("."))
+        return root + QLatin1Char('/');
+    auto target = FS::confinedPath(root, relative);
+    if (target && relative.endsWith(QLatin1Char('/')))
+        target->append(QLatin1Char('/'));
+    return target;
+}
+
+struct Extraction {
+    QStringList written;
+    // Of the whole archive, under the prefix or not.
+    qsizetype regularFiles = 0;
+};
+
+class EntryExtraction {
+public:
+    EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks,
+                    archive *writer)
+        : m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
+    {
+    }
+
+    Expected<void> visit(ArchiveReader::File &file)
+    {
+        if (m_hooks.beforeEntry) {
+            if (auto go = m_hooks.beforeEntry(); !go)
+                return go;
+        }
+        if (archive_entry_filetype(file.entry()) == AE_IFREG)
+            ++m_result.regularFiles;
+        QString name = file.entryName();
+        if (m_hooks.cleanNames)
+            name = FS::cleanPathText(name, QLatin1Char('-'));
+        if (!name.startsWith(m_prefix))
+            return file.skip();
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QString relative = name.mid(m_prefix.size());
+        if (m_hooks.unpacking)
+            m_hooks.unpacking(relative);
+        if (relative.startsWith(QLatin1Char('/')))
+            relative.remove(0, 1);
+
+        // The target folder is made when the first entry goes there, not for an archive that
+        // cannot be read.
+        if (!m_paths) {
+            m_root = resolvedFolder(m_target);
+            m_paths.emplace(m_root);
+        }
+        const auto targetPath = targetPathFor(m_root, relative);
+        if (name.startsWith(QLatin1Char('/')) || !targetPath)
+            return Unexpected(
+                tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
+                    .arg(relative, m_target));
+        const auto written = write(file, *targetPath);
+        if (!written && m_hooks.nameFailedEntries)
+            return Unexpected(
+                tr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
+        if (!written)
+            return written;
+        m_result.written.append(*targetPath);
+        qDebug() << "Extracted file" << relative << "to" << *targetPath;
+        return {};
+    }
+
+    Extraction &result() { return m_result; }
+
+private:
+    Expected<void> write(ArchiveReader::File &file, const QString &targetPath)
+    {
+        const bool folderEntry = archive_entry_filetype(file.entry()) == AE_IFDIR;
+        const auto existed = m_paths->prepare(targetPath, folderEntry);
+        if (!existed)
+            return Unexpected(existed.error());
+        // A hard link is made to its target's path, which must not lead through a link either.
+        const QString hardlink =
+            entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
+        if (!hardlink.isEmpty() && QDir::isRelativePath(hardlink)) {
+            if (const auto linked = FS::confinedPath(m_root, hardlink)) {
+                if (const auto way = m_paths->check(*linked); !way)
+                    return way;
+            }
+        }
+        const auto written =
+            writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.written);
+        if (written)
+            m_paths->written(targetPath, folderEntry);
+        return written;
+    }
+
+    const QString &m_prefix;
+    const QString &m_target;
+    QString m_root;
+    const ExtractionHooks &m_hooks;
+    archive *m_writer; // not owned
+    std::optional<LinkFreePaths> m_paths;
+    Extraction m_result;
+};
+
+Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, const QString &target,
+                                const ExtractionHooks &hooks)
+{
+    auto writer = makeDiskWriter(diskWriterFlags);
+    if (!writer)
+        return Unexpected(writer.error());
+    EntryExtraction extraction(prefix, target, hooks, writer->get());
+    const auto walked =
+        reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
+    if (!walked) {
+        // Before the writer closes: closing applies the archive's folder permissions, which
+        // may forbid removing what lies inside.
+        removeWritten(extraction.result().written);
+        return Unexpected(walked.error());
+    }
+    return std::move(extraction.result());
+}
+
+bool collectFolder(const QString &root, const QString &folder, QFileInfoList *files,
+                   const std::function<bool(const QFileInfo &)> &excluded, QStringList &openFolders)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (openFolders.contains(canonical)) {
+        qWarning() << "Not following" << folder << "- it leads back to" << canonical;
+        return true;
+    }
+    openFolders.append(canonical);
+
+    const QDir dir(folder);
+    const auto folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &sub : folders) {
+        if (!collectFolder(root, sub.absoluteFilePath(), files, excluded, openFolders))
+            return false;
+    }
+    const auto entries = dir.entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo &file : entries) {
+        if (excluded && excluded(file)) {
+            qDebug() << "Skipping file" << QDir(root).relativeFilePath(file.absoluteFilePath());
+            continue;
+        }
+        files->append(file);
+    }
+    openFolders.removeLast();
+    return true;
+}
+
+} // namespace
+
+Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
+                                     const ExtractionHooks &hooks)
+{
+    auto extracted = extractAll(reader, prefix, target, hooks);
+    if (!extracted)
+        return Unexpected(extracted.error());
+    return std::move(extracted->written);
+}
+
+Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target)
+{
+    if (QFileInfo(archivePath).size() == emptyZipSize)
+        return QStringList();
+    ArchiveReader reader(archivePath);
+    return extractSubDir(&reader, QString(), target);
+}
+
+// One walk both extracts and counts the regular files: reading a compressed archive twice
+// would cost as much as the extraction. An archive without regular files is still left
+// unextracted: the folders and links written on the way are removed again.
+Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target)
+{
+    qDebug() << "Extracting subdir" << prefix << "from" << reader->archivePath() << "to" << target;
+    auto extracted = extractAll(*reader, prefix, target, {});
+    if (!extracted)
+        return Unexpected(extracted.error());
+    if (extracted->regularFiles == 0) {
+        removeWritten(extracted->written);
+        qDebug() << "Extracting empty archives seems odd...";
+        return QStringList();
+    }
+    return std::move(extracted->written);
+}
+
+Expected<void> extractOneFile(const QString &archivePath, const QString &entryName, const QString &targetFile)
+{
+    if (QFileInfo(archivePath).size() == emptyZipSize)
+        return {};
+    if (targetFile.isEmpty())
+        return Unexpected(
+            tr("Cannot extract %1 from %2: no target file was given").arg(entryName, archivePath));
+    ArchiveReader reader(archivePath);
+    auto file = reader.openEntry(entryName);
+    if (!file)
+        return Unexpected(file.error());
+    // Without a folder to keep it in, a link could point anywhere.
+    if (isLink((*file)->entry()))
+        return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
+    auto writer = makeDiskWriter(singleEntryFlags);
+    if (!writer)
+        return Unexpected(writer.error());
+    const QString target = resolvedFile(targetFile);
+    QStringList leftovers;
+    const auto written =
+        writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
+    removeWritten(leftovers);
+    return written;
+}
+
+Expected<void> mergeZipFiles(ArchiveWriter &writer, const QFileInfo &source, QSet<QString> &names,
+                             const std::function<bool(const QString &)> &filter)
+{
+    if (!writer.handle())
+        return Unexpected(tr("Could not write to archive %1: it is not open").arg(writer.fileName()));
+    ArchiveReader reader(source.absoluteFilePath());
+    return reader.parse([&](ArchiveReader::File &file) -> Expected<void> {
+        const QString name = file.entryName();
+        if (filter && !filter(name)) {
+            qDebug() << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            return file.skip();
+        }
+        if (names.contains(name)) {
+            qDebug() << "Skipping already contained file" << name << "from" << source.fileName();
+            return file.skip();
+        }
+        names.insert(name);
+        return file.extractTo(writer.handle(), QString(), std::nullopt, true);
+    });
+}
+
+Expected<void> addFolderFiles(ArchiveWriter &writer, const QString &folder, const QFileInfoList &files)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return Unexpected(tr("Directory does not exist"));
+    for (const QFileInfo &file : files) {
+        const QString path = file.absoluteFilePath();
+        const auto added = writer.addFile(path, dir.relativeFilePath(path));
+        if (!added)
+            return added;
+    }
+    return {};
+}
+
+bool collectFileList(const QString &root, const QString &subFolder, QFileInfoList *files,
+                     const std::function<bool(const QFileInfo &)> &excluded)
+{
+    if (!QFileInfo(root).isDir())
+        return false;
+    QStringList openFolders;
+    return collectFolder(root, subFolder.isEmpty() ? root : subFolder, files, excluded, openFolders);
+}
+
+} // namespace ZLRZip

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/Expected.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Ready-made archive operations over ArchiveReader and ArchiveWriter. They hold no state, so
+// callers run them on whatever thread suits them.
+namespace ZLRZip {
+
+class ArchiveReader;
+class ArchiveWriter;
+
+// What the extraction task changes in the shared extraction walk.
+struct ExtractionHooks {
+    // Turn characters Windows refuses in file names into "-".
+    bool cleanNames = true;
+    // A failed entry write names the entry and its target file in the reason.
+    bool nameFailedEntries = false;
+    // Runs before each entry; a failure ends the walk with that reason.
+    std::function<Expected<void>()> beforeEntry;
+    // Runs with the name, relative to the prefix, of each entry that will be extracted.
+    std::function<void(const QString &relativeName)> unpacking;
+};
+
+// Writes the entries below prefix (all, for an empty prefix) into target, in archive order,
+// and returns the written paths. Every path stays inside target; on failure what was written
+// is removed again.
+Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
+                                     const ExtractionHooks &hooks = {});
+
+Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target);
+Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target);
+// Writes one entry to exactly targetFile. Link entries are refused.
+Expected<void> extractOneFile(const QString &archivePath, const QString &entryName,
+                              const QString &targetFile);
+
+// Copies the entries of source that filter accepts and names does not hold yet into writer,
+// adding their names to names.
+Expected<void> mergeZipFiles(ArchiveWriter &writer, const QFileInfo &source, QSet<QString> &names,
+                             const std::function<bool(const QString &)> &filter = {});
+// Adds the files under their paths relative to folder.
+Expected<void> addFolderFiles(ArchiveWriter &writer, const QString &folder, const QFileInfoList &files);
+
+// Appends the regular files below root (or below subFolder of it) that excluded does not
+// match to files, a folder's sub-folders before its own files. Folder links are followed, but
+// a link back into a folder being listed is not.
+bool collectFileList(const QString &root, const QString &subFolder, QFileInfoList *files,
+                     const std::function<bool(const QFileInfo &)> &excluded = {});
+
+} // namespace ZLRZip

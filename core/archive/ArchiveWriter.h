@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/Expected.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+struct archive;
+
+namespace ZLRZip {
+
+// A zip file being written: entries are added from files on disk or from bytes in memory.
+class ArchiveWriter {
+    Q_DECLARE_TR_FUNCTIONS(ZLRZip::ArchiveWriter)
+
+public:
+    explicit ArchiveWriter(QString fileName);
+    virtual ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter &) = delete;
+    ArchiveWriter &operator=(const ArchiveWriter &) = delete;
+
+    Expected<void> open();
+    // Releases the library object whatever happens; closing a closed writer does nothing.
+    Expected<void> close();
+
+    Expected<void> addFile(const QString &path, const QString &name);
+    Expected<void> addFile(const QString &name, const QByteArray &contents);
+
+    const QString &fileName() const { return m_filename; }
+    // The library's write object while open, for copying entries from a reader.
+    archive *handle() const { return m_archive; }
+
+private:
+    Expected<void> checkOpen() const;
+    Expected<void> writeFileData(QFile &file);
+
+    archive *m_archive = nullptr; // owned
+    QString m_filename;
+    QString m_format;
+};
+
+} // namespace ZLRZip

@@ -1,0 +1,87 @@
+#include "core/archive/LinkFreePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ZLRZip {
+
+namespace {
+
+// The parts of path below root; empty for root itself.
+QStringList partsBelow(const QString &root, const QString &path)
+{
+    return path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+LinkFreePaths::LinkFreePaths(QString root) : m_root(std::move(root)) {}
+
+Expected<bool> LinkFreePaths::prepare(const QString &path, bool folderEntry)
+{
+    const QStringList parts = partsBelow(m_root, path);
+    if (parts.isEmpty())
+        return true;
+    if (const auto way = walk(parts.mid(0, parts.size() - 1), true); !way)
+        return Unexpected(way.error());
+
+    const QString place = m_root + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    const QFileInfo info(place);
+    if (info.isSymLink() && folderEntry && !QFile::remove(place))
+        return Unexpected(tr("Cannot replace the link %1").arg(place));
+    return info.exists() || info.isSymLink();
+}
+
+Expected<void> LinkFreePaths::check(const QString &path)
+{
+    const QStringList parts = partsBelow(m_root, path);
+    return walk(parts.mid(0, parts.size() - 1), false);
+}
+
+void LinkFreePaths::written(const QString &path, bool folderEntry)
+{
+    const QString place = QDir::cleanPath(path);
+    if (folderEntry) {
+        m_folders.insert(place);
+        return;
+    }
+    // A folder is replaced only when it was empty; what was known below it goes with it.
+    if (!m_folders.remove(place))
+        return;
+    const QString below = place + QLatin1Char('/');
+    m_folders.removeIf([&below](const QString &folder) { return folder.startsWith(below); });
+}
+
+Expected<void> LinkFreePaths::walk(const QStringList &parts, bool create)
+{
+    QString current = m_root;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        current += QLatin1Char('/') + parts.at(i);
+        if (m_folders.contains(current))
+            continue;
+        const QFileInfo info(current);
+        if (info.isSymLink())
+            return Unexpected(tr("Cannot extract through symlink %1").arg(current));
+        if (info.isDir()) {
+            m_folders.insert(current);
+            continue;
+        }
+        if (info.exists())
+            return Unexpected(tr("Cannot extract below %1: it is not a folder").arg(current));
+        if (!create)
+            return {};
+        // The rest of the way is missing: made here, it holds no links.
+        for (qsizetype j = i; j < parts.size(); ++j) {
+            if (j > i)
+                current += QLatin1Char('/') + parts.at(j);
+            if (!QDir().mkdir(current))
+                return Unexpected(tr("Cannot create folder %1").arg(current));
+            m_folders.insert(current);
+        }
+        return {};
+    }
+    return {};
+}
+
+} // namespace ZLRZip

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Expected.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+
+namespace ZLRZip {
+
+// Keeps the writes of one extraction off symbolic links: every folder between the root and an
+// entry's place must be a real folder, whether it stood there before or an earlier entry made
+// it. Folders found real are remembered, so each is looked at once per extraction.
+class LinkFreePaths {
+    Q_DECLARE_TR_FUNCTIONS(ZLRZip::LinkFreePaths)
+
+public:
+    // root: an absolute path without symbolic links.
+    explicit LinkFreePaths(QString root);
+
+    // Readies the place of an entry below root: creates missing folders on the way, refuses a
+    // link on the way and removes a link standing at the place of a folder entry, which the
+    // disk writer would follow. Tells whether something stood at the place.
+    Expected<bool> prepare(const QString &path, bool folderEntry);
+    // Refuses a link on the way to an existing path below root (the target of a hard link).
+    Expected<void> check(const QString &path);
+    // Records what an entry written at path left there.
+    void written(const QString &path, bool folderEntry);
+
+private:
+    Expected<void> walk(const QStringList &parts, bool create);
+
+    QString m_root;
+    QSet<QString> m_folders;
+};
+
+} // namespace ZLRZip

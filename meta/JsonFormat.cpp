@@ -1,0 +1,206 @@
+#include "meta/JsonFormat.h"
+
+#include "core/Json.h"
+#include "meta/Index.h"
+#include "meta/Version.h"
+#include "meta/VersionFileJson.h"
+#include "meta/VersionList.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace Meta {
+
+namespace {
+
+// A required array of objects. A value that is no array reads as an empty one; an element
+// that is no object is an error naming the key.
+Expected<QList<QJsonObject>> objectArrayMember(const QJsonObject &object, const QString &key)
+{
+    const QString what = QLatin1Char('\'') + key + QLatin1Char('\'');
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return Unexpected(what + QStringLiteral(" is missing from its parent object"));
+    QList<QJsonObject> objects;
+    const QJsonArray array = it.value().toArray();
+    objects.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        auto entry = Json::objectOrError(element, what);
+        if (!entry)
+            return Unexpected(entry.error());
+        objects.append(*entry);
+    }
+    return objects;
+}
+
+// An optional string member: empty when missing, an error when present and not a string.
+Expected<QString> optionalString(const QJsonObject &object, const QString &key)
+{
+    if (!object.contains(key))
+        return QString();
+    return Json::stringMemberOrError(object, key);
+}
+
+qint64 secondsSinceEpoch(const QString &isoText)
+{
+    return QDateTime::fromString(isoText, Qt::ISODate).toMSecsSinceEpoch() / 1000;
+}
+
+} // namespace
+
+Expected<void> checkFormatVersion(const QJsonObject &object, bool required)
+{
+    const auto it = object.constFind(QStringLiteral("formatVersion"));
+    if (it == object.constEnd()) {
+        if (required)
+            return Unexpected(QStringLiteral("format version is missing"));
+        return {};
+    }
+    if (!it.value().isDouble())
+        return Unexpected(QStringLiteral("format version is not a number"));
+    // A number that is not a whole number in int range reads as 0.
+    const int version = it.value().toInt();
+    if (version != 0 && version != 1)
+        return Unexpected(QStringLiteral("format version is not supported"));
+    return {};
+}
+
+Expected<RequireSet> readRequirementList(const QJsonObject &object, const QString &key)
+{
+    if (!object.contains(key))
+        return RequireSet();
+    const auto array = Json::arrayMemberOrError(object, key);
+    if (!array)
+        return Unexpected(array.error());
+
+    RequireSet requirements;
+    for (const QJsonValue &element : *array) {
+        const auto record = Json::objectOrError(element);
+        if (!record)
+            return Unexpected(record.error());
+        auto uid = Json::stringMemberOrError(*record, QStringLiteral("uid"));
+        if (!uid)
+            return Unexpected(uid.error());
+        auto equals = optionalString(*record, QStringLiteral("equals"));
+        if (!equals)
+            return Unexpected(equals.error());
+        auto suggests = optionalString(*record, QStringLiteral("suggests"));
+        if (!suggests)
+            return Unexpected(suggests.error());
+        // The set keeps the first record of a uid.
+        requirements.insert(Require{*uid, *equals, *suggests});
+    }
+    return requirements;
+}
+
+void writeRequirementList(QJsonObject &target, const RequireSet *requirements, const QString &key)
+{
+    if (!requirements || requirements->empty())
+        return;
+    QJsonArray array;
+    for (const Require &requirement : *requirements) {
+        QJsonObject record{{QStringLiteral("uid"), requirement.uid}};
+        if (!requirement.equals.isEmpty())
+            record.insert(QStringLiteral("equals"), requirement.equals);
+        if (!requirement.suggests.isEmpty())
+            record.insert(QStringLiteral("suggests"), requirement.suggests);
+        array.append(record);
+    }
+    target.insert(key, array);
+}
+
+Expected<std::shared_ptr<Index>> parseIndexJson(const QJsonObject &object)
+{
+    const auto packages = objectArrayMember(object, QStringLiteral("packages"));
+    if (!packages)
+        return Unexpected(packages.error());
+
+    QList<VersionList::Ptr> lists;
+    lists.reserve(packages->size());
+    for (const QJsonObject &package : *packages) {
+        const auto uid = Json::stringMemberOrError(package, QStringLiteral("uid"));
+        if (!uid)
+            return Unexpected(uid.error());
+        auto list = std::make_shared<VersionList>(*uid);
+        list->setName(package.value(QStringLiteral("name")).toString());
+        list->setExpectedSha256(package.value(QStringLiteral("sha256")).toString());
+        lists.append(list);
+    }
+    return std::make_shared<Index>(lists);
+}
+
+Expected<std::shared_ptr<VersionList>> parseVersionListJson(const QJsonObject &object)
+{
+    const auto uid = Json::stringMemberOrError(object, QStringLiteral("uid"));
+    if (!uid)
+        return Unexpected(uid.error());
+    const auto entries = objectArrayMember(object, QStringLiteral("versions"));
+    if (!entries)
+        return Unexpected(entries.error());
+
+    QList<Version::Ptr> versions;
+    versions.reserve(entries->size());
+    for (const QJsonObject &entry : *entries) {
+        auto version = parseVersionEntry(*uid, entry);
+        if (!version)
+            return Unexpected(version.error());
+        (*version)->setCarriesRecommendation(true);
+        versions.append(*version);
+    }
+
+    auto list = std::make_shared<VersionList>(*uid);
+    list->setName(object.value(QStringLiteral("name")).toString());
+    list->replaceVersions(versions);
+    return list;
+}
+
+Expected<std::shared_ptr<Version>> parseVersionEntry(const QString &uid, const QJsonObject &object)
+{
+    const auto id = Json::stringMemberOrError(object, QStringLiteral("version"));
+    if (!id)
+        return Unexpected(id.error());
+    const auto releaseTime = Json::stringMemberOrError(object, QStringLiteral("releaseTime"));
+    if (!releaseTime)
+        return Unexpected(releaseTime.error());
+
+    auto version = std::make_shared<Version>(uid, *id);
+    version->setTime(secondsSinceEpoch(*releaseTime));
+    version->setType(object.value(QStringLiteral("type")).toString());
+    version->setRecommended(object.value(QStringLiteral("recommended")).toBool(false));
+    version->setVolatile(object.value(QStringLiteral("volatile")).toBool(false));
+
+    const auto requirements = readRequirementList(object, QStringLiteral("requires"));
+    if (!requirements)
+        return Unexpected(requirements.error());
+    const auto conflicts = readRequirementList(object, QStringLiteral("conflicts"));
+    if (!conflicts)
+        return Unexpected(conflicts.error());
+    version->setRequires(*requirements, *conflicts);
+
+    const QString sha256 = object.value(QStringLiteral("sha256")).toString();
+    if (!sha256.isEmpty())
+        version->setExpectedSha256(sha256);
+    return version;
+}
+
+Expected<std::shared_ptr<Version>> parseVersionJson(const QJsonObject &object)
+{
+    const auto uid = Json::stringMemberOrError(object, QStringLiteral("uid"));
+    if (!uid)
+        return Unexpected(uid.error());
+    auto version = parseVersionEntry(*uid, object);
+    if (!version)
+        return version;
+
+    // The file name names the document in messages; it follows the document's own uid.
+    const QString fileName = *uid + QLatin1Char('/') + (*version)->version() + QStringLiteral(".json");
+    const bool requireOrder = object.contains(QStringLiteral("order"));
+    auto file = VersionFileJson::read(QJsonDocument(object), fileName, requireOrder);
+    if (!file)
+        return Unexpected(file.error());
+    (*version)->setData(*file);
+    return version;
+}
+
+} // namespace Meta

@@ -1,0 +1,83 @@
+#include "meta/Version.h"
+
+#include "meta/JsonFormat.h"
+
+namespace Meta {
+
+Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_version(version) {}
+
+Version::~Version() = default;
+
+QString Version::displayName() const
+{
+    return m_data ? m_data->name : m_uid;
+}
+
+QString Version::mirrorFileName() const
+{
+    return m_uid + QLatin1Char('/') + m_version + QStringLiteral(".json");
+}
+
+Expected<void> Version::checkMirrorNames() const
+{
+    if (auto uid = checkNamePart(m_uid); !uid)
+        return uid;
+    return checkNamePart(m_version);
+}
+
+Expected<void> Version::loadFromJson(const QJsonObject &object)
+{
+    if (auto format = checkFormatVersion(object, true); !format)
+        return format;
+    auto parsed = parseVersionJson(object);
+    if (!parsed)
+        return Unexpected(parsed.error());
+    mergeFrom(*parsed);
+    if ((*parsed)->data())
+        m_data = (*parsed)->data();
+    return {};
+}
+
+void Version::setType(const QString &type)
+{
+    m_type = type;
+    emit typeChanged();
+}
+
+void Version::setTime(qint64 seconds)
+{
+    m_time = seconds;
+    emit timeChanged();
+}
+
+void Version::setRequires(const RequireSet &requirements, const RequireSet &conflicts)
+{
+    m_requires = requirements;
+    m_conflicts = conflicts;
+    emit requiresChanged();
+}
+
+void Version::mergeFrom(const Ptr &other)
+{
+    if (other->m_carriesRecommendation)
+        m_recommended = other->m_recommended;
+    if (m_type != other->m_type) {
+        m_type = other->m_type;
+        emit typeChanged();
+    }
+    if (m_time != other->m_time) {
+        m_time = other->m_time;
+        emit timeChanged();
+    }
+    // Requirement sets compare by uid alone: a new version asked of the same component does not
+    // count as a change.
+    if (m_requires != other->m_requires)
+        m_requires = other->m_requires;
+    if (m_conflicts != other->m_conflicts)
+        m_conflicts = other->m_conflicts;
+    m_volatile = other->m_volatile;
+    if (!other->expectedSha256().isEmpty())
+        setExpectedSha256(other->expectedSha256());
+}
+
+} // namespace Meta

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "meta/BaseEntity.h"
+#include "meta/BaseVersion.h"
+#include "meta/Require.h"
+#include "meta/VersionFile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace Meta {
+
+// One version of a metadata package: what its package's version list says of it and, once its
+// own document is loaded, its version file. Mirror file: uid + "/" + version + ".json".
+class Version : public QObject, public BaseVersion, public BaseEntity {
+    Q_OBJECT
+
+public:
+    using Ptr = std::shared_ptr<Version>;
+
+    Version(const QString &uid, const QString &version);
+    ~Version() override;
+
+    QString versionId() const override { return m_version; }
+    // The version file's name once one is attached, even an empty one; the uid before.
+    QString displayName() const override;
+    QString typeText() const override { return m_type; }
+
+    QString mirrorFileName() const override;
+    Expected<void> loadFromJson(const QJsonObject &object) override;
+
+    const QString &uid() const { return m_uid; }
+    const QString &version() const { return m_version; }
+    const QString &type() const { return m_type; }
+    // Whole seconds since the Unix epoch.
+    qint64 rawTime() const { return m_time; }
+    const RequireSet &requiredSet() const { return m_requires; }
+    const RequireSet &conflictSet() const { return m_conflicts; }
+    bool isRecommended() const { return m_recommended; }
+    bool isVolatile() const { return m_volatile; }
+    // Versions read from a version list carry the list's recommendation; versions made for an
+    // id alone do not, and so never change the flag when merged.
+    bool carriesRecommendation() const { return m_carriesRecommendation; }
+    VersionFile::Ptr data() const { return m_data; }
+    bool isLoaded() const { return bool(m_data); }
+
+    void setType(const QString &type);
+    void setTime(qint64 seconds);
+    void setRequires(const RequireSet &requirements, const RequireSet &conflicts);
+    void setRecommended(bool recommended) { m_recommended = recommended; }
+    void setVolatile(bool isVolatile) { m_volatile = isVolatile; }
+    void setCarriesRecommendation(bool carries) { m_carriesRecommendation = carries; }
+    void setData(const VersionFile::Ptr &data) { m_data = data; }
+
+    // Takes over what a freshly parsed copy of this version says; identity, version file and
+    // load state stay.
+    void mergeFrom(const Ptr &other);
+
+signals:
+    void typeChanged();
+    void timeChanged();
+    void requiresChanged();
+
+protected:
+    Expected<void> checkMirrorNames() const override;
+
+private:
+    bool m_carriesRecommendation = false;
+    bool m_recommended = false;
+    QString m_uid;
+    QString m_version;
+    QString m_type;
+    qint64 m_time = 0;
+    RequireSet m_requires;
+    RequireSet m_conflicts;
+    bool m_volatile = false;
+    VersionFile::Ptr m_data;
+};
+
+} // namespace Meta
+
+Q_DECLARE_METATYPE(Meta::Version::Ptr)

@@ -1,0 +1,3 @@
+#include "meta/VersionFile.h"
+
+VersionFile::~VersionFile() = default;

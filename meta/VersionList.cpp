@@ -1,0 +1,274 @@
+#include "meta/VersionList.h"
+
+#include "core/SequentialTask.h"
+#include "meta/Index.h"
+#include "meta/JsonFormat.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace Meta {
+
+namespace {
+
+const QString releaseType = QStringLiteral("release");
+const QString gameUid = QStringLiteral("net.minecraft");
+
+bool requiresExactly(const Version::Ptr &version, const QString &uid, const QString &equals)
+{
+    const RequireSet &requirements = version->requiredSet();
+    const auto it = requirements.find(Require{uid, {}, {}});
+    return it != requirements.end() && it->equals == equals;
+}
+
+} // namespace
+
+VersionList::VersionList(const QString &uid)
+    : m_uid(uid),
+      m_supportedRoles{BaseVersionRole, VersionRole,  VersionIdRole,   ParentGameVersionRole,
+                       TypeRole,        UidRole,      TimeRole,        RequiresRole,
+                       SortRole,        RecommendedRole, LatestRole,   MetaVersionRole}
+{
+    setObjectName(QStringLiteral("Version list: ") + uid);
+}
+
+VersionList::~VersionList() = default;
+
+void VersionList::setName(const QString &name)
+{
+    m_name = name;
+    emit nameChanged(name);
+}
+
+Task::Ptr VersionList::createLoadTask(bool force)
+{
+    //: This is for the task name that loads the meta index.
+    auto task = makeShared<SequentialTask>(tr("Load meta for %1").arg(m_uid));
+    if (m_index)
+        task->queueSubtask(m_index->makeLoadTask(NetworkMode::Online, force));
+    task->queueSubtask(makeLoadTask(NetworkMode::Online, force));
+    return task;
+}
+
+bool VersionList::isReady() const
+{
+    return loadedAndCurrent();
+}
+
+BaseVersion::Ptr VersionList::versionAt(int row) const
+{
+    return m_versions.at(row);
+}
+
+void VersionList::sortList()
+{
+    beginResetModel();
+    std::stable_sort(m_versions.begin(), m_versions.end(),
+                     [](const Version::Ptr &left, const Version::Ptr &right) { return left->lessThan(*right); });
+    // The rows moved: each version's changes must name its new row.
+    for (int row = 0; row < m_versions.size(); ++row)
+        watchVersion(row, m_versions.at(row));
+    endResetModel();
+}
+
+Version::Ptr VersionList::version(const QString &id)
+{
+    if (const auto it = m_lookup.constFind(id); it != m_lookup.constEnd())
+        return *it;
+    auto version = std::make_shared<Version>(m_uid, id);
+    const int row = int(m_versions.size());
+    beginInsertRows(QModelIndex(), row, row);
+    appendVersion(version);
+    endInsertRows();
+    return version;
+}
+
+void VersionList::loadAndWait()
+{
+    if (isReady())
+        return;
+    const Task::Ptr task = createLoadTask(false);
+    QEventLoop loop;
+    connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
+    task->start();
+    if (!task->isFinished())
+        loop.exec();
+}
+
+Version::Ptr VersionList::recommendedRequiring(const QString &uid, const QString &version) const
+{
+    for (const auto &candidate : m_versions) {
+        if (candidate->isRecommended() && requiresExactly(candidate, uid, version))
+            return candidate;
+    }
+    return {};
+}
+
+Version::Ptr VersionList::newestRequiring(const QString &uid, const QString &version) const
+{
+    Version::Ptr best;
+    for (const auto &candidate : m_versions) {
+        if (requiresExactly(candidate, uid, version))
+            best = betterOf(best, candidate);
+    }
+    return best;
+}
+
+Version::Ptr VersionList::newestVersion(bool onlyRelease) const
+{
+    Version::Ptr best;
+    for (const auto &candidate : m_versions) {
+        if (onlyRelease && candidate->type() != releaseType)
+            continue;
+        if (!best || candidate->rawTime() >= best->rawTime())
+            best = candidate;
+    }
+    return best;
+}
+
+void VersionList::replaceVersions(const QList<Version::Ptr> &versions)
+{
+    beginResetModel();
+    m_versions = versions;
+    std::stable_sort(m_versions.begin(), m_versions.end(),
+                     [](const Version::Ptr &left, const Version::Ptr &right) {
+                         return left->rawTime() > right->rawTime();
+                     });
+    m_lookup.clear();
+    m_recommended.reset();
+    for (int row = 0; row < m_versions.size(); ++row) {
+        const Version::Ptr &version = m_versions.at(row);
+        m_lookup.insert(version->version(), version);
+        watchVersion(row, version);
+        if (!m_recommended && version->type() == releaseType)
+            m_recommended = version;
+    }
+    endResetModel();
+}
+
+void VersionList::mergeList(const Ptr &other)
+{
+    if (m_name != other->m_name)
+        setName(other->m_name);
+    // A list document carries no checksum of its own; keep what the index gave.
+    if (!other->expectedSha256().isEmpty())
+        setExpectedSha256(other->expectedSha256());
+
+    beginResetModel();
+    if (other->m_versions.isEmpty())
+        qWarning() << "Empty list loaded ...";
+    for (const auto &incoming : std::as_const(other->m_versions)) {
+        Version::Ptr live = incoming;
+        if (const auto it = m_lookup.constFind(incoming->version()); it != m_lookup.constEnd()) {
+            live = *it;
+            live->mergeFrom(incoming);
+        } else {
+            appendVersion(incoming);
+        }
+        m_recommended = betterOf(m_recommended, live);
+    }
+    endResetModel();
+}
+
+QString VersionList::mirrorFileName() const
+{
+    return m_uid + QStringLiteral("/index.json");
+}
+
+Expected<void> VersionList::checkMirrorNames() const
+{
+    return checkNamePart(m_uid);
+}
+
+Expected<void> VersionList::loadFromJson(const QJsonObject &object)
+{
+    if (auto format = checkFormatVersion(object, true); !format)
+        return format;
+    auto parsed = parseVersionListJson(object);
+    if (!parsed)
+        return Unexpected(parsed.error());
+    mergeList(*parsed);
+    return {};
+}
+
+QVariant VersionList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= m_versions.size())
+        return {};
+    const Version::Ptr &version = m_versions.at(index.row());
+    switch (role) {
+    case BaseVersionRole:
+        return QVariant::fromValue(BaseVersion::Ptr(version));
+    case VersionRole:
+    case VersionIdRole:
+        return version->version();
+    case ParentGameVersionRole: {
+        const auto it = version->requiredSet().find(Require{gameUid, {}, {}});
+        return it != version->requiredSet().end() ? QVariant(it->equals) : QVariant();
+    }
+    case RecommendedRole:
+        return version->isRecommended() || m_extraRecommended.contains(version->version());
+    case TypeRole:
+        return version->type();
+    case JavaMajorRole:
+        return javaMajorText(version->version());
+    case SortRole:
+        return version->rawTime();
+    case UidRole:
+        return version->uid();
+    case TimeRole:
+        return QDateTime::fromMSecsSinceEpoch(version->rawTime() * 1000, Qt::UTC);
+    case RequiresRole:
+        return QVariant::fromValue(version->requiredSet());
+    case MetaVersionRole:
+        return QVariant::fromValue(version);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> VersionList::roleNames() const
+{
+    QHash<int, QByteArray> names = BaseVersionList::roleNames();
+    names.insert(UidRole, "uid");
+    names.insert(TimeRole, "time");
+    names.insert(SortRole, "sort");
+    names.insert(RequiresRole, "requires");
+    return names;
+}
+
+Version::Ptr VersionList::betterOf(const Version::Ptr &current, const Version::Ptr &candidate)
+{
+    if (!current)
+        return candidate;
+    if (!candidate)
+        return current;
+    if (current->type() == candidate->type())
+        return current->rawTime() > candidate->rawTime() ? current : candidate;
+    return current->type() == releaseType ? current : candidate;
+}
+
+void VersionList::watchVersion(int row, const Version::Ptr &version)
+{
+    Version *watched = version.get();
+    disconnect(watched, nullptr, this, nullptr);
+    const auto rowChanged = [this, row](const QList<int> &roles) {
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed, roles);
+    };
+    connect(watched, &Version::typeChanged, this, [rowChanged] { rowChanged({TypeRole}); });
+    connect(watched, &Version::timeChanged, this, [rowChanged] { rowChanged({TimeRole, SortRole}); });
+    connect(watched, &Version::requiresChanged, this, [rowChanged] { rowChanged({RequiresRole}); });
+}
+
+void VersionList::appendVersion(const Version::Ptr &version)
+{
+    m_lookup.insert(version->version(), version);
+    watchVersion(int(m_versions.size()), version);
+    m_versions.append(version);
+}
+
+} // namespace Meta

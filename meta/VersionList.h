@@ -1,0 +1,106 @@
+#pragma once
+
+#include "meta/BaseEntity.h"
+#include "meta/BaseVersionList.h"
+#include "meta/Version.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace Meta {
+
+class Index;
+
+// The versions of one metadata package, as a list model and as an entity (mirror file
+// uid + "/index.json"). Versions once in the list stay in it, so pointers kept by callers stay
+// the live objects and see later merges.
+class VersionList : public BaseVersionList, public BaseEntity {
+    Q_OBJECT
+    Q_PROPERTY(QString uid READ uid CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+
+public:
+    using Ptr = std::shared_ptr<VersionList>;
+
+    explicit VersionList(const QString &uid);
+    ~VersionList() override;
+
+    const QString &uid() const { return m_uid; }
+    const QString &name() const { return m_name; }
+    void setName(const QString &name);
+
+    // The index whose lists this one belongs to; its load goes before this list's own.
+    Index *metaIndex() const { return m_index; }
+    void setMetaIndex(Index *index) { m_index = index; }
+
+    Task::Ptr createLoadTask(bool force) override;
+    bool isReady() const override;
+    BaseVersion::Ptr versionAt(int row) const override;
+    int versionCount() const override { return int(m_versions.size()); }
+    QList<int> supportedRoles() const override { return m_supportedRoles; }
+    BaseVersion::Ptr recommendedVersion() const override { return m_recommended; }
+    void sortList() override;
+
+    const QList<Version::Ptr> &versions() const { return m_versions; }
+    bool hasVersion(const QString &id) const { return m_lookup.contains(id); }
+    // The version of that id, added as a new row when the list does not hold it yet.
+    Version::Ptr version(const QString &id);
+
+    // Loads the list when it is not ready, waiting in a local event loop. Callers check
+    // isReady() afterwards.
+    void loadAndWait();
+
+    Version::Ptr recommendedRequiring(const QString &uid, const QString &version) const;
+    Version::Ptr newestRequiring(const QString &uid, const QString &version) const;
+    Version::Ptr newestVersion(bool onlyRelease) const;
+
+    void clearExtraRecommended() { m_extraRecommended.clear(); }
+    void addExtraRecommended(const QStringList &ids) { m_extraRecommended.append(ids); }
+
+    // Takes the versions of a freshly parsed document, newest first.
+    void replaceVersions(const QList<Version::Ptr> &versions);
+    void mergeList(const Ptr &other);
+
+    QString mirrorFileName() const override;
+    Expected<void> loadFromJson(const QJsonObject &object) override;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Of two versions of the same type the later release, else the release; ties go to the
+    // candidate.
+    static Version::Ptr betterOf(const Version::Ptr &current, const Version::Ptr &candidate);
+
+public slots:
+    // A metadata list is filled by its own documents only.
+    void updateListData(QList<BaseVersion::Ptr>) override {}
+
+signals:
+    void nameChanged(const QString &name);
+
+protected:
+    Expected<void> checkMirrorNames() const override;
+
+private:
+    // Makes the version's changes show as changes of that row.
+    void watchVersion(int row, const Version::Ptr &version);
+    void appendVersion(const Version::Ptr &version);
+
+    QList<Version::Ptr> m_versions;
+    QStringList m_extraRecommended;
+    QHash<QString, Version::Ptr> m_lookup;
+    QString m_uid;
+    QString m_name;
+    Version::Ptr m_recommended;
+    QList<int> m_supportedRoles;
+    QPointer<Index> m_index;
+};
+
+} // namespace Meta
+
+Q_DECLARE_METATYPE(Meta::VersionList::Ptr)

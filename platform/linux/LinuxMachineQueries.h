@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/MachineQueries.h"
+
+// Memory from the kernel's meminfo file, display adapters from its DRM class folder: every
+// "cardN" entry is one adapter, named by its driver and PCI id.
+class LinuxMachineQueries : public MachineQueries {
+public:
+    LinuxMachineQueries(const QString &meminfoPath = QStringLiteral("/proc/meminfo"),
+                        const QString &drmClassPath = QStringLiteral("/sys/class/drm"));
+
+    MemoryReading totalMemory() const override;
+    MemoryReading availableMemory() const override;
+    AdapterReading displayAdapters() const override;
+
+private:
+    MemoryReading readMeminfoField(const QByteArray &field) const;
+
+    QString m_meminfoPath;
+    QString m_drmClassPath;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Archives made at run time with libarchive's writer, including hostile ones, so that no
+// binary fixture has to be kept and each case says what it holds.
+namespace ArchiveFixtures {
+
+enum class Kind { File, Folder, Symlink, Hardlink };
+
+struct Entry {
+    QString name;
+    QByteArray data;
+    Kind kind = Kind::File;
+    QString link;
+    int permissions = 0644;
+};
+
+inline Entry fileEntry(const QString &name, const QByteArray &data, int permissions = 0644)
+{
+    return {name, data, Kind::File, QString(), permissions};
+}
+inline Entry folderEntry(const QString &name)
+{
+    return {name, {}, Kind::Folder, QString(), 0755};
+}
+inline Entry symlinkEntry(const QString &name, const QString &target)
+{
+    return {name, {}, Kind::Symlink, target, 0777};
+}
+inline Entry hardlinkEntry(const QString &name, const QString &target)
+{
+    return {name, {}, Kind::Hardlink, target, 0644};
+}
+
+// format is a libarchive format name ("zip", "pax", "gnutar"); filter a filter name ("gzip",
+// "zstd") or empty. False when the archive could not be written.
+bool makeArchive(const QString &path, const QList<Entry> &entries,
+                 const QString &format = QStringLiteral("zip"), const QString &filter = QString());
+
+// An empty zip: its end-of-central-directory record alone, 22 bytes.
+QByteArray emptyZip();
+
+// The first size bytes of a file, written to target.
+bool writeTruncated(const QString &source, const QString &target, qint64 size);
+
+// Entry names of an archive with their contents ("link to " and the target for a symbolic
+// link); order, when given, receives the names in archive order. Empty, with a warning, when
+// the archive cannot be read.
+QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order = nullptr);
+
+// Paths of everything under folder that is not a folder.
+QStringList filesIn(const QString &folder);
+
+} // namespace ArchiveFixtures
