@@ -24,6 +24,7 @@ public:
     explicit ApiHeaderProxy(DownloadMeta meta = {}) : m_meta(std::move(meta)) {}
 
     QList<HeaderPair> headers(const QNetworkRequest &request) const override;
+    bool choosesByHost() const override { return true; }
 
 private:
     QByteArray downloadMetaJson() const;

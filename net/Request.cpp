@@ -75,6 +75,7 @@ Request::Request(Spec spec)
     : m_options(spec.options),
       m_logCategory(categoryFor(spec.operation)),
       m_url(spec.url),
+      m_originUrl(spec.url),
       m_operation(spec.operation),
       m_body(std::move(spec.body))
 {
@@ -241,7 +242,10 @@ void Request::prepareHeaders(QNetworkRequest &request) const
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     // Proxies see the host this transfer goes to, so headers meant for one host never travel
     // along a redirect to another.
+    const bool onOriginHost = m_url.host() == m_originUrl.host() && m_url.port() == m_originUrl.port();
     for (const auto &proxy : m_headerProxies) {
+        if (!onOriginHost && !proxy->choosesByHost())
+            continue;
         const QList<HeaderPair> pairs = proxy->headers(request);
         for (const auto &pair : pairs)
             request.setRawHeader(pair.headerName, pair.headerValue);

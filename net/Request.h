@@ -165,6 +165,7 @@ private:
     QString m_lastErrorText;
     QByteArray m_errorBody;
     QUrl m_url;
+    QUrl m_originUrl; // the address the request was made for, before any redirect
     std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;
     int m_retryCount = 0;
     QTimer m_retryTimer;

@@ -51,6 +51,7 @@ public:
         m_asked->append(request.url().toString());
         return {{"X-Proxy-Host", request.url().host().toUtf8()}};
     }
+    bool choosesByHost() const override { return true; }
 
 private:
     QStringList *m_asked;
@@ -455,6 +456,15 @@ void RequestTest::asksProxiesForEachHost()
     QCOMPARE(*bytes, QByteArray("secure"));
     QCOMPARE(asked, QStringList({m_server->url(QStringLiteral("/up")).toString(),
                                  secure.url(QStringLiteral("/end")).toString()}));
+
+    // Fixed headers (a bearer token) go to the host the request was made for, never along a
+    // redirect to another server.
+    auto [fixed, fixedBytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/up")));
+    fixed->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(
+        QList<Net::HeaderPair>{{"Authorization", "Bearer secret"}}));
+    QCOMPARE(run(fixed), success);
+    QCOMPARE(m_server->requests(QStringLiteral("/up")).last().header("Authorization"), QByteArray("Bearer secret"));
+    QVERIFY(secure.requests(QStringLiteral("/end")).last().header("Authorization").isEmpty());
 
     // Down from https to http is never followed.
     auto [down, unused] = Request::makeByteArrayDownload(secure.url(QStringLiteral("/down")));
