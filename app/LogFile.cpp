@@ -1,6 +1,7 @@
 #include "app/LogFile.h"
 
 #include "core/BuildInfo.h"
+#include "core/FileCopy.h"
 #include "core/FileSystem.h"
 
 #include <QDebug>
@@ -18,20 +19,11 @@ QString logsFolder(const QString &dataPath)
     return FS::joinPaths(dataPath, QStringLiteral("logs"));
 }
 
-// Moves a file over whatever is at the destination; across file systems it copies and deletes.
-// A missing source changes nothing.
+// Moves a file over whatever is at the destination. A missing source changes nothing.
 void moveReplacing(const QString &source, const QString &destination)
 {
-    if (!QFileInfo::exists(source))
-        return;
-    if (QFileInfo::exists(destination) && !QFile::remove(destination)) {
-        qWarning() << "Failed to move file:" << source << "to" << destination << "- the destination cannot be removed";
-        return;
-    }
-    if (QFile::rename(source, destination))
-        return;
-    if (!QFile::copy(source, destination) || !QFile::remove(source))
-        qWarning() << "Failed to move file:" << source << "to" << destination;
+    if (QFileInfo::exists(source))
+        FS::movePath(source, destination);
 }
 
 } // namespace
