@@ -22,6 +22,10 @@ Expected<void> Version::checkMirrorNames() const
 {
     if (auto uid = checkNamePart(m_uid); !uid)
         return uid;
+    // "index" would name the version list's own mirror file and cache entry, so loading such a
+    // version would replace, or remove, the list's document.
+    if (m_version == QLatin1String("index"))
+        return Unexpected(BaseEntity::tr("\"%1\" cannot name a metadata file").arg(m_version));
     return checkNamePart(m_version);
 }
 

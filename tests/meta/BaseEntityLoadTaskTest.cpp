@@ -393,6 +393,7 @@ void BaseEntityLoadTaskTest::unsafeNamesAreRefused_data()
     QTest::newRow("version leaving the mirror") << "net.minecraft" << "../../escape";
     QTest::newRow("version with a separator") << "net.minecraft" << "a/b";
     QTest::newRow("version of two dots") << "net.minecraft" << "..";
+    QTest::newRow("version named like its list's own file") << "net.minecraft" << "index";
 }
 
 void BaseEntityLoadTaskTest::unsafeNamesAreRefused()
@@ -403,6 +404,7 @@ void BaseEntityLoadTaskTest::unsafeNamesAreRefused()
     QVERIFY(TestFiles::write(m_env->dataFolder() + "/escape/index.json", "bait"));
     QVERIFY(TestFiles::write(m_env->dataFolder() + "/escape.json", "bait"));
     QVERIFY(TestFiles::write(m_env->mirrorFile("escape/inner/index.json"), "bait"));
+    QVERIFY(TestFiles::write(m_env->mirrorFile(listFile), "bait"));
     const QStringList before = m_env->filesInDataFolder();
 
     Meta::VersionList list(uid);
@@ -414,6 +416,7 @@ void BaseEntityLoadTaskTest::unsafeNamesAreRefused()
     QVERIFY2(reason.contains("cannot name a metadata file"), qPrintable(reason));
     QCOMPARE(m_env->server().requests().size(), 0);
     QCOMPARE(m_env->filesInDataFolder(), before);
+    QCOMPARE(m_env->readMirror(listFile), QByteArray("bait"));
 }
 
 QTEST_GUILESS_MAIN(BaseEntityLoadTaskTest)
