@@ -503,7 +503,9 @@ void Request::handleFinishedReply()
 {
     if (m_retryTimer.isActive())
         return; // a rate-limit retry is pending
-    if (handleRedirect()) {
+    // An aborted run follows no redirect, not even to refuse it: it ends below as aborted, and
+    // the sink drops what it took of the redirect's body.
+    if (m_outcome != Outcome::Aborted && handleRedirect()) {
         qCDebug(m_logCategory) << logPrefix() << "Request redirected:" << m_url.toString();
         return;
     }

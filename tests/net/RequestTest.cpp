@@ -122,6 +122,8 @@ private slots:
     void otherErrorsAcceptLocalData();
     void abortWhileRetryPendingEndsAtOnce();
     void abortMidTransferEndsOnce();
+    void abortDuringRedirectReplyEndsAborted_data();
+    void abortDuringRedirectReplyEndsAborted();
     void progressDetails_data();
     void progressDetails();
 
@@ -617,6 +619,36 @@ void RequestTest::abortMidTransferEndsOnce()
     QTRY_VERIFY(again.ended());
     QCOMPARE(again.events, success);
     QCOMPARE(TestFiles::read(target()), payload);
+}
+
+void RequestTest::abortDuringRedirectReplyEndsAborted_data()
+{
+    QTest::addColumn<QByteArray>("location");
+    QTest::newRow("location that could be followed") << QByteArray("/final");
+    QTest::newRow("location that is refused") << QByteArray("file:///etc/passwd");
+}
+
+// The redirect's head has arrived and its body is still coming when the abort comes: the run
+// ends as aborted, and the sink drops what it had taken of that body.
+void RequestTest::abortDuringRedirectReplyEndsAborted()
+{
+    QFETCH(QByteArray, location);
+    QVERIFY(TestFiles::write(target(), previous));
+    Reply moved = Reply::redirect(location);
+    moved.body = payload;
+    m_server->on(QStringLiteral("/moved"), moved.cutAfter(5).stalled());
+    m_server->on(QStringLiteral("/final"), Reply::ok(payload));
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/moved")), target());
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_COMPARE(request->httpStatus(), 302);
+    QVERIFY(request->abort());
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/final")), 0);
+    QCOMPARE(TestFiles::read(target()), previous);
+    // Nothing half-written is held open beside the target.
+    QVERIFY(!m_services->registry.isSavePathBusy(target() + QStringLiteral(".part")));
 }
 
 void RequestTest::progressDetails_data()
