@@ -121,6 +121,8 @@ Expected<QString> targetPathFor(const QString &root, const QString &relative)
 
 struct Extraction {
     QStringList written;
+    // Of written, what did not exist before: all that a failed extraction removes again.
+    QStringList created;
     // Of the whole archive, under the prefix or not.
     qsizetype regularFiles = 0;
 };
@@ -194,9 +196,13 @@ private:
             }
         }
         const auto written =
-            writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.written);
-        if (written)
-            m_paths->written(targetPath, folderEntry);
+            writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.created);
+        if (!written)
+            return written;
+        m_paths->written(targetPath, folderEntry);
+        // What stood there before is the user's: a failed extraction does not take it away.
+        if (!*existed)
+            m_result.created.append(targetPath);
         return written;
     }
 
@@ -221,7 +227,7 @@ Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, co
     if (!walked) {
         // Before the writer closes: closing applies the archive's folder permissions, which
         // may forbid removing what lies inside.
-        removeWritten(extraction.result().written);
+        removeWritten(extraction.result().created);
         return Unexpected(walked.error());
     }
     return std::move(extraction.result());
@@ -286,7 +292,7 @@ Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix
     if (!extracted)
         return Unexpected(extracted.error());
     if (extracted->regularFiles == 0) {
-        removeWritten(extracted->written);
+        removeWritten(extracted->created);
         qDebug() << "Extracting empty archives seems odd...";
         return QStringList();
     }

@@ -29,6 +29,23 @@ QString entryHardlink(archive_entry *entry)
     return entryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
 }
 
+// Whether a ".." follows a named part. Such a ".." steps back from wherever that part really
+// leads, and once the part is a link (made by an earlier entry, or by a later one in its
+// place) that is not where the text says: "s/y/../../x" reads as root/x, but with s/y a link
+// to a folder beside s it reaches one level above root.
+bool climbsAfterName(const QString &target)
+{
+    bool named = false;
+    for (const QString &part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const bool climbs = part == QLatin1String("..");
+        if (climbs && named)
+            return true;
+        if (!climbs && part != QLatin1String("."))
+            named = true;
+    }
+    return false;
+}
+
 // Whether a link entry, written under root, points inside root. Entries that are no links
 // always pass; plain files are kept inside by the callers' path confinement.
 bool linkStaysInside(archive_entry *entry, const QDir &root)
@@ -42,6 +59,11 @@ bool linkStaysInside(archive_entry *entry, const QDir &root)
     const QUrl rootUrl = QUrl::fromLocalFile(root.absolutePath());
     const QString entryPath = root.absoluteFilePath(path);
     if (!rootUrl.isParentOf(QUrl::fromLocalFile(QDir::cleanPath(entryPath))))
+        return false;
+
+    // The folders on the way to the entry are real, so leading ".." parts step back through
+    // real folders; further down only names are followed.
+    if (!symlink.isEmpty() && climbsAfterName(symlink))
         return false;
 
     // A symbolic link is resolved from the folder that holds it, a hard link names an archive

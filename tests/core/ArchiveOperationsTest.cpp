@@ -199,6 +199,11 @@ private slots:
                 << "File is outside root";
             QTest::addRow("%s symlink to an absolute path", kind.constData())
                 << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << "File is outside root";
+            QTest::addRow("%s symlink climbing out through an earlier symlink", kind.constData())
+                << format
+                << QList<Entry>{good, folderEntry("z/"), folderEntry("s/"), symlinkEntry("s/y", "../z"),
+                                symlinkEntry("x", "s/y/../../outside")}
+                << "File is outside root";
             QTest::addRow("%s file through a symlink entry", kind.constData())
                 << format
                 << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
@@ -326,6 +331,21 @@ private slots:
                                       fileEntry("../evil.txt", "evil")}));
         QVERIFY(!ZLRZip::extractWholeArchive(archive, target));
         QCOMPARE(tree(target), QStringList({"config", "config/user.txt"}));
+    }
+
+    // What the archive replaced stays, with the archive's contents: only what the extraction
+    // added goes again.
+    void rollbackKeepsReplacedFiles()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QVERIFY(TestFiles::write(target + "/options.txt", "mine"));
+        QVERIFY(QDir().mkpath(target + "/empty"));
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {fileEntry("options.txt", "theirs"), folderEntry("empty/"),
+                                      fileEntry("new.txt", "new"), fileEntry("../evil.txt", "evil")}));
+        QVERIFY(!ZLRZip::extractWholeArchive(archive, target));
+        QCOMPARE(tree(target), QStringList({"empty", "options.txt"}));
     }
 
     void privilegeBitsAreNotRestored()
