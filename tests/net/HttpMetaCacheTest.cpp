@@ -3,7 +3,7 @@
 #include "net/MetaCacheSink.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
-#include "tests/net/StatusReply.h"
+#include "tests/net/SinkTransfer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,26 +94,7 @@ Expected<void> download(const MetaEntry::Ptr &entry, const QByteArrayList &chunk
 {
     Net::MetaCacheSink sink(entry, std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5), eternal);
     sink.attachValidator(std::move(extraValidator));
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1/file")));
-    const auto outcome = sink.init(request);
-    if (sentRequest)
-        *sentRequest = request;
-    if (!outcome)
-        return Unexpected(outcome.error());
-    if (*outcome == Net::Sink::InitOutcome::Satisfied)
-        return {};
-    const auto failed = [&sink](const QString &error) {
-        sink.abort();
-        return Unexpected(error);
-    };
-    for (const QByteArray &chunk : chunks) {
-        if (auto written = sink.write(chunk); !written)
-            return failed(written.error());
-    }
-    StatusReply reply(status, headers);
-    if (auto finalized = sink.finalize(reply); !finalized)
-        return failed(finalized.error());
-    return {};
+    return transferThroughSink(sink, chunks, status, headers, sentRequest);
 }
 
 } // namespace

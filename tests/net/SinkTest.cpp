@@ -4,8 +4,8 @@
 #include "net/RpcSink.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
-#include "tests/net/StatusReply.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/net/SinkTransfer.h"
 
 #include <QNetworkRequest>
 #include <QtTest>
@@ -15,27 +15,6 @@ namespace {
 
 const QByteArray previous("previous content");
 
-// Runs one transfer through the sink the way a request does: init, chunks, finalize, and an
-// abort after any failure. Returns the first failure.
-Expected<void> transfer(Net::Sink &sink, const QByteArrayList &chunks, int status)
-{
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1/file")));
-    const auto outcome = sink.init(request);
-    if (!outcome)
-        return Unexpected(outcome.error());
-    const auto failed = [&sink](const QString &error) {
-        sink.abort();
-        return Unexpected(error);
-    };
-    for (const QByteArray &chunk : chunks) {
-        if (auto written = sink.write(chunk); !written)
-            return failed(written.error());
-    }
-    StatusReply reply(status);
-    if (auto finalized = sink.finalize(reply); !finalized)
-        return failed(finalized.error());
-    return {};
-}
 
 } // namespace
 
@@ -104,7 +83,7 @@ void SinkTest::fileSinkFinalize()
     Net::FileSink sink(path);
     if (!expectedSha1.isEmpty())
         sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, expectedSha1));
-    const auto result = transfer(sink, chunks, status);
+    const auto result = transferThroughSink(sink, chunks, status);
 
     QVERIFY2(result.has_value() == error.isEmpty(), qPrintable(result.error()));
     QVERIFY2(result.error().startsWith(error), qPrintable(result.error()));
@@ -126,7 +105,7 @@ void SinkTest::failedCommitKeepsPreviousContent()
     Expected<void> result;
     {
         FileSizeLimit limit(4);
-        result = transfer(sink, {QByteArray(256, 'x')}, 200);
+        result = transferThroughSink(sink, {QByteArray(256, 'x')}, 200);
     }
     QVERIFY(!result);
     QVERIFY2(result.error().startsWith(QStringLiteral("Failed to commit changes to %1: ").arg(path)),
@@ -215,15 +194,15 @@ void SinkTest::byteArraySinkCollectsEachBody()
 {
     Net::ByteArraySink sink;
     const auto output = sink.output();
-    QVERIFY(transfer(sink, {"first ", "body"}, 200));
+    QVERIFY(transferThroughSink(sink, {"first ", "body"}, 200));
     QCOMPARE(*output, QByteArray("first body"));
 
     // A second transfer (a retry) starts from an empty array.
-    QVERIFY(transfer(sink, {"second"}, 200));
+    QVERIFY(transferThroughSink(sink, {"second"}, 200));
     QCOMPARE(*output, QByteArray("second"));
 
     sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5, QByteArray(16, '\0')));
-    const auto vetoed = transfer(sink, {"third"}, 200);
+    const auto vetoed = transferThroughSink(sink, {"third"}, 200);
     QVERIFY(!vetoed);
     QVERIFY2(vetoed.error().startsWith(QStringLiteral("Checksum mismatch")), qPrintable(vetoed.error()));
 }
@@ -259,7 +238,7 @@ void SinkTest::rpcSink()
     const QByteArray digest = QCryptographicHash::hash(validatorPasses ? body : "other", QCryptographicHash::Sha1);
     sink.attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, digest));
 
-    const auto outcome = transfer(sink, {body}, 200);
+    const auto outcome = transferThroughSink(sink, {body}, 200);
     QVERIFY2(outcome.has_value() == error.isEmpty(), qPrintable(outcome.error()));
     QVERIFY2(outcome.error().startsWith(error), qPrintable(outcome.error()));
     QCOMPARE(parserCalls, validatorPasses ? 1 : 0);
