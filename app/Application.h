@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppServices.h"
-#include "core/SavePathRegistry.h"
+#include "core/files/SavePathRegistry.h"
 
 #include <QApplication>
 #include <QDateTime>

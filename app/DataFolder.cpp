@@ -1,7 +1,7 @@
 #include "app/DataFolder.h"
 
 #include "core/BuildInfo.h"
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>

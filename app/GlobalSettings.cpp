@@ -1,9 +1,9 @@
 #include "app/GlobalSettings.h"
 
-#include "core/LogModel.h"
+#include "core/logs/LogModel.h"
 #include "core/MachineInfo.h"
-#include "core/Setting.h"
-#include "core/SettingsObject.h"
+#include "core/settings/Setting.h"
+#include "core/settings/SettingsObject.h"
 
 #include <QCoreApplication>
 #include <QDebug>

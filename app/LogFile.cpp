@@ -1,8 +1,8 @@
 #include "app/LogFile.h"
 
 #include "core/BuildInfo.h"
-#include "core/FileCopy.h"
-#include "core/FileSystem.h"
+#include "core/files/FileCopy.h"
+#include "core/files/FileSystem.h"
 
 #include <QDebug>
 #include <QDir>

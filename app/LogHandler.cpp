@@ -1,7 +1,7 @@
 #include "app/LogHandler.h"
 
-#include "core/LogFormat.h"
-#include "core/LogModel.h"
+#include "app/LogFormat.h"
+#include "core/logs/LogModel.h"
 
 #include <QFile>
 #include <QMetaObject>

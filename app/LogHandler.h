@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MessageLevel.h"
+#include "core/logs/MessageLevel.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "app/LoggingRules.h"
 
 #include "core/BuildInfo.h"
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 #include <QDebug>
 #include <QFileInfo>

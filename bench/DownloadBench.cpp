@@ -1,4 +1,4 @@
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "net/ChecksumValidator.h"
 #include "net/NetJob.h"
 

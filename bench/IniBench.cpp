@@ -1,4 +1,4 @@
-#include "core/IniStore.h"
+#include "core/settings/IniStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "core/AppServices.h"
 
+#include "core/settings/SettingsObject.h"
+
 namespace {
 AppServices *g_services = nullptr;
 }
@@ -12,4 +14,11 @@ AppServices *AppServices::instance()
 void AppServices::install(AppServices *services)
 {
     g_services = services;
+}
+
+QVariant AppServices::setting(const QString &id)
+{
+    AppServices *services = instance();
+    SettingsObject *settings = services ? services->globalSettings() : nullptr;
+    return settings ? settings->value(id) : QVariant();
 }

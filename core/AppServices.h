@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class QNetworkAccessManager;
 class HttpMetaCache;
@@ -33,6 +34,13 @@ public:
     virtual QString flameApiKey() const = 0;
     // The Modrinth token ("ModrinthToken"); a null text when none is set.
     virtual QString modrinthApiToken() const = 0;
+
+    // A global setting as lower folders read it: its current value, or the empty value (0, false,
+    // an empty text) when no application runs or nobody registered the setting.
+    static QVariant setting(const QString &id);
+    static int intSetting(const QString &id) { return setting(id).toInt(); }
+    static bool boolSetting(const QString &id) { return setting(id).toBool(); }
+    static QString stringSetting(const QString &id) { return setting(id).toString(); }
 
     // Null while no application runs (command-line tools, tests that need none).
     static AppServices *instance();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LinkBlockReader.h"
-#include "core/LinkProtocol.h"
+#include "core/files/LinkBlockReader.h"
+#include "core/files/LinkProtocol.h"
 
 #include <QCoreApplication>
 #include <QList>

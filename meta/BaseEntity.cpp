@@ -2,8 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
-#include "core/FileSystem.h"
-#include "core/SettingsObject.h"
+#include "core/files/FileSystem.h"
 #include "meta/BaseEntityLoadTask.h"
 #include "net/HttpMetaCache.h"
 
@@ -16,9 +15,7 @@ BaseEntity::~BaseEntity() = default;
 QUrl BaseEntity::sourceUrl() const
 {
     // Read on every call, so a changed override takes effect with the next load.
-    QString base;
-    if (AppServices *services = AppServices::instance(); services && services->globalSettings())
-        base = services->globalSettings()->value(QStringLiteral("MetaURLOverride")).toString();
+    QString base = AppServices::stringSetting(QStringLiteral("MetaURLOverride"));
     if (base.isEmpty())
         base = BuildInfo::current().metaUrl;
     return QUrl(base).resolved(QUrl(mirrorFileName()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "core/Task.h"
+#include "core/tasks/Task.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "meta/BaseEntityLoadTask.h"
 
 #include "core/AppServices.h"
-#include "core/FileSystem.h"
-#include "core/Json.h"
+#include "core/files/FileSystem.h"
+#include "core/text/Json.h"
 #include "meta/ParsingValidator.h"
 #include "net/ChecksumValidator.h"
 #include "net/HttpMetaCache.h"

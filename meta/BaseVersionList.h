@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Task.h"
+#include "core/tasks/Task.h"
 #include "meta/BaseVersion.h"
 
 #include <QAbstractListModel>

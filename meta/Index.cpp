@@ -1,25 +1,12 @@
 #include "meta/Index.h"
 
 #include "core/AppServices.h"
-#include "core/SequentialTask.h"
-#include "core/SettingsObject.h"
+#include "core/tasks/SequentialTask.h"
 #include "meta/JsonFormat.h"
 
 #include <QEventLoop>
 
 namespace Meta {
-
-namespace {
-
-// False when the setting is not registered, and when no application runs.
-bool refreshOnLaunch()
-{
-    AppServices *services = AppServices::instance();
-    SettingsObject *settings = services ? services->globalSettings() : nullptr;
-    return settings && settings->value(QStringLiteral("MetaRefreshOnLaunch")).toBool();
-}
-
-} // namespace
 
 Index::Index(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -75,7 +62,7 @@ Task::Ptr Index::startVersionLoad(const QString &uid, const QString &versionId, 
 {
     const VersionList::Ptr list = versionList(uid);
     const Version::Ptr version = list->version(versionId);
-    if (mode == NetworkMode::Offline || !refreshOnLaunch())
+    if (mode == NetworkMode::Offline || !AppServices::boolSetting(QStringLiteral("MetaRefreshOnLaunch")))
         return version->makeLoadTask(mode, false);
 
     //: This is for the task name that loads the meta index.

@@ -1,6 +1,6 @@
 #include "meta/JsonFormat.h"
 
-#include "core/Json.h"
+#include "core/text/Json.h"
 #include "meta/Index.h"
 #include "meta/Version.h"
 #include "meta/VersionFileJson.h"

@@ -1,6 +1,6 @@
 #include "meta/ParsingValidator.h"
 
-#include "core/Json.h"
+#include "core/text/Json.h"
 #include "meta/BaseEntity.h"
 
 namespace Meta {

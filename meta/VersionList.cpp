@@ -1,6 +1,6 @@
 #include "meta/VersionList.h"
 
-#include "core/SequentialTask.h"
+#include "core/tasks/SequentialTask.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
 

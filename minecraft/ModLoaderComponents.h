@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModLoaderType.h"
+#include "minecraft/ModLoaderType.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "minecraft/ModdedJar.h"
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "core/archive/ArchiveOperations.h"
 #include "core/archive/ArchiveWriter.h"
 

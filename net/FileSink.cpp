@@ -1,7 +1,7 @@
 #include "net/FileSink.h"
 
-#include "core/FileSystem.h"
-#include "core/TSaveFile.h"
+#include "core/files/FileSystem.h"
+#include "core/files/TSaveFile.h"
 #include "net/NetLogging.h"
 
 #include <QFileInfo>

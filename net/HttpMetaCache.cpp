@@ -1,7 +1,7 @@
 #include "net/HttpMetaCache.h"
 
-#include "core/FileSystem.h"
-#include "core/Json.h"
+#include "core/files/FileSystem.h"
+#include "core/text/Json.h"
 #include "net/NetLogging.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "net/ImgurAPI.h"
 
 #include "core/BuildInfo.h"
-#include "core/Json.h"
+#include "core/text/Json.h"
 #include "net/NetLogging.h"
 #include "net/RawHeaderProxy.h"
 #include "net/RpcSink.h"

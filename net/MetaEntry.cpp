@@ -1,6 +1,6 @@
 #include "net/MetaEntry.h"
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 Expected<QString> MetaEntry::fullPath() const
 {

@@ -1,7 +1,6 @@
 #include "net/NetJob.h"
 
 #include "core/AppServices.h"
-#include "core/SettingsObject.h"
 
 #include <QNetworkReply>
 
@@ -17,14 +16,6 @@ NetJob::RetryPrompt &retryPrompt()
     return prompt;
 }
 
-// 0 for a setting nobody registered, and when no application runs.
-int globalIntSetting(const QString &id)
-{
-    AppServices *services = AppServices::instance();
-    SettingsObject *settings = services ? services->globalSettings() : nullptr;
-    return settings ? settings->value(id).toInt() : 0;
-}
-
 // The network is missing altogether: asking the user to retry would not help.
 bool isNetworkMissing(QNetworkReply::NetworkError error)
 {
@@ -38,7 +29,7 @@ NetJob::NetJob(const QString &name, QNetworkAccessManager *network, int maxConcu
     : ConcurrentTask(name, 6), m_network(network)
 {
     if (maxConcurrent < 0 && AppServices::instance())
-        maxConcurrent = globalIntSetting(QStringLiteral("NumberOfConcurrentDownloads"));
+        maxConcurrent = AppServices::intSetting(QStringLiteral("NumberOfConcurrentDownloads"));
     if (maxConcurrent > 0)
         m_limit = maxConcurrent;
 }
@@ -127,7 +118,7 @@ bool NetJob::mayAskUser() const
 {
     if (!AppServices::instance() || !retryPrompt() || !m_askRetry)
         return false;
-    if (m_manualRetries >= globalIntSetting(QStringLiteral("NumberOfManualRetries")))
+    if (m_manualRetries >= AppServices::intSetting(QStringLiteral("NumberOfManualRetries")))
         return false;
     for (const auto &request : failedRequests()) {
         if (!request->hasReply() || !isNetworkMissing(request->replyError()))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ConcurrentTask.h"
+#include "core/tasks/ConcurrentTask.h"
 #include "net/Request.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "net/PasteUpload.h"
 
-#include "core/Json.h"
-#include "core/LogCensor.h"
+#include "core/text/Json.h"
+#include "core/logs/LogCensor.h"
 #include "net/NetLogging.h"
 #include "net/RawHeaderProxy.h"
 #include "net/RpcSink.h"

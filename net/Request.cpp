@@ -2,9 +2,8 @@
 
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
-#include "core/SettingsObject.h"
-#include "core/StringUtils.h"
-#include "core/Time.h"
+#include "core/text/StringUtils.h"
+#include "core/text/Time.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/ByteArraySink.h"
 #include "net/FileSink.h"
@@ -33,13 +32,6 @@ constexpr qint64 maxRateLimitWait = 60;
 // What the network layer may read ahead of the sink. Without a bound it reads a large body as
 // fast as the connection allows and keeps it in memory until the sink has caught up.
 constexpr qint64 readBufferSize = 512 * 1024;
-
-int globalIntSetting(const QString &id)
-{
-    AppServices *services = AppServices::instance();
-    SettingsObject *settings = services ? services->globalSettings() : nullptr;
-    return settings ? settings->value(id).toInt() : 0;
-}
 
 QString userAgent()
 {
@@ -250,7 +242,7 @@ void Request::prepareHeaders(QNetworkRequest &request) const
         for (const auto &pair : pairs)
             request.setRawHeader(pair.headerName, pair.headerValue);
     }
-    const qint64 timeoutMs = globalIntSetting(QStringLiteral("RequestTimeout")) * m_secondLength.count();
+    const qint64 timeoutMs = AppServices::intSetting(QStringLiteral("RequestTimeout")) * m_secondLength.count();
     request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
     // Redirects are ours alone (handleRedirect): the network layer's own following would
     // bypass the redirect limit, the scheme checks and the per-host headers.

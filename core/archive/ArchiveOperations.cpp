@@ -1,6 +1,6 @@
 #include "core/archive/ArchiveOperations.h"
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "core/archive/ArchiveHandles.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"

@@ -1,6 +1,6 @@
 #include "core/archive/ArchiveReader.h"
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 #include "core/archive/ArchiveHandles.h"
 #include "platform/Utf8LocaleScope.h"
 

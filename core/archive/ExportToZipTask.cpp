@@ -1,6 +1,6 @@
 #include "core/archive/ExportToZipTask.h"
 
-#include "core/FileSystem.h"
+#include "core/files/FileSystem.h"
 
 #include <QDebug>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #include "java/tools/JProfilerFactory.h"
 
-#include "core/SettingsObject.h"
+#include "core/settings/SettingsObject.h"
 
 QString JProfilerFactory::name() const
 {

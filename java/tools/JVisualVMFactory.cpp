@@ -1,6 +1,6 @@
 #include "java/tools/JVisualVMFactory.h"
 
-#include "core/SettingsObject.h"
+#include "core/settings/SettingsObject.h"
 
 #include <QStandardPaths>
 

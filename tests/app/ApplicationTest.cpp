@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "meta/Index.h"
 #include "core/BuildInfo.h"
-#include "core/SettingsObject.h"
-#include "core/TSaveFile.h"
+#include "core/settings/SettingsObject.h"
+#include "core/files/TSaveFile.h"
 #include "java/tools/BaseProfilerFactory.h"
 #include "net/HttpMetaCache.h"
 

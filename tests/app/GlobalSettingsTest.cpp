@@ -1,6 +1,6 @@
 #include "app/GlobalSettings.h"
-#include "core/INISettingsObject.h"
-#include "core/LogModel.h"
+#include "core/settings/INISettingsObject.h"
+#include "core/logs/LogModel.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "app/LogHandler.h"
-#include "core/LogModel.h"
+#include "core/logs/LogModel.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppServices.h"
-#include "core/SavePathRegistry.h"
+#include "core/files/SavePathRegistry.h"
 
 // Application services for a test: every member is the test's to set. Installed while it
 // lives, removed when it goes.

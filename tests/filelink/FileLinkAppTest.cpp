@@ -1,5 +1,5 @@
-#include "core/LinkBlockReader.h"
-#include "core/LinkProtocol.h"
+#include "core/files/LinkBlockReader.h"
+#include "core/files/LinkProtocol.h"
 #include "platform/FileSystemQueries.h"
 #include "tests/common/TestFiles.h"
 

@@ -1,5 +1,5 @@
-#include "core/INISettingsObject.h"
-#include "core/Setting.h"
+#include "core/settings/INISettingsObject.h"
+#include "core/settings/Setting.h"
 #include "java/tools/GenericProfilerFactory.h"
 #include "java/tools/JProfilerFactory.h"
 #include "java/tools/JVisualVMFactory.h"

@@ -1,7 +1,7 @@
 #include "meta/BaseEntityLoadTask.h"
 
 #include "core/BuildInfo.h"
-#include "core/SettingsObject.h"
+#include "core/settings/SettingsObject.h"
 #include "meta/Index.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"

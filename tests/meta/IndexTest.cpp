@@ -1,6 +1,6 @@
 #include "meta/Index.h"
 
-#include "core/SettingsObject.h"
+#include "core/settings/SettingsObject.h"
 #include "tests/meta/MetaDocuments.h"
 #include "tests/meta/MetaTestEnvironment.h"
 

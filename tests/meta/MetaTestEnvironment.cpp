@@ -1,6 +1,6 @@
 #include "tests/meta/MetaTestEnvironment.h"
 
-#include "core/INISettingsObject.h"
+#include "core/settings/INISettingsObject.h"
 #include "net/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"

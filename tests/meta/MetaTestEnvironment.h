@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Task.h"
+#include "core/tasks/Task.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/archive/ArchiveReader.h"
 #include "tests/common/TestFiles.h"
-#include "tests/core/ArchiveFixtures.h"
+#include "tests/core/archive/ArchiveFixtures.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "net/NetJob.h"
 
-#include "core/INISettingsObject.h"
+#include "core/settings/INISettingsObject.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"

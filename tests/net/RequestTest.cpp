@@ -1,7 +1,7 @@
 #include "net/Request.h"
 
-#include "core/INISettingsObject.h"
-#include "core/Time.h"
+#include "core/settings/INISettingsObject.h"
+#include "core/text/Time.h"
 #include "net/ChecksumValidator.h"
 #include "net/DummySink.h"
 #include "net/FileSink.h"

@@ -1,0 +1,464 @@
+#include "core/files/FileSystem.h"
+
+#include "core/files/TSaveFile.h"
+#include "platform/FileSystemQueries.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace FS {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FS", text);
+}
+
+std::filesystem::path toStdPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromStdPath(const std::filesystem::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+// Removes a file or a folder tree; returns the system's message, or empty on success. A link is
+// removed itself, never what it points to, and a missing path is no error.
+QString removeTree(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(toStdPath(path), error);
+    return error ? QString::fromStdString(error.message()) : QString();
+}
+
+// Whether the canonical path lies at or below the canonical root.
+bool isWithin(const std::filesystem::path &path, const std::filesystem::path &root)
+{
+    const std::filesystem::path relative = path.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// Whether something, even a dangling link, takes up the name.
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Copies a file over dest through a temporary file beside it and a rename, so that a link or a
+// hard-linked file at dest is replaced, never written through.
+std::error_code replaceFile(const std::filesystem::path &source, const std::filesystem::path &dest)
+{
+    const std::filesystem::path temporary =
+        dest.parent_path() / (".override-" + std::to_string(QRandomGenerator::global()->generate64()));
+    std::error_code error;
+    std::filesystem::copy_file(source, temporary, error);
+    if (!error)
+        std::filesystem::rename(temporary, dest, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    return error;
+}
+
+// Applies one entry of the source tree to the target root. Returns the reason of a failure.
+QString mergeEntry(const std::filesystem::directory_entry &entry, const std::filesystem::path &relative,
+                   const std::filesystem::path &root)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = entry.symlink_status(error);
+    if (error)
+        return QString::fromStdString(error.message());
+    if (!std::filesystem::is_directory(status) && !std::filesystem::is_regular_file(status)) {
+        // Links in an override folder could point anywhere on the machine; they are not copied.
+        qWarning() << "Skipping link or special file in override folder:" << fromStdPath(entry.path());
+        return {};
+    }
+
+    // Links inside the target are followed only while they stay inside it.
+    const std::filesystem::path place = root / relative;
+    const std::filesystem::path folder = std::filesystem::canonical(place.parent_path(), error);
+    if (error)
+        return QString::fromStdString(error.message());
+    if (!isWithin(folder, root))
+        return tr("%1 leads out of the target folder").arg(fromStdPath(place.parent_path()));
+
+    const std::filesystem::path dest = folder / place.filename();
+    if (std::filesystem::is_directory(status))
+        std::filesystem::create_directory(dest, error);
+    else
+        error = replaceFile(entry.path(), dest);
+    return error ? QString::fromStdString(error.message()) : QString();
+}
+
+// Copies the source tree into the target, parents before their children. Returns the reason of
+// the first failure, or empty.
+QString mergeTree(const std::filesystem::path &target, const std::filesystem::path &source)
+{
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    if (error)
+        return QString::fromStdString(error.message());
+    const std::filesystem::path root = std::filesystem::canonical(target, error);
+    if (error)
+        return QString::fromStdString(error.message());
+
+    // Folder links in the source are not entered (no follow_directory_symlink).
+    std::filesystem::recursive_directory_iterator it(source, error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        const QString failure = mergeEntry(*it, it->path().lexically_relative(source), root);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return error ? QString::fromStdString(error.message()) : QString();
+}
+
+} // namespace
+
+const QString invalidNameChars = QStringLiteral("<>:\"|?*\r\n!");
+
+const QList<QStringList> filesystemTypeNames = {
+    {QStringLiteral("FAT")},
+    {QStringLiteral("NTFS")},
+    {QStringLiteral("REFS")},
+    {QStringLiteral("EXT")},
+    {QStringLiteral("EXT_2_OLD"), QStringLiteral("EXT2_OLD")},
+    {QStringLiteral("EXT2/3/4"), QStringLiteral("EXT_2_3_4"), QStringLiteral("EXT2"), QStringLiteral("EXT3"),
+     QStringLiteral("EXT4")},
+    {QStringLiteral("XFS")},
+    {QStringLiteral("BTRFS")},
+    {QStringLiteral("NFS")},
+    {QStringLiteral("ZFS")},
+    {QStringLiteral("APFS")},
+    {QStringLiteral("HFS")},
+    {QStringLiteral("HFSPLUS")},
+    {QStringLiteral("HFSX")},
+    {QStringLiteral("FUSEBLK")},
+    {QStringLiteral("F2FS")},
+    {QStringLiteral("BCACHEFS")},
+    {QStringLiteral("UNKNOWN")},
+};
+
+const QList<FilesystemType> cloneCapableFileSystems = {
+    FilesystemType::BTRFS, FilesystemType::APFS, FilesystemType::ZFS,
+    FilesystemType::XFS,   FilesystemType::REFS, FilesystemType::BCACHEFS,
+};
+
+const QList<FilesystemType> linklessFileSystems = {FilesystemType::FAT};
+
+Expected<void> writeBytes(const QString &path, const QByteArray &data)
+{
+    const QDir folder = QFileInfo(path).dir();
+    if (!folder.mkpath(QStringLiteral(".")))
+        return Unexpected(tr("Unable to create folder %1 (%2)").arg(folder.dirName(), folder.absolutePath()));
+
+    // Until commit() the old content of the target stays; an early return drops the new one.
+    TSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Unexpected(tr("Couldn't open %1 for writing: %2").arg(path, file.errorString()));
+    if (file.write(data) != data.size())
+        return Unexpected(tr("Error writing data to %1: %2").arg(path, file.errorString()));
+    if (!file.commit())
+        return Unexpected(tr("Error while committing data to %1: %2").arg(path, file.errorString()));
+    return {};
+}
+
+Expected<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Unexpected(tr("Unable to open %1 for reading: %2").arg(path, file.errorString()));
+
+    // One read into a buffer of the file's size. A file larger than a byte array can hold is
+    // refused rather than read in part.
+    const qint64 size = file.size();
+    if (size > qint64(std::numeric_limits<qsizetype>::max() / 2))
+        return Unexpected(tr("Error reading data from %1: %2").arg(path, tr("the file is too large")));
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    const qint64 read = size > 0 ? file.read(data.data(), size) : 0;
+    if (read != size)
+        return Unexpected(tr("Error reading data from %1: %2").arg(path, file.errorString()));
+    return data;
+}
+
+bool makeParentFolder(const QString &filePath)
+{
+    return QFileInfo(filePath).dir().mkpath(QStringLiteral("."));
+}
+
+bool makeFolder(const QFileInfo &folder)
+{
+    return makeFolder(folder.filePath());
+}
+
+bool makeFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    return QDir().mkpath(path);
+}
+
+QString joinPaths(const QString &first, const QString &second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return QDir::cleanPath(first + QLatin1Char('/') + second);
+}
+
+Expected<QString> confinedPath(const QString &base, const QString &relative)
+{
+    const auto refuse = [&relative](const char *why) {
+        return Unexpected(tr("Refusing the path \"%1\": %2").arg(relative, tr(why)));
+    };
+    if (relative.contains(QChar(u'\0')))
+        return refuse("it contains a NUL character");
+    if (relative.startsWith(QLatin1Char('/')) || relative.startsWith(QLatin1Char('\\')))
+        return refuse("it is absolute");
+    if (relative.size() >= 2 && relative.at(1) == QLatin1Char(':') && relative.at(0).isLetter())
+        return refuse("it names a drive");
+
+    QStringList parts;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString &part : relative.split(separators)) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return refuse("it leaves its folder");
+        parts.append(part);
+    }
+    if (parts.isEmpty())
+        return refuse("it names no file");
+    return joinPaths(base, parts.join(QLatin1Char('/')));
+}
+
+bool removePath(const QString &path)
+{
+    const QString failure = removeTree(path);
+    if (!failure.isEmpty()) {
+        qWarning() << "Failed to remove files:" << failure;
+        return false;
+    }
+    return true;
+}
+
+bool clearFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isDir()) {
+        qWarning() << "Attempted to delete contents of non-directory path:" << path;
+        return false;
+    }
+
+    // The entries are listed first so that removing them does not disturb the listing.
+    std::error_code error;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(toStdPath(path), error), end; !error && it != end;
+         it.increment(error))
+        entries.push_back(it->path());
+    if (error) {
+        qWarning() << "Could not list directory" << path << ":" << QString::fromStdString(error.message());
+        return false;
+    }
+
+    bool cleared = true;
+    for (const std::filesystem::path &entry : entries) {
+        const QString failure = removeTree(fromStdPath(entry));
+        if (!failure.isEmpty()) {
+            qWarning().nospace() << "Could not delete directory entry " << fromStdPath(entry) << ": "
+                                 << failure;
+            cleared = false;
+        }
+    }
+    return cleared;
+}
+
+bool trashPath(const QString &path, QString *pathInTrash)
+{
+    if (!FileSystemQueries::trashAvailable())
+        return false;
+    return QFile::moveToTrash(path, pathInTrash);
+}
+
+QString relativeToCurrent(const QString &path)
+{
+    const QString current = QDir::current().absolutePath();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.startsWith(current, Qt::CaseSensitive))
+        return QDir(current).relativeFilePath(absolute);
+    return absolute;
+}
+
+QString locateExecutable(const QString &program)
+{
+    if (program.isEmpty())
+        return {};
+    QString found = program;
+    if (!program.contains(QLatin1Char('/')))
+        found = QStandardPaths::findExecutable(program);
+    // A folder carries the execute bit too, but is no program.
+    const QFileInfo info(found);
+    if (found.isEmpty() || !info.isFile() || !info.isExecutable())
+        return {};
+    return info.absoluteFilePath();
+}
+
+QString replaceInvalidChars(const QString &text, QChar replacement, const QString &extraInvalid)
+{
+    const QString invalid = invalidNameChars + extraInvalid;
+    QString cleaned = text;
+    for (QChar &c : cleaned) {
+        if (c.unicode() < 32 || !c.isPrint() || invalid.contains(c, Qt::CaseSensitive))
+            c = replacement;
+    }
+    return cleaned;
+}
+
+QString cleanFileName(const QString &text, QChar replacement)
+{
+    return replaceInvalidChars(text, replacement, QStringLiteral("\\/"));
+}
+
+QString cleanPathText(const QString &text, QChar replacement)
+{
+    return replaceInvalidChars(text, replacement);
+}
+
+QString folderNameFromText(const QString &text, const QStringList &folders)
+{
+    const QString base = cleanFileName(text, QLatin1Char('-'));
+    const auto isFree = [&folders](const QString &name) {
+        return std::none_of(folders.cbegin(), folders.cend(), [&name](const QString &folder) {
+            return entryExists(QDir(folder).filePath(name));
+        });
+    };
+    constexpr int lastTry = 9000;
+    for (int number = 0; number <= lastTry; ++number) {
+        const QString name = number == 0 ? base : QStringLiteral("%1(%2)").arg(base).arg(number);
+        if (isFree(name))
+            return name;
+    }
+    return {};
+}
+
+bool pathHasBang(const QDir &folder)
+{
+    return folder.absolutePath().contains(QLatin1Char('!'));
+}
+
+bool mergeFolderInto(const QString &target, const QString &source)
+{
+    const QString failure = mergeTree(toStdPath(target), toStdPath(source));
+    if (failure.isEmpty())
+        return true;
+    qCritical().noquote() << QStringLiteral("Failed to apply override from %1 to %2").arg(source, target);
+    qCritical() << "Reason:" << failure;
+    return false;
+}
+
+QString fileSystemTypeName(FilesystemType type)
+{
+    const auto code = qsizetype(type);
+    if (code >= filesystemTypeNames.size())
+        return filesystemTypeNames.at(qsizetype(FilesystemType::UNKNOWN)).first();
+    return filesystemTypeNames.at(code).first();
+}
+
+FilesystemType detectFilesystemType(const QString &typeName)
+{
+    const QString reported = typeName.toUpper();
+    for (qsizetype code = 0; code < filesystemTypeNames.size(); ++code) {
+        for (const QString &name : filesystemTypeNames.at(code)) {
+            if (reported.contains(name.toUpper()))
+                return FilesystemType(code);
+        }
+    }
+    return FilesystemType::UNKNOWN;
+}
+
+QString nearestExistingFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    QString current = QFileInfo(path).absoluteFilePath();
+    if (current.isEmpty())
+        return {};
+    while (!QFileInfo::exists(current) && !QDir(current).isRoot())
+        current = QDir::cleanPath(current + QStringLiteral("/.."));
+    return QFileInfo::exists(current) ? current : QString();
+}
+
+FilesystemInfo describeStorage(const QString &path)
+{
+    FilesystemInfo info;
+    const QStorageInfo storage(nearestExistingFolder(path));
+    info.fsTypeName = QString::fromUtf8(storage.fileSystemType());
+    info.fsType = detectFilesystemType(info.fsTypeName);
+    info.blockSize = storage.blockSize();
+    info.bytesAvailable = storage.bytesAvailable();
+    info.bytesFree = storage.bytesFree();
+    info.bytesTotal = storage.bytesTotal();
+    info.name = storage.name();
+    info.rootPath = storage.rootPath();
+    return info;
+}
+
+quint64 countHardLinks(const QString &path)
+{
+    QString error;
+    const quint64 count = FileSystemQueries::hardLinkCount(path, &error);
+    if (count == 0)
+        qWarning() << "Failed to count hard links for" << path << ":" << error;
+    return count;
+}
+
+QString shortPathName(const QString &path)
+{
+    return FileSystemQueries::shortPathName(path);
+}
+
+QString localEncodingSafePath(const QString &path)
+{
+    if (QString::fromLocal8Bit(path.toLocal8Bit()) == path)
+        return path;
+    const QString shortForm = shortPathName(path);
+    return shortForm.isEmpty() ? path : shortForm;
+}
+
+QString resolveDisabledDuplicate(const QString &path)
+{
+    const QString suffix = QStringLiteral(".disabled");
+    if (!path.endsWith(suffix, Qt::CaseSensitive))
+        return path;
+    if (!entryExists(path.chopped(suffix.size())))
+        return path;
+
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName() + QStringLiteral(".duplicate");
+    const QString folder = info.absolutePath();
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? base : base + QString::number(number);
+        const QString candidate = joinPaths(folder, name);
+        if (!entryExists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace FS

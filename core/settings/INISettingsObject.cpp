@@ -1,0 +1,153 @@
+#include "core/settings/INISettingsObject.h"
+
+#include "core/settings/Setting.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString chooseMainPath(const QStringList &paths)
+{
+    Q_ASSERT(!paths.isEmpty());
+    const QString main = paths.value(0);
+    if (main.isEmpty() || QFileInfo::exists(main))
+        return main;
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        if (!QFileInfo::exists(paths.at(i)))
+            continue;
+        // The old file may hold secrets; the copy is ours, so it is made owner-only.
+        if (QFile::copy(paths.at(i), main))
+            QFile::setPermissions(main, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qDebug() << "Copied settings from" << paths.at(i) << "to" << main;
+        break;
+    }
+    return main;
+}
+
+} // namespace
+
+INISettingsObject::INISettingsObject(const QString &path, QObject *parent)
+    : SettingsObject(parent), m_path(path)
+{
+    loadFile();
+}
+
+INISettingsObject::INISettingsObject(const QStringList &paths, QObject *parent)
+    : INISettingsObject(chooseMainPath(paths), parent)
+{
+}
+
+bool INISettingsObject::loadFile()
+{
+    if (m_ini.load(m_path)) {
+        m_unreadablePath.clear();
+        return true;
+    }
+    // A missing file is simply new; one that exists holds the user's settings we could not read.
+    if (QFileInfo::exists(m_path))
+        m_unreadablePath = m_path;
+    return false;
+}
+
+bool INISettingsObject::reload()
+{
+    if (!loadFile())
+        return false;
+    const bool suspended = m_saveSuspended;
+    const bool pending = m_savePending;
+    m_saveSuspended = true;
+    const bool result = SettingsObject::reload();
+    m_saveSuspended = suspended;
+    m_savePending = pending;
+    return result;
+}
+
+void INISettingsObject::suspendSave()
+{
+    m_saveSuspended = true;
+}
+
+void INISettingsObject::resumeSave()
+{
+    m_saveSuspended = false;
+    if (!m_savePending)
+        return;
+    m_savePending = false;
+    saveNow();
+}
+
+QVariant INISettingsObject::storedValue(const Setting &setting) const
+{
+    if (!containsSetting(setting.id()))
+        return {};
+    const QStringList keys = setting.iniKeys();
+    for (const QString &key : keys) {
+        if (m_ini.contains(key))
+            return m_ini.value(key);
+    }
+    return {};
+}
+
+QString INISettingsObject::storagePath() const
+{
+    return m_path;
+}
+
+void INISettingsObject::setStoragePath(const QString &path)
+{
+    m_path = path;
+}
+
+void INISettingsObject::saveNow()
+{
+    if (m_saveSuspended) {
+        m_savePending = true;
+        return;
+    }
+    if (!m_unreadablePath.isEmpty() && m_unreadablePath == m_path && !setAsideUnreadableFile())
+        return;
+    qDebug() << "Saving INI settings to" << m_path;
+    m_ini.save(m_path);
+}
+
+bool INISettingsObject::setAsideUnreadableFile()
+{
+    QString aside = m_path + QStringLiteral(".unreadable");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_path + QStringLiteral(".unreadable.%1").arg(n);
+    if (!QFile::rename(m_path, aside)) {
+        qCritical() << "Not saving INI settings to" << m_path
+                    << "because the file could not be read and could not be set aside as" << aside;
+        return false;
+    }
+    qWarning() << "The INI file" << m_path << "could not be read; it was kept as" << aside
+               << "and a new file is written in its place";
+    m_unreadablePath.clear();
+    return true;
+}
+
+void INISettingsObject::changeSetting(const Setting &setting, const QVariant &value)
+{
+    if (!containsSetting(setting.id()))
+        return;
+    const QStringList keys = setting.iniKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i == 0 && value.isValid())
+            m_ini.insert(keys.at(i), value);
+        else
+            m_ini.remove(keys.at(i));
+    }
+    saveNow();
+}
+
+void INISettingsObject::resetSetting(const Setting &setting)
+{
+    if (!containsSetting(setting.id()))
+        return;
+    const QStringList keys = setting.iniKeys();
+    for (const QString &key : keys)
+        m_ini.remove(key);
+    saveNow();
+}

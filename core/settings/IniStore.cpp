@@ -1,0 +1,274 @@
+#include "core/settings/IniStore.h"
+
+#include "core/files/FileSystem.h"
+#include "core/text/Json.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSettings>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString versionKey = QStringLiteral("ConfigVersion");
+
+const QStringList textGeometryKeys = {
+    QStringLiteral("MainWindowState"),     QStringLiteral("MainWindowGeometry"),
+    QStringLiteral("ConsoleWindowState"),  QStringLiteral("ConsoleWindowGeometry"),
+    QStringLiteral("PagedGeometry"),       QStringLiteral("NewInstanceGeometry"),
+    QStringLiteral("ModDownloadGeometry"), QStringLiteral("RPDownloadGeometry"),
+    QStringLiteral("TPDownloadGeometry"),  QStringLiteral("ShaderDownloadGeometry"),
+};
+
+constexpr QFileDevice::Permissions ownerBits =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Drops the group and other bits; a file the user made read-only stays read-only.
+void restrictToOwner(const QString &path)
+{
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    if ((permissions & ownerBits) != permissions)
+        QFile::setPermissions(path, permissions & ownerBits);
+}
+
+// Qt's settings class keeps the permissions of the file it replaces, so the target is made
+// owner-only (or created so) before the secrets go in: they are never readable by others, not
+// even for a moment. Returns whether an empty file was created.
+bool prepareOwnerOnlyFile(const QString &path)
+{
+    QFile file(path);
+    if (file.exists()) {
+        restrictToOwner(path);
+        return false;
+    }
+    FS::makeParentFolder(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Qt's settings class keeps parsed files in a process-wide cache. While a file's size and
+// modification time stay the same, a later open is answered from that cache and no longer
+// reports the error of the first read, so a malformed file would load "fine" the second time.
+// The files that failed are remembered by the same marks, and fail again until they change.
+class FailedReads {
+public:
+    QSettings::Status statusOf(const QString &path, QSettings::Status reported)
+    {
+        const QFileInfo info(path);
+        const Stamp stamp{info.size(), info.lastModified()};
+        const QMutexLocker locker(&m_mutex);
+        if (reported != QSettings::NoError) {
+            m_failed.insert(info.absoluteFilePath(), {stamp, reported});
+            return reported;
+        }
+        const auto it = m_failed.constFind(info.absoluteFilePath());
+        if (it == m_failed.cend())
+            return reported;
+        if (it->stamp == stamp)
+            return it->status;
+        m_failed.erase(it);
+        return reported;
+    }
+
+private:
+    struct Stamp {
+        qint64 size = 0;
+        QDateTime modified;
+        bool operator==(const Stamp &other) const = default;
+    };
+    struct Failure {
+        Stamp stamp;
+        QSettings::Status status = QSettings::NoError;
+    };
+
+    QMutex m_mutex;
+    QHash<QString, Failure> m_failed;
+};
+
+FailedReads &failedReads()
+{
+    static FailedReads reads;
+    return reads;
+}
+
+bool hasQuotePair(const QString &text)
+{
+    const bool special =
+        text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('=')) || text.contains(QLatin1Char(','));
+    return special && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
+}
+
+} // namespace
+
+const QString IniStore::currentVersion = QStringLiteral("1.3");
+
+bool IniStore::load(const QString &path)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.setFallbacksEnabled(false);
+    const QSettings::Status status = failedReads().statusOf(path, file.status());
+    if (status == QSettings::AccessError) {
+        qCritical() << "An access error occurred while loading INI file" << path;
+        return false;
+    }
+    if (status == QSettings::FormatError) {
+        qCritical() << "A format error occurred while loading INI file" << path
+                    << "(is the file malformed or corrupted?)";
+        return false;
+    }
+
+    if (!file.contains(versionKey))
+        return loadLegacy(path);
+
+    const QString version = file.value(versionKey).toString();
+    const bool convert = version == QStringLiteral("1.1") || version == QStringLiteral("1.2");
+    const bool unquote = version == QStringLiteral("1.1");
+    const QStringList keys = file.allKeys();
+    for (const QString &key : keys) {
+        // Binary junk can yield an empty key, which Qt's settings class refuses to look up.
+        if (key.isEmpty())
+            continue;
+        QVariant value = file.value(key);
+        if (convert)
+            value = upgradeValue(key, value);
+        if (unquote && hasQuotePair(value.toString())) {
+            const QString text = value.toString();
+            value = text.mid(1, text.size() - 2);
+        }
+        m_values.insert(key, value);
+    }
+    if (convert)
+        m_values.insert(versionKey, currentVersion);
+    return true;
+}
+
+bool IniStore::loadLegacy(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QMap<QString, QString> legacy = parseLegacy(file.readAll());
+    for (auto it = legacy.cbegin(); it != legacy.cend(); ++it)
+        m_values.insert(it.key(), upgradeValue(it.key(), it.value()));
+    m_values.insert(versionKey, currentVersion);
+    return true;
+}
+
+bool IniStore::save(const QString &path)
+{
+    if (!m_values.contains(versionKey))
+        m_values.insert(versionKey, currentVersion);
+
+    const bool created = prepareOwnerOnlyFile(path);
+    QSettings::Status status = QSettings::NoError;
+    {
+        QSettings file(path, QSettings::IniFormat);
+        file.setFallbacksEnabled(false);
+        file.clear();
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+            if (!it.key().isEmpty()) // an INI file cannot hold an empty key
+                file.setValue(it.key(), it.value());
+        }
+        file.sync();
+        status = file.status();
+    }
+    if (status == QSettings::NoError) {
+        // In case the old file's permissions could not be narrowed beforehand.
+        restrictToOwner(path);
+        return true;
+    }
+
+    if (created && QFile(path).size() == 0)
+        QFile::remove(path);
+    if (status == QSettings::AccessError)
+        qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";
+    else
+        qCritical() << "A format error occurred while saving INI file" << path
+                    << "(this shouldn't be possible!)";
+    return false;
+}
+
+bool IniStore::loadFromBytes(const QByteArray &data)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return false;
+    const bool written = file.write(data) == data.size() && file.flush();
+    file.close();
+    if (!written)
+        return false;
+    return load(file.fileName());
+}
+
+QVariant IniStore::valueOr(const QString &key, const QVariant &fallback) const
+{
+    const auto it = m_values.constFind(key);
+    return it != m_values.cend() ? it.value() : fallback;
+}
+
+QVariant IniStore::upgradeValue(const QString &key, const QVariant &value)
+{
+    if (key.startsWith(QStringLiteral("UI/")) && key.endsWith(QStringLiteral("_Page/Columns")))
+        return QString::fromLatin1(value.toByteArray().toBase64());
+    if (textGeometryKeys.contains(key))
+        return QString::fromUtf8(value.toByteArray());
+    if (key == QStringLiteral("linkedInstances"))
+        return Json::stringListToText(value.toStringList());
+    if (key == QStringLiteral("Env"))
+        return Json::variantMapToText(value.toMap());
+    return value;
+}
+
+QMap<QString, QString> IniStore::parseLegacy(const QByteArray &content)
+{
+    QMap<QString, QString> values;
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == QLatin1Char('#') && (i == 0 || line.at(i - 1) != QLatin1Char('\\'))) {
+                line.truncate(i);
+                break;
+            }
+        }
+        line = line.trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString raw = line.mid(equals + 1).trimmed();
+        values.insert(key, unquoteLegacy(unescapeLegacy(raw)));
+    }
+    return values;
+}
+
+QString IniStore::unescapeLegacy(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\')) {
+            result.append(c);
+            continue;
+        }
+        if (++i == text.size())
+            break;
+        const QChar next = text.at(i);
+        if (next == QLatin1Char('n'))
+            result.append(QLatin1Char('\n'));
+        else if (next == QLatin1Char('t'))
+            result.append(QLatin1Char('\t'));
+        else
+            result.append(next);
+    }
+    return result;
+}
+
+QString IniStore::unquoteLegacy(const QString &text)
+{
+    return hasQuotePair(text) ? text.mid(1, text.size() - 2) : text;
+}

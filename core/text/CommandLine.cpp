@@ -1,0 +1,123 @@
+#include "core/text/CommandLine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Expands the reference whose dollar sign is at pos and appends the outcome to out. Returns
+// where scanning goes on.
+qsizetype expandBracedReference(const QString &text, qsizetype pos,
+                                const QProcessEnvironment &environment, QString &out)
+{
+    const qsizetype close = text.indexOf(u'}', pos + 2);
+    if (close < 0) {
+        out += QStringView(text).mid(pos);
+        return text.size();
+    }
+    const QString value = environment.value(text.mid(pos + 2, close - pos - 2));
+    if (value.isEmpty())
+        out += QStringView(text).mid(pos, close + 1 - pos);
+    else
+        out += value;
+    return close + 1;
+}
+
+qsizetype expandBareReference(const QString &text, qsizetype pos,
+                              const QProcessEnvironment &environment, QString &out)
+{
+    qsizetype end = pos + 1;
+    while (end < text.size() && isNameChar(text[end]))
+        ++end;
+    const QString value = environment.value(text.mid(pos + 1, end - pos - 1));
+    if (!value.isEmpty()) {
+        out += value;
+        return end;  // the character that ended the name is looked at again
+    }
+    // Left as written, and the character that ended the name is taken over unexamined:
+    // with A unset, "$A$B" stays "$A$B".
+    const qsizetype next = std::min(end + 1, text.size());
+    out += QStringView(text).mid(pos, next - pos);
+    return next;
+}
+
+} // namespace
+
+namespace StringUtils {
+
+QStringList splitArguments(const QString &line)
+{
+    QStringList arguments;
+    QString current;
+    QChar quote;
+    bool escaped = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (escaped) {
+            current += c;
+            escaped = false;
+        } else if (!quote.isNull()) {
+            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+            if (c == u'\\' && (next == quote || next == u'\\'))
+                escaped = true;
+            else if (c == quote)
+                quote = QChar();
+            else
+                current += c;
+        } else if (c.isSpace()) {
+            if (!current.isEmpty())
+                arguments.append(std::exchange(current, QString()));
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        arguments.append(current);
+    return arguments;
+}
+
+QString expandVariables(const QString &text, const QProcessEnvironment &environment)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] != u'$') {
+            out += text[pos++];
+            continue;
+        }
+        if (pos + 1 >= text.size()) {
+            out += text[pos++];
+            continue;
+        }
+        const QChar next = text[pos + 1];
+        if (next == u'{') {
+            pos = expandBracedReference(text, pos, environment, out);
+        } else if (isNameChar(next)) {
+            pos = expandBareReference(text, pos, environment, out);
+        } else {
+            // Not a reference; the character after the dollar sign (another one included)
+            // does not start one either.
+            out += QStringView(text).mid(pos, 2);
+            pos += 2;
+        }
+    }
+    return out;
+}
+
+QStringList splitAndExpandArguments(const QString &line, const QProcessEnvironment &environment)
+{
+    QStringList arguments = splitArguments(line);
+    for (QString &argument : arguments)
+        argument = expandVariables(argument, environment);
+    return arguments;
+}
+
+} // namespace StringUtils

@@ -1,0 +1,34 @@
+#include "minecraft/ModLoaderType.h"
+
+namespace ModPlatform {
+
+QString modLoaderName(ModLoaderType type)
+{
+    switch (type) {
+    case NeoForge: return QStringLiteral("neoforge");
+    case Forge: return QStringLiteral("forge");
+    case Cauldron: return QStringLiteral("cauldron");
+    case LiteLoader: return QStringLiteral("liteloader");
+    case Fabric: return QStringLiteral("fabric");
+    case Quilt: return QStringLiteral("quilt");
+    case DataPack: return QStringLiteral("datapack");
+    case Babric: return QStringLiteral("babric");
+    case BTA: return QStringLiteral("bta-babric");
+    case LegacyFabric: return QStringLiteral("legacy-fabric");
+    case Ornithe: return QStringLiteral("ornithe");
+    case Rift: return QStringLiteral("rift");
+    }
+    return {};
+}
+
+QList<ModLoaderType> splitModLoaders(ModLoaderTypes types)
+{
+    QList<ModLoaderType> loaders;
+    for (const ModLoaderType type : modLoaderOrder) {
+        if (types.testFlag(type))
+            loaders.append(type);
+    }
+    return loaders;
+}
+
+} // namespace ModPlatform

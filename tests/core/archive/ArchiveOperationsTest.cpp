@@ -1,0 +1,507 @@
+#include "core/archive/ArchiveOperations.h"
+#include "core/archive/ArchiveReader.h"
+#include "core/archive/ArchiveWriter.h"
+#include "tests/common/TestFiles.h"
+#include "tests/core/archive/ArchiveFixtures.h"
+
+#include <QtTest>
+
+#include <clocale>
+#include <sys/stat.h>
+
+using namespace ArchiveFixtures;
+
+namespace {
+
+// Every path under folder, relative to it, except those under the skipped sub-folder.
+QStringList tree(const QString &folder, const QString &skipped = QString())
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir(folder).relativeFilePath(it.next());
+        if (skipped.isEmpty() || !(path == skipped || path.startsWith(skipped + '/')))
+            paths.append(path);
+    }
+    paths.sort();
+    return paths;
+}
+
+
+QList<QString> names(const QFileInfoList &files, const QString &root)
+{
+    QList<QString> result;
+    for (const QFileInfo &file : files)
+        result.append(QDir(root).relativeFilePath(file.absoluteFilePath()));
+    return result;
+}
+
+} // namespace
+
+class ArchiveOperationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void extractsWholeArchiveInOrder()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {folderEntry("a/"), fileEntry("a/b/c.txt", "c"),
+                                      fileEntry("top.txt", "top"), fileEntry("empty.txt", "")}));
+        const QString target = dir.filePath("target");
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, QStringList({target + "/a/", target + "/a/b/c.txt", target + "/top.txt",
+                                        target + "/empty.txt"}));
+        QCOMPARE(TestFiles::read(target + "/a/b/c.txt"), QByteArray("c"));
+        QCOMPARE(TestFiles::read(target + "/top.txt"), QByteArray("top"));
+        QVERIFY(QFileInfo(target + "/empty.txt").isFile());
+    }
+
+    void extractsTarWithDotFolder()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.tar.zst");
+        QVERIFY(
+            makeArchive(archive, {folderEntry("./"), fileEntry("./bin/java", "#!", 0755)}, "pax", "zstd"));
+        const QString target = dir.filePath("target");
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(TestFiles::read(target + "/bin/java"), QByteArray("#!"));
+        QVERIFY(QFileInfo(target + "/bin/java").permissions() & QFileDevice::ExeOwner);
+    }
+
+    void emptyArchivesGiveNoFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("oneFileError"); // of extractOneFile; empty: succeeds
+        QTest::newRow("22-byte empty zip") << emptyZip() << QList<Entry>() << "";
+        QTest::newRow("zero-byte file") << QByteArray() << QList<Entry>() << "File not found";
+        QTest::newRow("folders only")
+            << QByteArray() << QList<Entry>{folderEntry("a/"), folderEntry("a/b/")} << "File not found";
+    }
+
+    void emptyArchivesGiveNoFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, oneFileError);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(entries.isEmpty() ? TestFiles::write(archive, content) : makeArchive(archive, entries));
+        const QString target = dir.filePath("target");
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QVERIFY(written->isEmpty());
+        QVERIFY(tree(target).isEmpty());
+
+        const auto one = ZLRZip::extractOneFile(archive, "a", dir.filePath("one"));
+        QCOMPARE(one.error(), oneFileError);
+        QVERIFY(!QFileInfo::exists(dir.filePath("one")));
+    }
+
+    void cleansNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("name with a colon") << "a:b.txt"
+                                           << "a-b.txt";
+        QTest::newRow("name with a backslash") << "dir\\c.txt"
+                                               << "dir/c.txt";
+        QTest::newRow("name with a question mark") << "what?.txt"
+                                                   << "what-.txt";
+    }
+
+    void cleansNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {fileEntry(name, "x")}));
+        const QString target = dir.filePath("target");
+        const auto result = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(result, qPrintable(result.error()));
+        QCOMPARE(*result, QStringList(target + '/' + written));
+        QCOMPARE(TestFiles::read(target + '/' + written), QByteArray("x"));
+    }
+
+    // Names are UTF-8 in zips and pax headers, and on disk, whatever locale the process runs in.
+    void namesKeepEveryCharacterInTheCLocale_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("tar") << "pax";
+    }
+
+    void namesKeepEveryCharacterInTheCLocale()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("names");
+        const QString name = QStringLiteral("mods/\u00FCn\u00EFc\u00F8d\u00E9 \u6587\u4EF6.jar");
+        QVERIFY(makeArchive(archive, {fileEntry(name, "x")}, format));
+        const QByteArray previous = setlocale(LC_ALL, nullptr);
+        setlocale(LC_ALL, "C");
+        const QString target = dir.filePath("target");
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        setlocale(LC_ALL, previous.constData());
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, QStringList(target + '/' + name));
+        QCOMPARE(TestFiles::read(target + '/' + name), QByteArray("x"));
+    }
+
+    void extractSubDirTakesEntriesBelowPrefix()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack.zip");
+        QVERIFY(
+            makeArchive(archive, {fileEntry("manifest.json", "{}"), fileEntry("overrides/config/a.txt", "a"),
+                                  fileEntry("other/b.txt", "b")}));
+        const QString target = dir.filePath("instance");
+        ZLRZip::ArchiveReader reader(archive);
+        const auto written = ZLRZip::extractSubDir(&reader, "overrides/", target);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, QStringList(target + "/config/a.txt"));
+        QCOMPARE(tree(target), QStringList({"config", "config/a.txt"}));
+    }
+
+    // Each hostile archive is refused with its reason; nothing lands outside the target, and
+    // the files written before the refusal are removed again.
+    void hostileArchivesAreRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("error");
+        const Entry good = fileEntry("good/first.txt", "first");
+        const QString outside =
+            "Extracting %1 was cancelled, because it was effectively outside of the target path %2";
+        for (const QString format : {"zip", "pax"}) {
+            const QByteArray kind = format == "zip" ? "zip" : "tar";
+            QTest::addRow("%s entry ../evil.txt", kind.constData())
+                << format << QList<Entry>{good, fileEntry("../evil.txt", "evil")}
+                << outside.arg("../evil.txt");
+            QTest::addRow("%s entry good/../../evil.txt", kind.constData())
+                << format << QList<Entry>{good, fileEntry("good/../../evil.txt", "evil")}
+                << outside.arg("good/../../evil.txt");
+            QTest::addRow("%s entry ..\\evil.txt", kind.constData())
+                << format << QList<Entry>{good, fileEntry("..\\evil.txt", "evil")}
+                << outside.arg("../evil.txt");
+            QTest::addRow("%s entry with an absolute path", kind.constData())
+                << format << QList<Entry>{good, fileEntry("/absolute/evil.txt", "evil")}
+                << outside.arg("absolute/evil.txt");
+            QTest::addRow("%s symlink to ../../x", kind.constData())
+                << format << QList<Entry>{good, symlinkEntry("good/link", "../../x")}
+                << "File is outside root";
+            QTest::addRow("%s symlink to an absolute path", kind.constData())
+                << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << "File is outside root";
+            QTest::addRow("%s symlink climbing out through an earlier symlink", kind.constData())
+                << format
+                << QList<Entry>{good, folderEntry("z/"), folderEntry("s/"), symlinkEntry("s/y", "../z"),
+                                symlinkEntry("x", "s/y/../../outside")}
+                << "File is outside root";
+            QTest::addRow("%s file through a symlink entry", kind.constData())
+                << format
+                << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
+                << "Cannot extract through symlink ";
+        }
+        QTest::newRow("tar hard link to ../outside")
+            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "../outside")} << "File is outside root";
+        QTest::newRow("tar hard link to an absolute path")
+            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "/etc/hostname")} << "File is outside root";
+    }
+
+    void hostileArchivesAreRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath("outside"), "keep"));
+        const QString archive = dir.filePath("hostile");
+        QVERIFY(makeArchive(archive, entries, format));
+        const QString target = dir.filePath("target");
+        const QStringList before = tree(dir.path(), "target");
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY(!written);
+        QVERIFY2(written.error().startsWith(error.contains("%2") ? error.arg(target) : error),
+                 qPrintable(written.error()));
+        QCOMPARE(tree(dir.path(), "target"), before);
+        QCOMPARE(TestFiles::read(dir.filePath("outside")), QByteArray("keep"));
+        QCOMPARE(filesIn(target), QStringList());
+    }
+
+    // A link already in the target folder (the user's own) is never written through.
+    void linksInTheTargetAreNotFollowed_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("error"); // empty: succeeds
+        QTest::newRow("file below a link to outside")
+            << QList<Entry>{fileEntry("saves/evil.txt", "evil")} << "Cannot extract through symlink ";
+        QTest::newRow("hard link through a link to outside")
+            << QList<Entry>{hardlinkEntry("stolen", "saves/secret.txt")} << "Cannot extract through symlink ";
+        QTest::newRow("folder entry at a link to outside") << QList<Entry>{folderEntry("saves/")} << "";
+        QTest::newRow("folder replaced by a link, then a file below it")
+            << QList<Entry>{fileEntry("real/a.txt", "a"), folderEntry("d/"), symlinkEntry("d", "real"),
+                            fileEntry("d/x.txt", "x")}
+            << "Cannot extract through symlink ";
+    }
+
+    void linksInTheTargetAreNotFollowed()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString outside = dir.filePath("outside");
+        QVERIFY(TestFiles::write(outside + "/secret.txt", "secret"));
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(outside, target + "/saves"));
+        const QString archive = dir.filePath("a.tar");
+        QVERIFY(makeArchive(archive, entries, "pax"));
+        const auto permissions = QFileInfo(outside).permissions();
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        if (error.isEmpty()) {
+            QVERIFY2(written, qPrintable(written.error()));
+            QVERIFY(!QFileInfo(target + "/saves").isSymLink());
+        } else {
+            QVERIFY(!written);
+            QVERIFY2(written.error().startsWith(error), qPrintable(written.error()));
+        }
+        QCOMPARE(tree(outside), QStringList("secret.txt"));
+        QCOMPARE(QFileInfo(outside).permissions(), permissions);
+    }
+
+    void damagedArchivesFailAndRollBack_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("truncate");
+        QTest::newRow("truncated zip") << "zip" << true;
+        QTest::newRow("truncated tar") << "pax" << true;
+        QTest::newRow("zip entry with a bad checksum") << "zip" << false;
+    }
+
+    void damagedArchivesFailAndRollBack()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, truncate);
+        QTemporaryDir dir;
+        const QString whole = dir.filePath("whole");
+        QList<Entry> entries;
+        QRandomGenerator generator(7);
+        for (int i = 0; i < 8; ++i) {
+            QByteArray data(16384, Qt::Uninitialized);
+            for (char &byte : data)
+                byte = char(generator.bounded(256));
+            entries.append(fileEntry(QStringLiteral("f%1.bin").arg(i), data));
+        }
+        QVERIFY(makeArchive(whole, entries, format));
+        QByteArray bytes = TestFiles::read(whole);
+        if (truncate) {
+            bytes.truncate(bytes.size() / 2);
+        } else {
+            const qsizetype at = bytes.size() / 2;
+            bytes[at] = char(bytes[at] ^ 0x55);
+        }
+        const QString damaged = dir.filePath("damaged");
+        QVERIFY(TestFiles::write(damaged, bytes));
+        const QString target = dir.filePath("target");
+
+        const auto written = ZLRZip::extractWholeArchive(damaged, target);
+        QVERIFY2(!written, "a damaged archive is no successful extraction");
+        QVERIFY(!written.error().isEmpty());
+        QCOMPARE(filesIn(target), QStringList());
+    }
+
+    void rollbackKeepsWhatWasThereBefore()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QVERIFY(TestFiles::write(target + "/config/user.txt", "mine"));
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {folderEntry("config/"), fileEntry("config/a.txt", "a"),
+                                      fileEntry("../evil.txt", "evil")}));
+        QVERIFY(!ZLRZip::extractWholeArchive(archive, target));
+        QCOMPARE(tree(target), QStringList({"config", "config/user.txt"}));
+    }
+
+    // What the archive replaced stays, with the archive's contents: only what the extraction
+    // added goes again.
+    void rollbackKeepsReplacedFiles()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QVERIFY(TestFiles::write(target + "/options.txt", "mine"));
+        QVERIFY(QDir().mkpath(target + "/empty"));
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {fileEntry("options.txt", "theirs"), folderEntry("empty/"),
+                                      fileEntry("new.txt", "new"), fileEntry("../evil.txt", "evil")}));
+        QVERIFY(!ZLRZip::extractWholeArchive(archive, target));
+        QCOMPARE(tree(target), QStringList({"empty", "options.txt"}));
+    }
+
+    void privilegeBitsAreNotRestored()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.tar");
+        QVERIFY(
+            makeArchive(archive, {fileEntry("setuid", "x", 04755), fileEntry("setgid", "y", 02755)}, "pax"));
+        const QString target = dir.filePath("target");
+        QVERIFY(ZLRZip::extractWholeArchive(archive, target));
+        QVERIFY(ZLRZip::extractOneFile(archive, "setuid", dir.filePath("one")));
+        for (const QString &path : {target + "/setuid", target + "/setgid", dir.filePath("one")}) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 06000), 0);
+            QVERIFY(info.st_mode & S_IXUSR);
+        }
+    }
+
+    void extractOneFileWritesTheTarget()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("natives.jar");
+        QVERIFY(makeArchive(archive,
+                            {fileEntry("META-INF/MANIFEST.MF", "m"), fileEntry("lib/native.so", "elf")}));
+        const QString target = dir.filePath("out/native.so");
+        const auto extracted = ZLRZip::extractOneFile(archive, "lib/native.so", target);
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        QCOMPARE(TestFiles::read(target), QByteArray("elf"));
+        QCOMPARE(tree(dir.path()), QStringList({"natives.jar", "out", "out/native.so"}));
+    }
+
+    void extractOneFileRefuses_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing entry") << QList<Entry>{fileEntry("other", "x")} << "out"
+                                       << "File not found";
+        QTest::newRow("entry name in other case") << QList<Entry>{fileEntry("ENTRY", "x")} << "out"
+                                                  << "File not found";
+        QTest::newRow("symlink to ../../x") << QList<Entry>{symlinkEntry("entry", "../../x")} << "out"
+                                            << "Refusing to extract entry from ";
+        QTest::newRow("hard link outside") << QList<Entry>{hardlinkEntry("entry", "/etc/hostname")} << "out"
+                                           << "Refusing to extract entry from ";
+        QTest::newRow("no target") << QList<Entry>{fileEntry("entry", "x")} << ""
+                                   << "Cannot extract entry from ";
+        QTest::newRow("target through ..") << QList<Entry>{fileEntry("entry", "x")} << "sub/../out"
+                                           << "Failed to write header: ";
+    }
+
+    void extractOneFileRefuses()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        const QString archive = dir.filePath("a.tar");
+        QVERIFY(makeArchive(archive, entries, "pax"));
+        const QStringList before = tree(dir.path());
+        const auto extracted =
+            ZLRZip::extractOneFile(archive, "entry", target.isEmpty() ? target : dir.filePath(target));
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.error().startsWith(error), qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), before);
+    }
+
+    void mergeSkipsWrittenAndFilteredNames()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.zip");
+        QVERIFY(makeArchive(source, {fileEntry("x.class", "old"), fileEntry("META-INF/MANIFEST.MF", "m"),
+                                     fileEntry("y.class", "y")}));
+        const QString output = dir.filePath("out.zip");
+        QSet<QString> written{"x.class"};
+        {
+            ZLRZip::ArchiveWriter writer(output);
+            QVERIFY(writer.open());
+            QVERIFY(writer.addFile(QStringLiteral("x.class"), QByteArray("new")));
+            const auto merged =
+                ZLRZip::mergeZipFiles(writer, QFileInfo(source), written,
+                                      [](const QString &name) { return !name.contains("META-INF"); });
+            QVERIFY2(merged, qPrintable(merged.error()));
+            QVERIFY(writer.close());
+        }
+        QCOMPARE(written, QSet<QString>({"x.class", "y.class"}));
+        ZLRZip::ArchiveReader reader(output);
+        QVERIFY(reader.collectFiles());
+        QCOMPARE(reader.files(), QStringList({"x.class", "y.class"}));
+        QCOMPARE((*reader.openEntry("x.class"))->readAll().value_or(QByteArray()), QByteArray("new"));
+    }
+
+    void mergeNeedsAnOpenWriter()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.zip");
+        QVERIFY(makeArchive(source, {fileEntry("a", "a")}));
+        ZLRZip::ArchiveWriter writer(dir.filePath("out.zip"));
+        QSet<QString> written;
+        QVERIFY(!ZLRZip::mergeZipFiles(writer, QFileInfo(source), written));
+    }
+
+    void addFolderFilesNeedsTheFolder()
+    {
+        QTemporaryDir dir;
+        ZLRZip::ArchiveWriter writer(dir.filePath("out.zip"));
+        QVERIFY(writer.open());
+        const auto added = ZLRZip::addFolderFiles(writer, dir.filePath("missing"), {});
+        QVERIFY(!added);
+        QCOMPARE(added.error(), QString("Directory does not exist"));
+    }
+
+    void collectFileListGoesDepthFirst()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("root");
+        QVERIFY(TestFiles::write(root + "/top.txt", "t"));
+        QVERIFY(TestFiles::write(root + "/.hidden", "h"));
+        QVERIFY(TestFiles::write(root + "/sub/inner.txt", "i"));
+        QVERIFY(TestFiles::write(root + "/sub/skip.log", "s"));
+        QVERIFY(TestFiles::write(root + "/.hiddendir/seen.txt", "s"));
+        QFileInfoList files;
+        QVERIFY(ZLRZip::collectFileList(root, QString(), &files,
+                                        [](const QFileInfo &file) { return file.suffix() == "log"; }));
+        QStringList collected = names(files, root);
+        // Unsorted listing: only the depth-first order of a folder before its parent's files holds.
+        QCOMPARE(collected.last(), QString("top.txt"));
+        collected.sort();
+        QCOMPARE(collected, QStringList({".hiddendir/seen.txt", "sub/inner.txt", "top.txt"}));
+
+        files.clear();
+        QVERIFY(ZLRZip::collectFileList(root, root + "/sub", &files));
+        collected = names(files, root);
+        collected.sort();
+        QCOMPARE(collected, QStringList({"sub/inner.txt", "sub/skip.log"}));
+        QVERIFY(!ZLRZip::collectFileList(dir.filePath("missing"), QString(), &files));
+        QVERIFY(!ZLRZip::collectFileList(root, root + "/missing", &files));
+    }
+
+    void collectFileListStopsAtFolderLinkCycle()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("root");
+        QVERIFY(TestFiles::write(root + "/a/file.txt", "f"));
+        QVERIFY(QFile::link(root, root + "/a/back-to-root"));
+        QVERIFY(QFile::link(root + "/a", root + "/a/self"));
+        QVERIFY(TestFiles::write(dir.filePath("elsewhere/other.txt"), "o"));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), root + "/linked"));
+        QFileInfoList files;
+        QVERIFY(ZLRZip::collectFileList(root, QString(), &files));
+        QStringList collected = names(files, root);
+        collected.sort();
+        QCOMPARE(collected, QStringList({"a/file.txt", "linked/other.txt"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveOperationsTest)
+#include "ArchiveOperationsTest.moc"
