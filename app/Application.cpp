@@ -13,7 +13,7 @@
 #include "java/tools/JProfilerFactory.h"
 #include "java/tools/JVisualVMFactory.h"
 #include "meta/Index.h"
-#include "minecraft/InstanceList.h"
+#include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
 #include "net/HttpMetaCache.h"
 #include "platform/ElevatedProcess.h"

@@ -3,7 +3,7 @@
 #include "core/text/Json.h"
 #include "meta/Index.h"
 #include "meta/Version.h"
-#include "meta/VersionFileJson.h"
+#include "meta/versionfile/VersionFileJson.h"
 #include "meta/VersionList.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "meta/BaseEntity.h"
 #include "meta/BaseVersion.h"
 #include "meta/Require.h"
-#include "meta/VersionFile.h"
+#include "meta/versionfile/VersionFile.h"
 
 #include <QObject>
 #include <QString>

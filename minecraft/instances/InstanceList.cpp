@@ -1,4 +1,4 @@
-#include "minecraft/InstanceList.h"
+#include "minecraft/instances/InstanceList.h"
 
 InstanceList::InstanceList(QObject *parent) : QAbstractListModel(parent) {}
 

@@ -1,4 +1,4 @@
-#include "meta/VersionFileJson.h"
+#include "meta/versionfile/VersionFileJson.h"
 
 #include "meta/JsonFormat.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "meta/VersionFile.h"
+#include "meta/versionfile/VersionFile.h"
 
 #include <QJsonDocument>
 #include <QString>

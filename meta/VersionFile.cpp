@@ -1,3 +1,0 @@
-#include "meta/VersionFile.h"
-
-VersionFile::~VersionFile() = default;

@@ -1,0 +1,3 @@
+#include "meta/versionfile/VersionFile.h"
+
+VersionFile::~VersionFile() = default;
