@@ -9,4 +9,8 @@ namespace JavaPlatform {
 // on Windows, "java" elsewhere.
 QString binaryName();
 
+// This operating system's name as version files and their library rules name it ("windows",
+// "linux", "osx").
+QString systemName();
+
 } // namespace JavaPlatform

@@ -7,4 +7,9 @@ QString binaryName()
     return QStringLiteral("java");
 }
 
+QString systemName()
+{
+    return QStringLiteral("linux");
+}
+
 } // namespace JavaPlatform
