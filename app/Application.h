@@ -100,6 +100,7 @@ public:
 private:
     void createSettings();
     void createNetwork();
+    void createAccounts();
     void createMetaCache();
     void createProfilers();
 

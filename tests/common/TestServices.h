@@ -25,6 +25,7 @@ public:
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
+    LoginServices loginServices() const override { return login; }
 
     SettingsObject *settings = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
@@ -36,4 +37,5 @@ public:
     QString agent = QStringLiteral("VeltraneClient/test");
     QString flameKey;
     QString modrinthToken;
+    LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
 };
