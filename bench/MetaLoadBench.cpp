@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,13 +115,17 @@ int generate(const QStringList &args)
     return 0;
 }
 
-// A load from a present mirror ends inside its start; anything else would need the network.
+// Mirror files are read and parsed on a worker thread; the load ends from the event loop. A
+// load that wants the network has nothing to reach and fails.
 bool runToEnd(const Task::Ptr &task, QTextStream &err)
 {
+    QEventLoop loop;
+    QObject::connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
     task->start();
+    if (!task->isFinished())
+        loop.exec();
     if (!task->wasSuccessful()) {
-        err << "Load failed: " << (task->isFinished() ? task->failReason() : QStringLiteral("it wanted the network"))
-            << '\n';
+        err << "Load failed: " << task->failReason() << '\n';
         return false;
     }
     return true;

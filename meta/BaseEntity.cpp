@@ -7,10 +7,35 @@
 #include "net/HttpMetaCache.h"
 
 #include <QDir>
+#include <QObject>
+#include <QThread>
 
 namespace Meta {
 
-BaseEntity::~BaseEntity() = default;
+namespace {
+
+// A name that cannot be one path segment whatever its encoding: an empty one would start an
+// absolute path, and dots alone stay dot segments (their encoding is undone) that climb.
+bool isSegment(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+} // namespace
+
+BaseEntity::BaseEntity() : m_lifetime(std::make_shared<int>(0)) {}
+
+BaseEntity::~BaseEntity()
+{
+    m_lifetime.reset();
+    if (m_loadTask)
+        m_loadTask->entityDestroyed();
+}
+
+QString BaseEntity::mirrorFileName() const
+{
+    return mirrorPathParts().join(QLatin1Char('/'));
+}
 
 QUrl BaseEntity::sourceUrl() const
 {
@@ -18,7 +43,23 @@ QUrl BaseEntity::sourceUrl() const
     QString base = AppServices::stringSetting(QStringLiteral("MetaURLOverride"));
     if (base.isEmpty())
         base = BuildInfo::current().metaUrl;
-    return QUrl(base).resolved(QUrl(mirrorFileName()));
+    // Every character outside the unreserved set is encoded, ':' and '/' among them.
+    QStringList segments;
+    for (const QString &part : mirrorPathParts()) {
+        if (!isSegment(part))
+            return {};
+        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(part)));
+    }
+    return QUrl(base).resolved(QUrl(segments.join(QLatin1Char('/')), QUrl::StrictMode));
+}
+
+Expected<void> BaseEntity::loadFromJson(const QJsonObject &object)
+{
+    auto parsed = documentParser()(object, QThread::currentThread());
+    if (!parsed)
+        return Unexpected(parsed.error());
+    mergeParsed(*parsed);
+    return {};
 }
 
 Expected<QString> BaseEntity::mirrorFilePath() const
@@ -32,7 +73,12 @@ Task::Ptr BaseEntity::makeLoadTask(NetworkMode mode, bool forceUpdate)
 {
     if (m_loadTask && m_loadTask->isRunning())
         return m_loadTask;
-    m_loadTask = Task::Ptr(new BaseEntityLoadTask(this, mode, forceUpdate));
+    m_loadTask = makeShared<BaseEntityLoadTask>(this, mode, forceUpdate);
+    return m_loadTask;
+}
+
+Task::Ptr BaseEntity::currentLoadTask() const
+{
     return m_loadTask;
 }
 
@@ -56,12 +102,26 @@ QString BaseEntity::mirrorFolder()
 
 Expected<void> BaseEntity::checkNamePart(const QString &part)
 {
-    const bool valid = !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")
-                       && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'))
+    const bool valid = isSegment(part) && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'))
                        && !part.contains(QChar(u'\0'));
     if (!valid)
         return Unexpected(tr("\"%1\" cannot name a metadata file").arg(part));
     return {};
+}
+
+void BaseEntity::startThenContinue(const Task::Ptr &task, QObject *context, std::function<void()> done)
+{
+    // The connection holds the task until its end and then lets it go; the task owns the
+    // connection, so nothing is left behind.
+    auto keep = std::make_shared<Task::Ptr>(task);
+    QObject::connect(task.get(), &Task::finished, task.get(), [keep] { keep->reset(); }, Qt::SingleShotConnection);
+    // Queued: the caller's code never runs inside its own call, even for a task that ends
+    // inside its start.
+    QObject::connect(task.get(), &Task::finished, context, std::move(done),
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // A load asked for while the same one runs joins it.
+    if (!task->isRunning())
+        task->start();
 }
 
 } // namespace Meta

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "core/Expected.h"
+#include "core/QObjectPtr.h"
 #include "core/tasks/Task.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+
 namespace Meta {
+
+class BaseEntityLoadTask;
 
 // How a load may use the metadata mirror: offline, a parsed mirror file is good enough
 // whatever the index says of it; online, a mirror file must match its expected checksum.
@@ -17,6 +27,10 @@ enum class NetworkMode : int { Offline = 0, Online = 1 };
 // What the metadata index, a version list and a version share: one JSON document of the
 // metadata service, mirrored in the folder "meta", with the SHA-256 its parent document
 // announces and the SHA-256 of the mirror file.
+//
+// A document is read in two steps: a parser makes a new, detached entity of it (on a worker
+// thread for a mirror file), and the live entity merges that on its own thread. A load task
+// merges a downloaded document only once the download has replaced the mirror file.
 class BaseEntity {
     Q_DECLARE_TR_FUNCTIONS(Meta::BaseEntity)
 
@@ -27,14 +41,32 @@ public:
         FromNetwork = 2, // fetched from the service during this run
     };
 
-    virtual ~BaseEntity();
+    // Checks the format version and parses a document of the entity's kind into a new entity
+    // that belongs to nothing yet. It reads no live entity and no global state, so any thread
+    // may run it; the objects it makes are moved to `home` before it returns, ready for
+    // mergeParsed() there.
+    using DocumentParser = Expected<std::shared_ptr<BaseEntity>> (*)(const QJsonObject &object, QThread *home);
 
-    // The document's path relative to the mirror folder, also relative to the service's base.
-    virtual QString mirrorFileName() const = 0;
-    virtual QUrl sourceUrl() const;
-    // Checks the format version, parses and merges the document into this entity; a document
-    // that fails changes nothing.
-    virtual Expected<void> loadFromJson(const QJsonObject &object) = 0;
+    BaseEntity();
+    virtual ~BaseEntity();
+    BaseEntity(const BaseEntity &) = delete;
+    BaseEntity &operator=(const BaseEntity &) = delete;
+
+    // The names the document's path is made of, relative to the mirror folder and to the
+    // service's base: one folder or file name each.
+    virtual QStringList mirrorPathParts() const = 0;
+    // The parts joined by "/".
+    QString mirrorFileName() const;
+    // The service's base resolved against the path parts, each one percent-encoded path
+    // segment: the names come from downloaded documents and must not become a scheme, a host,
+    // a query or further segments. Invalid when a name cannot be a segment (empty, "." or "..").
+    QUrl sourceUrl() const;
+
+    virtual DocumentParser documentParser() const = 0;
+    // Takes over what a document parsed by documentParser() says. Nothing is ever removed.
+    virtual void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) = 0;
+    // Parses and merges at once, on the calling thread; a document that fails changes nothing.
+    Expected<void> loadFromJson(const QJsonObject &object);
 
     // The mirror file inside the mirror folder. The names it is made of come from downloaded
     // documents, so a name that would lead out of the folder is refused.
@@ -43,7 +75,7 @@ public:
     // The running load task when there is one (its mode and force flag stay), else a new one.
     // Not started.
     Task::Ptr makeLoadTask(NetworkMode mode, bool forceUpdate = false);
-    Task::Ptr currentLoadTask() const { return m_loadTask; }
+    Task::Ptr currentLoadTask() const;
 
     bool loadedAndCurrent() const;
 
@@ -53,6 +85,10 @@ public:
     void setExpectedSha256(const QString &sha256) { m_sha256 = sha256; }
     const QString &localFileSha256() const { return m_fileSha256; }
     void setLocalFileSha256(const QString &sha256) { m_fileSha256 = sha256; }
+
+    // Expires when this entity is destroyed. What may outlive the entity (its load task, held
+    // by sequences and callers too) keeps this beside its pointer and checks it before use.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
     // The folder the mirror files live in: the download cache's base "meta", which is where
     // downloads of these documents land, or "meta" in the working directory without a cache.
@@ -64,11 +100,16 @@ protected:
     // Checks the names the mirror file name is made of.
     virtual Expected<void> checkMirrorNames() const { return {}; }
 
+    // Starts the task and calls done from the event loop once it has ended, unless context is
+    // destroyed first; the task is kept alive until then, whoever else drops it.
+    static void startThenContinue(const Task::Ptr &task, QObject *context, std::function<void()> done);
+
 private:
     QString m_sha256;
     QString m_fileSha256;
     State m_state = State::Unloaded;
-    Task::Ptr m_loadTask;
+    shared_qobject_ptr<BaseEntityLoadTask> m_loadTask;
+    std::shared_ptr<const void> m_lifetime;
 };
 
 } // namespace Meta

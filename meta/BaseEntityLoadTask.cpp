@@ -10,12 +10,33 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
+#include <QPromise>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace Meta {
 
 BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity *entity, NetworkMode mode, bool forceUpdate)
-    : Task(true), m_entity(entity), m_mode(mode), m_forceUpdate(forceUpdate)
+    : Task(true),
+      m_entity(entity),
+      m_entityLifetime(entity->lifetime()),
+      m_fileName(entity->mirrorFileName()),
+      m_mode(mode),
+      m_forceUpdate(forceUpdate)
 {
+    connect(&m_workerWatcher, &QFutureWatcher<LocalCopy>::finished, this, &BaseEntityLoadTask::localCopyRead);
+}
+
+BaseEntityLoadTask::~BaseEntityLoadTask()
+{
+    // The worker holds nothing of this task, but a job never outlives its owner.
+    m_worker.cancel();
+    m_worker.waitForFinished();
+}
+
+BaseEntity *BaseEntityLoadTask::entity() const
+{
+    return m_entityLifetime.expired() ? nullptr : m_entity;
 }
 
 bool BaseEntityLoadTask::isAbortable() const
@@ -32,73 +53,134 @@ bool BaseEntityLoadTask::abort()
     return m_job->abort();
 }
 
+void BaseEntityLoadTask::entityDestroyed()
+{
+    QMetaObject::invokeMethod(this, [this] { endWithoutEntity(); }, Qt::QueuedConnection);
+}
+
 void BaseEntityLoadTask::executeTask()
 {
-    const auto path = m_entity->mirrorFilePath();
+    BaseEntity *entity = this->entity();
+    if (!entity) {
+        endWithoutEntity();
+        return;
+    }
+    const auto path = entity->mirrorFilePath();
     if (!path) {
         failNamingFile(path.error());
         return;
     }
+    m_path = *path;
 
-    bool matches = false;
-    if (QFileInfo::exists(*path)) {
-        if (const auto local = loadLocalCopy(*path, matches); !local) {
-            qCritical().noquote() << QStringLiteral("Unable to parse file %1: %2").arg(*path, local.error());
-            FS::removePath(*path);
-            m_entity->setState(BaseEntity::State::Unloaded);
-            // Bytes with the right checksum that are no usable document must not pass for a
-            // current copy: only a download can repair them.
-            matches = false;
-        }
+    if (!QFileInfo::exists(m_path)) {
+        decide(*entity, false, false);
+        return;
+    }
+    // A loaded entity keeps the checksum of its file, so a later load compares texts only.
+    if (entity->state() != BaseEntity::State::Unloaded && !entity->localFileSha256().isEmpty()) {
+        checkLocalCopy(*entity);
+        return;
     }
 
-    const bool unloaded = m_entity->state() == BaseEntity::State::Unloaded;
+    setStatus(tr("Loading local file"));
+    const bool parse = entity->state() == BaseEntity::State::Unloaded;
+    m_worker = QtConcurrent::run(&BaseEntityLoadTask::readLocalCopy, m_path, parse, entity->documentParser(),
+                                 thread());
+    m_workerWatcher.setFuture(m_worker);
+}
+
+void BaseEntityLoadTask::readLocalCopy(QPromise<LocalCopy> &promise, const QString &path, bool parse,
+                                       BaseEntity::DocumentParser parser, QThread *home)
+{
+    LocalCopy copy;
+    auto bytes = FS::readBytes(path);
+    if (!bytes) {
+        copy.error = bytes.error();
+        promise.addResult(std::move(copy));
+        return;
+    }
+    copy.sha256 = QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
+    if (parse && !promise.isCanceled()) {
+        const auto document = Json::parseDocumentOrError(*bytes, path);
+        const auto object = document ? Json::documentObjectOrError(*document, path)
+                                     : Expected<QJsonObject>(Unexpected(document.error()));
+        // Cancelled, the objects the parse would make are not wanted, and they must be
+        // destroyed on this thread, before they are handed to another.
+        if (promise.isCanceled())
+            return;
+        auto parsed = object ? parser(*object, home) : Expected<std::shared_ptr<BaseEntity>>(Unexpected(object.error()));
+        if (parsed)
+            copy.parsed = std::move(*parsed);
+        else
+            copy.error = parsed.error();
+    }
+    promise.addResult(std::move(copy));
+}
+
+void BaseEntityLoadTask::localCopyRead()
+{
+    if (!isRunning() || m_worker.resultCount() == 0)
+        return;
+    BaseEntity *entity = this->entity();
+    if (!entity) {
+        endWithoutEntity();
+        return;
+    }
+    // Taken out, and the future dropped: it would keep the parsed copy for the task's life.
+    const LocalCopy copy = m_worker.takeResult();
+    m_worker = {};
+    m_workerWatcher.setFuture(m_worker);
+    if (!copy.sha256.isEmpty())
+        entity->setLocalFileSha256(copy.sha256);
+    if (!copy.error.isEmpty()) {
+        dropLocalCopy(*entity, copy.error);
+        return;
+    }
+    // Only this task loads the entity while it runs, so nothing merged into it meanwhile.
+    if (copy.parsed && entity->state() == BaseEntity::State::Unloaded) {
+        entity->mergeParsed(copy.parsed);
+        entity->setState(BaseEntity::State::FromDisk);
+    }
+    checkLocalCopy(*entity);
+}
+
+void BaseEntityLoadTask::dropLocalCopy(BaseEntity &entity, const QString &reason)
+{
+    qCritical().noquote() << QStringLiteral("Unable to parse file %1: %2").arg(m_path, reason);
+    FS::removePath(m_path);
+    entity.setState(BaseEntity::State::Unloaded);
+    // Bytes with the right checksum that are no usable document must not pass for a current
+    // copy: only a download can repair them.
+    decide(entity, false, false);
+}
+
+void BaseEntityLoadTask::checkLocalCopy(BaseEntity &entity)
+{
+    const bool matches = entity.expectedSha256() == entity.localFileSha256();
+    // An outdated copy stays in place, parsed, until a download replaces it: a refresh that
+    // fails then leaves the launcher its last documents to work offline with. The request must
+    // not be conditional, or the service could answer that the outdated copy is current.
+    const bool outdated = m_mode == NetworkMode::Online && !entity.expectedSha256().isEmpty() && !matches;
+    if (outdated)
+        qInfo().noquote() << QStringLiteral("Mirror file %1 is outdated, expected sha256: %2, got: %3")
+                                 .arg(m_path, entity.expectedSha256(), entity.localFileSha256());
+    decide(entity, matches, outdated);
+}
+
+void BaseEntityLoadTask::decide(BaseEntity &entity, bool matches, bool unconditional)
+{
+    const bool unloaded = entity.state() == BaseEntity::State::Unloaded;
     const bool useLocal = !unloaded && m_mode == NetworkMode::Offline;
-    const bool current = m_entity->expectedSha256().isEmpty()
-                             ? m_entity->state() == BaseEntity::State::FromNetwork
-                             : matches;
+    const bool current = entity.expectedSha256().isEmpty() ? entity.state() == BaseEntity::State::FromNetwork
+                                                           : matches;
     if (useLocal || (current && !m_forceUpdate)) {
         emitSucceeded();
         return;
     }
-    startDownload();
+    startDownload(entity, unconditional || m_forceUpdate);
 }
 
-Expected<void> BaseEntityLoadTask::loadLocalCopy(const QString &path, bool &matches)
-{
-    const bool unloaded = m_entity->state() == BaseEntity::State::Unloaded;
-    QByteArray bytes;
-    // A loaded entity keeps the checksum of its file, so a later load compares texts only.
-    if (unloaded || m_entity->localFileSha256().isEmpty()) {
-        setStatus(tr("Loading local file"));
-        auto read = FS::readBytes(path);
-        if (!read)
-            return Unexpected(read.error());
-        bytes = std::move(*read);
-        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        m_entity->setLocalFileSha256(QString::fromLatin1(digest.toHex()));
-    }
-
-    matches = m_entity->expectedSha256() == m_entity->localFileSha256();
-    if (m_mode == NetworkMode::Online && !m_entity->expectedSha256().isEmpty() && !matches)
-        return Unexpected(QStringLiteral("Checksum mismatch, expected sha256: %1, got: %2")
-                              .arg(m_entity->expectedSha256(), m_entity->localFileSha256()));
-    if (!unloaded)
-        return {};
-
-    const auto document = Json::parseDocumentOrError(bytes, path);
-    if (!document)
-        return Unexpected(document.error());
-    const auto object = Json::documentObjectOrError(*document, path);
-    if (!object)
-        return Unexpected(object.error());
-    if (auto loaded = m_entity->loadFromJson(*object); !loaded)
-        return loaded;
-    m_entity->setState(BaseEntity::State::FromDisk);
-    return {};
-}
-
-void BaseEntityLoadTask::startDownload()
+void BaseEntityLoadTask::startDownload(BaseEntity &entity, bool unconditional)
 {
     AppServices *services = AppServices::instance();
     HttpMetaCache *cache = services ? services->metacache() : nullptr;
@@ -107,24 +189,24 @@ void BaseEntityLoadTask::startDownload()
         return;
     }
 
-    const QString fileName = m_entity->mirrorFileName();
-    m_job = NetJob::Ptr(new NetJob(tr("Download of meta file %1").arg(fileName), services->network()));
+    m_job = NetJob::Ptr(new NetJob(tr("Download of meta file %1").arg(m_fileName), services->network()));
 
     // The cache's base "meta" is the mirror folder, so the download replaces the mirror file.
-    const MetaEntry::Ptr entry = cache->lookupEntry(QStringLiteral("meta"), fileName);
-    if (m_forceUpdate) {
+    const MetaEntry::Ptr entry = cache->lookupEntry(QStringLiteral("meta"), m_fileName);
+    if (unconditional) {
         entry->setETag({});
         entry->setRemoteChangedTimestamp({});
     }
     // Stale, the entry makes the request conditional when a mirror file and a validator exist.
     entry->setStale(true);
 
-    auto request = Net::Request::makeCachedDownload(m_entity->sourceUrl(), entry, Net::Request::ApiHeaders);
+    auto request = Net::Request::makeCachedDownload(entity.sourceUrl(), entry, Net::Request::ApiHeaders);
     // Validators run in the order attached: a wrong checksum fails before anything is parsed.
-    if (!m_entity->expectedSha256().isEmpty())
+    if (!entity.expectedSha256().isEmpty())
         request->sink()->attachValidator(
-            std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha256, m_entity->expectedSha256()));
-    request->sink()->attachValidator(std::make_shared<ParsingValidator>(m_entity));
+            std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha256, entity.expectedSha256()));
+    m_parsing = std::make_shared<ParsingValidator>(entity.documentParser(), m_fileName);
+    request->sink()->attachValidator(m_parsing);
 
     m_job->addRequest(request);
     m_job->setAskRetry(false);
@@ -139,18 +221,37 @@ void BaseEntityLoadTask::startDownload()
 
 void BaseEntityLoadTask::downloadSucceeded()
 {
-    // An unchanged document (HTTP 304) is parsed no second time: the mirror file the local
-    // step has parsed is the document.
-    m_entity->setState(BaseEntity::State::FromNetwork);
-    m_entity->setLocalFileSha256(m_entity->expectedSha256());
+    BaseEntity *entity = this->entity();
+    if (!entity) {
+        endWithoutEntity();
+        return;
+    }
+    // The document is merged only now that it is the mirror file: an entity never holds what
+    // a failed commit left only in memory. An unchanged document (HTTP 304) brings none: the
+    // mirror file the local step has parsed is the document.
+    if (auto document = m_parsing->takeDocument())
+        entity->mergeParsed(document);
+    entity->setState(BaseEntity::State::FromNetwork);
+    entity->setLocalFileSha256(entity->expectedSha256());
     emitSucceeded();
 }
 
 // Most reasons (a wrong checksum, a refused name) do not say which document they concern.
 void BaseEntityLoadTask::failNamingFile(const QString &reason)
 {
-    const QString fileName = m_entity->mirrorFileName();
-    emitFailed(reason.contains(fileName) ? reason : tr("%1: %2").arg(fileName, reason));
+    emitFailed(reason.contains(m_fileName) ? reason : tr("%1: %2").arg(m_fileName, reason));
+}
+
+void BaseEntityLoadTask::endWithoutEntity()
+{
+    if (!isRunning())
+        return;
+    m_worker.cancel();
+    if (m_job) {
+        disconnect(m_job.get(), nullptr, this, nullptr);
+        m_job->abort();
+    }
+    emitFailed(tr("%1: the metadata this load was for no longer exists").arg(m_fileName));
 }
 
 } // namespace Meta

@@ -4,7 +4,7 @@
 #include "core/tasks/SequentialTask.h"
 #include "meta/JsonFormat.h"
 
-#include <QEventLoop>
+#include <QThread>
 
 namespace Meta {
 
@@ -74,27 +74,34 @@ Task::Ptr Index::startVersionLoad(const QString &uid, const QString &versionId, 
     return sequence;
 }
 
-Version::Ptr Index::loadVersionBlocking(const QString &uid, const QString &versionId)
+Task::Ptr Index::loadVersion(const QString &uid, const QString &versionId, QObject *context,
+                             std::function<void(const Version::Ptr &)> done)
 {
     const Task::Ptr task = startVersionLoad(uid, versionId, NetworkMode::Online);
-    QEventLoop loop;
-    connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
-    task->start();
-    // A version that is current finishes inside its start.
-    if (!task->isFinished())
-        loop.exec();
-    return versionList(uid)->version(versionId);
+    // Lists and versions are never removed, so this is the object the load fills, and done
+    // gets it even when the index is gone by then.
+    const Version::Ptr version = versionList(uid)->version(versionId);
+    startThenContinue(task, context, [version, done = std::move(done)] { done(version); });
+    return task;
 }
 
-Expected<void> Index::loadFromJson(const QJsonObject &object)
+Expected<std::shared_ptr<BaseEntity>> Index::parseDocument(const QJsonObject &object, QThread *home)
 {
     if (auto format = checkFormatVersion(object, true); !format)
-        return format;
+        return Unexpected(format.error());
     auto parsed = parseIndexJson(object);
     if (!parsed)
         return Unexpected(parsed.error());
-    mergeIndex(*parsed);
-    return {};
+    const std::shared_ptr<Index> &index = *parsed;
+    index->moveToThread(home);
+    for (const auto &list : std::as_const(index->m_lists))
+        list->moveToThread(home);
+    return std::shared_ptr<BaseEntity>(index);
+}
+
+void Index::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)
+{
+    mergeIndex(std::static_pointer_cast<Index>(parsed));
 }
 
 int Index::rowCount(const QModelIndex &parent) const

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Meta {
@@ -41,21 +42,30 @@ public:
     // appended. Nothing is removed.
     void mergeIndex(const std::shared_ptr<Index> &other);
 
-    // Not started. Online with "MetaRefreshOnLaunch", the index and the list are refreshed
-    // before the version; otherwise the version is loaded alone.
+    // The task that loads one version, not started: queue it as a step of a larger task, and
+    // after its end take versionList(uid)->version(versionId). Online with
+    // "MetaRefreshOnLaunch", the index and the list are refreshed before the version; otherwise
+    // the version is loaded alone.
     Task::Ptr startVersionLoad(const QString &uid, const QString &versionId, NetworkMode mode);
-    // Loads one version while waiting in a local event loop; the version is returned however
-    // the load ended, so callers check it.
-    Version::Ptr loadVersionBlocking(const QString &uid, const QString &versionId);
+    // Loads one version online, as startVersionLoad() does, and calls done with it once the
+    // load has ended, however it ended: callers check the version (loadedAndCurrent(), data()).
+    // done runs on this thread from the event loop, never inside this call, and not at all when
+    // context is destroyed first. The returned task is running: keep it to show its progress or
+    // to abort it, or drop it; the load goes on either way.
+    //     index->loadVersion(uid, id, this, [this](const Version::Ptr &version) { ... });
+    Task::Ptr loadVersion(const QString &uid, const QString &versionId, QObject *context,
+                          std::function<void(const Version::Ptr &)> done);
 
-    QString mirrorFileName() const override { return QStringLiteral("index.json"); }
-    Expected<void> loadFromJson(const QJsonObject &object) override;
+    QStringList mirrorPathParts() const override { return {QStringLiteral("index.json")}; }
+    DocumentParser documentParser() const override { return &Index::parseDocument; }
+    void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
     // Enters the list at the next row: lookup, owner and the row's change notices.
     void adoptList(const VersionList::Ptr &list);
 

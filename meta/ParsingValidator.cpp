@@ -1,15 +1,20 @@
 #include "meta/ParsingValidator.h"
 
 #include "core/text/Json.h"
-#include "meta/BaseEntity.h"
+
+#include <QThread>
 
 namespace Meta {
 
-ParsingValidator::ParsingValidator(BaseEntity *entity) : m_entity(entity) {}
+ParsingValidator::ParsingValidator(BaseEntity::DocumentParser parser, QString fileName)
+    : m_parser(parser), m_fileName(std::move(fileName))
+{
+}
 
 void ParsingValidator::init()
 {
     m_data.clear();
+    m_document.reset();
 }
 
 void ParsingValidator::write(const QByteArray &chunk)
@@ -20,20 +25,31 @@ void ParsingValidator::write(const QByteArray &chunk)
 void ParsingValidator::abort()
 {
     m_data.clear();
+    m_document.reset();
 }
 
 Expected<void> ParsingValidator::validate()
 {
-    const QString fileName = m_entity->mirrorFileName();
-    const auto document = Json::parseDocumentOrError(m_data, fileName);
+    m_document.reset();
+    // The sink keeps its validators as long as the request lives; the bytes are not needed
+    // after this.
+    const auto document = Json::parseDocumentOrError(std::exchange(m_data, {}), m_fileName);
     if (!document)
         return Unexpected(document.error());
-    const auto object = Json::documentObjectOrError(*document, fileName);
+    const auto object = Json::documentObjectOrError(*document, m_fileName);
     if (!object)
         return Unexpected(object.error());
-    if (auto loaded = m_entity->loadFromJson(*object); !loaded)
-        return Unexpected(fileName + QStringLiteral(": ") + loaded.error());
+    // Validators run on the thread of the request, which is the entity's.
+    auto parsed = m_parser(*object, QThread::currentThread());
+    if (!parsed)
+        return Unexpected(m_fileName + QStringLiteral(": ") + parsed.error());
+    m_document = std::move(*parsed);
     return {};
+}
+
+std::shared_ptr<BaseEntity> ParsingValidator::takeDocument()
+{
+    return std::exchange(m_document, nullptr);
 }
 
 } // namespace Meta

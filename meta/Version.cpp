@@ -2,6 +2,8 @@
 
 #include "meta/JsonFormat.h"
 
+#include <QThread>
+
 namespace Meta {
 
 Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_version(version) {}
@@ -13,9 +15,9 @@ QString Version::displayName() const
     return m_data ? m_data->name : m_uid;
 }
 
-QString Version::mirrorFileName() const
+QStringList Version::mirrorPathParts() const
 {
-    return m_uid + QLatin1Char('/') + m_version + QStringLiteral(".json");
+    return {m_uid, m_version + QStringLiteral(".json")};
 }
 
 Expected<void> Version::checkMirrorNames() const
@@ -29,17 +31,23 @@ Expected<void> Version::checkMirrorNames() const
     return checkNamePart(m_version);
 }
 
-Expected<void> Version::loadFromJson(const QJsonObject &object)
+Expected<std::shared_ptr<BaseEntity>> Version::parseDocument(const QJsonObject &object, QThread *home)
 {
     if (auto format = checkFormatVersion(object, true); !format)
-        return format;
+        return Unexpected(format.error());
     auto parsed = parseVersionJson(object);
     if (!parsed)
         return Unexpected(parsed.error());
-    mergeFrom(*parsed);
-    if ((*parsed)->data())
-        m_data = (*parsed)->data();
-    return {};
+    (*parsed)->moveToThread(home);
+    return std::shared_ptr<BaseEntity>(*parsed);
+}
+
+void Version::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)
+{
+    const auto other = std::static_pointer_cast<Version>(parsed);
+    mergeFrom(other);
+    if (other->m_data)
+        m_data = other->m_data;
 }
 
 void Version::setType(const QString &type)

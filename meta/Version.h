@@ -28,8 +28,10 @@ public:
     QString displayName() const override;
     QString typeText() const override { return m_type; }
 
-    QString mirrorFileName() const override;
-    Expected<void> loadFromJson(const QJsonObject &object) override;
+    QStringList mirrorPathParts() const override;
+    DocumentParser documentParser() const override { return &Version::parseDocument; }
+    // Merges the common fields and takes the document's version file.
+    void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
     const QString &uid() const { return m_uid; }
     const QString &version() const { return m_version; }
@@ -67,6 +69,8 @@ protected:
     Expected<void> checkMirrorNames() const override;
 
 private:
+    static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+
     bool m_carriesRecommendation = false;
     bool m_recommended = false;
     QString m_uid;

@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QEventLoop>
+#include <QThread>
 
 #include <algorithm>
 
@@ -86,16 +86,15 @@ Version::Ptr VersionList::version(const QString &id)
     return version;
 }
 
-void VersionList::loadAndWait()
+Task::Ptr VersionList::loadIfNeeded(QObject *context, std::function<void()> done)
 {
-    if (isReady())
-        return;
+    if (isReady()) {
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+        return {};
+    }
     const Task::Ptr task = createLoadTask(false);
-    QEventLoop loop;
-    connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
-    task->start();
-    if (!task->isFinished())
-        loop.exec();
+    startThenContinue(task, context, std::move(done));
+    return task;
 }
 
 Version::Ptr VersionList::recommendedRequiring(const QString &uid, const QString &version) const
@@ -173,9 +172,9 @@ void VersionList::mergeList(const Ptr &other)
     endResetModel();
 }
 
-QString VersionList::mirrorFileName() const
+QStringList VersionList::mirrorPathParts() const
 {
-    return m_uid + QStringLiteral("/index.json");
+    return {m_uid, QStringLiteral("index.json")};
 }
 
 Expected<void> VersionList::checkMirrorNames() const
@@ -183,15 +182,23 @@ Expected<void> VersionList::checkMirrorNames() const
     return checkNamePart(m_uid);
 }
 
-Expected<void> VersionList::loadFromJson(const QJsonObject &object)
+Expected<std::shared_ptr<BaseEntity>> VersionList::parseDocument(const QJsonObject &object, QThread *home)
 {
     if (auto format = checkFormatVersion(object, true); !format)
-        return format;
+        return Unexpected(format.error());
     auto parsed = parseVersionListJson(object);
     if (!parsed)
         return Unexpected(parsed.error());
-    mergeList(*parsed);
-    return {};
+    const Ptr &list = *parsed;
+    list->moveToThread(home);
+    for (const auto &version : std::as_const(list->m_versions))
+        version->moveToThread(home);
+    return std::shared_ptr<BaseEntity>(list);
+}
+
+void VersionList::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)
+{
+    mergeList(std::static_pointer_cast<VersionList>(parsed));
 }
 
 QVariant VersionList::data(const QModelIndex &index, int role) const

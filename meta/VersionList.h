@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Meta {
@@ -51,9 +52,12 @@ public:
     // The version of that id, added as a new row when the list does not hold it yet.
     Version::Ptr version(const QString &id);
 
-    // Loads the list when it is not ready, waiting in a local event loop. Callers check
-    // isReady() afterwards.
-    void loadAndWait();
+    // Loads the list (after the index, as createLoadTask() does) unless it is ready, then calls
+    // done; callers check isReady() there. done runs on this thread from the event loop, never
+    // inside this call, and not at all when context is destroyed first. Returns the running
+    // task, or null when the list was ready and nothing was started.
+    //     list->loadIfNeeded(this, [this, list] { if (list->isReady()) ...; });
+    Task::Ptr loadIfNeeded(QObject *context, std::function<void()> done);
 
     Version::Ptr recommendedRequiring(const QString &uid, const QString &version) const;
     Version::Ptr newestRequiring(const QString &uid, const QString &version) const;
@@ -66,8 +70,9 @@ public:
     void replaceVersions(const QList<Version::Ptr> &versions);
     void mergeList(const Ptr &other);
 
-    QString mirrorFileName() const override;
-    Expected<void> loadFromJson(const QJsonObject &object) override;
+    QStringList mirrorPathParts() const override;
+    DocumentParser documentParser() const override { return &VersionList::parseDocument; }
+    void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -87,6 +92,7 @@ protected:
     Expected<void> checkMirrorNames() const override;
 
 private:
+    static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
     // Makes the version's changes show as changes of that row.
     void watchVersion(int row, const Version::Ptr &version);
     void appendVersion(const Version::Ptr &version);

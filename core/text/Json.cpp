@@ -10,6 +10,9 @@ namespace Json {
 
 namespace {
 
+// The what text of a member reader. Building it costs an allocation and a search, which a
+// successful lookup must not pay (a metadata load makes hundreds of thousands), so the readers
+// below take it as a function and call it only for an error.
 QString memberWhat(const QString &what, const QString &key)
 {
     QString derived = what;
@@ -17,12 +20,63 @@ QString memberWhat(const QString &what, const QString &key)
     return derived;
 }
 
-Expected<QJsonValue> memberOrError(const QJsonObject &object, const QString &key, const QString &derivedWhat)
+template <typename What>
+Expected<QJsonObject> objectOf(const QJsonValue &value, const What &what)
 {
+    if (!value.isObject())
+        return Unexpected(what() + QStringLiteral(" is not an object"));
+    return value.toObject();
+}
+
+template <typename What>
+Expected<QJsonArray> arrayOf(const QJsonValue &value, const What &what)
+{
+    if (!value.isArray())
+        return Unexpected(what() + QStringLiteral(" is not an array"));
+    return value.toArray();
+}
+
+template <typename What>
+Expected<QString> stringOf(const QJsonValue &value, const What &what)
+{
+    if (!value.isString())
+        return Unexpected(what() + QStringLiteral(" is not a string"));
+    return value.toString();
+}
+
+template <typename What>
+Expected<qint32> integerOf(const QJsonValue &value, const What &what)
+{
+    if (!value.isDouble())
+        return Unexpected(what() + QStringLiteral(" is not a double"));
+    const double number = value.toDouble();
+    // An infinity or NaN leaves a NaN remainder, which is not zero either.
+    if (std::fmod(number, 1.0) != 0.0)
+        return Unexpected(what() + QStringLiteral(" is not an integer"));
+    // Converting a double outside the target range is undefined; clamp while still a double.
+    constexpr double low = std::numeric_limits<qint32>::min();
+    constexpr double high = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(number, low, high));
+}
+
+template <typename What>
+Expected<bool> boolOf(const QJsonValue &value, const What &what)
+{
+    if (!value.isBool())
+        return Unexpected(what() + QStringLiteral(" is not a bool"));
+    return value.toBool();
+}
+
+// Looks the member up and hands its value to the reader of its kind, with the derived what
+// text built only when one of them fails.
+template <typename T, typename Reader>
+Expected<T> readMember(const QJsonObject &object, const QString &key, const QString &what, const Reader &reader)
+{
+    const auto derived = [&what, &key] { return memberWhat(what, key); };
     const auto it = object.constFind(key);
     if (it == object.constEnd())
-        return Unexpected(derivedWhat + QStringLiteral(" is missing from its parent object"));
-    return QJsonValue(it.value());
+        return Unexpected(derived() + QStringLiteral(" is missing from its parent object"));
+    return reader(it.value(), derived);
 }
 
 } // namespace
@@ -81,84 +135,57 @@ Expected<QStringList> documentStringListOrError(const QJsonDocument &document)
 
 Expected<QJsonObject> objectOrError(const QJsonValue &value, const QString &what)
 {
-    if (!value.isObject())
-        return Unexpected(what + QStringLiteral(" is not an object"));
-    return value.toObject();
+    return objectOf(value, [&what] { return what; });
 }
 
 Expected<QJsonArray> arrayOrError(const QJsonValue &value, const QString &what)
 {
-    if (!value.isArray())
-        return Unexpected(what + QStringLiteral(" is not an array"));
-    return value.toArray();
+    return arrayOf(value, [&what] { return what; });
 }
 
 Expected<QString> stringOrError(const QJsonValue &value, const QString &what)
 {
-    if (!value.isString())
-        return Unexpected(what + QStringLiteral(" is not a string"));
-    return value.toString();
+    return stringOf(value, [&what] { return what; });
 }
 
 Expected<qint32> integerOrError(const QJsonValue &value, const QString &what)
 {
-    if (!value.isDouble())
-        return Unexpected(what + QStringLiteral(" is not a double"));
-    const double number = value.toDouble();
-    // An infinity or NaN leaves a NaN remainder, which is not zero either.
-    if (std::fmod(number, 1.0) != 0.0)
-        return Unexpected(what + QStringLiteral(" is not an integer"));
-    // Converting a double outside the target range is undefined; clamp while still a double.
-    constexpr double low = std::numeric_limits<qint32>::min();
-    constexpr double high = std::numeric_limits<qint32>::max();
-    return qint32(std::clamp(number, low, high));
+    return integerOf(value, [&what] { return what; });
 }
 
 Expected<QJsonObject> objectMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return objectOrError(*member, derived);
+    return readMember<QJsonObject>(object, key, what, [](const QJsonValue &value, const auto &derived) {
+        return objectOf(value, derived);
+    });
 }
 
 Expected<QJsonArray> arrayMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return arrayOrError(*member, derived);
+    return readMember<QJsonArray>(object, key, what, [](const QJsonValue &value, const auto &derived) {
+        return arrayOf(value, derived);
+    });
 }
 
 Expected<QString> stringMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return stringOrError(*member, derived);
+    return readMember<QString>(object, key, what, [](const QJsonValue &value, const auto &derived) {
+        return stringOf(value, derived);
+    });
 }
 
 Expected<qint32> integerMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return integerOrError(*member, derived);
+    return readMember<qint32>(object, key, what, [](const QJsonValue &value, const auto &derived) {
+        return integerOf(value, derived);
+    });
 }
 
 Expected<bool> boolMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    if (!member->isBool())
-        return Unexpected(derived + QStringLiteral(" is not a bool"));
-    return member->toBool();
+    return readMember<bool>(object, key, what, [](const QJsonValue &value, const auto &derived) {
+        return boolOf(value, derived);
+    });
 }
 
 QStringList parseStringList(const QString &text)

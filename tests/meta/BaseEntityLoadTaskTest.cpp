@@ -10,6 +10,8 @@
 #include "tests/meta/MetaDocuments.h"
 #include "tests/meta/MetaTestEnvironment.h"
 
+#include <QDir>
+#include <QThread>
 #include <QtTest>
 
 using Meta::BaseEntity;
@@ -39,11 +41,15 @@ private slots:
 
     void sourceUrlFollowsOverride_data();
     void sourceUrlFollowsOverride();
+    void namesStayOnePathSegment_data();
+    void namesStayOnePathSegment();
     void onlineLoadDownloadsIntoMirror();
+    void mirrorIsReadOffTheCallingThread();
     void offlineUsesMirrorWhateverItsChecksum_data();
     void offlineUsesMirrorWhateverItsChecksum();
     void onlineUsesCurrentMirror();
-    void onlineReplacesMismatchedMirror();
+    void outdatedMirrorStaysUntilReplaced_data();
+    void outdatedMirrorStaysUntilReplaced();
     void corruptMirrorIsDownloadedAgain_data();
     void corruptMirrorIsDownloadedAgain();
     void matchingButUnparsableMirrorIsNoSuccess();
@@ -51,8 +57,11 @@ private slots:
     void downloadedListIsCheckedBeforeMerge();
     void unchangedDocumentIsNotParsedAgain();
     void forceUpdateFetchesWholeDocument();
+    void failedCommitLeavesEntityUnchanged();
     void runningTaskIsHandedOut();
     void abortEndsLoadOnce();
+    void destroyedEntityEndsItsLoad_data();
+    void destroyedEntityEndsItsLoad();
     void unsafeNamesAreRefused_data();
     void unsafeNamesAreRefused();
 
@@ -100,8 +109,8 @@ void BaseEntityLoadTaskTest::sourceUrlFollowsOverride()
 {
     QFETCH(QString, override);
     QFETCH(QString, base);
-    QVERIFY(BuildInfo::current().metaUrl.startsWith("https://"));
-    QVERIFY(BuildInfo::current().metaUrl.endsWith("/v1/"));
+    // The rows append to the built-in base, which therefore ends with a "/".
+    QVERIFY(BuildInfo::current().metaUrl.endsWith("/"));
     m_env->settings().setValue("MetaURLOverride", override);
 
     Meta::Index index;
@@ -110,6 +119,55 @@ void BaseEntityLoadTaskTest::sourceUrlFollowsOverride()
     QCOMPARE(index.sourceUrl().toString(), base + "index.json");
     QCOMPARE(list.sourceUrl().toString(), base + "net.minecraft/index.json");
     QCOMPARE(version.sourceUrl().toString(), base + "net.minecraft/1.20.1.json");
+}
+
+void BaseEntityLoadTaskTest::namesStayOnePathSegment_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<bool>("segment"); // else no address at all
+    QTest::newRow("plain") << "net.minecraft" << true;
+    QTest::newRow("looks like a scheme") << "http:x" << true;
+    QTest::newRow("looks like a drive") << "C:x" << true;
+    QTest::newRow("encoded slash") << "a%2Fb" << true;
+    QTest::newRow("slash") << "a/b" << true;
+    QTest::newRow("network path") << "//evil.example" << true;
+    QTest::newRow("query") << "a?b=c" << true;
+    QTest::newRow("fragment") << "a#b" << true;
+    QTest::newRow("blank and non-ASCII") << "a b\u00e9" << true;
+    QTest::newRow("dots inside") << "..a.." << true;
+    QTest::newRow("two dots") << ".." << false;
+    QTest::newRow("one dot") << "." << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void BaseEntityLoadTaskTest::namesStayOnePathSegment()
+{
+    QFETCH(QString, uid);
+    QFETCH(bool, segment);
+    const QUrl base = m_env->server().url("/v1/");
+    Meta::VersionList list(uid);
+    Meta::Version version(uid, "1.0");
+    const QList<QPair<QUrl, QStringList>> cases{{list.sourceUrl(), {uid, "index.json"}},
+                                                {version.sourceUrl(), {uid, "1.0.json"}}};
+    for (const auto &[url, names] : cases) {
+        if (!segment) {
+            QVERIFY2(url.isEmpty(), qPrintable(url.toString()));
+            continue;
+        }
+        QVERIFY2(url.isValid(), qPrintable(url.errorString()));
+        QCOMPARE(url.scheme(), base.scheme());
+        QCOMPARE(url.authority(), base.authority());
+        QVERIFY(!url.hasQuery());
+        QVERIFY(!url.hasFragment());
+        // Each name comes back whole from its own segment below the base's path.
+        const QString encodedPath = url.path(QUrl::FullyEncoded);
+        QVERIFY2(encodedPath.startsWith(base.path()), qPrintable(encodedPath));
+        const QStringList segments = encodedPath.mid(base.path().size()).split('/');
+        QStringList decoded;
+        for (const QString &segment : segments)
+            decoded.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+        QCOMPARE(decoded, names);
+    }
 }
 
 void BaseEntityLoadTaskTest::onlineLoadDownloadsIntoMirror()
@@ -138,6 +196,30 @@ void BaseEntityLoadTaskTest::onlineLoadDownloadsIntoMirror()
     QVERIFY(version->data());
     QCOMPARE(version->displayName(), QStringLiteral("net.minecraft 1.20.1"));
     QCOMPARE(m_env->readMirror(versionFile), m_tree.value(versionFile));
+}
+
+void BaseEntityLoadTaskTest::mirrorIsReadOffTheCallingThread()
+{
+    QVERIFY(m_env->writeMirror(m_tree));
+    Meta::Index index;
+    const Task::Ptr task = index.makeLoadTask(NetworkMode::Offline);
+    TaskEndRecorder recorder(task.get());
+    task->start();
+    // Reading, hashing and parsing go to a worker: the start returns before the file is read.
+    QVERIFY(!recorder.ended());
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, (QStringList{"succeeded", "finished"}));
+    QCOMPARE(index.state(), State::FromDisk);
+    QCOMPARE(index.rowCount(), 3);
+
+    const auto list = index.versionList("net.minecraft");
+    QString reason;
+    QVERIFY2(MetaTestEnvironment::run(list->makeLoadTask(NetworkMode::Offline), &reason), qPrintable(reason));
+    QCOMPARE(list->versionCount(), 2);
+    // What the worker made lives on this thread now, as the live objects do.
+    QCOMPARE(list->thread(), QThread::currentThread());
+    for (const auto &version : list->versions())
+        QCOMPARE(version->thread(), QThread::currentThread());
 }
 
 void BaseEntityLoadTaskTest::offlineUsesMirrorWhateverItsChecksum_data()
@@ -180,23 +262,74 @@ void BaseEntityLoadTaskTest::onlineUsesCurrentMirror()
     QCOMPARE(m_env->hits(listFile), 0);
 }
 
-void BaseEntityLoadTaskTest::onlineReplacesMismatchedMirror()
+void BaseEntityLoadTaskTest::outdatedMirrorStaysUntilReplaced_data()
 {
-    QMap<QString, QByteArray> mirror = m_tree;
-    mirror.insert(listFile, otherList());
-    QVERIFY(m_env->writeMirror(mirror));
-    m_env->serve(m_tree);
-    const auto index = loadedIndex(NetworkMode::Offline);
-    const auto list = index->versionList("net.minecraft");
+    QTest::addColumn<int>("answer"); // what the service answers for the new list
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("new list") << 200 << true;
+    QTest::newRow("service fails") << 500 << false;
+    QTest::newRow("list refused by its checksum") << 0 << false;
+}
 
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Unable to parse file .*net\\.minecraft/index\\.json: "
-                                                           "Checksum mismatch, expected sha256: [0-9a-f]{64}, got: "));
+void BaseEntityLoadTaskTest::outdatedMirrorStaysUntilReplaced()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    // The first run mirrors the tree; the cache entries keep the service's ETags.
+    m_env->serve(m_tree);
     QString reason;
-    QVERIFY2(MetaTestEnvironment::run(list->makeLoadTask(NetworkMode::Online), &reason), qPrintable(reason));
-    QCOMPARE(list->state(), State::FromNetwork);
-    QCOMPARE(list->versionCount(), 2);
+    const auto first = loadedIndex(NetworkMode::Online);
+    QVERIFY2(MetaTestEnvironment::run(first->versionList("net.minecraft")->makeLoadTask(NetworkMode::Online), &reason),
+             qPrintable(reason));
+
+    // The service publishes a list with one more version.
+    using namespace MetaDocuments;
+    QMap<QString, QByteArray> tree = m_tree;
+    QJsonObject listDocument = QJsonDocument::fromJson(tree.value(listFile)).object();
+    QJsonArray entries = listDocument.value("versions").toArray();
+    entries.append(versionEntry("1.21", 9000));
+    listDocument.insert("versions", entries);
+    tree.insert(listFile, bytes(listDocument));
+    reseal(tree);
+    m_env->serve("index.json", tree.value("index.json"));
+    const QByteArray newList = tree.value(listFile);
+    // A service that calls any copy it once sent current: only an unconditional request gets
+    // the new list.
+    m_env->server().on(MetaTestEnvironment::servicePath(listFile), [answer, newList](const TestHttpRequest &request) {
+        if (request.hasHeader("If-None-Match") || request.hasHeader("If-Modified-Since"))
+            return TestHttpReply::withStatus(304);
+        if (answer == 0)
+            return TestHttpReply::ok(newList + ' ');
+        return TestHttpReply::withStatus(answer, answer == 200 ? newList : QByteArray());
+    });
+
+    const auto index = loadedIndex(NetworkMode::Online);
+    const auto list = index->versionList("net.minecraft");
+    const bool loaded = MetaTestEnvironment::run(list->makeLoadTask(NetworkMode::Online), &reason);
+    QCOMPARE(loaded, replaced);
+    const auto requests = m_env->requests(listFile);
+    QVERIFY(requests.size() > 1);
+    QVERIFY(!requests.last().hasHeader("If-None-Match"));
+    QVERIFY(!requests.last().hasHeader("If-Modified-Since"));
+    if (replaced) {
+        QCOMPARE(list->state(), State::FromNetwork);
+        QVERIFY(list->isReady());
+        QCOMPARE(list->versionCount(), 3);
+        QCOMPARE(m_env->readMirror(listFile), newList);
+        return;
+    }
+    QVERIFY2(reason.contains(listFile), qPrintable(reason));
+    // The outdated copy is still the mirror file, and it was parsed.
     QCOMPARE(m_env->readMirror(listFile), m_tree.value(listFile));
-    QCOMPARE(m_env->hits(listFile), 1);
+    QCOMPARE(list->state(), State::FromDisk);
+    QVERIFY(!list->isReady());
+    QCOMPARE(list->versionCount(), 2);
+
+    // Without the service the next run works from that copy.
+    const auto offline = loadedIndex(NetworkMode::Offline);
+    const auto offlineList = offline->versionList("net.minecraft");
+    QVERIFY2(MetaTestEnvironment::run(offlineList->makeLoadTask(NetworkMode::Offline), &reason), qPrintable(reason));
+    QCOMPARE(offlineList->versionCount(), 2);
 }
 
 void BaseEntityLoadTaskTest::corruptMirrorIsDownloadedAgain_data()
@@ -292,7 +425,6 @@ void BaseEntityLoadTaskTest::downloadedListIsCheckedBeforeMerge()
     // A refreshed index announces a new list, which the service then spoils.
     m_env->serve(listFile, served);
     list->setExpectedSha256(announced ? MetaDocuments::sha256(served) : MetaDocuments::sha256("something else"));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Unable to parse file .*Checksum mismatch"));
     const bool loaded = MetaTestEnvironment::run(list->makeLoadTask(NetworkMode::Online), &reason);
     if (error.isEmpty()) {
         QVERIFY2(loaded, qPrintable(reason));
@@ -308,10 +440,11 @@ void BaseEntityLoadTaskTest::downloadedListIsCheckedBeforeMerge()
     QCOMPARE(list->version("1.20.1"), kept);
     QCOMPARE(list->name(), QStringLiteral("Minecraft"));
     QVERIFY(!list->isReady());
-    // Neither the refused document nor a temporary file is left in the mirror.
+    // The refused document replaced nothing and left no temporary file: the mirror still
+    // holds the previous list beside the versions.
+    QCOMPARE(m_env->readMirror(listFile), m_tree.value(listFile));
     const QStringList files = m_env->filesInDataFolder();
-    QVERIFY2(!files.contains("meta/" + listFile), qPrintable(files.join(", ")));
-    QCOMPARE(files.filter("meta/net.minecraft/").size(), 2);
+    QCOMPARE(files.filter("meta/net.minecraft/").size(), 3);
 }
 
 void BaseEntityLoadTaskTest::unchangedDocumentIsNotParsedAgain()
@@ -348,6 +481,26 @@ void BaseEntityLoadTaskTest::forceUpdateFetchesWholeDocument()
     QVERIFY(!requests.at(1).hasHeader("If-Modified-Since"));
 }
 
+void BaseEntityLoadTaskTest::failedCommitLeavesEntityUnchanged()
+{
+    m_env->server().on(MetaTestEnvironment::servicePath("index.json"),
+                       TestHttpReply::ok(m_tree.value("index.json")).stalled());
+    Meta::Index index;
+    const Task::Ptr task = index.makeLoadTask(NetworkMode::Online);
+    TaskEndRecorder recorder(task.get());
+    task->start();
+    QTRY_COMPARE(m_env->hits("index.json"), 1);
+    // A folder where the file should go: the document arrives and parses, but cannot replace
+    // the mirror file.
+    QVERIFY(QDir().mkpath(m_env->mirrorFile("index.json/occupied")));
+    m_env->server().releaseStalled();
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, (QStringList{"failed", "finished"}));
+    QVERIFY2(task->failReason().contains("index.json"), qPrintable(task->failReason()));
+    QCOMPARE(index.rowCount(), 0);
+    QCOMPARE(index.state(), State::Unloaded);
+}
+
 void BaseEntityLoadTaskTest::runningTaskIsHandedOut()
 {
     m_env->serve(m_tree);
@@ -377,6 +530,42 @@ void BaseEntityLoadTaskTest::abortEndsLoadOnce()
     QCOMPARE(recorder.events, (QStringList{"aborted", "finished"}));
     QCOMPARE(index.state(), State::Unloaded);
     QVERIFY(!m_env->mirrorHas("index.json"));
+}
+
+void BaseEntityLoadTaskTest::destroyedEntityEndsItsLoad_data()
+{
+    QTest::addColumn<bool>("downloading"); // else the mirror file is being read
+    QTest::newRow("while downloading") << true;
+    QTest::newRow("while reading the mirror file") << false;
+}
+
+void BaseEntityLoadTaskTest::destroyedEntityEndsItsLoad()
+{
+    QFETCH(bool, downloading);
+    if (downloading)
+        m_env->server().on(MetaTestEnvironment::servicePath("index.json"),
+                           TestHttpReply::ok(m_tree.value("index.json")).stalled());
+    else
+        QVERIFY(m_env->writeMirror(m_tree));
+    auto index = std::make_unique<Meta::Index>();
+    // A sequence or a caller may hold the task longer than the entity lives.
+    const Task::Ptr task = index->makeLoadTask(downloading ? NetworkMode::Online : NetworkMode::Offline);
+    TaskEndRecorder recorder(task.get());
+    task->start();
+    if (downloading)
+        QTRY_COMPARE(m_env->hits("index.json"), 1);
+    index.reset();
+
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, (QStringList{"failed", "finished"}));
+    QVERIFY2(task->failReason().startsWith("index.json: "), qPrintable(task->failReason()));
+    QVERIFY2(task->failReason().contains("no longer exists"), qPrintable(task->failReason()));
+    if (!downloading)
+        return;
+    // The transfer was dropped with the entity: the held answer finds nobody, and the mirror
+    // gets neither the file nor a temporary one.
+    m_env->server().releaseStalled();
+    QCOMPARE(m_env->filesInDataFolder(), QStringList());
 }
 
 void BaseEntityLoadTaskTest::unsafeNamesAreRefused_data()

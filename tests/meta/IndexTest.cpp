@@ -27,8 +27,9 @@ private slots:
     void versionLoadRefreshesIndexAndListFirst();
     void versionLoadAlone_data();
     void versionLoadAlone();
-    void blockingLoadOfFailingVersionReturnsIt();
-    void blockingLoadOfCurrentVersionReturnsAtOnce();
+    void loadOfFailingVersionHandsItOver();
+    void loadOfCurrentVersionContinuesFromEventLoop();
+    void loadReturnsWhileTheDownloadRuns();
 
 private:
     std::unique_ptr<Meta::Index> m_index;
@@ -152,7 +153,12 @@ void IndexTest::versionLoadRefreshesIndexAndListFirst()
     MetaTestEnvironment env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serve(standardTree());
-    const auto version = m_index->loadVersionBlocking("net.minecraft", "1.20.1");
+    Meta::Version::Ptr version;
+    QObject context;
+    m_index->loadVersion("net.minecraft", "1.20.1", &context, [&version](const Meta::Version::Ptr &loaded) {
+        version = loaded;
+    });
+    QTRY_VERIFY(version);
     QVERIFY(version->data());
     QCOMPARE(version->state(), State::FromNetwork);
     QCOMPARE(m_index->state(), State::FromNetwork);
@@ -197,34 +203,78 @@ void IndexTest::versionLoadAlone()
     QCOMPARE(m_index->versionList("org.lwjgl3")->version("3.3.1")->displayName(), QStringLiteral("org.lwjgl3 3.3.1"));
 }
 
-void IndexTest::blockingLoadOfFailingVersionReturnsIt()
+void IndexTest::loadOfFailingVersionHandsItOver()
 {
     MetaTestEnvironment env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     auto tree = standardTree();
     tree.remove("net.minecraft/1.20.1.json");
     env.serve(tree);
-    const auto version = m_index->loadVersionBlocking("net.minecraft", "1.20.1");
-    QVERIFY(version);
+    Meta::Version::Ptr version;
+    QObject context;
+    const Task::Ptr task = m_index->loadVersion("net.minecraft", "1.20.1", &context,
+                                                [&version](const Meta::Version::Ptr &loaded) { version = loaded; });
+    QTRY_VERIFY(version);
+    QVERIFY(!task->wasSuccessful());
+    QVERIFY2(task->failReason().contains("net.minecraft/1.20.1.json"), qPrintable(task->failReason()));
     QCOMPARE(version->state(), State::Unloaded);
     QVERIFY(!version->data());
     QCOMPARE(version->displayName(), QStringLiteral("net.minecraft"));
     QCOMPARE(m_index->versionList("net.minecraft")->version("1.20.1"), version);
 }
 
-void IndexTest::blockingLoadOfCurrentVersionReturnsAtOnce()
+void IndexTest::loadOfCurrentVersionContinuesFromEventLoop()
+{
+    MetaTestEnvironment env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    env.serve(standardTree());
+    QString reason;
+    QVERIFY2(MetaTestEnvironment::run(m_index->startVersionLoad("net.minecraft", "1.20.1", NetworkMode::Online),
+                                      &reason),
+             qPrintable(reason));
+    const auto first = m_index->versionList("net.minecraft")->version("1.20.1");
+    QVERIFY(first->loadedAndCurrent());
+    env.settings().setValue("MetaRefreshOnLaunch", false);
+
+    // Current, the version's load ends inside its start; the caller still continues only from
+    // the event loop, after its own call has returned.
+    QList<Meta::Version::Ptr> handed;
+    auto context = std::make_unique<QObject>();
+    const Task::Ptr task = m_index->loadVersion("net.minecraft", "1.20.1", context.get(),
+                                                [&handed](const Meta::Version::Ptr &loaded) { handed.append(loaded); });
+    QVERIFY(task->wasSuccessful());
+    QVERIFY(handed.isEmpty());
+    QTRY_COMPARE(handed.size(), 1);
+    QCOMPARE(handed.first(), first);
+
+    // A caller that is gone by then is not called.
+    m_index->loadVersion("net.minecraft", "1.20.1", context.get(),
+                         [&handed](const Meta::Version::Ptr &loaded) { handed.append(loaded); });
+    context.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(env.hits("net.minecraft/1.20.1.json"), 1);
+}
+
+void IndexTest::loadReturnsWhileTheDownloadRuns()
 {
     MetaTestEnvironment env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.settings().setValue("MetaRefreshOnLaunch", false);
-    env.serve(standardTree());
-    const auto first = m_index->loadVersionBlocking("net.minecraft", "1.20.1");
-    QCOMPARE(first->state(), State::FromNetwork);
-    const Task::Ptr task = m_index->startVersionLoad("net.minecraft", "1.20.1", NetworkMode::Online);
-    task->start();
-    QVERIFY(task->wasSuccessful());
-    QCOMPARE(m_index->loadVersionBlocking("net.minecraft", "1.20.1"), first);
-    QCOMPARE(env.server().requests().size(), 1);
+    const auto tree = standardTree();
+    env.server().on(MetaTestEnvironment::servicePath("org.lwjgl3/3.3.1.json"),
+                    TestHttpReply::ok(tree.value("org.lwjgl3/3.3.1.json")).stalled());
+    Meta::Version::Ptr version;
+    QObject context;
+    // The caller drops the task at once: the load goes on all the same.
+    m_index->loadVersion("org.lwjgl3", "3.3.1", &context,
+                         [&version](const Meta::Version::Ptr &loaded) { version = loaded; });
+    QTRY_COMPARE(env.hits("org.lwjgl3/3.3.1.json"), 1);
+    QVERIFY(!version);
+    env.server().releaseStalled();
+    QTRY_VERIFY(version);
+    QVERIFY(version->data());
+    QCOMPARE(version->displayName(), QStringLiteral("org.lwjgl3 3.3.1"));
 }
 
 QTEST_GUILESS_MAIN(IndexTest)

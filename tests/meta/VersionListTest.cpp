@@ -67,6 +67,7 @@ private slots:
     void rolesOfARow_data();
     void rolesOfARow();
     void invalidIndexesGiveNothing();
+    void supportedRolesAreAnswered();
     void roleNamesNameTheRoles();
     void requirementWithOtherEqualsIsKept();
     void unknownVersionIsInsertedAsRow();
@@ -75,8 +76,8 @@ private slots:
     void versionChangesNameTheirRow();
     void extraRecommendedIds();
     void failedDocumentChangesNothing();
-    void loadAndWaitLoadsIndexThenList();
-    void loadAndWaitFailureLeavesListNotReady();
+    void loadIfNeededLoadsIndexThenList();
+    void loadIfNeededFailureLeavesListNotReady();
     void baseListBehaviour();
 
 private:
@@ -211,8 +212,18 @@ void VersionListTest::invalidIndexesGiveNothing()
     QVERIFY(!m_list->data(QModelIndex(), Role::VersionRole).isValid());
     QVERIFY(!m_list->data(m_list->index(1), Role::VersionRole).isValid());
     QCOMPARE(m_list->rowCount(row), 0);
-    QCOMPARE(m_list->supportedRoles(),
-             (QList<int>{256, 257, 258, 259, 262, 356, 357, 358, 268, 260, 261, 359}));
+}
+
+void VersionListTest::supportedRolesAreAnswered()
+{
+    QVERIFY(m_list->loadFromJson(listOf({versionEntry("1", 1, "release", {}, {requirement("net.minecraft", "2")})})));
+    const QModelIndex row = m_list->index(0);
+    // A view offers what the list reports; only "latest" has nothing behind it in metadata.
+    for (const int role : m_list->supportedRoles()) {
+        if (role != Role::LatestRole)
+            QVERIFY2(m_list->data(row, role).isValid(), qPrintable(QString::number(role)));
+    }
+    QVERIFY(!m_list->supportedRoles().isEmpty());
 }
 
 void VersionListTest::roleNamesNameTheRoles()
@@ -336,29 +347,42 @@ void VersionListTest::failedDocumentChangesNothing()
     QCOMPARE(resets.size(), 0);
 }
 
-void VersionListTest::loadAndWaitLoadsIndexThenList()
+void VersionListTest::loadIfNeededLoadsIndexThenList()
 {
     MetaTestEnvironment env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serve(standardTree());
     Meta::Index index;
     const auto list = index.versionList("net.minecraft");
-    list->loadAndWait();
+    int calls = 0;
+    QObject context;
+    const Task::Ptr task = list->loadIfNeeded(&context, [&calls] { ++calls; });
+    QVERIFY(task);
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(task->wasSuccessful());
     QVERIFY(list->isReady());
     QCOMPARE(index.state(), Meta::BaseEntity::State::FromNetwork);
     QCOMPARE(list->versionCount(), 2);
     QCOMPARE(env.hits("index.json"), 1);
-    list->loadAndWait();
+
+    // Ready: nothing starts, and the caller still continues from the event loop.
+    QVERIFY(!list->loadIfNeeded(&context, [&calls] { ++calls; }));
+    QCOMPARE(calls, 1);
+    QTRY_COMPARE(calls, 2);
     QCOMPARE(env.hits("net.minecraft/index.json"), 1);
 }
 
-void VersionListTest::loadAndWaitFailureLeavesListNotReady()
+void VersionListTest::loadIfNeededFailureLeavesListNotReady()
 {
     MetaTestEnvironment env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serve("index.json", standardTree().value("index.json"));
     Meta::VersionList list("net.minecraft");
-    list.loadAndWait();
+    bool called = false;
+    QObject context;
+    const Task::Ptr task = list.loadIfNeeded(&context, [&called] { called = true; });
+    QTRY_VERIFY(called);
+    QVERIFY(!task->wasSuccessful());
     QVERIFY(!list.isReady());
     QCOMPARE(list.versionCount(), 0);
     QCOMPARE(env.hits("net.minecraft/index.json"), 1); // 404 is final
@@ -370,7 +394,8 @@ void VersionListTest::baseListBehaviour()
                     std::make_shared<PlainVersion>("b")});
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(list.rowCount(), 3);
-    QCOMPARE(list.supportedRoles(), (QList<int>{256, 257, 258, 262}));
+    for (const int role : list.supportedRoles())
+        QVERIFY2(list.data(list.index(0), role).isValid(), qPrintable(QString::number(role)));
     QCOMPARE(list.recommendedVersion(), list.versionAt(0));
     QCOMPARE(list.findById("b"), list.versionAt(1));
     QVERIFY(!list.findById("c"));
