@@ -50,7 +50,9 @@ struct FileSink::Output {
     explicit Output(const QString &target) : file(target) {}
 
     DownloadFile file;
-    std::atomic<qint64> pending{0};
+    // Bytes given and not yet taken by the disk, and by the validators.
+    std::atomic<qint64> pendingWrite{0};
+    std::atomic<qint64> pendingHash{0};
     std::atomic<bool> failed{false};
     std::atomic<bool> behind{false};
     std::atomic<bool> cancelled{false};
@@ -61,7 +63,9 @@ FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}
 
 FileSink::~FileSink()
 {
+    m_hasher.cancel();
     m_worker.cancel();
+    m_hasher.waitForIdle();
     m_worker.waitForIdle();
     m_output.reset(); // an uncommitted file is removed here
     releaseSavePath();
@@ -89,9 +93,9 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     }
     m_output = std::move(output);
     holdSavePath();
-    // Validators are fed on the worker; their start is queued behind whatever the last
+    // Validators are fed on their worker; their start is queued behind whatever the last
     // transfer left there.
-    m_worker.post([validators = validators()] {
+    m_hasher.post([validators = validators()] {
         for (const auto &validator : validators)
             validator->init();
     });
@@ -110,14 +114,19 @@ Expected<void> FileSink::write(const QByteArray &chunk)
         return {};
 
     m_wroteAnyData = true;
-    if (m_output->pending.fetch_add(chunk.size()) + chunk.size() > behindMark)
+    const qint64 size = chunk.size();
+    const qint64 toWrite = m_output->pendingWrite.fetch_add(size) + size;
+    const qint64 toHash = m_output->pendingHash.fetch_add(size) + size;
+    if (toWrite > behindMark || toHash > behindMark)
         m_output->behind = true;
+    const auto answer = [this](bool caughtUpNow) {
+        if (caughtUpNow)
+            caughtUp();
+    };
     const QString target = m_filename;
     m_worker.post(
-        [output = m_output, chunk, target, validators = validators()] {
+        [output = m_output, chunk, target] {
             if (!output->cancelled && !output->failed) {
-                for (const auto &validator : validators)
-                    validator->write(chunk);
                 if (auto written = output->file.write(chunk); !written) {
                     const QString reason = written.error().isEmpty() ? tr("Validators failed") : written.error();
                     output->error = tr("Failed writing into %1: %2").arg(target, reason);
@@ -125,14 +134,28 @@ Expected<void> FileSink::write(const QByteArray &chunk)
                     output->failed = true;
                 }
             }
-            const qint64 left = output->pending -= chunk.size();
-            return left <= caughtUpMark && output->behind.exchange(false);
+            output->pendingWrite -= chunk.size();
+            return stageCaughtUp(*output);
         },
-        [this](bool caughtUpNow) {
-            if (caughtUpNow)
-                caughtUp();
-        });
+        answer);
+    m_hasher.post(
+        [output = m_output, chunk, validators = validators()] {
+            if (!output->cancelled) {
+                for (const auto &validator : validators)
+                    validator->write(chunk);
+            }
+            output->pendingHash -= chunk.size();
+            return stageCaughtUp(*output);
+        },
+        answer);
     return {};
+}
+
+// Each stage counts its chunk off before it looks at the other, so the later of the two sees
+// both caught up.
+bool FileSink::stageCaughtUp(Output &output)
+{
+    return output.pendingWrite <= caughtUpMark && output.pendingHash <= caughtUpMark && output.behind.exchange(false);
 }
 
 bool FileSink::isBehind() const
@@ -145,9 +168,15 @@ void FileSink::finalize(QNetworkReply &reply, Completion done)
     const ReplyHead head = ReplyHead::of(reply);
     // A reply without a new body (304 Not Modified, 204 No Content) leaves the target as it is.
     const bool newBody = head.status == 200 || head.status == 203 || m_wroteAnyData;
-    // Queued behind the chunks: when it answers, every chunk is written and hashed.
-    m_worker.post([] { return true; },
-                  [this, output = m_output, head, newBody, done](bool) { afterDrain(output, head, newBody, done); });
+    // Queued behind the chunks on both workers: when both answered, every chunk is written and
+    // hashed.
+    auto waiting = std::make_shared<int>(2);
+    const auto drained = [this, waiting, output = m_output, head, newBody, done](bool) {
+        if (--*waiting == 0)
+            afterDrain(output, head, newBody, done);
+    };
+    m_hasher.post([] { return true; }, drained);
+    m_worker.post([] { return true; }, drained);
 }
 
 void FileSink::afterDrain(const std::shared_ptr<Output> &output, const ReplyHead &reply, bool newBody,
@@ -168,7 +197,7 @@ void FileSink::afterDrain(const std::shared_ptr<Output> &output, const ReplyHead
         done(Unexpected(tr("Failed to commit changes to %1: %2").arg(m_filename, tr("the file is not open"))));
         return;
     }
-    // Asked here, with the worker idle: a validator may touch this thread's objects.
+    // Asked here, with both workers idle: a validator may touch this thread's objects.
     if (auto verdict = finalizeValidators(); !verdict) {
         done(verdict); // the following abort drops the temporary file
         return;
@@ -201,10 +230,12 @@ void FileSink::afterCommit(const std::shared_ptr<Output> &output, const Expected
 
 void FileSink::abort()
 {
-    m_worker.cancel(); // chunks not yet written and answers not yet delivered
+    // Chunks not yet taken and answers not yet delivered.
+    m_hasher.cancel();
+    m_worker.cancel();
     discardOutput();
     m_wroteAnyData = false;
-    m_worker.post([validators = validators()] {
+    m_hasher.post([validators = validators()] {
         for (const auto &validator : validators)
             validator->abort();
     });

@@ -25,9 +25,10 @@ struct ReplyHead {
 
 // Writes the body to a file atomically: the chunks go to a temporary file beside the target,
 // which replaces the target only when the transfer and every validator succeeded. Any failure
-// leaves the target with its previous content. Writing, hashing (the validators see the chunks
-// on the worker) and the rename run on a worker of the sink's own, so the request's thread never
-// waits on the disk; the validators' verdicts are asked on the request's thread. The rename does
+// leaves the target with its previous content. Writing and the rename run on a worker of the
+// sink's own, and the validators see the chunks on a second one, so the request's thread never
+// waits on the disk and a large body is hashed while it is written; the validators' verdicts are
+// asked on the request's thread. The rename does
 // not sync: unsyncedFile() names the file until the next init, and whoever ran the transfer
 // makes it durable before reporting success.
 class FileSink : public Sink {
@@ -61,6 +62,8 @@ protected:
 private:
     struct Output;
 
+    // Whether the chunk's stage of `output` may let the reader go on now.
+    static bool stageCaughtUp(Output &output);
     void afterDrain(const std::shared_ptr<Output> &output, const ReplyHead &reply, bool newBody,
                     const Completion &done);
     void afterCommit(const std::shared_ptr<Output> &output, const Expected<void> &committed,
@@ -75,7 +78,9 @@ private:
     bool m_unsynced = false;
     bool m_holdsSavePath = false;
     std::shared_ptr<Output> m_output;
-    SerialWorker m_worker; // declared last: it goes first, after waiting for its task
+    // Declared last: they go first, after waiting for their tasks.
+    SerialWorker m_hasher; // feeds the validators
+    SerialWorker m_worker; // writes and renames the file
 };
 
 } // namespace Net
