@@ -546,10 +546,14 @@ void RequestTest::refusesAddressesOutsideTheWeb()
 void RequestTest::perFileLinesFollowTheirCategory()
 {
     static QStringList lines;
+    static QMutex linesMutex; // workers may log too
     static QtMessageHandler previous = nullptr;
     lines.clear();
     previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-        lines.append(text);
+        {
+            QMutexLocker lock(&linesMutex);
+            lines.append(text);
+        }
         previous(type, context, text);
     });
     const auto restore = qScopeGuard([] {
@@ -559,6 +563,7 @@ void RequestTest::perFileLinesFollowTheirCategory()
     m_server->on(QStringLiteral("/file"), Reply::ok(payload));
     const auto linesOf = [](const Request::Ptr &request) {
         const QString id = request->uuid().toString(QUuid::WithoutBraces);
+        QMutexLocker lock(&linesMutex);
         return lines.filter(id).size();
     };
 
