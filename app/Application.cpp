@@ -332,7 +332,7 @@ bool Application::editJsonFile(const QString &path) const
     const QString absolutePath = QFileInfo(path).absoluteFilePath();
     const QString editor = m_settings->value(QStringLiteral("JsonEditor")).toString();
     if (editor.isEmpty())
-        return DesktopShell::openWebUrl(QUrl::fromLocalFile(absolutePath));
+        return DesktopShell::openLocalPath(QFileInfo(absolutePath));
 
     const QStringList arguments = {absolutePath};
     qDebug() << "Running" << editor << "with args" << arguments.join(QLatin1Char(' '));

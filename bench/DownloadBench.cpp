@@ -10,9 +10,17 @@
 
 // Downloads every URL of a list into a folder with one download job, the way the launcher
 // fetches libraries and assets: at most N at once (6 unless given), bodies streamed to disk,
-// each checked against its SHA-1 when the list gives one. One line per file: the URL, then
-// optionally white space and the hexadecimal SHA-1. The file keeps the URL's path below the
-// folder.
+// each checked against its SHA-1 when the list gives one, and the files durable (synced) before
+// the job reports success. One line per file: the URL, then optionally white space and the
+// hexadecimal SHA-1. The file keeps the URL's path below the folder.
+//
+// Compared against curl on the same list, files served from a local disk (not tmpfs) by a
+// loopback server, e.g.
+//   python3 -c "import http.server as h; h.SimpleHTTPRequestHandler.protocol_version = 'HTTP/1.1';
+//               h.test(h.SimpleHTTPRequestHandler, h.ThreadingHTTPServer, port=8765, bind='127.0.0.1')"
+// and timed as whole processes, this program against
+//   curl --parallel --parallel-max 6 -s --config LIST.curl        (url = ... / output = ... pairs)
+// for many small files, and against `curl -s -o FILE URL && sync` for one large file.
 
 namespace {
 

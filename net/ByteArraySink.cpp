@@ -21,7 +21,12 @@ Expected<void> ByteArraySink::write(const QByteArray &chunk)
     return {};
 }
 
-Expected<void> ByteArraySink::finalize(QNetworkReply &)
+void ByteArraySink::finalize(QNetworkReply &, Completion done)
+{
+    done(verdict());
+}
+
+Expected<void> ByteArraySink::verdict()
 {
     return finalizeValidators();
 }

@@ -14,12 +14,15 @@ public:
 
     Expected<InitOutcome> init(QNetworkRequest &request) override;
     Expected<void> write(const QByteArray &chunk) override;
-    Expected<void> finalize(QNetworkReply &reply) override;
+    void finalize(QNetworkReply &reply, Completion done) override;
     void abort() override;
 
     const std::shared_ptr<QByteArray> &output() const { return m_output; }
 
 protected:
+    // The verdict on the collected body, given at once.
+    virtual Expected<void> verdict();
+
     std::shared_ptr<QByteArray> m_output;
 };
 

@@ -9,7 +9,7 @@ class DummySink : public Sink {
 public:
     Expected<InitOutcome> init(QNetworkRequest &) override { return InitOutcome::Proceed; }
     Expected<void> write(const QByteArray &) override { return {}; }
-    Expected<void> finalize(QNetworkReply &) override { return {}; }
+    void finalize(QNetworkReply &, Completion done) override { done({}); }
     void abort() override {}
 };
 

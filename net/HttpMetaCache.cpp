@@ -2,9 +2,9 @@
 
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
+#include "net/DownloadFile.h"
 #include "net/NetLogging.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +55,6 @@ qint64 integerOf(const QJsonValue &value)
     return qint64(number);
 }
 
-QString md5Of(QFile &file)
-{
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 QJsonObject entryObject(const MetaEntry &entry)
 {
     QJsonObject object;
@@ -98,6 +91,7 @@ HttpMetaCache::~HttpMetaCache()
 {
     m_saveTimer.stop();
     SaveNow();
+    m_worker.waitForIdle();
 }
 
 void HttpMetaCache::setSaveDelay(std::chrono::milliseconds delay)
@@ -164,24 +158,16 @@ MetaEntry::Ptr HttpMetaCache::validEntry(CacheBase &base, const QString &path, c
         return forget();
 
     const qint64 fileTimeMs = info.lastModified().toMSecsSinceEpoch();
-    if (fileTimeMs != entry->localChangedTimestamp()) {
-        // Only a changed time costs a checksum: a file that was merely touched stays valid.
-        QFile file(*filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(taskHttpMetaCacheLogC) << "Failed to open file" << *filePath << "for reading:" << file.errorString();
-            return nullptr;
-        }
-        if (md5Of(file) != entry->md5sum())
-            return forget();
-        entry->setLocalChangedTimestamp(fileTimeMs);
-        scheduleSave();
-    }
-
     if (!isFresh(*entry, fileTimeMs)) {
         qCWarning(taskNetLogC) << "[HttpMetaCache]" << "Removing cache entry because of old age!";
         return forget();
     }
     entry->setBaseFolder(base.folder);
+    // Edited or only touched: telling them apart takes a hash of the whole file, which is no
+    // work for this thread. Stale, the entry makes the next download conditional, and the sink
+    // hashes the kept copy on its worker when the server confirms it.
+    if (fileTimeMs != entry->localChangedTimestamp())
+        entry->setStale(true);
     return entry;
 }
 
@@ -312,8 +298,21 @@ void HttpMetaCache::SaveNow()
     root.insert(QStringLiteral("version"), indexVersion);
     root.insert(QStringLiteral("entries"), entries);
 
-    if (auto written = FS::writeBytes(m_indexPath, QJsonDocument(root).toJson(QJsonDocument::Indented)); !written)
-        qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << written.error();
+    QStringList folders;
+    for (const auto &[name, base] : m_bases)
+        folders.append(base.folder);
+    m_worker.post(
+        [path = m_indexPath, folders, document = QJsonDocument(root)]() -> Expected<void> {
+            // The files the index names reach the disk before the index does.
+            if (auto synced = Net::DownloadFile::syncAll(folders); !synced)
+                return synced;
+            return FS::writeBytes(path, document.toJson(QJsonDocument::Indented));
+        },
+        [this](const Expected<void> &written) {
+            if (!written)
+                qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << written.error();
+            emit indexSaved();
+        });
 }
 
 void HttpMetaCache::scheduleSave()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/MetaEntry.h"
+#include "net/SerialWorker.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,9 @@ class QJsonObject;
 
 // The persistent download cache. Files live in named base folders; for each the cache keeps a
 // MetaEntry, and the entries survive restarts in a JSON index file written some time after the
-// last change. Lives on the GUI thread; no locking.
+// last change. Lives on the GUI thread; no locking. The index is written on a worker, after one
+// sync of the file systems of the base folders: downloads put their files in place without a
+// sync each, and the index must never vouch for a file that a crash could still take away.
 class HttpMetaCache : public QObject {
     Q_OBJECT
 
@@ -30,7 +33,9 @@ public:
     QString baseFolder(const QString &base) const;
 
     // The valid entry of the file, or a new stale one; never null. The path is cleaned of
-    // characters that file names cannot hold.
+    // characters that file names cannot hold. A file whose time changed since it was recorded
+    // is not hashed here: its entry comes back stale, so the download that follows asks the
+    // server and checks the file's checksum on a worker (MetaCacheSink).
     MetaEntry::Ptr lookupEntry(const QString &base, const QString &relativePath, const QString &expectedETag = {});
     MetaEntry::Ptr newStaleEntry(const QString &base, const QString &relativePath) const;
     // Puts a fresh entry into its base, replacing one under the same path.
@@ -47,7 +52,12 @@ public:
     void setSaveDelay(std::chrono::milliseconds delay);
 
 public slots:
+    // Starts writing the index; indexSaved() follows. The destructor waits for the last write.
     void SaveNow();
+
+signals:
+    // A write of the index ended, written or not (a failure is logged).
+    void indexSaved();
 
 private:
     struct CacheBase {
@@ -65,4 +75,5 @@ private:
     // The index is written only once it was read, so a cache that never loaded cannot replace
     // the entries on disk with none.
     bool m_loaded = false;
+    Net::SerialWorker m_worker; // writes the index in the order the saves were asked for
 };

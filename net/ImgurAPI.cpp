@@ -5,6 +5,7 @@
 #include "net/NetLogging.h"
 #include "net/RawHeaderProxy.h"
 #include "net/RpcSink.h"
+#include "net/WebUrl.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,8 +90,9 @@ Expected<QString> parseUpload(ScreenShot &screenshot, const QByteArray &body)
         return Unexpected(reply.error());
     const QJsonObject data = reply->value(QStringLiteral("data")).toObject();
     const QString link = data.value(QStringLiteral("link")).toString();
-    // A success without a link is no upload the user could share.
-    if (!reply->value(QStringLiteral("success")).toBool() || link.isEmpty()) {
+    // A success without a web link is no upload the user could share (the link goes to the
+    // clipboard and on to a browser).
+    if (!reply->value(QStringLiteral("success")).toBool() || WebUrl::fromText(link).isEmpty()) {
         qCDebug(taskUploadLogC).noquote()
             << "Screenshot upload not successful:" << QJsonDocument(*reply).toJson(QJsonDocument::Indented);
         return Unexpected(

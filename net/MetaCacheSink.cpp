@@ -5,7 +5,9 @@
 #include "net/HttpMetaCache.h"
 #include "net/NetLogging.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +19,20 @@ namespace {
 
 // Freshness of a reply that says nothing about it.
 constexpr qint64 defaultMaximumAge = 604800;
+
+// Lower-case hex MD5 of the whole file; empty when it cannot be read.
+QString md5OfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(taskHttpMetaCacheLogC) << "Failed to open file" << path << "for reading:" << file.errorString();
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 Expected<QString> targetOf(const MetaEntry::Ptr &entry)
 {
@@ -61,20 +77,47 @@ Expected<Sink::InitOutcome> MetaCacheSink::initCache(QNetworkRequest &request)
     return InitOutcome::Proceed;
 }
 
-Expected<void> MetaCacheSink::finalizeCache(QNetworkReply &reply)
+void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
+{
+    const QFileInfo info(filename());
+    const bool keptChangedCopy = !wroteAnyData() && info.exists()
+                                 && info.lastModified().toMSecsSinceEpoch() != m_entry->localChangedTimestamp();
+    if (!keptChangedCopy) {
+        record(reply);
+        done({});
+        return;
+    }
+    // The server confirmed the copy it sent, but the file on disk was changed or only touched
+    // since: it is that copy only if its checksum still matches. Hashing a whole file is work
+    // for the worker.
+    worker().post([path = filename()] { return md5OfFile(path); },
+                  [this, reply, done](const QString &md5) {
+                      if (md5.isEmpty() || md5 != m_entry->md5sum()) {
+                          // Without validators the next attempt fetches the file whole.
+                          m_entry->setETag({});
+                          m_entry->setRemoteChangedTimestamp({});
+                          done(Unexpected(tr("The cached file %1 was changed on disk").arg(filename())));
+                          return;
+                      }
+                      record(reply);
+                      done({});
+                  });
+}
+
+void MetaCacheSink::record(const ReplyHead &reply)
 {
     if (wroteAnyData() && m_md5Node)
         m_entry->setMd5sum(QString::fromLatin1(m_md5Node->result().toHex()));
     // Also on a 304: a reply without an ETag leaves the entry without one.
-    m_entry->setETag(QString::fromLatin1(reply.rawHeader("ETag")));
-    if (reply.hasRawHeader("Last-Modified"))
-        m_entry->setRemoteChangedTimestamp(QString::fromLatin1(reply.rawHeader("Last-Modified")));
+    m_entry->setETag(QString::fromLatin1(reply.value("ETag")));
+    if (reply.has("Last-Modified"))
+        m_entry->setRemoteChangedTimestamp(QString::fromLatin1(reply.value("Last-Modified")));
     m_entry->setLocalChangedTimestamp(QFileInfo(filename()).lastModified().toMSecsSinceEpoch());
     updateFreshness(reply);
 
-    if (reply.hasRawHeader("Age")) {
-        qCDebug(taskMetaCacheLogC) << "Parsing 'Age' header with" << reply.rawHeader("Age");
-        m_entry->setCurrentAge(reply.rawHeader("Age").toLongLong());
+    if (reply.has("Age")) {
+        qCDebug(taskMetaCacheLogC) << "Parsing 'Age' header with" << reply.value("Age");
+        m_entry->setCurrentAge(reply.value("Age").toLongLong());
     } else {
         m_entry->setCurrentAge(0);
     }
@@ -83,26 +126,25 @@ Expected<void> MetaCacheSink::finalizeCache(QNetworkReply &reply)
     // A refused store only leaves the cache without the entry; the download itself succeeded.
     if (auto *services = AppServices::instance(); services && services->metacache())
         services->metacache()->storeEntry(m_entry);
-    return {};
 }
 
-void MetaCacheSink::updateFreshness(const QNetworkReply &reply)
+void MetaCacheSink::updateFreshness(const ReplyHead &reply)
 {
     if (m_isEternal) {
         qCDebug(taskMetaCacheLogC) << "Adding eternal cache entry:" << filename();
         m_entry->setEternal(true);
         return;
     }
-    if (reply.hasRawHeader("Cache-Control")) {
-        const QByteArray header = reply.rawHeader("Cache-Control");
+    if (reply.has("Cache-Control")) {
+        const QByteArray header = reply.value("Cache-Control");
         qCDebug(taskMetaCacheLogC) << "Parsing 'Cache-Control' header with" << header;
         static const QRegularExpression maxAge(QStringLiteral("max-age=([0-9]+)"));
         const QRegularExpressionMatch match = maxAge.match(QString::fromLatin1(header));
         m_entry->setMaximumAge(match.hasMatch() ? match.captured(1).toLongLong() : 0);
         return;
     }
-    if (reply.hasRawHeader("Expires")) {
-        const QByteArray header = reply.rawHeader("Expires");
+    if (reply.has("Expires")) {
+        const QByteArray header = reply.value("Expires");
         qCDebug(taskMetaCacheLogC) << "Parsing 'Expires' header with" << header;
         // An unreadable date ("0", "-1", garbage) means already expired.
         const QDateTime expires = HttpDate::parse(QString::fromLatin1(header));

@@ -1,8 +1,11 @@
 #include "net/NetJob.h"
 
 #include "core/AppServices.h"
+#include "net/DownloadFile.h"
 
+#include <QFileInfo>
 #include <QNetworkReply>
+#include <QSet>
 
 #include <memory>
 
@@ -42,6 +45,7 @@ void NetJob::setRetryPrompt(RetryPrompt prompt)
 bool NetJob::addRequest(Net::Request::Ptr request)
 {
     request->setNetwork(m_network);
+    request->setSyncLeftToJob(true);
     queueSubtask(std::move(request));
     return true;
 }
@@ -105,13 +109,54 @@ void NetJob::requeueFailed()
     }
 }
 
+void NetJob::emitSucceeded()
+{
+    syncThen([this] { Task::emitSucceeded(); });
+}
+
 void NetJob::emitFailed(const QString &reason)
 {
     if (mayAskUser()) {
         askUser(reason);
         return;
     }
-    Task::emitFailed(reason);
+    // What did arrive is in place; it is made durable before the job ends all the same.
+    syncThen([this, reason] { Task::emitFailed(reason); });
+}
+
+void NetJob::syncThen(std::function<void()> end)
+{
+    const QStringList files = unsyncedFolders();
+    if (files.isEmpty()) {
+        end();
+        return;
+    }
+    setStatus(tr("Writing the downloaded files to disk"));
+    m_syncWorker.post([files] { return Net::DownloadFile::syncAll(files); },
+                      [this, end = std::move(end)](const Expected<void> &synced) {
+                          if (!isRunning())
+                              return; // aborted meanwhile
+                          refreshState(); // the status says what the job did again
+                          if (!synced)
+                              Task::emitFailed(synced.error());
+                          else
+                              end();
+                      });
+}
+
+// The folders of the files, each once: a sync covers whole file systems, and folders are far
+// fewer to look at than files.
+QStringList NetJob::unsyncedFolders() const
+{
+    QSet<QString> files;
+    for (const auto &task : m_done) {
+        const auto request = task.dynamicCast<Net::Request>();
+        if (request && request->wasSuccessful() && request->sink()) {
+            if (const QString file = request->sink()->unsyncedFile(); !file.isEmpty())
+                files.insert(QFileInfo(file).absolutePath());
+        }
+    }
+    return files.values();
 }
 
 bool NetJob::mayAskUser() const
@@ -152,7 +197,7 @@ void NetJob::answerPrompt(bool retry, const QString &reason)
     if (!isRunning())
         return;
     if (!retry) {
-        Task::emitFailed(reason);
+        syncThen([this, reason] { Task::emitFailed(reason); });
         return;
     }
     m_attempt = 0;

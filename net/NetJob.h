@@ -2,6 +2,7 @@
 
 #include "core/tasks/ConcurrentTask.h"
 #include "net/Request.h"
+#include "net/SerialWorker.h"
 
 #include <QList>
 #include <QPair>
@@ -25,7 +26,9 @@ struct NetJobRetryQuestion {
 // A named set of requests sent through one network access manager, at most N at once. When
 // every request has run and some failed, the failed ones run again by themselves (three
 // attempts in all; HTTP 404 is final); when the job still fails the user may be asked whether
-// to try again. Lives on the GUI thread.
+// to try again. Lives on the GUI thread. Its requests put their files in place without a sync
+// each; before the job reports its end it makes them all durable with one sync of each file
+// system, on a worker.
 class NetJob : public ConcurrentTask {
     Q_OBJECT
 
@@ -55,6 +58,7 @@ public slots:
     bool abort() override;
 
 protected slots:
+    void emitSucceeded() override;
     void emitFailed(const QString &reason) override;
     void executeNextSubTask() override;
 
@@ -66,10 +70,15 @@ private:
     bool mayAskUser() const;
     void askUser(const QString &reason);
     void answerPrompt(bool retry, const QString &reason);
+    // Runs `end` once the files of the requests that succeeded are durable; at once when there
+    // are none. A failed sync fails the job instead.
+    void syncThen(std::function<void()> end);
+    QStringList unsyncedFolders() const;
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     int m_attempt = 1;
     bool m_askRetry = true;
     int m_manualRetries = 0;
     bool m_promptOpen = false;
+    Net::SerialWorker m_syncWorker;
 };

@@ -1,5 +1,7 @@
 #include "net/NewsEntry.h"
 
+#include "net/WebUrl.h"
+
 #include <QDomElement>
 #include <QDomNodeList>
 
@@ -21,6 +23,8 @@ bool NewsEntry::readAtomEntry(const QDomElement &element, NewsEntry *entry, QStr
     Q_UNUSED(errorMsg)
     entry->title = firstText(element, QStringLiteral("title"), tr("Untitled"));
     entry->content = firstText(element, QStringLiteral("content"), tr("No content."));
-    entry->link = firstText(element, QStringLiteral("id"), QString());
+    // The link is opened on a click: an id that is no web address (an Atom "urn:", a "file:")
+    // leaves the entry without one.
+    entry->link = WebUrl::fromText(firstText(element, QStringLiteral("id"), QString())).toString();
     return true;
 }

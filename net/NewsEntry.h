@@ -22,5 +22,5 @@ public:
 
     QString title;
     QString content; // HTML
-    QString link;    // the address of the article
+    QString link;    // the address of the article: an http(s) address, or empty
 };

@@ -5,6 +5,7 @@
 #include "net/NetLogging.h"
 #include "net/RawHeaderProxy.h"
 #include "net/RpcSink.h"
+#include "net/WebUrl.h"
 
 #include <QDateTime>
 #include <QHttpMultiPart>
@@ -50,17 +51,20 @@ Expected<QJsonDocument> parseJson(const QByteArray &body, const char *logText, c
     return document;
 }
 
-Expected<QString> parseFileHost(const QUrl &address, const QByteArray &body)
+// The link goes to the clipboard and on to a browser: an error page served with a success
+// status, or an address that is no web address, is no link.
+Expected<QString> checkedLink(const QUrl &address, const QString &link)
 {
-    const QString link = QString::fromUtf8(body).trimmed();
-    // An error page served with a success status must not end up on the clipboard as a link.
-    const QUrl url(link, QUrl::StrictMode);
-    if (!link.isEmpty() && (!url.isValid() || (url.scheme() != QLatin1String("https") &&
-                                               url.scheme() != QLatin1String("http")))) {
+    if (!link.isEmpty() && WebUrl::fromText(link).isEmpty()) {
         qCDebug(taskUploadLogC) << "Log upload failed:" << link;
         return Unexpected(Type::tr("Error: %1 returned a malformed response body").arg(address.toString()));
     }
     return link;
+}
+
+Expected<QString> parseFileHost(const QUrl &address, const QByteArray &body)
+{
+    return checkedLink(address, QString::fromUtf8(body).trimmed());
 }
 
 Expected<QString> parseHastebin(const QString &base, const QUrl &address, const QByteArray &body)
@@ -75,7 +79,7 @@ Expected<QString> parseHastebin(const QString &base, const QUrl &address, const 
     const QJsonValue key = document->object().value(QStringLiteral("key"));
     if (!key.isString())
         return malformed(address, *document);
-    return base + QLatin1Char('/') + key.toString();
+    return checkedLink(address, base + QLatin1Char('/') + key.toString());
 }
 
 Expected<QString> parseJsonPaste(const QString &base, const QUrl &address, const QByteArray &body)
@@ -102,7 +106,7 @@ Expected<QString> parseJsonPaste(const QString &base, const QUrl &address, const
     const QJsonValue id = root.value(QStringLiteral("result")).toObject().value(QStringLiteral("id"));
     if (!id.isString() || id.toString().isEmpty())
         return malformed(address, *document);
-    return base + QStringLiteral("/p/anonymous/") + id.toString();
+    return checkedLink(address, base + QStringLiteral("/p/anonymous/") + id.toString());
 }
 
 Expected<QString> parseLogHost(const QUrl &address, const QByteArray &body)
@@ -121,7 +125,7 @@ Expected<QString> parseLogHost(const QUrl &address, const QByteArray &body)
     if (!success.toBool())
         return Unexpected(Type::tr("Error: %1 returned an error: %2")
                               .arg(address.toString(), root.value(QStringLiteral("error")).toString()));
-    return root.value(QStringLiteral("url")).toString();
+    return checkedLink(address, root.value(QStringLiteral("url")).toString());
 }
 
 Net::RPC::Sink<QString>::Parser replyParser(Kind kind, const QString &base, const QUrl &address)
@@ -175,8 +179,9 @@ Type::Type(int value) : m_kind(value >= 0 && value <= 3 ? Kind(value) : Kind::Un
 QUrl Type::uploadAddress(const QString &baseAddress) const
 {
     const ServiceInfo *row = rowOf(m_kind);
+    // The body of an unknown kind refuses to be made, so nothing is sent there.
     if (!row)
-        return {};
+        return QUrl(baseAddress);
     if (m_kind == Kind::JsonPaste && baseAddress == row->defaultBase)
         return QUrl(jsonPasteApiAddress);
     return QUrl(baseAddress + row->endpointPath);

@@ -6,9 +6,11 @@
 #include "core/text/Time.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/ByteArraySink.h"
+#include "net/DownloadFile.h"
 #include "net/FileSink.h"
 #include "net/MetaCacheSink.h"
 #include "net/NetLogging.h"
+#include "net/WebUrl.h"
 
 #include <QDateTime>
 #include <QHttpMultiPart>
@@ -48,14 +50,19 @@ Request::LogCategory categoryFor(Request::Operation operation)
     }
 }
 
+// The statuses whose Location is followed; any other reply that carries one is the answer.
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // Empty when the redirect may be followed: only to the web, and never from an encrypted
 // address down to an unencrypted one.
 QString redirectRefusal(const QUrl &from, const QUrl &to)
 {
-    const QString scheme = to.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!WebUrl::isWeb(to))
         return Request::tr("Refusing to follow a redirect from %1 to %2").arg(from.toString(), to.toString());
-    if (from.scheme() == QLatin1String("https") && scheme == QLatin1String("http"))
+    if (from.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http"))
         return Request::tr("Refusing to follow a redirect from %1 down to the unencrypted %2")
             .arg(from.toString(), to.toString());
     return {};
@@ -63,8 +70,12 @@ QString redirectRefusal(const QUrl &from, const QUrl &to)
 
 } // namespace
 
+// The start and end lines of every request are per file: a job of a thousand files would write
+// thousands of them. They follow the request's own category, whose debug lines are off unless
+// the logging rules enable them.
 Request::Request(Spec spec)
-    : m_options(spec.options),
+    : Task(categoryFor(spec.operation)().isDebugEnabled()),
+      m_options(spec.options),
       m_logCategory(categoryFor(spec.operation)),
       m_url(spec.url),
       m_originUrl(spec.url),
@@ -136,6 +147,9 @@ std::pair<Request::Ptr, std::shared_ptr<QByteArray>> Request::makeUpload(const Q
 void Request::setSink(std::unique_ptr<Sink> sink)
 {
     m_sink = std::move(sink);
+    // Called on this thread by the sink, which this request owns.
+    if (m_sink)
+        m_sink->setCatchUpHook([this] { sinkCaughtUp(); });
 }
 
 void Request::attachHeaderProxy(std::unique_ptr<HeaderProxy> proxy)
@@ -184,6 +198,7 @@ QString Request::logPrefix() const
 void Request::executeTask()
 {
     m_outcome = Outcome::Running;
+    m_finalizing = false;
     m_failReasonOverride.clear();
     sendRequest();
 }
@@ -205,6 +220,12 @@ void Request::sendRequest()
                           : tr("Nothing to receive %1").arg(m_url.toString()));
         return;
     }
+    // Addresses come from documents and replies: nothing but the web is fetched.
+    if (!WebUrl::isWeb(m_url)) {
+        qCWarning(m_logCategory) << logPrefix() << "Refusing to fetch" << m_url.toString();
+        emitFailed(tr("Refusing to fetch %1: only http and https addresses are fetched").arg(m_url.toString()));
+        return;
+    }
 
     QNetworkRequest request(m_url);
     const auto outcome = m_sink->init(request);
@@ -222,6 +243,7 @@ void Request::sendRequest()
     prepareHeaders(request);
     m_transferStart.start();
     m_bytesAtStart = 0;
+    m_readPaused = false;
 
     QNetworkReply *reply = getReply(request);
     if (!reply)
@@ -239,8 +261,12 @@ void Request::prepareHeaders(QNetworkRequest &request) const
         if (!onOriginHost && !proxy->choosesByHost())
             continue;
         const QList<HeaderPair> pairs = proxy->headers(request);
-        for (const auto &pair : pairs)
+        for (const auto &pair : pairs) {
+            // The body they described is gone.
+            if (m_bodyDropped && pair.headerName.toLower().startsWith("content-"))
+                continue;
             request.setRawHeader(pair.headerName, pair.headerValue);
+        }
     }
     const qint64 timeoutMs = AppServices::intSetting(QStringLiteral("RequestTimeout")) * m_secondLength.count();
     request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
@@ -338,6 +364,8 @@ void Request::downloadReadyRead()
         m_reply->skip(m_reply->bytesAvailable());
         return;
     }
+    if (m_readPaused)
+        return; // the sink asks for more when it has caught up
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
     if (httpStatus() > 399)
         m_errorBody.append(chunk);
@@ -346,7 +374,19 @@ void Request::downloadReadyRead()
         // The transfer runs on; its end reports the failure.
         markFailed(written.error());
         qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << written.error();
+        return;
     }
+    m_readPaused = m_sink->isBehind();
+}
+
+void Request::sinkCaughtUp()
+{
+    if (!m_readPaused)
+        return;
+    m_readPaused = false;
+    // A finished reply is drained by its finish handler.
+    if (m_reply && !m_reply->isFinished() && m_reply->bytesAvailable() > 0)
+        downloadReadyRead();
 }
 
 void Request::downloadError(QNetworkReply::NetworkError error)
@@ -438,6 +478,9 @@ void Request::sslErrors(const QList<QSslError> &errors)
 // location is resolved against the URL that answered.
 bool Request::handleRedirect()
 {
+    const int status = httpStatus();
+    if (!isRedirect(status))
+        return false;
     const QByteArray location = m_reply->rawHeader("Location").trimmed();
     if (location.isEmpty())
         return false;
@@ -461,6 +504,7 @@ bool Request::handleRedirect()
 
     m_url = QUrl(resolved.toString());
     qCDebug(m_logCategory) << logPrefix() << "Following redirect to" << m_url.toString();
+    continueAsGetAfter(status);
     ++m_redirectCount;
     if (m_redirectCount <= maxRedirects) {
         sendRequest();
@@ -470,6 +514,19 @@ bool Request::handleRedirect()
     m_sink->abort();
     emitFailed(tr("Too many redirects"));
     return true;
+}
+
+// A 303, and a 301 or 302 answering a POST, continue as a GET without the body, as browsers
+// do; 307 and 308 repeat the request as it was.
+void Request::continueAsGetAfter(int status)
+{
+    const bool seeOther = status == 303 && m_operation != Operation::Get && m_operation != Operation::Head;
+    const bool movedPost = (status == 301 || status == 302) && m_operation == Operation::Post;
+    if (!seeOther && !movedPost)
+        return;
+    m_operation = Operation::Get;
+    m_body = std::monostate();
+    m_bodyDropped = true;
 }
 
 void Request::downloadFinished()
@@ -537,15 +594,45 @@ void Request::finishTransfer()
             return;
         }
     }
-    const auto finalized = m_sink->finalize(*m_reply);
-    if (!finalized) {
+    // A file sink answers later, once the file is written out and in place; an abort or the
+    // end of this request (which ends the sink) means no answer.
+    m_finalizing = true;
+    m_sink->finalize(*m_reply, [this](const Expected<void> &verdict) { finalized(verdict); });
+}
+
+void Request::finalized(const Expected<void> &verdict)
+{
+    if (!m_finalizing || m_outcome != Outcome::Running)
+        return;
+    m_finalizing = false;
+    if (!verdict) {
         qCDebug(m_logCategory) << logPrefix() << "Request failed to finalize:" << m_url.toString();
         m_sink->abort();
-        emitFailed(finalized.error());
+        emitFailed(verdict.error());
         return;
     }
     qCDebug(m_logCategory) << logPrefix() << "Request succeeded:" << m_url.toString();
+    if (const QString file = m_sink->unsyncedFile(); !file.isEmpty() && !m_syncLeftToJob) {
+        syncThenSucceed(file);
+        return;
+    }
     emitSucceeded();
+}
+
+// On its own, a download makes its file durable before it says it has it.
+void Request::syncThenSucceed(const QString &file)
+{
+    if (!m_syncWorker)
+        m_syncWorker = std::make_unique<SerialWorker>();
+    m_syncWorker->post([file] { return DownloadFile::syncAll({file}); },
+                       [this](const Expected<void> &synced) {
+                           if (m_outcome != Outcome::Running || !isRunning())
+                               return; // aborted meanwhile
+                           if (!synced)
+                               emitFailed(synced.error());
+                           else
+                               emitSucceeded();
+                       });
 }
 
 bool Request::abort()
@@ -553,6 +640,11 @@ bool Request::abort()
     m_retryTimer.stop();
     m_outcome = Outcome::Aborted;
     if (!m_reply || m_reply->isFinished()) {
+        // The body may still be on its way to the disk; it does not replace the target.
+        if (m_finalizing) {
+            m_finalizing = false;
+            m_sink->abort();
+        }
         if (isRunning())
             emitAborted();
         return true;

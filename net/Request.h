@@ -3,6 +3,7 @@
 #include "core/Expected.h"
 #include "core/tasks/Task.h"
 #include "net/HeaderProxy.h"
+#include "net/SerialWorker.h"
 #include "net/Sink.h"
 
 #include <QByteArray>
@@ -30,10 +31,12 @@ class QNetworkRequest;
 
 namespace Net {
 
-// One HTTP transfer run as a task: sends the request, streams the reply body chunk by chunk
-// into its sink, follows redirects itself (at most ten, to http or https, never from https
-// down to http), waits and retries on HTTP 429 when asked to, and ends with exactly one of
-// succeeded, failed or aborted. Lives and runs on the GUI thread.
+// One HTTP transfer run as a task: sends the request to an http or https address, streams the
+// reply body chunk by chunk into its sink, follows redirects itself (301, 302, 303, 307 and 308,
+// at most ten, to http or https, never from https down to http), waits and retries on HTTP 429
+// when asked to, and ends with exactly one of succeeded, failed or aborted. Lives and runs on the
+// GUI thread. A file it put in place is durable before it reports success, unless a job that
+// runs it makes all its files durable at once (setSyncLeftToJob).
 class Request : public Task {
     Q_OBJECT
 
@@ -88,6 +91,8 @@ public:
     // Not owned; without one the application's manager is taken at the start.
     void setNetwork(QNetworkAccessManager *network) { m_network = network; }
     void setLogCategory(LogCategory category) { m_logCategory = category; }
+    // A job that syncs the files of all its requests once, before it reports success, sets this.
+    void setSyncLeftToJob(bool left) { m_syncLeftToJob = left; }
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
@@ -149,7 +154,11 @@ private:
     void scheduleRetry(qint64 waitSeconds);
     qint64 rateLimitWait() const;
     bool handleRedirect();
+    void continueAsGetAfter(int status);
     void finishTransfer();
+    void finalized(const Expected<void> &verdict);
+    void syncThenSucceed(const QString &file);
+    void sinkCaughtUp();
     QString logPrefix() const;
 
     std::unique_ptr<Sink> m_sink;
@@ -174,6 +183,14 @@ private:
     Body m_body;
 
     Outcome m_outcome = Outcome::Running;
+    // The sink is behind with the disk: no more is read until it catches up.
+    bool m_readPaused = false;
+    // The sink is ending the transfer (writing out, renaming) and has not answered yet.
+    bool m_finalizing = false;
+    bool m_syncLeftToJob = false;
+    // A 303 (or a 301 or 302 after a POST) turned the request into a GET without its body.
+    bool m_bodyDropped = false;
+    std::unique_ptr<SerialWorker> m_syncWorker; // made when a standalone download must sync
     // Set when the reply's own error text would not say what went wrong.
     QString m_failReasonOverride;
     std::chrono::milliseconds m_secondLength{1000};

@@ -23,10 +23,13 @@ public:
         Q_ASSERT(m_parser);
     }
 
-    Expected<void> finalize(QNetworkReply &reply) override
+    const std::shared_ptr<T> &result() const { return m_result; }
+
+protected:
+    Expected<void> verdict() override
     {
-        if (auto verdict = ByteArraySink::finalize(reply); !verdict)
-            return verdict;
+        if (auto validated = ByteArraySink::verdict(); !validated)
+            return validated;
         if (!m_parser)
             return Unexpected(QCoreApplication::translate("Net::RPC::Sink", "No parser for the reply"));
         Expected<T> parsed = m_parser(*m_output);
@@ -35,8 +38,6 @@ public:
         *m_result = std::move(*parsed);
         return {};
     }
-
-    const std::shared_ptr<T> &result() const { return m_result; }
 
 private:
     Parser m_parser;

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
@@ -17,23 +19,41 @@ namespace Net {
 // transfer counts as a success. The request drives it in this order for every transfer:
 // init() once before anything is sent; write() with each chunk; finalize() once when the
 // transfer ended without an error; abort() after any failure, abort or accepted local copy
-// that follows a successful init(). Used on the GUI thread only.
+// that follows a successful init(). Driven from the request's thread; a sink that writes files
+// does the writing, hashing and renaming on a worker of its own.
 class Sink {
 public:
     enum class InitOutcome {
         Proceed = 0,   // run the transfer
         Satisfied = 1, // the local copy is current; the request succeeds without a transfer
     };
+    using Completion = std::function<void(Expected<void> verdict)>;
 
     virtual ~Sink() = default;
 
     // May add headers to the request (a cache sink adds conditional ones).
     virtual Expected<InitOutcome> init(QNetworkRequest &request) = 0;
+    // A sink that writes on a worker queues the chunk and reports a failure of an earlier one
+    // here or at finalize().
     virtual Expected<void> write(const QByteArray &chunk) = 0;
-    virtual Expected<void> finalize(QNetworkReply &reply) = 0;
+    // Ends a transfer that finished without an error. `done` gets the verdict once: at once from
+    // a sink that keeps the body in memory, later (through the event loop of this thread) from
+    // one that writes on a worker; never after abort() or the sink's end. The reply is not used
+    // after this returns.
+    virtual void finalize(QNetworkReply &reply, Completion done) = 0;
     virtual void abort() = 0;
     // Asked only when a transfer failed and the request accepts local files.
     virtual bool hasLocalData() { return false; }
+
+    // Whether the sink is behind with the chunks it was given. The request then reads no more
+    // until the sink calls the catch-up hook, so a slow disk holds back the network instead of
+    // filling memory.
+    virtual bool isBehind() const { return false; }
+    void setCatchUpHook(std::function<void()> hook) { m_catchUp = std::move(hook); }
+
+    // The file this sink put in place without a sync since it was last initialised; empty when
+    // none. Whoever ran the transfer makes it durable before reporting success.
+    virtual QString unsyncedFile() const { return {}; }
 
     // Appends a validator that sees the same bytes; the sink shares its ownership, so the
     // caller may keep the pointer to read a result afterwards. A null validator, or one that is
@@ -41,14 +61,23 @@ public:
     void attachValidator(std::shared_ptr<Validator> validator);
 
 protected:
+    void caughtUp()
+    {
+        if (m_catchUp)
+            m_catchUp();
+    }
+
     void initValidators();
     void writeValidators(const QByteArray &chunk);
     void abortValidators();
     // The first failing verdict, in the order attached; the rest are not asked.
     Expected<void> finalizeValidators();
 
+    const QList<std::shared_ptr<Validator>> &validators() const { return m_validators; }
+
 private:
     QList<std::shared_ptr<Validator>> m_validators;
+    std::function<void()> m_catchUp;
 };
 
 } // namespace Net

@@ -45,6 +45,13 @@ public:
     }
 
     QString indexPath() const { return dir.filePath(QStringLiteral("metacache")); }
+    // Writes the index and waits until it is on disk.
+    bool save()
+    {
+        QSignalSpy saved(cache.get(), &HttpMetaCache::indexSaved);
+        cache->SaveNow();
+        return saved.wait(5000);
+    }
     QString generalFolder() const { return dir.filePath(QStringLiteral("cache")); }
     QString filePath(const QString &relative) const { return generalFolder() + QLatin1Char('/') + relative; }
 
@@ -105,6 +112,8 @@ class HttpMetaCacheTest : public QObject {
 private slots:
     void lookupChecksTheFile_data();
     void lookupChecksTheFile();
+    void changedFileIsCheckedWhenConfirmed_data();
+    void changedFileIsCheckedWhenConfirmed();
     void touchedFileTimeIsSavedAfterTheDelay();
     void lookupCleansThePath();
     void downloadSetsFreshness_data();
@@ -132,17 +141,19 @@ void HttpMetaCacheTest::lookupChecksTheFile_data()
     QTest::addColumn<QString>("change"); // what happens to the file after the download
     QTest::addColumn<QString>("expectedETag");
     QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("kept"); // the stored entry comes back, fresh or to be checked
 
-    QTest::newRow("untouched file") << "none" << QString() << true;
-    QTest::newRow("deleted file") << "delete" << QString() << false;
-    QTest::newRow("edited file") << "edit" << QString() << false;
-    QTest::newRow("touched file") << "touch" << QString() << true;
-    QTest::newRow("expected ETag differs") << "none" << "\"v2\"" << false;
-    QTest::newRow("expected ETag matches") << "none" << "\"v1\"" << true;
+    QTest::newRow("untouched file") << "none" << QString() << true << true;
+    QTest::newRow("deleted file") << "delete" << QString() << false << false;
+    // A changed time is not hashed on the spot: the download that follows checks the file.
+    QTest::newRow("edited file") << "edit" << QString() << false << true;
+    QTest::newRow("touched file") << "touch" << QString() << false << true;
+    QTest::newRow("expected ETag differs") << "none" << "\"v2\"" << false << false;
+    QTest::newRow("expected ETag matches") << "none" << "\"v1\"" << true << true;
     // max-age 3600 and age 600: fresh for 3000 seconds after the file was written.
-    QTest::newRow("written 2990 seconds ago") << "age 2990" << QString() << true;
-    QTest::newRow("written 3010 seconds ago") << "age 3010" << QString() << false;
-    QTest::newRow("eternal entry written long ago") << "eternal" << QString() << true;
+    QTest::newRow("written 2990 seconds ago") << "age 2990" << QString() << true << true;
+    QTest::newRow("written 3010 seconds ago") << "age 3010" << QString() << false << false;
+    QTest::newRow("eternal entry written long ago") << "eternal" << QString() << true << true;
 }
 
 void HttpMetaCacheTest::lookupChecksTheFile()
@@ -150,6 +161,7 @@ void HttpMetaCacheTest::lookupChecksTheFile()
     QFETCH(QString, change);
     QFETCH(QString, expectedETag);
     QFETCH(bool, valid);
+    QFETCH(bool, kept);
 
     CacheFixture fixture;
     const QString relative = QStringLiteral("lists/index.json");
@@ -167,25 +179,68 @@ void HttpMetaCacheTest::lookupChecksTheFile()
     } else if (change == QLatin1String("touch")) {
         QVERIFY(setFileTime(path, now.addSecs(-5)));
     } else if (change.startsWith(QLatin1String("age "))) {
+        // Downloaded that long ago.
         QVERIFY(setFileTime(path, now.addSecs(-change.mid(4).toInt())));
+        stored->setLocalChangedTimestamp(fileTimeMs(path));
     } else if (change == QLatin1String("eternal")) {
         stored->setEternal(true);
         stored->setMaximumAge(0);
         QVERIFY(setFileTime(path, now.addYears(-3)));
+        stored->setLocalChangedTimestamp(fileTimeMs(path));
     }
 
     const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), relative, expectedETag);
     QVERIFY(entry);
-    QCOMPARE(entry == stored, valid);
+    QCOMPARE(entry == stored, kept);
     QCOMPARE(entry->isStale(), !valid);
     QCOMPARE(entry->relativePath(), relative);
     QCOMPARE(entry->baseFolder(), fixture.generalFolder());
-    if (valid)
-        QCOMPARE(entry->localChangedTimestamp(), fileTimeMs(path));
 
-    // An entry that failed is forgotten: the index no longer lists it.
-    fixture.cache->SaveNow();
+    // An entry that is not valid is left out of the index.
+    QVERIFY(fixture.save());
     QCOMPARE(fixture.savedKeys().isEmpty(), !valid);
+}
+
+void HttpMetaCacheTest::changedFileIsCheckedWhenConfirmed_data()
+{
+    QTest::addColumn<bool>("edited"); // else only touched
+    QTest::newRow("touched file is kept") << false;
+    QTest::newRow("edited file is fetched again") << true;
+}
+
+// A file whose time changed since its download comes back stale from the lookup; when the
+// server then confirms its copy (304), the file counts only if its checksum still matches.
+void HttpMetaCacheTest::changedFileIsCheckedWhenConfirmed()
+{
+    QFETCH(bool, edited);
+    CacheFixture fixture;
+    const QString path = fixture.filePath(QStringLiteral("a.bin"));
+    QVERIFY(fixture.storeFile(QStringLiteral("a.bin"), "content"));
+    if (edited)
+        QVERIFY(TestFiles::write(path, "edited!"));
+    QVERIFY(setFileTime(path, QDateTime::currentDateTimeUtc().addSecs(-10)));
+
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin"));
+    QVERIFY(entry->isStale());
+    QNetworkRequest sent;
+    const auto confirmed = download(entry, {}, 304, {{"ETag", "\"v1\""}}, false, nullptr, &sent);
+    QCOMPARE(sent.rawHeader("If-None-Match"), QByteArray("\"v1\""));
+    if (!edited) {
+        QVERIFY2(confirmed, qPrintable(confirmed.error()));
+        QVERIFY(!entry->isStale());
+        QCOMPARE(entry->localChangedTimestamp(), fileTimeMs(path));
+        QCOMPARE(fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin")), entry);
+        return;
+    }
+    QVERIFY(!confirmed);
+    QVERIFY2(confirmed.error().contains(QStringLiteral("changed on disk")), qPrintable(confirmed.error()));
+    QVERIFY(entry->isStale());
+    // The next attempt asks for the whole file.
+    const auto fetched = download(entry, {"content"}, 200, {}, false, nullptr, &sent);
+    QVERIFY2(fetched, qPrintable(fetched.error()));
+    QVERIFY(!sent.hasRawHeader("If-None-Match"));
+    QCOMPARE(TestFiles::read(path), QByteArray("content"));
+    QVERIFY(!entry->isStale());
 }
 
 void HttpMetaCacheTest::touchedFileTimeIsSavedAfterTheDelay()
@@ -197,7 +252,9 @@ void HttpMetaCacheTest::touchedFileTimeIsSavedAfterTheDelay()
     QTRY_VERIFY(QFileInfo::exists(fixture.indexPath()));
 
     QVERIFY(setFileTime(path, QDateTime::currentDateTimeUtc().addSecs(-10)));
-    QVERIFY(!fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin"))->isStale());
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin"));
+    QVERIFY(download(entry, {}, 304, {{"ETag", "\"v1\""}}));
+    QVERIFY(!entry->isStale());
     const auto savedTime = [&fixture] {
         const auto document = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath()));
         const QJsonValue entry = document.object().value(QStringLiteral("entries")).toArray().at(0);
@@ -384,7 +441,7 @@ void HttpMetaCacheTest::storeRefusesStaleAndUnknownEntries()
     QVERIFY(!fixture.cache->storeEntry(nullptr));
     QVERIFY(!fixture.cache->invalidateEntry(nullptr));
 
-    fixture.cache->SaveNow();
+    QVERIFY(fixture.save());
     QCOMPARE(fixture.savedKeys(), QStringList());
 }
 
@@ -406,7 +463,7 @@ void HttpMetaCacheTest::indexRoundTrip()
     plain->setCurrentAge(7);
     eternal->setEternal(true);
     eternal->setETag(QString());
-    fixture.cache->SaveNow();
+    QVERIFY(fixture.save());
 
     const QJsonObject root = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath())).object();
     QCOMPARE(root.value(QStringLiteral("version")), QJsonValue(QStringLiteral("1")));
@@ -479,7 +536,7 @@ void HttpMetaCacheTest::loadIndex()
     CacheFixture fixture(false);
     QVERIFY(TestFiles::write(fixture.indexPath(), index));
     fixture.cache->loadFile();
-    fixture.cache->SaveNow();
+    QVERIFY(fixture.save());
 
     QStringList saved;
     const auto document = QJsonDocument::fromJson(TestFiles::read(fixture.indexPath()));
@@ -522,7 +579,7 @@ void HttpMetaCacheTest::dropEntriesClearsEverything()
     QVERIFY(entry->isStale());
     QVERIFY(QDir(fixture.generalFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(QDir(fixture.dir.filePath(QStringLiteral("meta"))).isEmpty());
-    fixture.cache->SaveNow();
+    QVERIFY(fixture.save());
     QCOMPARE(fixture.savedKeys(), QStringList());
 }
 

@@ -224,6 +224,9 @@ void ImgurAPITest::failedUploadLeavesScreenshot_data()
                                      << notUploaded;
     QTest::newRow("success without link")
         << QByteArray(R"({"success":true,"data":{"id":"x"}})") << notUploaded;
+    QTest::newRow("link that is no web address")
+        << QByteArray(R"({"success":true,"data":{"id":"x","link":"file:///home/alice/.ssh/id_rsa"}})")
+        << notUploaded;
     QTest::newRow("host explains")
         << QByteArray(R"({"success":false,"data":{"error":"File is over the size limit"}})")
         << notUploaded + QStringLiteral(": File is over the size limit");

@@ -107,12 +107,19 @@ void NetJobTest::allSucceedWithoutRetry()
         m_server->on(path, Reply::ok(path.toUtf8()));
     auto job = makeJob(paths);
     QSignalSpy progress(job.get(), &Task::progress);
+    // The files were put in place without a sync each; the job syncs them before it succeeds.
+    QStringList statusesBeforeEnd;
+    connect(job.get(), &Task::status, this, [&statusesBeforeEnd, job = job.get()](const QString &text) {
+        if (job->isRunning())
+            statusesBeforeEnd.append(text);
+    });
     TaskEndRecorder recorder(job.get());
     runToEnd(job, recorder);
 
     QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
     for (const QString &path : paths)
         QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
+    QVERIFY(statusesBeforeEnd.contains(QStringLiteral("Writing the downloaded files to disk")));
     QCOMPARE(job->attempt(), 1);
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(progress.last(), QList<QVariant>({qint64(3), qint64(3)}));

@@ -118,6 +118,11 @@ void NewsCheckerTest::readsEntries_data()
     QTest::newRow("nested entries count")
         << "nested-entries.xml" << QStringList{"Top level", "Deep inside"} << QStringList{"Top", "Deep"}
         << QStringList{"https://news.example/top", "https://news.example/deep"};
+    // The link is opened on a click: only web addresses become links.
+    QTest::newRow("ids that are no web addresses give no link")
+        << "hostile-links.xml" << QStringList{"Runs a program", "Runs a script", "Atom identifier", "Web address"}
+        << QStringList{"<p>a</p>", "<p>b</p>", "<p>c</p>", "<p>d</p>"}
+        << QStringList{"", "", "", "https://news.example/ok"};
 }
 
 void NewsCheckerTest::readsEntries()

@@ -5,7 +5,7 @@
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/net/MultipartForm.h"
-#include "tests/net/StatusReply.h"
+#include "tests/net/SinkTransfer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -271,6 +271,9 @@ void PasteUploadTest::unexpectedReplyFails_data()
         << "Failed to parse response from Quendal server: expected JSON but got an invalid response. Error: ";
     QTest::newRow("log host refuses") << 3 << QByteArray(R"({"success":false,"error":"Log too long"})")
                                       << "Error: %1 returned an error: Log too long";
+    QTest::newRow("file host answers a local link") << 0 << QByteArray("file:///etc/passwd\n") << malformed;
+    QTest::newRow("log host answers a script link")
+        << 3 << QByteArray(R"json({"success":true,"url":"javascript:alert(1)"})json") << malformed;
     QTest::newRow("log host without success")
         << 3 << QByteArray(R"({"url":"https://logs.example/q"})") << malformed;
     QTest::newRow("log host answers no JSON")
@@ -327,7 +330,7 @@ void PasteUploadTest::jsonPasteDefaultLinksToWebSite()
     QVERIFY(sink->init(prepared));
     QVERIFY(sink->write(R"({"status":"success","result":{"id":"abc"}})"));
     StatusReply reply(200);
-    const auto finalized = sink->finalize(reply);
+    const auto finalized = finalizeSink(*sink, reply);
 
     QVERIFY2(finalized, qPrintable(finalized.error()));
     QCOMPARE(*link, PasteUpload::serviceTable.at(2).defaultBase + QStringLiteral("/p/anonymous/abc"));

@@ -11,8 +11,10 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
+#include "tests/net/BlockingValidator.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QtTest>
@@ -112,6 +114,14 @@ private slots:
     void producerErrorSendsNothing();
     void followsRedirects_data();
     void followsRedirects();
+    void followsOnlyRedirectStatuses_data();
+    void followsOnlyRedirectStatuses();
+    void redirectKeepsOrDropsTheBody_data();
+    void redirectKeepsOrDropsTheBody();
+    void refusesAddressesOutsideTheWeb_data();
+    void refusesAddressesOutsideTheWeb();
+    void perFileLinesFollowTheirCategory();
+    void abortWhileFileIsWrittenKeepsTarget();
     void asksProxiesForEachHost();
     void rateLimitWait_data();
     void rateLimitWait();
@@ -255,8 +265,8 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     QVERIFY(!request->failReason().isEmpty());
     QVERIFY2(request->failReason().contains(reason, Qt::CaseInsensitive), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previous);
-    QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
-             QStringList({"target.bin"})); // no temporary file left
+    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"target.bin"})); // no temporary file left
 }
 
 void RequestTest::cachedDownloadRevalidates()
@@ -439,6 +449,157 @@ void RequestTest::followsRedirects()
         QVERIFY2(request->failReason().contains(reason), qPrintable(request->failReason()));
         QCOMPARE(m_server->hits(QStringLiteral("/final")), 0);
     }
+}
+
+void RequestTest::followsOnlyRedirectStatuses_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("followed");
+    for (const int status : {301, 302, 303, 307, 308})
+        QTest::newRow(qPrintable(QString::number(status))) << status << true;
+    // Any other reply that carries a Location is the answer itself.
+    for (const int status : {200, 201, 300, 404})
+        QTest::newRow(qPrintable(QString::number(status))) << status << false;
+}
+
+void RequestTest::followsOnlyRedirectStatuses()
+{
+    QFETCH(int, status);
+    QFETCH(bool, followed);
+    m_server->on(QStringLiteral("/x"), Reply::withStatus(status, "own body").header("Location", "/final"));
+    m_server->on(QStringLiteral("/final"), Reply::ok(payload));
+
+    auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")));
+    const QStringList events = run(request);
+    QCOMPARE(m_server->hits(QStringLiteral("/final")), followed ? 1 : 0);
+    QCOMPARE(request->redirectCount(), followed ? 1 : 0);
+    if (followed)
+        QCOMPARE(*bytes, payload);
+    else if (status < 400)
+        QCOMPARE(*bytes, QByteArray("own body"));
+    QCOMPARE(events, status < 400 ? success : failure);
+}
+
+void RequestTest::redirectKeepsOrDropsTheBody_data()
+{
+    QTest::addColumn<Request::Operation>("operation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("method"); // of the request that follows
+    using Op = Request::Operation;
+    // As browsers do: a 303 continues as GET, and so does a 301 or 302 answering a POST.
+    QTest::newRow("POST, 301") << Op::Post << 301 << QByteArray("GET");
+    QTest::newRow("POST, 302") << Op::Post << 302 << QByteArray("GET");
+    QTest::newRow("POST, 303") << Op::Post << 303 << QByteArray("GET");
+    QTest::newRow("POST, 307") << Op::Post << 307 << QByteArray("POST");
+    QTest::newRow("POST, 308") << Op::Post << 308 << QByteArray("POST");
+    QTest::newRow("PUT, 302") << Op::Put << 302 << QByteArray("PUT");
+    QTest::newRow("PUT, 303") << Op::Put << 303 << QByteArray("GET");
+    QTest::newRow("HEAD, 303") << Op::Head << 303 << QByteArray("HEAD");
+}
+
+void RequestTest::redirectKeepsOrDropsTheBody()
+{
+    QFETCH(Request::Operation, operation);
+    QFETCH(int, status);
+    QFETCH(QByteArray, method);
+    m_server->on(QStringLiteral("/form"), Reply::redirect("/result", status));
+    m_server->on(QStringLiteral("/result"), Reply::ok());
+    const Request::Body body = operation == Request::Operation::Head ? Request::Body() : Request::Body(QByteArray("a=1"));
+    auto request = makeShared<Request>(Request::Spec{operation, m_server->url(QStringLiteral("/form")), body, {}, {}});
+    request->setSink(std::make_unique<Net::DummySink>());
+    request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(
+        QList<Net::HeaderPair>{{"Content-Type", "application/x-www-form-urlencoded"}}));
+    QCOMPARE(run(request), success);
+
+    const TestHttpRequest followed = m_server->requests(QStringLiteral("/result")).value(0);
+    QCOMPARE(followed.method, method);
+    const bool keepsBody = method != "GET" && method != "HEAD";
+    QCOMPARE(followed.body, keepsBody ? QByteArray("a=1") : QByteArray());
+    // The headers that described a dropped body go with it.
+    QCOMPARE(followed.hasHeader("Content-Type"), method != "GET");
+}
+
+void RequestTest::refusesAddressesOutsideTheWeb_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("local file") << QUrl(QStringLiteral("file:///etc/passwd"));
+    QTest::newRow("file transfer") << QUrl(QStringLiteral("ftp://127.0.0.1/file"));
+    QTest::newRow("data") << QUrl(QStringLiteral("data:text/plain,hello"));
+    QTest::newRow("relative") << QUrl(QStringLiteral("127.0.0.1/file"));
+    QTest::newRow("empty") << QUrl();
+}
+
+// Addresses come from documents and replies: a request fetches nothing but the web, and
+// refuses before its sink makes anything.
+void RequestTest::refusesAddressesOutsideTheWeb()
+{
+    QFETCH(QUrl, url);
+    auto request = Request::makeFileDownload(url, target());
+    QCOMPARE(run(request), failure);
+    QVERIFY2(request->failReason().startsWith(QStringLiteral("Refusing to fetch")), qPrintable(request->failReason()));
+    QVERIFY(!request->hasReply());
+    QVERIFY(!QFileInfo::exists(target()));
+}
+
+// A job of a thousand files must not write thousands of lines: the per-file lines of a
+// download are there only when the logging rules enable its category.
+void RequestTest::perFileLinesFollowTheirCategory()
+{
+    static QStringList lines;
+    static QMutex linesMutex; // workers may log too
+    static QtMessageHandler previous = nullptr;
+    lines.clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        {
+            QMutexLocker lock(&linesMutex);
+            lines.append(text);
+        }
+        previous(type, context, text);
+    });
+    const auto restore = qScopeGuard([] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    });
+    m_server->on(QStringLiteral("/file"), Reply::ok(payload));
+    const auto linesOf = [](const Request::Ptr &request) {
+        const QString id = request->uuid().toString(QUuid::WithoutBraces);
+        QMutexLocker lock(&linesMutex);
+        return lines.filter(id).size();
+    };
+
+    auto quiet = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    QCOMPARE(run(quiet), success);
+    QCOMPARE(linesOf(quiet), 0);
+
+    QLoggingCategory::setFilterRules(QStringLiteral("launcher.task.net.download.debug=true"));
+    auto told = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    QCOMPARE(run(told), success);
+    QVERIFY(linesOf(told) >= 2); // at least its start and its end
+}
+
+// The reply is in, and the body is still on its way to the disk when the abort comes: the
+// target keeps its content and nothing is left beside it.
+void RequestTest::abortWhileFileIsWrittenKeepsTarget()
+{
+    QVERIFY(TestFiles::write(target(), previous));
+    m_server->on(QStringLiteral("/file"), Reply::ok(payload));
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    auto disk = std::make_shared<BlockingValidator>();
+    request->sink()->attachValidator(disk);
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_VERIFY(disk->blocked() > 0);
+    QTRY_VERIFY(!request->reply()); // the transfer has finished; the file has not
+
+    QVERIFY(request->abort());
+    disk->open();
+    QTRY_VERIFY(recorder.ended());
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
+    QCOMPARE(TestFiles::read(target()), previous);
+    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"target.bin"}));
 }
 
 void RequestTest::asksProxiesForEachHost()

@@ -5,9 +5,11 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/net/BlockingValidator.h"
 #include "tests/net/SinkTransfer.h"
 
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QtTest>
 
 
@@ -24,6 +26,8 @@ class SinkTest : public QObject {
 private slots:
     void fileSinkFinalize_data();
     void fileSinkFinalize();
+    void fileSinkWritesOnItsWorker();
+    void slowDiskHoldsTheReaderBack();
     void failedCommitKeepsPreviousContent();
     void failedWriteKeepsPreviousContent();
     void initFailsBeforeAnyTransfer_data();
@@ -89,9 +93,62 @@ void SinkTest::fileSinkFinalize()
     QVERIFY2(result.error().startsWith(error), qPrintable(result.error()));
     QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
     QCOMPARE(TestFiles::read(path), content);
-    // No temporary file stays behind, whatever happened.
+    // No temporary file stays behind, whatever happened (the worker removes it).
     const QStringList expectedEntries = content.isEmpty() ? QStringList() : QStringList {QStringLiteral("file.bin")};
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), expectedEntries);
+    QTRY_COMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), expectedEntries);
+}
+
+// Writing and hashing stay off the caller's (the interface) thread; the verdict is asked there,
+// where a validator may touch that thread's objects. The file is left for its owner to sync.
+void SinkTest::fileSinkWritesOnItsWorker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    Net::FileSink sink(path);
+    auto recorder = std::make_shared<BlockingValidator>(true);
+    sink.attachValidator(recorder);
+    const auto result = transferThroughSink(sink, {"one ", "two"}, 200);
+
+    QVERIFY2(result, qPrintable(result.error()));
+    QCOMPARE(TestFiles::read(path), QByteArray("one two"));
+    QVERIFY(!recorder->writeThreads().isEmpty());
+    QVERIFY(!recorder->writeThreads().contains(QThread::currentThread()));
+    QCOMPARE(recorder->validateThread(), QThread::currentThread());
+    QCOMPARE(sink.unsyncedFile(), path);
+}
+
+// Chunks the disk has not taken yet pile up only so far: then the sink says it is behind, and
+// calls back once it has caught up.
+void SinkTest::slowDiskHoldsTheReaderBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    Net::FileSink sink(path);
+    auto disk = std::make_shared<BlockingValidator>();
+    sink.attachValidator(disk);
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    int caughtUp = 0;
+    sink.setCatchUpHook([&caughtUp] { ++caughtUp; });
+
+    QNetworkRequest request;
+    QVERIFY(sink.init(request));
+    const QByteArray chunk(512 * 1024, 'x');
+    int given = 0;
+    while (!sink.isBehind() && given < 1000) {
+        QVERIFY(sink.write(chunk));
+        ++given;
+    }
+    QVERIFY(sink.isBehind());
+    QVERIFY2(given < 1000, "the sink took everything while its disk stood still");
+    QCOMPARE(caughtUp, 0);
+
+    disk->open();
+    QTRY_COMPARE(caughtUp, 1);
+    QVERIFY(!sink.isBehind());
+    StatusReply reply(200);
+    const auto result = finalizeSink(sink, reply);
+    QVERIFY2(result, qPrintable(result.error()));
+    QCOMPARE(QFileInfo(path).size(), qint64(given) * chunk.size());
 }
 
 void SinkTest::failedCommitKeepsPreviousContent()
@@ -111,7 +168,7 @@ void SinkTest::failedCommitKeepsPreviousContent()
     QVERIFY2(result.error().startsWith(QStringLiteral("Failed to commit changes to %1: ").arg(path)),
              qPrintable(result.error()));
     QCOMPARE(TestFiles::read(path), previous);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
+    QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
 }
 
 void SinkTest::failedWriteKeepsPreviousContent()
@@ -123,19 +180,22 @@ void SinkTest::failedWriteKeepsPreviousContent()
     Net::FileSink sink(path);
     QNetworkRequest request;
     QVERIFY(sink.init(request));
+    Expected<void> result;
     {
-        // A chunk larger than the file's buffer is written at once and fails halfway.
+        // A chunk larger than the file's buffer is written at once and fails halfway. The
+        // worker writes it; the failure comes back at the end of the transfer.
         FileSizeLimit limit(1024);
-        const auto written = sink.write(QByteArray(256 * 1024, 'x'));
-        QVERIFY(!written);
-        QVERIFY2(written.error().startsWith(QStringLiteral("Failed writing into %1: ").arg(path)),
-                 qPrintable(written.error()));
+        QVERIFY(sink.write(QByteArray(256 * 1024, 'x')));
+        StatusReply reply(200);
+        result = finalizeSink(sink, reply);
     }
+    QVERIFY(!result);
+    QVERIFY2(result.error().startsWith(QStringLiteral("Failed writing into %1: ").arg(path)), qPrintable(result.error()));
     // Chunks that still arrive have nowhere to go.
     QVERIFY(!sink.write("more"));
     sink.abort();
     QCOMPARE(TestFiles::read(path), previous);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
+    QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
 }
 
 void SinkTest::initFailsBeforeAnyTransfer_data()

@@ -6,7 +6,21 @@
 
 #include <QByteArrayList>
 #include <QNetworkRequest>
+#include <QTest>
 #include <QUrl>
+
+#include <optional>
+
+// Ends a transfer through the sink and waits for its verdict (a file sink answers through the
+// event loop, once its worker has written the file).
+inline Expected<void> finalizeSink(Net::Sink &sink, QNetworkReply &reply)
+{
+    std::optional<Expected<void>> verdict;
+    sink.finalize(reply, [&verdict](const Expected<void> &result) { verdict = result; });
+    if (!QTest::qWaitFor([&verdict] { return verdict.has_value(); }, 10000))
+        return Unexpected(QStringLiteral("The sink gave no verdict"));
+    return *verdict;
+}
 
 // Runs one transfer through a sink the way a request does: init (a local copy that satisfies
 // ends it there), the chunks, finalize with the given status, and an abort after any failure.
@@ -32,7 +46,7 @@ inline Expected<void> transferThroughSink(Net::Sink &sink, const QByteArrayList 
             return failed(written.error());
     }
     StatusReply reply(status, headers);
-    if (auto finalized = sink.finalize(reply); !finalized)
+    if (auto finalized = finalizeSink(sink, reply); !finalized)
         return failed(finalized.error());
     return {};
 }

@@ -14,14 +14,14 @@ private slots:
     void init()
     {
         m_opened.clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        for (const QString &scheme : handledSchemes())
+            QDesktopServices::setUrlHandler(scheme, this, "open");
     }
 
     void cleanup()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        for (const QString &scheme : handledSchemes())
+            QDesktopServices::unsetUrlHandler(scheme);
     }
 
     void openLocalPathCreatesAMissingFolderFirst()
@@ -44,14 +44,34 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 
-    void openWebUrlHandsTheAddressOn()
+    void openWebUrl_data()
     {
-        const QUrl url(QStringLiteral("https://example.org/wiki"));
-        QVERIFY(DesktopShell::openWebUrl(url));
-        QCOMPARE(m_opened, QList<QUrl>{url});
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QUrl(QStringLiteral("https://example.org/wiki")) << true;
+        QTest::newRow("http") << QUrl(QStringLiteral("http://example.org/")) << true;
+        QTest::newRow("local file") << QUrl(QStringLiteral("file:///usr/bin/xterm")) << false;
+        QTest::newRow("script") << QUrl(QStringLiteral("javascript:alert(1)")) << false;
+        QTest::newRow("scheme of a local program") << QUrl(QStringLiteral("steam://run/1")) << false;
+        QTest::newRow("relative text") << QUrl(QStringLiteral("example.org/wiki")) << false;
+    }
+
+    // Addresses from feeds and replies end here: only the web is opened.
+    void openWebUrl()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, opened);
+        QCOMPARE(DesktopShell::openWebUrl(url), opened);
+        QCOMPARE(m_opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
     }
 
 private:
+    static QStringList handledSchemes()
+    {
+        return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("javascript"),
+                QStringLiteral("steam")};
+    }
+
     QList<QUrl> m_opened;
 };
 

@@ -1,0 +1,116 @@
+#include "net/DownloadFile.h"
+
+#include "platform/FileSystemSync.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+
+namespace Net {
+
+namespace {
+
+constexpr int nameAttempts = 16;
+
+QString randomSuffix()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix.append(QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]));
+    return suffix;
+}
+
+} // namespace
+
+DownloadFile::DownloadFile(QString target) : m_target(std::move(target)) {}
+
+DownloadFile::~DownloadFile()
+{
+    discard();
+}
+
+QString DownloadFile::savePathPrefix() const
+{
+    return QFileInfo(m_target).absoluteFilePath() + QLatin1Char('.');
+}
+
+Expected<void> DownloadFile::open()
+{
+    discard();
+    // It could be written, but never renamed into place.
+    if (QFileInfo(m_target).isDir())
+        return Unexpected(tr("%1 is a folder").arg(m_target));
+    QString reason;
+    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
+        auto file = std::make_unique<QFile>(savePathPrefix() + randomSuffix() + QStringLiteral(".part"));
+        // A new file only: an existing one may be another writer's.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Written and deleted by a worker thread from here on; a file has no events anyway.
+            file->moveToThread(nullptr);
+            m_file = std::move(file);
+            return {};
+        }
+        reason = file->errorString();
+        if (!QFileInfo::exists(file->fileName()))
+            break; // not a name clash: another name will not help
+    }
+    return Unexpected(reason);
+}
+
+Expected<void> DownloadFile::write(const QByteArray &data)
+{
+    if (!m_file)
+        return Unexpected(tr("the file is not open"));
+    if (m_file->write(data) < data.size())
+        return Unexpected(m_file->errorString());
+    return {};
+}
+
+Expected<void> DownloadFile::commit()
+{
+    if (!m_file)
+        return Unexpected(tr("the file is not open"));
+    // A failure of the last flush (a full disk) must not put a truncated file in place.
+    if (!m_file->flush()) {
+        const QString reason = m_file->errorString();
+        discard();
+        return Unexpected(reason);
+    }
+    m_file->close();
+    const QString temporary = m_file->fileName();
+    if (QFileInfo::exists(m_target))
+        QFile::setPermissions(temporary, QFile::permissions(m_target));
+
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(temporary).filesystemFilePath(), QFileInfo(m_target).filesystemFilePath(),
+                            error);
+    if (error) {
+        discard();
+        return Unexpected(QString::fromStdString(error.message()));
+    }
+    m_file.reset();
+    return {};
+}
+
+Expected<void> DownloadFile::syncAll(const QStringList &paths)
+{
+    QString error;
+    if (!FileSystemSync::syncFileSystemsOf(paths, &error))
+        return Unexpected(tr("Could not write the downloaded files to disk: %1").arg(error));
+    return {};
+}
+
+void DownloadFile::discard()
+{
+    if (!m_file)
+        return;
+    m_file->close();
+    m_file->remove();
+    m_file.reset();
+}
+
+} // namespace Net

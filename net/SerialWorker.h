@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace Net {
+
+// Runs the file work of one owner (writing, hashing, renaming, syncing) on a pool thread, one
+// task after another in the order posted, and brings answers back to the thread that made it,
+// so that thread never waits on the disk. Destroying it drops the tasks that have not started
+// and waits for the one that runs: no task outlives its owner's data. Tasks capture what they
+// need by value; an answer runs on the owner's thread, so it may use the owner.
+class SerialWorker {
+public:
+    SerialWorker();
+    ~SerialWorker();
+
+    SerialWorker(const SerialWorker &) = delete;
+    SerialWorker &operator=(const SerialWorker &) = delete;
+
+    // Runs after every task posted before it.
+    void post(std::function<void()> task);
+    // The same, then `answer` gets the task's result on this object's thread, unless cancel()
+    // or the destructor came first.
+    template <typename Work, typename Answer>
+    void post(Work work, Answer answer);
+
+    // Drops the tasks not yet started and the answers not yet delivered; a running task ends
+    // on its own.
+    void cancel();
+    // Waits until every task posted so far has run. For the owner's last work at shut-down.
+    void waitForIdle();
+
+private:
+    struct Queue;
+
+    void deliver(std::function<void()> answer, quint64 generation);
+
+    std::shared_ptr<Queue> m_queue;
+    std::unique_ptr<QObject> m_receiver; // lives on the owner's thread; answers are queued to it
+    quint64 m_generation = 0;            // counted up by cancel(); owner's thread only
+};
+
+template <typename Work, typename Answer>
+void SerialWorker::post(Work work, Answer answer)
+{
+    using Result = std::invoke_result_t<Work &>;
+    QObject *receiver = m_receiver.get();
+    const quint64 generation = m_generation;
+    // The receiver outlives every task (the destructor waits for them), so the task may queue
+    // the answer to it; the answer itself checks the generation on the owner's thread.
+    post([work = std::move(work), answer = std::move(answer), receiver, generation, this]() mutable {
+        Result result = work();
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, generation, answer = std::move(answer), result = std::move(result)]() mutable {
+                deliver([&answer, &result] { answer(std::move(result)); }, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace Net

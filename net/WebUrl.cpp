@@ -1,0 +1,19 @@
+#include "net/WebUrl.h"
+
+namespace WebUrl {
+
+bool isWeb(const QUrl &url)
+{
+    // QUrl keeps the scheme in lower case, so "HTTPS:" passes as it should.
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+QUrl fromText(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    return isWeb(url) ? url : QUrl();
+}
+
+} // namespace WebUrl
