@@ -14,6 +14,8 @@
 #include <limits>
 #include <sstream>
 
+#include <sys/resource.h>
+
 using namespace nbt;
 
 namespace {
@@ -119,6 +121,26 @@ QByteArray nestedCompounds(int depth)
     for (int level = 0; level < depth; ++level)
         bytes.u8(0);
     return bytes;
+}
+
+// A root compound holding one list of count elements, each the given payload bytes.
+QByteArray rootWithList(tag_type contentType, qint32 count, const QByteArray &element)
+{
+    return Bytes()
+        .named(tag_type::Compound, "")
+        .named(tag_type::List, "v")
+        .u8(int(contentType))
+        .i32(count)
+        .raw(element.repeated(element.isEmpty() ? 0 : count))
+        .u8(0);
+}
+
+// The most memory this process has held so far.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
 }
 
 template <class T, class... Args>
@@ -277,6 +299,67 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, message);
         QCOMPARE(loadError(input), message);
+    }
+
+    // Ten million empty compounds are ten megabytes of zeros, ten kilobytes gzipped, yet as a
+    // tree they would take some 700 MB. Lists of tags that cost a byte or two of input are
+    // refused long before their memory outgrows the input.
+    void refusesMoreTagsThanTheInputPaysFor_data()
+    {
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("element");
+        QTest::newRow("ten million empty compounds") << int(tag_type::Compound) << 10'000'000 << QByteArray(1, '\0');
+        QTest::newRow("ten million bytes") << int(tag_type::Byte) << 10'000'000 << QByteArray(1, '\x05');
+        QTest::newRow("five million empty strings") << int(tag_type::String) << 5'000'000 << QByteArray(2, '\0');
+    }
+
+    void refusesMoreTagsThanTheInputPaysFor()
+    {
+        QFETCH(int, contentType);
+        QFETCH(int, count);
+        QFETCH(QByteArray, element);
+        const QByteArray input = rootWithList(tag_type(contentType), count, element);
+        std::istringstream stream(input.toStdString());
+        const qint64 before = peakMemory();
+        QByteArray message = "no error";
+        try {
+            io::load_root_compound(stream);
+        } catch (const io::input_error &error) {
+            message = error.what();
+        }
+        const qint64 grown = peakMemory() - before;
+        QVERIFY2(grown < 2 * input.size(),
+                 qPrintable(QStringLiteral("%1 MB read, %2 MB taken").arg(input.size() >> 20).arg(grown >> 20)));
+        QCOMPARE(message, QByteArray("Too many tags for the size of the input"));
+        QVERIFY(stream.fail());
+    }
+
+    // Tags that the input pays for are read however many there are; a list of end tags holds
+    // nothing whatever its count.
+    void acceptsListsTheInputPaysFor_data()
+    {
+        QTest::addColumn<int>("contentType");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("size");
+        QTest::newRow("sixty thousand empty compounds")
+            << int(tag_type::Compound) << 60'000 << QByteArray(1, '\0') << 60'000;
+        QTest::newRow("two hundred thousand empty lists")
+            << int(tag_type::List) << 200'000 << QByteArray(5, '\0') << 200'000;
+        QTest::newRow("two hundred thousand ints") << int(tag_type::Int) << 200'000 << QByteArray(4, '\x01') << 200'000;
+        QTest::newRow("end tags with the largest count")
+            << int(tag_type::End) << std::numeric_limits<qint32>::max() << QByteArray() << 0;
+    }
+
+    void acceptsListsTheInputPaysFor()
+    {
+        QFETCH(int, contentType);
+        QFETCH(int, count);
+        QFETCH(QByteArray, element);
+        QFETCH(int, size);
+        const auto [name, root] = load(rootWithList(tag_type(contentType), count, element));
+        QCOMPARE(root->lookup("v").view_as<tag_list>().size(), std::size_t(size));
     }
 
     void acceptsDepth1024_data()
