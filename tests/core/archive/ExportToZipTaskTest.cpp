@@ -13,10 +13,6 @@ using ZLRZip::ExportToZipTask;
 
 namespace {
 
-const QStringList succeeded{QStringLiteral("succeeded"), QStringLiteral("finished")};
-const QStringList failed{QStringLiteral("failed"), QStringLiteral("finished")};
-const QStringList aborted{QStringLiteral("aborted"), QStringLiteral("finished")};
-
 // Enough files in source that their export is still running when the test acts on it.
 QFileInfoList makeManyFiles(const QString &source)
 {
@@ -57,7 +53,7 @@ private slots:
         task->start();
         QCOMPARE(statuses.first().at(0).toString(), QString("Adding files..."));
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeeded);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("succeeded"));
         // The skipped file still counts.
         QCOMPARE(task->progressCurrent(), 3);
         QCOMPARE(task->progressTotal(), 3);
@@ -123,7 +119,7 @@ private slots:
         TaskEndRecorder recorder(task.get());
         task->start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, failed);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
         QCOMPARE(task->failReason(), error.replace("%S", source));
         QVERIFY(!QFileInfo::exists(output));
     }
@@ -141,7 +137,7 @@ private slots:
         QVERIFY(task->abort());
         blocker.release();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, aborted);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         QVERIFY(!QFileInfo::exists(output));
     }
 
@@ -162,7 +158,7 @@ private slots:
         task->start();
         QTRY_VERIFY(recorder.ended());
         QVERIFY2(abortTaken, "the worker ended before the abort reached it");
-        QCOMPARE(recorder.events, aborted);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         QVERIFY(!QFileInfo::exists(output));
     }
 

@@ -13,10 +13,6 @@ using ZLRZip::ExtractZipTask;
 
 namespace {
 
-const QStringList succeeded{QStringLiteral("succeeded"), QStringLiteral("finished")};
-const QStringList failed{QStringLiteral("failed"), QStringLiteral("finished")};
-const QStringList aborted{QStringLiteral("aborted"), QStringLiteral("finished")};
-
 // An archive big enough that its extraction is still running when the test acts on it.
 QString makeManyFiles(const QTemporaryDir &dir)
 {
@@ -46,7 +42,7 @@ private slots:
         QSignalSpy statuses(task.get(), &Task::status);
         task->start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeeded);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(TestFiles::read(target + "/a.txt"), QByteArray("a"));
         QCOMPARE(TestFiles::read(target + "/sub/b.txt"), QByteArray("b"));
         QVERIFY(!QFileInfo::exists(target + "/manifest.json"));
@@ -70,7 +66,7 @@ private slots:
         TaskEndRecorder recorder(task.get());
         task->start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeeded);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(task->warningList(), QStringList("Extracting empty archives seems odd..."));
     }
 
@@ -100,7 +96,7 @@ private slots:
         TaskEndRecorder recorder(task.get());
         task->start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, failed);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
         QVERIFY2(task->failReason().startsWith(error.replace("%T", target)), qPrintable(task->failReason()));
         QCOMPARE(filesIn(target), QStringList());
         QVERIFY(!QFileInfo::exists(dir.filePath("evil.txt")));
@@ -119,7 +115,7 @@ private slots:
         QVERIFY(task->abort());
         blocker.release();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, aborted);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         QCOMPARE(filesIn(target), QStringList());
     }
 
@@ -139,7 +135,7 @@ private slots:
         task->start();
         QTRY_VERIFY(recorder.ended());
         QVERIFY2(abortTaken, "the worker ended before the abort reached it");
-        QCOMPARE(recorder.events, aborted);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         QCOMPARE(filesIn(target), QStringList());
     }
 
