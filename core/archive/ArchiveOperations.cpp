@@ -368,11 +368,12 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)
         return Unexpected(writer.error());
+    // The folders made for the target go again when the write fails.
+    QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
-    QStringList leftovers;
-    const auto written =
-        writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
-    removeMade(leftovers);
+    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), made);
+    if (!written)
+        removeMade(made);
     return written;
 }
 

@@ -506,6 +506,20 @@ private slots:
         QCOMPARE(tree(dir.path()), before);
     }
 
+    // An entry whose data cannot be read leaves neither a file nor the folders made for it.
+    void extractOneFileRemovesWhatAFailedWriteMade()
+    {
+        QTemporaryDir dir;
+        const QString whole = dir.filePath("whole.tar");
+        QVERIFY(makeArchive(whole, {fileEntry("entry", QByteArray(65536, 'x'))}, "pax"));
+        const QString archive = dir.filePath("damaged.tar");
+        QVERIFY(writeTruncated(whole, archive, 4096));
+        const QStringList before = tree(dir.path());
+        const auto extracted = ZLRZip::extractOneFile(archive, "entry", dir.filePath("new/folders/out"));
+        QVERIFY(!extracted);
+        QCOMPARE(tree(dir.path()), before);
+    }
+
     void mergeSkipsWrittenAndFilteredNames()
     {
         QTemporaryDir dir;
