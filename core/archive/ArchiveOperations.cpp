@@ -234,7 +234,8 @@ private:
         if (!present)
             return Unexpected(present.error());
         // What an earlier entry made is this extraction's, even where a later entry replaces it.
-        const bool existed = *present && !m_made.contains(madePath(targetPath));
+        const QString made = madePath(targetPath);
+        const bool existed = *present && !m_made.contains(made);
         // A hard link is made to its target's path, which must not lead through a link either.
         const QString hardlink =
             entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
@@ -250,8 +251,8 @@ private:
         m_paths->written(targetPath, folderEntry);
         // What stood there before is the user's: a failed extraction does not take it away.
         if (!existed) {
-            m_result.made.append(madePath(targetPath));
-            m_made.insert(madePath(targetPath));
+            m_result.made.append(made);
+            m_made.insert(made);
         }
         return written;
     }
