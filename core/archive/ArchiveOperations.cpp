@@ -18,6 +18,7 @@ namespace {
 
 // An empty zip file is its end-of-central-directory record alone.
 constexpr qint64 emptyZipSize = 22;
+constexpr qsizetype recordCountsAt = 8;
 
 // Permissions, times, access lists and file flags are restored; ".." segments are refused by
 // the library on top of our own confinement.
@@ -58,6 +59,26 @@ bool isLink(archive_entry *entry)
            archive_entry_hardlink_utf8(entry);
 }
 
+// Whether the file is an empty zip: exactly its end-of-central-directory record, the signature
+// and two disk numbers followed by no entries, a central directory of no bytes at offset 0 and
+// no comment. Any other 22-byte file is opened as what it is.
+bool isEmptyZip(const QString &path)
+{
+    QFile file(path);
+    if (file.size() != emptyZipSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray record = file.read(emptyZipSize);
+    return record.startsWith("PK\x05\x06") &&
+           record.mid(recordCountsAt) == QByteArray(emptyZipSize - recordCountsAt, '\0');
+}
+
+// The form under which a made path is recorded: a file whose entry name ended in a separator is
+// written without it.
+QString madePath(const QString &path)
+{
+    return QDir::cleanPath(path);
+}
+
 // Writes the current entry to targetPath. A file that the failed write left behind, where
 // nothing stood before, is added to leftovers so that it goes with the rest.
 Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
@@ -65,16 +86,17 @@ Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QSt
 {
     archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
     const auto written = file.extractTo(writer, targetPath, root, false);
-    if (!written && !existed && pathPresent(targetPath))
-        leftovers.append(targetPath);
+    if (!written && !existed && pathPresent(madePath(targetPath)))
+        leftovers.append(madePath(targetPath));
     return written;
 }
 
-// Removes what an extraction wrote, newest first. Folders go only when empty: they may have
-// held files before the extraction.
-void removeWritten(const QStringList &written)
+// Removes what an extraction made, newest first. Folders go only when empty: what another
+// program put there meanwhile stays. A path may be listed twice (a folder, then a file in its
+// place); it goes at its first turn.
+void removeMade(const QStringList &made)
 {
-    for (auto it = written.crbegin(); it != written.crend(); ++it) {
+    for (auto it = made.crbegin(); it != made.crend(); ++it) {
         const QFileInfo info(*it);
         if (info.isDir() && !info.isSymLink()) {
             QDir().rmdir(*it);
@@ -85,6 +107,21 @@ void removeWritten(const QStringList &written)
             return;
         }
     }
+}
+
+// The folders that making folder would create, outermost first.
+QStringList missingFolders(const QString &folder)
+{
+    QStringList missing;
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!pathPresent(path)) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return missing;
 }
 
 // The target folder with links resolved: the disk writer refuses to write through a link
@@ -108,12 +145,16 @@ QString resolvedFile(const QString &path)
 }
 
 // Where an entry's relative name lands under root; names of the root itself ("", "./") give
-// root followed by "/".
+// root followed by "/". The ".." parts of a name are resolved in the name, as the archive
+// formats' own readers do, so only a name that climbs out of root is refused.
 Expected<QString> targetPathFor(const QString &root, const QString &relative)
 {
-    if (relative.isEmpty() || QDir::cleanPath(relative) == QLatin1String("."))
+    const QString cleaned = QDir::cleanPath(relative);
+    if (relative.isEmpty() || cleaned == QLatin1String("."))
         return root + QLatin1Char('/');
-    auto target = FS::confinedPath(root, relative);
+    if (cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../")))
+        return Unexpected(QStringLiteral("the name leaves the target folder"));
+    auto target = FS::confinedPath(root, cleaned);
     if (target && relative.endsWith(QLatin1Char('/')))
         target->append(QLatin1Char('/'));
     return target;
@@ -121,8 +162,11 @@ Expected<QString> targetPathFor(const QString &root, const QString &relative)
 
 struct Extraction {
     QStringList written;
-    // Of written, what did not exist before: all that a failed extraction removes again.
-    QStringList created;
+    // What the entries made, in order: their files, links and folders and the folders on the
+    // way to them, not what stood there before. A failed extraction removes it again.
+    QStringList made;
+    // The target folder and the folders above it that the extraction had to make.
+    QStringList madeTarget;
     // Of the whole archive, under the prefix or not.
     qsizetype regularFiles = 0;
 };
@@ -152,17 +196,19 @@ public:
         QString relative = name.mid(m_prefix.size());
         if (m_hooks.unpacking)
             m_hooks.unpacking(relative);
+        // Like the formats' own readers, an absolute name is taken as relative to the target.
         if (relative.startsWith(QLatin1Char('/')))
             relative.remove(0, 1);
 
         // The target folder is made when the first entry goes there, not for an archive that
         // cannot be read.
         if (!m_paths) {
+            m_result.madeTarget = missingFolders(m_target);
             m_root = resolvedFolder(m_target);
             m_paths.emplace(m_root);
         }
         const auto targetPath = targetPathFor(m_root, relative);
-        if (name.startsWith(QLatin1Char('/')) || !targetPath)
+        if (!targetPath)
             return Unexpected(
                 tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
                     .arg(relative, m_target));
@@ -183,9 +229,13 @@ private:
     Expected<void> write(ArchiveReader::File &file, const QString &targetPath)
     {
         const bool folderEntry = archive_entry_filetype(file.entry()) == AE_IFDIR;
-        const auto existed = m_paths->prepare(targetPath, folderEntry);
-        if (!existed)
-            return Unexpected(existed.error());
+        const auto present = m_paths->prepare(targetPath, folderEntry);
+        m_result.made.append(m_paths->takeCreated());
+        if (!present)
+            return Unexpected(present.error());
+        // What an earlier entry made is this extraction's, even where a later entry replaces it.
+        const QString made = madePath(targetPath);
+        const bool existed = *present && !m_made.contains(made);
         // A hard link is made to its target's path, which must not lead through a link either.
         const QString hardlink =
             entryText(archive_entry_hardlink_utf8(file.entry()), archive_entry_hardlink(file.entry()));
@@ -195,14 +245,15 @@ private:
                     return way;
             }
         }
-        const auto written =
-            writeToDisk(file, m_writer, targetPath, QDir(m_root), *existed, m_result.created);
+        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made);
         if (!written)
             return written;
         m_paths->written(targetPath, folderEntry);
         // What stood there before is the user's: a failed extraction does not take it away.
-        if (!*existed)
-            m_result.created.append(targetPath);
+        if (!existed) {
+            m_result.made.append(made);
+            m_made.insert(made);
+        }
         return written;
     }
 
@@ -212,6 +263,7 @@ private:
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
     std::optional<LinkFreePaths> m_paths;
+    QSet<QString> m_made;
     Extraction m_result;
 };
 
@@ -222,12 +274,13 @@ Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, co
     if (!writer)
         return Unexpected(writer.error());
     EntryExtraction extraction(prefix, target, hooks, writer->get());
-    const auto walked =
-        reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
+    auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
+    if (walked && hooks.afterLastEntry)
+        walked = hooks.afterLastEntry();
     if (!walked) {
         // Before the writer closes: closing applies the archive's folder permissions, which
         // may forbid removing what lies inside.
-        removeWritten(extraction.result().created);
+        removeMade(extraction.result().madeTarget + extraction.result().made);
         return Unexpected(walked.error());
     }
     return std::move(extraction.result());
@@ -276,7 +329,7 @@ Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefi
 
 Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target)
 {
-    if (QFileInfo(archivePath).size() == emptyZipSize)
+    if (isEmptyZip(archivePath))
         return QStringList();
     ArchiveReader reader(archivePath);
     return extractSubDir(&reader, QString(), target);
@@ -292,7 +345,7 @@ Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix
     if (!extracted)
         return Unexpected(extracted.error());
     if (extracted->regularFiles == 0) {
-        removeWritten(extracted->created);
+        removeMade(extracted->made);
         qDebug() << "Extracting empty archives seems odd...";
         return QStringList();
     }
@@ -301,7 +354,7 @@ Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix
 
 Expected<void> extractOneFile(const QString &archivePath, const QString &entryName, const QString &targetFile)
 {
-    if (QFileInfo(archivePath).size() == emptyZipSize)
+    if (isEmptyZip(archivePath))
         return {};
     if (targetFile.isEmpty())
         return Unexpected(
@@ -316,11 +369,12 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)
         return Unexpected(writer.error());
+    // The folders made for the target go again when the write fails.
+    QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
-    QStringList leftovers;
-    const auto written =
-        writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), leftovers);
-    removeWritten(leftovers);
+    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), made);
+    if (!written)
+        removeMade(made);
     return written;
 }
 
@@ -349,7 +403,7 @@ Expected<void> addFolderFiles(ArchiveWriter &writer, const QString &folder, cons
 {
     const QDir dir(folder);
     if (!dir.exists())
-        return Unexpected(tr("Directory does not exist"));
+        return Unexpected(tr("Directory does not exist: %1").arg(folder));
     for (const QFileInfo &file : files) {
         const QString path = file.absoluteFilePath();
         const auto added = writer.addFile(path, dir.relativeFilePath(path));

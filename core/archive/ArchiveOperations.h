@@ -27,11 +27,13 @@ struct ExtractionHooks {
     std::function<Expected<void>()> beforeEntry;
     // Runs with the name, relative to the prefix, of each entry that will be extracted.
     std::function<void(const QString &relativeName)> unpacking;
+    // Runs after the last entry; a failure undoes the extraction with that reason.
+    std::function<Expected<void>()> afterLastEntry;
 };
 
 // Writes the entries below prefix (all, for an empty prefix) into target, in archive order,
-// and returns the written paths. Every path stays inside target; on failure what was written
-// is removed again.
+// and returns the written paths. Every path stays inside target; on failure every file and
+// folder the extraction made is removed again.
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks = {});
 

@@ -46,6 +46,13 @@ bool climbsAfterName(const QString &target)
     return false;
 }
 
+QString outsideRoot(const QString &entryName, const QString &target, const QDir &root)
+{
+    return QCoreApplication::translate("ZLRZip::ArchiveReader::File",
+                                       "Cannot extract %1: it links to %2, which is outside of %3")
+        .arg(entryName, target, root.absolutePath());
+}
+
 // Whether a link entry, written under root, points inside root. Entries that are no links
 // always pass; plain files are kept inside by the callers' path confinement.
 bool linkStaysInside(archive_entry *entry, const QDir &root)
@@ -130,13 +137,15 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
             // A hard link names an archive path: it lands under root, and never leaves it.
             const auto target = FS::confinedPath(root->absolutePath(), hardlink);
             if (!target)
-                return Unexpected(tr("File is outside root"));
+                return Unexpected(outsideRoot(entryName(), hardlink, *root));
             archive_entry_copy_hardlink(clone.get(), QFile::encodeName(*target).constData());
         }
         entry = clone.get();
     }
-    if (root && !linkStaysInside(entry, *root))
-        return Unexpected(tr("File is outside root"));
+    if (root && !linkStaysInside(entry, *root)) {
+        const QString symlink = entrySymlink(entry);
+        return Unexpected(outsideRoot(entryName(), symlink.isEmpty() ? entryHardlink(entry) : symlink, *root));
+    }
 
     if (archive_write_header(writer, entry) < 0)
         return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
@@ -262,7 +271,7 @@ Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::openEntry(const QS
     for (;;) {
         const int code = archive_read_next_header(file.m_archive, &file.m_entry);
         if (code == ARCHIVE_EOF)
-            return Unexpected(tr("File not found"));
+            return Unexpected(tr("No entry named %1 in archive %2").arg(name, m_archivePath));
         if (code != ARCHIVE_OK && code != ARCHIVE_WARN)
             return Unexpected(readFailure(file));
         if (file.entryName() == name)

@@ -67,7 +67,7 @@ Expected<void> ArchiveWriter::open()
 {
     const Utf8LocaleScope utf8;
     if (m_filename.isEmpty())
-        return Unexpected(tr("'m_filename' not set."));
+        return Unexpected(tr("Cannot open an archive for writing: no file name was given"));
     if (!m_archive)
         m_archive = archive_write_new();
     if (!m_archive)

@@ -1,18 +1,16 @@
 #include "core/archive/ExportToZipTask.h"
 
+#include "core/archive/ArchiveWriter.h"
 #include "core/files/FileSystem.h"
 
 #include <QDebug>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 namespace ZLRZip {
 
 ExportToZipTask::ExportToZipTask(QString outputPath, QDir dir, QFileInfoList files, QString destinationPrefix,
                                  bool followSymlinks)
-    : Task(true), m_outputPath(outputPath), m_output(std::move(outputPath)), m_dir(std::move(dir)),
-      m_files(std::move(files)), m_destinationPrefix(std::move(destinationPrefix)),
-      m_followSymlinks(followSymlinks)
+    : ArchiveTask(true), m_outputPath(std::move(outputPath)), m_dir(std::move(dir)), m_files(std::move(files)),
+      m_destinationPrefix(std::move(destinationPrefix)), m_followSymlinks(followSymlinks)
 {
     setAbortable(true);
 }
@@ -22,94 +20,73 @@ void ExportToZipTask::addGeneratedFile(const QString &name, const QByteArray &co
     m_extraFiles.insert(name, contents);
 }
 
-bool ExportToZipTask::abort()
-{
-    if (!m_future.isRunning())
-        return false;
-    m_future.cancel();
-    return true;
-}
-
 void ExportToZipTask::executeTask()
 {
     setStatus(QStringLiteral("Adding files..."));
     setProgress(0, m_files.size());
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this](QPromise<Expected<void>> &promise) {
-        promise.addResult(writeArchive(promise));
-    });
-    connect(&m_watcher, &QFutureWatcher<Expected<void>>::finished, this, &ExportToZipTask::finish);
-    m_watcher.setFuture(m_future);
+    startWork([job = Export{m_outputPath, m_dir, m_files, m_destinationPrefix, m_followSymlinks, m_excludePaths,
+                            m_extraFiles}](const Worker &worker) { return exportFiles(worker, job); });
 }
 
-void ExportToZipTask::finish()
+// The worker removed its output already; this covers an abort that came as it returned.
+void ExportToZipTask::discardResult()
 {
-    disconnect(&m_watcher, nullptr, this, nullptr);
-    if (m_future.isCanceled()) {
-        discardOutput();
-        emitAborted();
-        return;
-    }
-    const auto result = m_future.result();
-    if (!result) {
-        discardOutput();
-        emitFailed(result.error());
-        return;
-    }
-    emitSucceeded();
-}
-
-// The worker has returned, so the writer is free; it is closed first, so that no open handle
-// writes into the removed file.
-void ExportToZipTask::discardOutput()
-{
-    if (const auto closed = m_output.close(); !closed)
-        qWarning() << "Discarding failed export:" << closed.error();
     FS::removePath(m_outputPath);
 }
 
-// Runs on a pool thread; status and progress reach the task's thread as queued calls.
-Expected<void> ExportToZipTask::writeArchive(QPromise<Expected<void>> &promise)
+// Runs on a pool thread, with nothing of the task but the worker. Whatever the outcome the
+// writer is closed here, and an export that does not succeed takes its output away with it,
+// even when the task is gone.
+Expected<void> ExportToZipTask::exportFiles(const Worker &worker, const Export &job)
 {
-    if (!m_dir.exists())
-        return Unexpected(tr("Folder doesn't exist"));
-    if (const auto opened = m_output.open(); !opened)
-        return Unexpected(tr("Failed to open output file: %1").arg(opened.error()));
-    for (auto it = m_extraFiles.cbegin(); it != m_extraFiles.cend(); ++it) {
-        if (promise.isCanceled())
-            return {};
-        if (const auto added = m_output.addFile(it.key(), it.value()); !added)
-            return Unexpected(tr("Could not add %1: %2").arg(it.key(), added.error()));
+    ArchiveWriter output(job.outputPath);
+    auto written = writeArchive(worker, job, output);
+    if (written && !worker.commit())
+        written = Unexpected(QStringLiteral("Cancelled"));
+    if (written) {
+        if (const auto closed = output.close(); !closed)
+            written = Unexpected(tr("Failed to close output file: %1").arg(closed.error()));
     }
-    if (const auto added = addFiles(promise); !added || promise.isCanceled())
-        return added;
-    if (const auto closed = m_output.close(); !closed)
-        return Unexpected(tr("Failed to close output file: %1").arg(closed.error()));
-    return {};
+    if (!written) {
+        if (const auto closed = output.close(); !closed)
+            qWarning() << "Discarding failed export:" << closed.error();
+        FS::removePath(job.outputPath);
+    }
+    return written;
 }
 
-Expected<void> ExportToZipTask::addFiles(QPromise<Expected<void>> &promise)
+Expected<void> ExportToZipTask::writeArchive(const Worker &worker, const Export &job, ArchiveWriter &output)
 {
-    const qint64 total = m_files.size();
+    if (!job.dir.exists())
+        return Unexpected(tr("Folder doesn't exist: %1").arg(job.dir.absolutePath()));
+    if (const auto opened = output.open(); !opened)
+        return Unexpected(tr("Failed to open output file: %1").arg(opened.error()));
+    for (auto it = job.extraFiles.cbegin(); it != job.extraFiles.cend(); ++it) {
+        if (worker.cancelled())
+            return Unexpected(QStringLiteral("Cancelled"));
+        if (const auto added = output.addFile(it.key(), it.value()); !added)
+            return Unexpected(tr("Could not add %1: %2").arg(it.key(), added.error()));
+    }
+    return addFiles(worker, job, output);
+}
+
+Expected<void> ExportToZipTask::addFiles(const Worker &worker, const Export &job, ArchiveWriter &output)
+{
+    const qint64 total = job.files.size();
     qint64 done = 0;
-    for (const QFileInfo &file : std::as_const(m_files)) {
-        if (promise.isCanceled())
-            return {};
-        const QString relative = m_dir.relativeFilePath(file.absoluteFilePath());
-        const qint64 current = ++done;
-        QMetaObject::invokeMethod(
-            this,
-            [this, relative, current, total] {
-                setStatus(QStringLiteral("Compressing: ") + relative);
-                setProgress(current, total);
-            },
-            Qt::QueuedConnection);
+    for (const QFileInfo &file : job.files) {
+        if (worker.cancelled())
+            return Unexpected(QStringLiteral("Cancelled"));
+        const QString relative = job.dir.relativeFilePath(file.absoluteFilePath());
+        worker.setStatus(QStringLiteral("Compressing: ") + relative);
+        worker.setProgress(++done, total);
 
         QString path = file.absoluteFilePath();
-        if (m_followSymlinks)
+        if (job.followSymlinks)
             path = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
-        if (m_excludePaths.contains(relative))
+        if (job.excludePaths.contains(relative))
             continue;
-        if (const auto added = m_output.addFile(path, m_destinationPrefix + relative); !added)
+        if (const auto added = output.addFile(path, job.destinationPrefix + relative); !added)
             return Unexpected(tr("Could not read and compress %1: %2").arg(relative, added.error()));
     }
     return {};

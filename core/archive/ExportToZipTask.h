@@ -1,24 +1,21 @@
 #pragma once
 
-#include "core/Expected.h"
-#include "core/tasks/Task.h"
-#include "core/archive/ArchiveWriter.h"
+#include "core/archive/ArchiveTask.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
 
 namespace ZLRZip {
 
+class ArchiveWriter;
+
 // Writes files of a folder, under their paths relative to it, and entries made in memory into
 // a zip file, on the global thread pool. A failed or aborted export leaves no output file.
-class ExportToZipTask : public Task {
+class ExportToZipTask : public ArchiveTask {
     Q_OBJECT
 
 public:
@@ -29,27 +26,33 @@ public:
     void addGeneratedFile(const QString &name, const QByteArray &contents);
     void setSkippedPaths(const QStringList &paths) { m_excludePaths = paths; }
 
-    bool abort() override;
-
 protected:
     void executeTask() override;
+    void discardResult() override;
 
 private:
-    Expected<void> writeArchive(QPromise<Expected<void>> &promise);
-    Expected<void> addFiles(QPromise<Expected<void>> &promise);
-    void finish();
-    void discardOutput();
+    // What the worker gets: a copy of the task's settings, taken at the start.
+    struct Export {
+        QString outputPath;
+        QDir dir;
+        QFileInfoList files;
+        QString destinationPrefix;
+        bool followSymlinks;
+        QStringList excludePaths;
+        QHash<QString, QByteArray> extraFiles;
+    };
+
+    static Expected<void> exportFiles(const Worker &worker, const Export &job);
+    static Expected<void> writeArchive(const Worker &worker, const Export &job, ArchiveWriter &output);
+    static Expected<void> addFiles(const Worker &worker, const Export &job, ArchiveWriter &output);
 
     QString m_outputPath;
-    ArchiveWriter m_output;
     QDir m_dir;
     QFileInfoList m_files;
     QString m_destinationPrefix;
     bool m_followSymlinks;
     QStringList m_excludePaths;
     QHash<QString, QByteArray> m_extraFiles;
-    QFuture<Expected<void>> m_future;
-    QFutureWatcher<Expected<void>> m_watcher;
 };
 
 } // namespace ZLRZip

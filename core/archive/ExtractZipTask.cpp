@@ -1,94 +1,64 @@
 #include "core/archive/ExtractZipTask.h"
 
 #include "core/archive/ArchiveOperations.h"
+#include "core/archive/ArchiveReader.h"
 
 #include <QDebug>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 namespace ZLRZip {
 
 ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirectory)
-    : Task(true), m_input(std::move(input)), m_outputDir(std::move(outputDir)),
+    : ArchiveTask(true), m_input(std::move(input)), m_outputDir(std::move(outputDir)),
       m_subdirectory(std::move(subdirectory))
 {
 }
 
-bool ExtractZipTask::abort()
-{
-    if (!m_future.isRunning())
-        return false;
-    m_future.cancel();
-    return true;
-}
-
 void ExtractZipTask::executeTask()
 {
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this](QPromise<Expected<void>> &promise) {
-        promise.addResult(extractZip(promise));
+    startWork([archivePath = m_input, target = m_outputDir.absolutePath(),
+               prefix = m_subdirectory](const Worker &worker) {
+        return extractZip(worker, archivePath, target, prefix);
     });
-    connect(&m_watcher, &QFutureWatcher<Expected<void>>::finished, this, &ExtractZipTask::finish);
-    m_watcher.setFuture(m_future);
 }
 
-void ExtractZipTask::finish()
+// Runs on a pool thread, with nothing of the task but the worker.
+Expected<void> ExtractZipTask::extractZip(const Worker &worker, const QString &archivePath, const QString &target,
+                                          const QString &prefix)
 {
-    disconnect(&m_watcher, nullptr, this, nullptr);
-    if (m_future.isCanceled()) {
-        emitAborted();
-        return;
-    }
-    const auto result = m_future.result();
-    if (!result) {
-        emitFailed(result.error());
-        return;
-    }
-    emitSucceeded();
-}
-
-// Runs on a pool thread. Status, progress and warnings go to the task's own thread as queued
-// calls, ahead of the watcher's finished signal, so the task's state is written by one thread.
-Expected<void> ExtractZipTask::extractZip(QPromise<Expected<void>> &promise)
-{
-    const QString target = m_outputDir.absolutePath();
-    qDebug() << "Extracting subdir" << m_subdirectory << "from" << m_input.archivePath() << "to" << target;
-    const auto collected = m_input.collectFiles(true);
+    qDebug() << "Extracting subdir" << prefix << "from" << archivePath << "to" << target;
+    ArchiveReader reader(archivePath);
+    const auto collected = reader.collectFiles(true);
     if (!collected)
         return collected;
-    if (m_input.files().isEmpty()) {
-        const QString warning = tr("Extracting empty archives seems odd...");
-        QMetaObject::invokeMethod(
-            this, [this, warning] { addWarning(warning); }, Qt::QueuedConnection);
+    if (reader.files().isEmpty()) {
+        worker.addWarning(tr("Extracting empty archives seems odd..."));
         return {};
     }
 
-    const qint64 total = m_input.files().size();
-    QMetaObject::invokeMethod(
-        this,
-        [this, total] {
-            setStatus(QStringLiteral("Extracting files..."));
-            setProgress(0, total);
-        },
-        Qt::QueuedConnection);
+    const qint64 total = reader.files().size();
+    worker.setStatus(QStringLiteral("Extracting files..."));
+    worker.setProgress(0, total);
 
     qint64 done = 0;
     ExtractionHooks hooks;
     hooks.cleanNames = false;
     hooks.nameFailedEntries = true;
-    hooks.beforeEntry = [this, &promise, &done, total]() -> Expected<void> {
-        if (promise.isCanceled())
+    hooks.beforeEntry = [&worker, &done, total]() -> Expected<void> {
+        if (worker.cancelled())
             return Unexpected(QStringLiteral("Cancelled"));
-        const qint64 current = ++done;
-        QMetaObject::invokeMethod(
-            this, [this, current, total] { setProgress(current, total); }, Qt::QueuedConnection);
+        worker.setProgress(++done, total);
         return {};
     };
-    hooks.unpacking = [this](const QString &relativeName) {
-        const QString text = QStringLiteral("Unpacking: ") + relativeName;
-        QMetaObject::invokeMethod(
-            this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+    hooks.unpacking = [&worker](const QString &relativeName) {
+        worker.setStatus(QStringLiteral("Unpacking: ") + relativeName);
     };
-    const auto extracted = extractEntries(m_input, m_subdirectory, target, hooks);
+    // An abort during the last entry comes too late for beforeEntry; it still undoes the lot.
+    hooks.afterLastEntry = [&worker]() -> Expected<void> {
+        if (!worker.commit())
+            return Unexpected(QStringLiteral("Cancelled"));
+        return {};
+    };
+    const auto extracted = extractEntries(reader, prefix, target, hooks);
     if (!extracted)
         return Unexpected(extracted.error());
     return {};

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "core/Expected.h"
-#include "core/tasks/Task.h"
-#include "core/archive/ArchiveReader.h"
+#include "core/archive/ArchiveTask.h"
 
 #include <QDir>
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QPromise>
 #include <QString>
 
 namespace ZLRZip {
@@ -15,26 +10,22 @@ namespace ZLRZip {
 // Extracts the part of an archive below a prefix (all of it for an empty prefix) into a folder,
 // on the global thread pool. What was extracted is removed again when the task fails or is
 // aborted.
-class ExtractZipTask : public Task {
+class ExtractZipTask : public ArchiveTask {
     Q_OBJECT
 
 public:
     ExtractZipTask(QString input, QDir outputDir, QString subdirectory = QString());
 
-    bool abort() override;
-
 protected:
     void executeTask() override;
 
 private:
-    Expected<void> extractZip(QPromise<Expected<void>> &promise);
-    void finish();
+    static Expected<void> extractZip(const Worker &worker, const QString &archivePath, const QString &target,
+                                     const QString &prefix);
 
-    ArchiveReader m_input;
+    QString m_input;
     QDir m_outputDir;
     QString m_subdirectory;
-    QFuture<Expected<void>> m_future;
-    QFutureWatcher<Expected<void>> m_watcher;
 };
 
 } // namespace ZLRZip

@@ -78,6 +78,7 @@ Expected<void> LinkFreePaths::walk(const QStringList &parts, bool create)
             if (!QDir().mkdir(current))
                 return Unexpected(tr("Cannot create folder %1").arg(current));
             m_folders.insert(current);
+            m_created.append(current);
         }
         return {};
     }

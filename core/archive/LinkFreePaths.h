@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace ZLRZip {
 
@@ -26,12 +29,15 @@ public:
     Expected<void> check(const QString &path);
     // Records what an entry written at path left there.
     void written(const QString &path, bool folderEntry);
+    // The folders prepare() made since the last call, outermost first.
+    QStringList takeCreated() { return std::exchange(m_created, {}); }
 
 private:
     Expected<void> walk(const QStringList &parts, bool create);
 
     QString m_root;
     QSet<QString> m_folders;
+    QStringList m_created;
 };
 
 } // namespace ZLRZip

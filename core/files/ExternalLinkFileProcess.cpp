@@ -19,6 +19,12 @@ ExternalLinkFileProcess::ExternalLinkFileProcess(const QString &serverName, bool
 {
 }
 
+ExternalLinkFileProcess::~ExternalLinkFileProcess()
+{
+    requestInterruption();
+    wait();
+}
+
 QString ExternalLinkFileProcess::defaultHelperPath()
 {
     const QString baseName = BuildInfo::current().applicationName + QStringLiteral("_filelink");

@@ -7,13 +7,16 @@ namespace FS {
 
 // The worker thread of a privileged link run: starts the link helper program (with
 // administrator rights where the system has them), told to join the given local server, and
-// waits for it to end. The wait has a time limit, after which the helper is stopped.
+// waits for it to end, on this thread, so the thread that started the run never waits. The
+// wait has a time limit, after which the helper is stopped.
 class ExternalLinkFileProcess : public QThread {
     Q_OBJECT
 
 public:
     ExternalLinkFileProcess(const QString &serverName, bool useHardLinks, const QString &helperPath, int timeoutMs,
                             QObject *parent);
+    // Stops a helper still running and waits for the thread to end.
+    ~ExternalLinkFileProcess() override;
 
     // Why the helper did not run to its end; empty when it did. Valid once processExited came.
     QString error() const { return m_error; }

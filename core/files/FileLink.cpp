@@ -5,6 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "platform/FileLinks.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -27,6 +28,12 @@ PrivilegedLinkOptions options;
 QStringList folderParts(const QString &path)
 {
     return QFileInfo(path).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool onInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -84,14 +91,8 @@ create_link::create_link(const QString &source, const QString &destination)
 {
 }
 
-create_link::~create_link()
-{
-    // The worker is our child: it must have ended before QObject deletes it.
-    if (m_helper && m_helper->isRunning()) {
-        m_helper->requestInterruption();
-        m_helper->wait();
-    }
-}
+// The helper's thread is a child: deleting it stops the helper and waits for the thread.
+create_link::~create_link() = default;
 
 void create_link::resetRun()
 {
@@ -179,29 +180,41 @@ bool create_link::linkPairs()
 
 bool create_link::waitForPrivileged(const QString &offset)
 {
+    if (onInterfaceThread()) {
+        resetRun();
+        m_gotResults = false;
+        m_privilegedError = tr("A privileged link run cannot be waited for on the interface thread");
+        qWarning() << "Refusing to wait for a privileged link run on the interface thread";
+        return false;
+    }
+    // A worker thread runs no event loop of its own: this one serves the run's server, its
+    // connection and the helper's end until the run is over.
     QEventLoop loop;
-    bool gotResults = false;
-    connect(this, &create_link::finishedPrivileged, &loop, [&loop, &gotResults](bool delivered) {
-        if (!delivered)
-            qDebug() << "Privileged run exited without results!";
-        gotResults = delivered;
-        loop.quit();
-    });
+    connect(this, &create_link::finishedPrivileged, &loop, &QEventLoop::quit);
     runPrivileged(offset);
     loop.exec();
+    return privilegedSucceeded();
+}
 
-    const bool anyFailed = std::any_of(m_results.cbegin(), m_results.cend(),
-                                       [](const LinkResult &result) { return result.errValue != 0; });
-    if (anyFailed)
-        qDebug() << "errors encountered while trying to link files";
-    return gotResults && !anyFailed;
+bool create_link::privilegedSucceeded() const
+{
+    return m_gotResults && std::none_of(m_results.cbegin(), m_results.cend(),
+                                        [](const LinkResult &result) { return result.errValue != 0; });
 }
 
 void create_link::runPrivileged(const QString &offset)
 {
+    if (m_privilegedRunning) {
+        // The run under way keeps its pairs and results; only this call is refused.
+        qWarning() << "A privileged link run is already under way";
+        QMetaObject::invokeMethod(this, [this] { emit finishedPrivileged(false); }, Qt::QueuedConnection);
+        return;
+    }
     resetRun();
     m_gotResults = false;
+    m_privilegedRunning = true;
     m_privilegedError.clear();
+    m_helperError.clear();
     collectPairs(offset);
 
     const QString serverName = BuildInfo::current().applicationName + QStringLiteral("_filelink_server")
@@ -243,8 +256,8 @@ bool create_link::startServer(const QString &serverName)
 void create_link::failPrivilegedSoon(const QString &why)
 {
     m_privilegedError = why;
-    // Through the event queue: the caller's wait starts after this returns.
-    QMetaObject::invokeMethod(this, [this] { emit finishedPrivileged(false); }, Qt::QueuedConnection);
+    // Through the event queue: the run ends after runPrivileged has returned, as every run does.
+    QMetaObject::invokeMethod(this, &create_link::finishPrivileged, Qt::QueuedConnection);
 }
 
 void create_link::sendPathPairs()
@@ -325,25 +338,43 @@ bool create_link::takeResults()
 
 void create_link::onHelperExited()
 {
-    // Whatever the helper wrote before it ended is already on our side of the socket; read it
-    // before judging the run.
-    while (m_connection && m_reader.state() == LinkBlockReader::State::Incomplete
-           && m_connection->waitForReadyRead(0)) {
+    if (m_helper)
+        m_helperError = m_helper->error();
+    // What the helper wrote before it ended may not have been read yet. Its end of the
+    // connection is closed now, so the rest arrives, then the disconnect, which ends the run.
+    if (m_connection && m_connection->state() == QLocalSocket::ConnectedState
+        && m_reader.state() == LinkBlockReader::State::Incomplete) {
+        connect(m_connection, &QLocalSocket::disconnected, this, &create_link::finishPrivileged);
+        readPathResults();
+        return;
     }
-    if (m_connection)
+    finishPrivileged();
+}
+
+void create_link::finishPrivileged()
+{
+    if (!m_privilegedRunning)
+        return;
+    m_privilegedRunning = false;
+    if (m_connection) {
+        disconnect(m_connection, nullptr, this, nullptr);
         m_connection->abort();
+    }
     if (m_server)
         m_server->close();
 
-    const QString helperError = m_helper ? m_helper->error() : QString();
     if (!m_gotResults && m_privilegedError.isEmpty()) {
-        if (!helperError.isEmpty())
-            m_privilegedError = helperError;
+        if (!m_helperError.isEmpty())
+            m_privilegedError = m_helperError;
         else if (m_reader.started())
             m_privilegedError = tr("The link helper ended before its results were complete");
         else
             m_privilegedError = tr("The link helper ended without sending results");
     }
+    if (!m_gotResults)
+        qDebug() << "Privileged run exited without results!";
+    else if (!privilegedSucceeded())
+        qDebug() << "errors encountered while trying to link files";
     emit finishedPrivileged(m_gotResults);
 }
 

@@ -55,10 +55,16 @@ public:
     void collectPairs(const QString &offset);
     bool linkPairs();
 
-    // Links through the helper and waits: true when every link it was asked for was made.
-    bool waitForPrivileged(const QString &offset);
-    // Starts a privileged run; it ends with finishedPrivileged. One object makes one such run.
+    // Starts a privileged run: links through the helper. The run goes on through this
+    // thread's event loop and ends with finishedPrivileged, after which privilegedSucceeded()
+    // tells the outcome. One object makes one such run.
     void runPrivileged(const QString &offset);
+    // For synchronous work on a thread of its own (a copy on a worker): runs runPrivileged and
+    // serves it from this thread until it ends, then returns privilegedSucceeded(). The
+    // interface thread never waits: there it refuses at once and returns false.
+    bool waitForPrivileged(const QString &offset);
+    // Whether the last privileged run delivered results and every link of them was made.
+    bool privilegedSucceeded() const;
 
     int linked() const { return m_linked; }
     const QList<QPair<QString, QString>> &linksToMake() const { return m_linksToMake; }
@@ -81,6 +87,7 @@ private:
     void readPathResults();
     bool takeResults();
     void onHelperExited();
+    void finishPrivileged();
 
     bool m_useHardLinks = false;
     PathMatcher m_matcher;
@@ -93,7 +100,9 @@ private:
     int m_linked = 0;
     std::error_code m_lastError;
     bool m_gotResults = false;
+    bool m_privilegedRunning = false;
     QString m_privilegedError;
+    QString m_helperError;
 
     QLocalServer *m_server = nullptr;      // owned (child), made by the one privileged run
     QPointer<QLocalSocket> m_connection;   // the helper's connection; deletes itself on disconnect

@@ -20,6 +20,11 @@ tag_type tag_reader::read_type_id(bool allowEnd)
 
 std::unique_ptr<tag> tag_reader::read_child(tag_type type)
 {
+    // Every tag below the root is made here, so this one count bounds the tree.
+    if (++m_tags > tagAllowance + m_bytesRead / inputBytesPerTag) {
+        m_stream.setstate(std::ios::failbit);
+        throw input_error("Too many tags for the size of the input");
+    }
     if (++m_depth > maxDepth)
         throw input_error("Too deeply nested");
     auto child = tag::new_of_type(type);

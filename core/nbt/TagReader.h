@@ -33,6 +33,14 @@ public:
     // Deeper payloads are refused, so hostile input cannot exhaust the call stack.
     static constexpr int maxDepth = 1024;
 
+    // A tag with its holder takes some 64 bytes, yet an empty compound or a byte in a list is
+    // one byte of input: a small input that compresses well could claim gigabytes. Past the
+    // first tagAllowance tags, every tag must be paid for by inputBytesPerTag bytes read so
+    // far, which keeps the tree within a small multiple of the input. Strings and arrays
+    // cost what the input holds.
+    static constexpr std::uint64_t tagAllowance = 1 << 16;
+    static constexpr std::uint64_t inputBytesPerTag = 4;
+
     explicit tag_reader(std::istream &stream) : m_stream(stream) {}
 
     std::istream &stream() { return m_stream; }
@@ -47,12 +55,15 @@ public:
     bool read_bytes(void *target, std::size_t count)
     {
         m_stream.read(static_cast<char *>(target), static_cast<std::streamsize>(count));
+        m_bytesRead += static_cast<std::uint64_t>(m_stream.gcount());
         return !m_stream.fail();
     }
 
 private:
     std::istream &m_stream;
     int m_depth = 0;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_tags = 0;
 };
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include "core/files/TSaveFile.h"
 #include "java/tools/BaseProfilerFactory.h"
 #include "net/HttpMetaCache.h"
+#include "tests/common/WorkingFolderScope.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -265,6 +266,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dataDir;
     if (!dataDir.isValid())
         return 1;
+    // The application enters its data folder; the process leaves it before it is removed.
+    const WorkingFolderScope workingFolder;
     Application app(argc, argv, dataDir.path());
     ApplicationTest test(app, dataDir.path());
     return QTest::qExec(&test, argc, argv);

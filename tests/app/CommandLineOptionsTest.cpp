@@ -1,5 +1,6 @@
 #include "app/CommandLineOptions.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/WorkingFolderScope.h"
 
 #include <QtTest>
 
@@ -83,11 +84,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         QVERIFY(TestFiles::write(dir.filePath("pack.zip"), "zip"));
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
-        const auto options = CommandLineOptions::parse(
-            {"VeltraneClient", "positional.example.org/a.zip", "-I", "pack.zip", "--import", "https://example.org/b"});
-        QDir::setCurrent(previous);
+        // A relative import path is resolved against the working folder of the start.
+        const auto options = [&dir] {
+            const WorkingFolderScope current(dir.path());
+            return CommandLineOptions::parse({"VeltraneClient", "positional.example.org/a.zip", "-I", "pack.zip",
+                                              "--import", "https://example.org/b"});
+        }();
         QVERIFY2(options, qPrintable(options.error()));
 
         // Every import value first, then the positional arguments.

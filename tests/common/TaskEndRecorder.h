@@ -24,6 +24,9 @@ public:
 
     bool ended() const { return events.contains(QStringLiteral("finished")); }
 
+    // The events of a task that ended once, with the given signal.
+    static QStringList endedWith(const QString &signal) { return {signal, QStringLiteral("finished")}; }
+
     QStringList events;
     QList<Task::RunState> states;
 

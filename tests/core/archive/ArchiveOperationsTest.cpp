@@ -77,11 +77,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QList<Entry>>("entries");
-        QTest::addColumn<QString>("oneFileError"); // of extractOneFile; empty: succeeds
+        QTest::addColumn<QString>("oneFileError"); // of extractOneFile, %1 the archive; empty: succeeds
         QTest::newRow("22-byte empty zip") << emptyZip() << QList<Entry>() << "";
-        QTest::newRow("zero-byte file") << QByteArray() << QList<Entry>() << "File not found";
-        QTest::newRow("folders only")
-            << QByteArray() << QList<Entry>{folderEntry("a/"), folderEntry("a/b/")} << "File not found";
+        QTest::newRow("zero-byte file") << QByteArray() << QList<Entry>() << "No entry named a in archive %1";
+        QTest::newRow("folders only") << QByteArray() << QList<Entry>{folderEntry("a/"), folderEntry("a/b/")}
+                                      << "No entry named a in archive %1";
     }
 
     void emptyArchivesGiveNoFiles()
@@ -100,7 +100,26 @@ private slots:
         QVERIFY(tree(target).isEmpty());
 
         const auto one = ZLRZip::extractOneFile(archive, "a", dir.filePath("one"));
-        QCOMPARE(one.error(), oneFileError);
+        QCOMPARE(one.error(), oneFileError.isEmpty() ? oneFileError : oneFileError.arg(archive));
+        QVERIFY(!QFileInfo::exists(dir.filePath("one")));
+    }
+
+    // Only an end-of-central-directory record with nothing in it is an empty zip; any other
+    // file of its size is read as what it is, and a file that is no archive is no success.
+    void fileOfEmptyZipSizeIsNotTakenAsEmpty()
+    {
+        const QByteArray content("twenty-two bytes of it");
+        QCOMPARE(content.size(), emptyZip().size());
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(TestFiles::write(archive, content));
+
+        const auto written = ZLRZip::extractWholeArchive(archive, dir.filePath("target"));
+        QVERIFY2(!written, "a file that is no empty zip was extracted as one");
+        QVERIFY2(written.error().startsWith("Failed to open archive file " + archive), qPrintable(written.error()));
+        const auto one = ZLRZip::extractOneFile(archive, "a", dir.filePath("one"));
+        QVERIFY2(!one, "a file that is no empty zip was extracted as one");
+        QVERIFY2(one.error().startsWith("Failed to open archive file " + archive), qPrintable(one.error()));
         QVERIFY(!QFileInfo::exists(dir.filePath("one")));
     }
 
@@ -178,8 +197,10 @@ private slots:
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("error");
         const Entry good = fileEntry("good/first.txt", "first");
+        // %T: the target folder.
         const QString outside =
-            "Extracting %1 was cancelled, because it was effectively outside of the target path %2";
+            "Extracting %1 was cancelled, because it was effectively outside of the target path %T";
+        const QString linkOut = "Cannot extract %1: it links to %2, which is outside of %T";
         for (const QString format : {"zip", "pax"}) {
             const QByteArray kind = format == "zip" ? "zip" : "tar";
             QTest::addRow("%s entry ../evil.txt", kind.constData())
@@ -191,28 +212,29 @@ private slots:
             QTest::addRow("%s entry ..\\evil.txt", kind.constData())
                 << format << QList<Entry>{good, fileEntry("..\\evil.txt", "evil")}
                 << outside.arg("../evil.txt");
-            QTest::addRow("%s entry with an absolute path", kind.constData())
-                << format << QList<Entry>{good, fileEntry("/absolute/evil.txt", "evil")}
-                << outside.arg("absolute/evil.txt");
+            QTest::addRow("%s entry with two leading slashes", kind.constData())
+                << format << QList<Entry>{good, fileEntry("//absolute/evil.txt", "evil")}
+                << outside.arg("/absolute/evil.txt");
             QTest::addRow("%s symlink to ../../x", kind.constData())
                 << format << QList<Entry>{good, symlinkEntry("good/link", "../../x")}
-                << "File is outside root";
+                << linkOut.arg("good/link", "../../x");
             QTest::addRow("%s symlink to an absolute path", kind.constData())
-                << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << "File is outside root";
+                << format << QList<Entry>{good, symlinkEntry("link", "/etc")} << linkOut.arg("link", "/etc");
             QTest::addRow("%s symlink climbing out through an earlier symlink", kind.constData())
                 << format
                 << QList<Entry>{good, folderEntry("z/"), folderEntry("s/"), symlinkEntry("s/y", "../z"),
                                 symlinkEntry("x", "s/y/../../outside")}
-                << "File is outside root";
+                << linkOut.arg("x", "s/y/../../outside");
             QTest::addRow("%s file through a symlink entry", kind.constData())
                 << format
                 << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
                 << "Cannot extract through symlink ";
         }
         QTest::newRow("tar hard link to ../outside")
-            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "../outside")} << "File is outside root";
+            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "../outside")} << linkOut.arg("evil", "../outside");
         QTest::newRow("tar hard link to an absolute path")
-            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "/etc/hostname")} << "File is outside root";
+            << "pax" << QList<Entry>{good, hardlinkEntry("evil", "/etc/hostname")}
+            << linkOut.arg("evil", "/etc/hostname");
     }
 
     void hostileArchivesAreRefused()
@@ -229,11 +251,81 @@ private slots:
 
         const auto written = ZLRZip::extractWholeArchive(archive, target);
         QVERIFY(!written);
-        QVERIFY2(written.error().startsWith(error.contains("%2") ? error.arg(target) : error),
-                 qPrintable(written.error()));
+        QVERIFY2(written.error().startsWith(QString(error).replace("%T", target)), qPrintable(written.error()));
         QCOMPARE(tree(dir.path(), "target"), before);
         QCOMPARE(TestFiles::read(dir.filePath("outside")), QByteArray("keep"));
         QCOMPARE(filesIn(target), QStringList());
+    }
+
+    // Names the formats' own readers place inside the target are extracted there: one leading
+    // "/" is dropped, and ".." parts that stay inside are resolved.
+    void namesThatStayInsideAreExtracted_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        for (const QString format : {"zip", "pax"}) {
+            const QByteArray kind = format == "zip" ? "zip" : "tar";
+            QTest::addRow("%s entry with an absolute path", kind.constData())
+                << format << "/absolute/file.txt"
+                << "absolute/file.txt";
+            QTest::addRow("%s entry climbing back in", kind.constData()) << format << "a/../b.txt"
+                                                                        << "b.txt";
+        }
+    }
+
+    void namesThatStayInsideAreExtracted()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a");
+        QVERIFY(makeArchive(archive, {fileEntry(name, "x")}, format));
+        const QString target = dir.filePath("target");
+        const auto result = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(result, qPrintable(result.error()));
+        QCOMPARE(*result, QStringList(target + '/' + written));
+        QCOMPARE(TestFiles::read(target + '/' + written), QByteArray("x"));
+        QCOMPARE(tree(dir.path(), "target"), QStringList("a"));
+    }
+
+    // A failed extraction takes away every file and folder it made, whatever the entries that
+    // made them, and the target folder when it made that too.
+    void failedExtractionRemovesAllItMade_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<bool>("targetExists");
+        const Entry evil = fileEntry("../evil.txt", "evil");
+        QTest::newRow("target folder and the folders above it")
+            << "zip" << QList<Entry>{fileEntry("a.txt", "a"), evil} << false;
+        QTest::newRow("folders on the way to a file")
+            << "zip" << QList<Entry>{fileEntry("a/b/c.txt", "c"), evil} << true;
+        QTest::newRow("file where the archive first made a folder")
+            << "zip" << QList<Entry>{folderEntry("x/"), fileEntry("x", "file"), evil} << true;
+        // 7-Zip stores the kind apart from the name, so a file may keep a trailing separator.
+        QTest::newRow("file whose name ends in a separator")
+            << "7zip" << QList<Entry>{fileEntry("y/", "data"), evil} << true;
+    }
+
+    void failedExtractionRemovesAllItMade()
+    {
+        QFETCH(QString, format);
+        QFETCH(QList<Entry>, entries);
+        QFETCH(bool, targetExists);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("a");
+        QVERIFY(makeArchive(archive, entries, format));
+        const QString target = dir.filePath("new/target");
+        if (targetExists)
+            QVERIFY(QDir().mkpath(target));
+        const QStringList before = tree(dir.path());
+
+        const auto written = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY(!written);
+        QVERIFY2(written.error().startsWith("Extracting ../evil.txt was cancelled"), qPrintable(written.error()));
+        QCOMPARE(tree(dir.path()), before);
     }
 
     // A link already in the target folder (the user's own) is never written through.
@@ -384,9 +476,9 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("error");
         QTest::newRow("missing entry") << QList<Entry>{fileEntry("other", "x")} << "out"
-                                       << "File not found";
+                                       << "No entry named entry in archive ";
         QTest::newRow("entry name in other case") << QList<Entry>{fileEntry("ENTRY", "x")} << "out"
-                                                  << "File not found";
+                                                  << "No entry named entry in archive ";
         QTest::newRow("symlink to ../../x") << QList<Entry>{symlinkEntry("entry", "../../x")} << "out"
                                             << "Refusing to extract entry from ";
         QTest::newRow("hard link outside") << QList<Entry>{hardlinkEntry("entry", "/etc/hostname")} << "out"
@@ -411,6 +503,20 @@ private slots:
             ZLRZip::extractOneFile(archive, "entry", target.isEmpty() ? target : dir.filePath(target));
         QVERIFY(!extracted);
         QVERIFY2(extracted.error().startsWith(error), qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), before);
+    }
+
+    // An entry whose data cannot be read leaves neither a file nor the folders made for it.
+    void extractOneFileRemovesWhatAFailedWriteMade()
+    {
+        QTemporaryDir dir;
+        const QString whole = dir.filePath("whole.tar");
+        QVERIFY(makeArchive(whole, {fileEntry("entry", QByteArray(65536, 'x'))}, "pax"));
+        const QString archive = dir.filePath("damaged.tar");
+        QVERIFY(writeTruncated(whole, archive, 4096));
+        const QStringList before = tree(dir.path());
+        const auto extracted = ZLRZip::extractOneFile(archive, "entry", dir.filePath("new/folders/out"));
+        QVERIFY(!extracted);
         QCOMPARE(tree(dir.path()), before);
     }
 
@@ -456,7 +562,7 @@ private slots:
         QVERIFY(writer.open());
         const auto added = ZLRZip::addFolderFiles(writer, dir.filePath("missing"), {});
         QVERIFY(!added);
-        QCOMPARE(added.error(), QString("Directory does not exist"));
+        QCOMPARE(added.error(), QString("Directory does not exist: %1").arg(dir.filePath("missing")));
     }
 
     void collectFileListGoesDepthFirst()

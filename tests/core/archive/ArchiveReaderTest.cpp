@@ -111,7 +111,7 @@ private slots:
 
         const auto missing = reader.openEntry("second.txt");
         QVERIFY(!missing);
-        QCOMPARE(missing.error(), QString("File not found"));
+        QCOMPARE(missing.error(), QString("No entry named second.txt in archive %1").arg(path));
     }
 
     void openFirstStopsWhenAsked()
@@ -260,7 +260,8 @@ private slots:
         const auto written = (*found)->extractTo(writer.get(), root.filePath("a/link"), root);
         QCOMPARE(bool(written), inside);
         if (!inside)
-            QCOMPARE(written.error(), QString("File is outside root"));
+            QCOMPARE(written.error(), QString("Cannot extract a/link: it links to %1, which is outside of %2")
+                                          .arg(target, root.absolutePath()));
         QCOMPARE(QFileInfo(root.filePath("a/link")).isSymLink(), inside);
     }
 
@@ -309,7 +310,8 @@ private slots:
                                                                        &archive_write_free);
         const auto written = (*found)->extractTo(writer.get(), root.filePath("d"), root);
         QVERIFY(!written);
-        QCOMPARE(written.error(), QString("File is outside root"));
+        QCOMPARE(written.error(),
+                 QString("Cannot extract d: it links to %1, which is outside of %2").arg(target, root.absolutePath()));
         QVERIFY(!QFileInfo::exists(root.filePath("d")));
     }
 

@@ -1,3 +1,4 @@
+#include "core/archive/ArchiveOperations.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
 #include "tests/common/TestFiles.h"
@@ -94,6 +95,7 @@ private slots:
         QCOMPARE(entries[0].link, dir.filePath("target.txt"));
     }
 
+    // A writer closed without entries leaves what the extraction takes for an empty zip.
     void emptyWriterGivesEmptyZip()
     {
         QTemporaryDir dir;
@@ -101,7 +103,14 @@ private slots:
         ArchiveWriter writer(output);
         QVERIFY(writer.open());
         QVERIFY(writer.close());
-        QCOMPARE(QFileInfo(output).size(), 22);
+        ZLRZip::ArchiveReader reader(output);
+        QVERIFY(reader.collectFiles(false));
+        QCOMPARE(reader.files(), QStringList());
+        const auto extracted = ZLRZip::extractWholeArchive(output, dir.filePath("target"));
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        QCOMPARE(*extracted, QStringList());
+        QVERIFY(ZLRZip::extractOneFile(output, "a", dir.filePath("one")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("one")));
     }
 
     void addFileRefusesWhatIsNoFile_data()
@@ -137,7 +146,7 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("error");
         QTest::newRow("no file name") << ""
-                                      << "'m_filename' not set.";
+                                      << "Cannot open an archive for writing: no file name was given";
         QTest::newRow("missing folder") << "missing/out.zip"
                                         << "Could not open archive %1 for writing: ";
     }

@@ -5,6 +5,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/WorkingFolderScope.h"
 
 #include <QStorageInfo>
 #include <QtTest>
@@ -58,15 +59,6 @@ QString treeMismatch(const QString &root, const QStringList &expected)
     return {};
 }
 
-// Switches the working folder for one test and back.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const QString &path) : m_old(QDir::currentPath()) { QDir::setCurrent(path); }
-    ~CurrentFolder() { QDir::setCurrent(m_old); }
-
-private:
-    QString m_old;
-};
 
 } // namespace
 
@@ -273,7 +265,8 @@ private slots:
     {
         QFETCH(QString, path);
         QTemporaryDir dir;
-        CurrentFolder current(dir.path());
+        const WorkingFolderScope current(dir.path());
+        QVERIFY(current.entered());
         QTEST(FS::relativeToCurrent(path.replace(QStringLiteral("%T"), QDir::currentPath())), "result");
     }
 
@@ -296,7 +289,8 @@ private slots:
         QFETCH(QString, program);
         QFETCH(QString, result);
         QTemporaryDir dir;
-        CurrentFolder current(dir.path());
+        const WorkingFolderScope current(dir.path());
+        QVERIFY(current.entered());
         QVERIFY(buildTree(dir.path(), {"tool=#!/bin/sh", "plain=text", "folder/"}));
         QVERIFY(
             QFile::setPermissions(dir.filePath(QStringLiteral("tool")), QFile::ReadOwner | QFile::ExeOwner));

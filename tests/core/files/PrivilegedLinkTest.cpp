@@ -3,7 +3,10 @@
 #include "platform/FileSystemQueries.h"
 #include "tests/common/TestFiles.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <functional>
 
 // The real helper and the misbehaving one, built beside this test.
 #ifndef VELTRANE_FILELINK_PATH
@@ -32,6 +35,24 @@ public:
 const QString realHelper = QStringLiteral(VELTRANE_FILELINK_PATH);
 const QString fakeHelper = QStringLiteral(FAKE_LINK_HELPER_PATH);
 
+// Starts the privileged run and carries on when it ends, as code on the interface thread
+// does. False when it never ended.
+bool runToEnd(FS::create_link &links)
+{
+    QSignalSpy finished(&links, &FS::create_link::finishedPrivileged);
+    links.runPrivileged(QString());
+    return finished.wait(30000) && finished.count() == 1;
+}
+
+// Runs work on a thread of its own, as synchronous copies run, and waits for it to end.
+bool runOnWorker(const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QSignalSpy finished(worker.get(), &QThread::finished);
+    worker->start();
+    return finished.wait(30000);
+}
+
 } // namespace
 
 class PrivilegedLinkTest : public QObject {
@@ -54,7 +75,8 @@ private slots:
                                {dir.filePath(QStringLiteral("folder")), dir.filePath(QStringLiteral("new/folder"))}});
         links.setRecursive(false);
         QSignalSpy linkedSpy(&links, &FS::create_link::fileLinked);
-        QVERIFY2(links.waitForPrivileged(QString()), qPrintable(links.privilegedError()));
+        QVERIFY(runToEnd(links));
+        QVERIFY2(links.privilegedSucceeded(), qPrintable(links.privilegedError()));
         QCOMPARE(linkedSpy.count(), 2);
         QCOMPARE(links.linked(), 2);
         QCOMPARE(links.results().size(), 2);
@@ -69,7 +91,8 @@ private slots:
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("src/a/file")), "x"));
         FS::create_link links(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("dst")));
         links.setUseHardLinks(true);
-        QVERIFY2(links.waitForPrivileged(QString()), qPrintable(links.privilegedError()));
+        QVERIFY(runToEnd(links));
+        QVERIFY2(links.privilegedSucceeded(), qPrintable(links.privilegedError()));
         const QString linked = dir.filePath(QStringLiteral("dst/a/file"));
         QVERIFY(!QFileInfo(linked).isSymLink());
         QCOMPARE(FileSystemQueries::hardLinkCount(linked), quint64(2));
@@ -86,7 +109,8 @@ private slots:
                                {dir.filePath(QStringLiteral("two")), dir.filePath(QStringLiteral("out/two"))}});
         links.setRecursive(false);
         QSignalSpy failedSpy(&links, &FS::create_link::linkFailed);
-        QVERIFY(!links.waitForPrivileged(QString()));
+        QVERIFY(runToEnd(links));
+        QVERIFY(!links.privilegedSucceeded());
         QCOMPARE(failedSpy.count(), 1);
         QCOMPARE(failedSpy.first().at(3).toInt(), int(EEXIST));
         QVERIFY(!failedSpy.first().at(2).toString().isEmpty());
@@ -96,6 +120,7 @@ private slots:
         QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("out/one"))), QByteArray("in the way"));
     }
 
+    // Copies and link runs are synchronous: on a worker they wait for the helper there.
     void forcedPrivilegedPathServesTheCopy()
     {
         const HelperOverride helper(realHelper, true);
@@ -103,13 +128,61 @@ private slots:
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("src/file")), "x"));
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("target")), "t"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("src/link"))));
-        FS::copy copier(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("dst")));
-        QVERIFY(copier.run(false));
+        bool copied = false;
+        bool linked = false;
+        QString error;
+        qsizetype results = 0;
+        QVERIFY(runOnWorker([&] {
+            FS::copy copier(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("dst")));
+            copied = copier.run(false);
+            FS::create_link links(dir.filePath(QStringLiteral("src/file")), dir.filePath(QStringLiteral("dst/file-link")));
+            linked = links.run(QString(), false);
+            error = links.privilegedError();
+            results = links.results().size();
+        }));
+        QVERIFY(copied);
         QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("dst/link"))).symLinkTarget(), dir.filePath(QStringLiteral("target")));
+        QVERIFY2(linked, qPrintable(error));
+        QCOMPARE(results, 1); // only a privileged run has results
+    }
 
-        FS::create_link links(dir.filePath(QStringLiteral("src/file")), dir.filePath(QStringLiteral("dst/file-link")));
-        QVERIFY2(links.run(QString(), false), qPrintable(links.privilegedError()));
-        QCOMPARE(links.results().size(), 1); // only a privileged run has results
+    // Interface code carries on from finishedPrivileged; a wait there would spin a nested
+    // event loop, so it is refused before anything starts.
+    void interfaceThreadNeverWaits()
+    {
+        const HelperOverride helper(realHelper);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a")), "a"));
+        FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+        QSignalSpy finishedSpy(&links, &FS::create_link::finishedPrivileged);
+        QVERIFY(!links.waitForPrivileged(QString()));
+        QVERIFY2(links.privilegedError().contains(QStringLiteral("interface thread")), qPrintable(links.privilegedError()));
+        QCOMPARE(finishedSpy.count(), 0);
+        QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("b"))).isSymLink());
+
+        // The run itself ends through the event loop the interface thread already runs.
+        QVERIFY(runToEnd(links));
+        QVERIFY2(links.privilegedSucceeded(), qPrintable(links.privilegedError()));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("b"))).isSymLink());
+    }
+
+    void workerThreadWaitsForTheHelper()
+    {
+        const HelperOverride helper(realHelper);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a")), "a"));
+        bool succeeded = false;
+        QString error;
+        int finished = 0;
+        QVERIFY(runOnWorker([&] {
+            FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
+            QObject::connect(&links, &FS::create_link::finishedPrivileged, &links, [&finished] { ++finished; });
+            succeeded = links.waitForPrivileged(QString());
+            error = links.privilegedError();
+        }));
+        QVERIFY2(succeeded, qPrintable(error));
+        QCOMPARE(finished, 1);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("b"))).isSymLink());
     }
 
     void missingHelperFailsClearly()
@@ -118,7 +191,8 @@ private slots:
         const HelperOverride helper(dir.filePath(QStringLiteral("no-such-helper")));
         FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
         QSignalSpy finishedSpy(&links, &FS::create_link::finishedPrivileged);
-        QVERIFY(!links.waitForPrivileged(QString()));
+        QVERIFY(runToEnd(links));
+        QVERIFY(!links.privilegedSucceeded());
         QCOMPARE(finishedSpy.count(), 1);
         QCOMPARE(finishedSpy.first().first().toBool(), false);
         QVERIFY2(links.privilegedError().contains(QStringLiteral("Cannot start")), qPrintable(links.privilegedError()));
@@ -149,7 +223,8 @@ private slots:
                                {dir.filePath(QStringLiteral("c")), dir.filePath(QStringLiteral("d"))}});
         links.setRecursive(false);
         QSignalSpy linkedSpy(&links, &FS::create_link::fileLinked);
-        QCOMPARE(links.waitForPrivileged(QString()), succeeds);
+        QVERIFY(runToEnd(links));
+        QCOMPARE(links.privilegedSucceeded(), succeeds);
         QCOMPARE(links.results().size(), succeeds ? 2 : 0);
         QCOMPARE(linkedSpy.count(), succeeds ? 2 : 0);
         QVERIFY2(links.privilegedError().contains(error), qPrintable(links.privilegedError()));
@@ -161,7 +236,8 @@ private slots:
         qputenv("VELTRANE_FAKE_HELPER_MODE", "hang");
         QTemporaryDir dir;
         FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
-        QVERIFY(!links.waitForPrivileged(QString()));
+        QVERIFY(runToEnd(links));
+        QVERIFY(!links.privilegedSucceeded());
         QVERIFY2(links.privilegedError().contains(QStringLiteral("did not finish")), qPrintable(links.privilegedError()));
     }
 
@@ -173,7 +249,8 @@ private slots:
         qputenv("VELTRANE_FAKE_HELPER_MODE", "two-clients");
         qputenv("VELTRANE_FAKE_HELPER_REPORT", reportFile.toLocal8Bit());
         FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
-        QVERIFY2(links.waitForPrivileged(QString()), qPrintable(links.privilegedError()));
+        QVERIFY(runToEnd(links));
+        QVERIFY2(links.privilegedSucceeded(), qPrintable(links.privilegedError()));
         const QByteArray report = TestFiles::read(reportFile);
         QVERIFY2(report.contains("second client refused"), report.constData());
         // Only the owner may touch the socket: no group or other bits.
@@ -190,8 +267,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a")), "a"));
         FS::create_link links(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
-        QVERIFY2(links.waitForPrivileged(QString()), qPrintable(links.privilegedError()));
-        QVERIFY(!links.waitForPrivileged(QString()));
+        QVERIFY(runToEnd(links));
+        QVERIFY2(links.privilegedSucceeded(), qPrintable(links.privilegedError()));
+        QVERIFY(runToEnd(links));
+        QVERIFY(!links.privilegedSucceeded());
         QVERIFY(!links.privilegedError().isEmpty());
     }
 };

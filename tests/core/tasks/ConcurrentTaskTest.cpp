@@ -1,6 +1,6 @@
 #include "core/tasks/ConcurrentTask.h"
-#include "core/tasks/SequentialTask.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "tests/core/tasks/StepTask.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -8,79 +8,6 @@
 #include <QtTest>
 
 #include <algorithm>
-
-namespace {
-
-// A subtask that ends when the test says so, or inside its own start when told to.
-class StepTask : public Task {
-    Q_OBJECT
-
-public:
-    using Ptr = shared_qobject_ptr<StepTask>;
-
-    // "" waits, "ok" succeeds, "fail:<reason>" fails, "abort" is aborted, all inside start.
-    explicit StepTask(const QString &plan = QString()) : m_plan(plan) { setAbortable(true); }
-
-    int starts = 0;
-    int abortRequests = 0;
-    bool acceptsAbort = true;
-
-    void succeed() { emitSucceeded(); }
-    void fail(const QString &reason) { emitFailed(reason); }
-
-    bool abort() override
-    {
-        ++abortRequests;
-        if (!acceptsAbort)
-            return false;
-        if (isRunning())
-            emitAborted();
-        return true;
-    }
-
-protected:
-    void executeTask() override
-    {
-        ++starts;
-        if (m_plan == QLatin1String("ok"))
-            emitSucceeded();
-        else if (m_plan.startsWith(QLatin1String("fail:")))
-            emitFailed(m_plan.mid(5));
-        else if (m_plan == QLatin1String("abort"))
-            emitAborted();
-    }
-
-private:
-    QString m_plan;
-};
-
-
-// Lets every call already queued run, and whatever those queue in turn; no waiting involved.
-void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-QList<StepTask::Ptr> makeSubtasks(const QStringList &plans)
-{
-    QList<StepTask::Ptr> tasks;
-    for (const auto &plan : plans)
-        tasks.append(makeShared<StepTask>(plan));
-    return tasks;
-}
-
-void queueAll(ConcurrentTask &composite, const QList<StepTask::Ptr> &tasks)
-{
-    for (const auto &task : tasks)
-        composite.queueSubtask(task);
-}
-
-const QStringList failedEnd{QStringLiteral("failed"), QStringLiteral("finished")};
-const QStringList succeededEnd{QStringLiteral("succeeded"), QStringLiteral("finished")};
-const QStringList abortedEnd{QStringLiteral("aborted"), QStringLiteral("finished")};
-
-} // namespace
 
 class ConcurrentTaskTest : public QObject {
     Q_OBJECT
@@ -97,7 +24,7 @@ private slots:
         QVERIFY(composite.isRunning());
         QTRY_VERIFY(recorder.ended());
         drainEvents(); // the other queued steps find it ended
-        QCOMPARE(recorder.events, succeededEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
     }
 
     void limitCapsTheRunningSubtasks()
@@ -131,7 +58,7 @@ private slots:
         }
         QTRY_VERIFY(recorder.ended());
         QCOMPARE(startOrder, QList<int>({0, 1, 2, 3, 4}));
-        QCOMPARE(recorder.events, succeededEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
     }
 
     void failureTexts_data()
@@ -171,7 +98,7 @@ private slots:
         composite.start();
         QTRY_VERIFY(recorder.ended());
         drainEvents();
-        QCOMPARE(recorder.events, failedEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("failed")));
         QVERIFY2(accepted.contains(composite.failReason()), qPrintable(composite.failReason()));
         // Every subtask ran although some failed early.
         for (const auto &task : tasks)
@@ -213,7 +140,7 @@ private slots:
 
         sub->succeed();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeededEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
         QCOMPARE(composite.statusText(), QStringLiteral("Task finished."));
         QCOMPARE(steps.last().first().value<TaskStepProgress>().state, TaskStepState::Succeeded);
         QVERIFY(composite.stepProgressList().isEmpty());
@@ -263,67 +190,6 @@ private slots:
         QVERIFY(forwarded);
     }
 
-    void sequentialStopsAtTheFirstFailure()
-    {
-        SequentialTask sequence;
-        const auto tasks =
-            makeSubtasks({QStringLiteral("ok"), QStringLiteral("fail:X"), QStringLiteral("ok")});
-        queueAll(sequence, tasks);
-        QHash<QUuid, TaskStepState> finalStates;
-        connect(&sequence, &Task::stepProgress, this,
-                [&](const TaskStepProgress &record) { finalStates.insert(record.uuid, record.state); });
-        TaskEndRecorder recorder(&sequence);
-        sequence.start();
-        QTRY_VERIFY(recorder.ended());
-        drainEvents();
-        QCOMPARE(recorder.events, failedEnd);
-        QCOMPARE(sequence.failReason(), QStringLiteral("X"));
-        QCOMPARE(tasks[2]->starts, 0);
-        QCOMPARE(finalStates.value(tasks[0]->uuid()), TaskStepState::Succeeded);
-        QCOMPARE(finalStates.value(tasks[1]->uuid()), TaskStepState::Failed);
-        QVERIFY(!finalStates.contains(tasks[2]->uuid()));
-    }
-
-    void sequentialFailsWithAbortedOfAnAbortedSubtask()
-    {
-        SequentialTask sequence;
-        const auto tasks = makeSubtasks({QStringLiteral("abort"), QStringLiteral("ok")});
-        queueAll(sequence, tasks);
-        TaskEndRecorder recorder(&sequence);
-        sequence.start();
-        QTRY_VERIFY(recorder.ended());
-        drainEvents();
-        QCOMPARE(recorder.events, failedEnd);
-        QCOMPARE(sequence.failReason(), QStringLiteral("Aborted"));
-        QCOMPARE(tasks[1]->starts, 0);
-    }
-
-    void sequentialShowsThePosition()
-    {
-        SequentialTask sequence;
-        const auto tasks = makeSubtasks({QString(), QString(), QString()});
-        queueAll(sequence, tasks);
-        TaskEndRecorder recorder(&sequence);
-        sequence.start();
-        QTRY_COMPARE(tasks[0]->starts, 1);
-        drainEvents();
-        QCOMPARE(tasks[1]->starts, 0);
-        QCOMPARE(sequence.statusText(), QStringLiteral("Executing task 1 out of 3"));
-        QCOMPARE(sequence.progressCurrent(), 0);
-        QCOMPARE(sequence.progressTotal(), 3);
-
-        tasks[0]->succeed();
-        QTRY_COMPARE(tasks[1]->starts, 1);
-        QCOMPARE(sequence.statusText(), QStringLiteral("Executing task 2 out of 3"));
-        QCOMPARE(sequence.progressCurrent(), 1);
-
-        tasks[1]->succeed();
-        QTRY_COMPARE(tasks[2]->starts, 1);
-        tasks[2]->succeed();
-        QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeededEnd);
-    }
-
     // No subtask running yet: the abort itself ends the run, and the scheduling steps still
     // queued must not end it again.
     void abortWithNothingRunningEndsOnceAsAborted()
@@ -334,12 +200,12 @@ private slots:
         TaskEndRecorder recorder(&composite);
         composite.start();
         QVERIFY(composite.abort());
-        QCOMPARE(recorder.events, abortedEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
         QCOMPARE(composite.runState(), Task::RunState::Aborted);
         QCOMPARE(composite.failReason(), QStringLiteral("Aborted"));
 
         drainEvents();
-        QCOMPARE(recorder.events, abortedEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
         QCOMPARE(composite.runState(), Task::RunState::Aborted);
         for (const auto &task : tasks)
             QCOMPARE(task->starts, 0);
@@ -388,10 +254,10 @@ private slots:
         QCOMPARE(tasks[2]->starts, 0);
         if (all) {
             // The subtasks' own aborts are not counted as failures that end it again.
-            QCOMPARE(recorder.events, abortedEnd);
+            QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
             QCOMPARE(composite.runState(), Task::RunState::Aborted);
         } else {
-            QCOMPARE(recorder.events, failedEnd);
+            QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("failed")));
             QCOMPARE(composite.failReason(), QStringLiteral("Failed to abort all running tasks."));
         }
     }
@@ -409,7 +275,7 @@ private slots:
         QVERIFY(composite.abort());
         drainEvents();
         QCOMPARE(launched->starts, 0);
-        QCOMPARE(recorder.events, abortedEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
 
         composite.clear();
         recorder.events.clear();
@@ -417,7 +283,7 @@ private slots:
         composite.queueSubtask(again);
         composite.start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeededEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
     }
 
     void rerunsAfterClear()
@@ -436,7 +302,7 @@ private slots:
         composite.queueSubtask(again);
         composite.start();
         QTRY_VERIFY(recorder.ended());
-        QCOMPARE(recorder.events, succeededEnd);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
         QCOMPARE(again->starts, 1);
     }
 };

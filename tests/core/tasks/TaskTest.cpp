@@ -170,7 +170,7 @@ private slots:
             task.end(how);
         }
 
-        QCOMPARE(recorder.events, QStringList({signal, QStringLiteral("finished")}));
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(signal));
         // Receivers of the specific signal already see the final state.
         QCOMPARE(recorder.states, QList<Task::RunState>({state, state}));
         QCOMPARE(task.runState(), state);
@@ -227,7 +227,7 @@ private slots:
 
         LogCapture log;
         task.end(second);
-        QCOMPARE(recorder.events, QStringList({firstSignal, QStringLiteral("finished")}));
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(firstSignal));
         QCOMPARE(task.runState(), state);
         QCOMPARE(task.failReason(), reason);
         QVERIFY2(log.contains(QtCriticalMsg, taskCategory,
@@ -376,7 +376,7 @@ private slots:
         TaskEndRecorder recorder(&task);
         QCOMPARE(task.abort(), abortable);
         if (ends) {
-            QCOMPARE(recorder.events, QStringList({QStringLiteral("aborted"), QStringLiteral("finished")}));
+            QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
             QCOMPARE(task.runState(), Task::RunState::Aborted);
         } else {
             QVERIFY(recorder.events.isEmpty());
