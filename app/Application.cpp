@@ -15,6 +15,7 @@
 #include "meta/Index.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
+#include "minecraft/auth/AuthFlow.h"
 #include "net/HttpMetaCache.h"
 #include "platform/ElevatedProcess.h"
 #include "ui/icons/IconList.h"
@@ -124,6 +125,8 @@ void Application::createNetwork()
 void Application::createAccounts()
 {
     qInfo() << "Loading accounts...";
+    // A browser sign-in opens the Microsoft page in the user's own browser.
+    AuthFlow::setBrowserOpener([](const QUrl &url) { DesktopShell::openWebUrl(url); });
     m_accounts = std::make_unique<AccountList>(this);
     m_accounts->setStoragePath(FS::joinPaths(m_dataPath, QStringLiteral("accounts.json")));
     m_accounts->readAccountsFile();

@@ -53,14 +53,14 @@ public:
     QString userAgent() const override;
     QString flameApiKey() const override;
     QString modrinthApiToken() const override;
+    // "MSAClientIDOverride", or the built-in client id when the override is empty.
+    QString msaClientId() const override;
 
     // Recomputes the capability flags from the current identities.
     void refreshCapabilities();
 
     // "UserAgentOverride" with every "$LAUNCHER_VER" replaced by the version, or the built-in one.
     QString userAgentString() const;
-    // "MSAClientIDOverride", or the built-in client id when the override is empty.
-    QString msaClientId() const;
 
     SettingsObject *playTimeSettings();
     AccountList *accounts();

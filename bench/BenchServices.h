@@ -17,6 +17,7 @@ public:
     QString userAgent() const override { return {}; }
     QString flameApiKey() const override { return {}; }
     QString modrinthApiToken() const override { return {}; }
+    QString msaClientId() const override { return {}; }
 
 private:
     SavePathRegistry m_registry;

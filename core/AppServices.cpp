@@ -28,3 +28,9 @@ LoginServices AppServices::loginServicesInUse()
     const AppServices *services = instance();
     return services ? services->loginServices() : BuildInfo::current().loginServices;
 }
+
+QString AppServices::msaClientIdInUse()
+{
+    const AppServices *services = instance();
+    return services ? services->msaClientId() : BuildInfo::current().msaClientId;
+}

@@ -1,44 +1,83 @@
 #include "minecraft/auth/AuthFlow.h"
 
-#include "minecraft/auth/AccountRecord.h"
+#include "core/AppServices.h"
+#include "minecraft/auth/steps/GetSkinStep.h"
+#include "minecraft/auth/steps/LauncherLoginStep.h"
+#include "minecraft/auth/steps/MSADeviceCodeStep.h"
+#include "minecraft/auth/steps/MSAStep.h"
+#include "minecraft/auth/steps/MinecraftProfileStep.h"
+#include "minecraft/auth/steps/XboxAuthorizationStep.h"
+#include "minecraft/auth/steps/XboxUserStep.h"
+#include "net/WebUrl.h"
 
-#include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
 
 namespace {
 
-// Stands where the Microsoft, Xbox and game-services steps go until they are built.
-class MicrosoftSignInUnavailableStep : public AuthStep {
-public:
-    using AuthStep::AuthStep;
-
-    QString describe() const override
-    {
-        return QCoreApplication::translate("AuthFlow", "Logging in with Microsoft account.");
-    }
-
-    void perform() override
-    {
-        emit finished(
-            AccountTaskState::FailedSoft,
-            QCoreApplication::translate("AuthFlow", "Microsoft sign-in is not available in this build."));
-    }
-};
+AuthFlow::BrowserOpener &browserOpener()
+{
+    static AuthFlow::BrowserOpener opener;
+    return opener;
+}
 
 } // namespace
 
-AuthFlow::AuthFlow(AccountRecord *record, Action action) : Task(true), m_data(record)
+AuthFlow::AuthFlow(AccountRecord *record, Action action) : Task(true), m_data(record), m_action(action)
 {
-    Q_UNUSED(action)
     if (m_data->type == AccountType::MSA)
-        m_steps.append(AuthStep::Ptr(new MicrosoftSignInUnavailableStep(m_data)));
+        addMicrosoftSteps();
     changeState(AccountTaskState::Created);
 }
 
 AuthFlow::~AuthFlow() = default;
 
+void AuthFlow::addMicrosoftSteps()
+{
+    if (m_action == Action::DeviceCodeLogin) {
+        auto *step = new MSADeviceCodeStep(m_data);
+        connect(step, &MSADeviceCodeStep::authorizeWithBrowser, this, &AuthFlow::authorizeWithBrowserWithExtra);
+        m_identityStep = step;
+    } else {
+        auto *step = new MSAStep(m_data, m_action == Action::SilentRefresh);
+        connect(step, &MSAStep::authorizeWithBrowser, this, [this](const QUrl &url) {
+            emit authorizeWithBrowser(url);
+            openInBrowser(url);
+        });
+        m_identityStep = step;
+    }
+    m_steps.append(AuthStep::Ptr(m_identityStep));
+    m_steps.append(AuthStep::Ptr(new XboxUserStep(m_data)));
+    m_steps.append(AuthStep::Ptr(new XboxAuthorizationStep(
+        m_data, &m_data->xstsToken, AppServices::loginServicesInUse().minecraftServicesRelyingParty,
+        QStringLiteral("Mojang"))));
+    m_steps.append(AuthStep::Ptr(new LauncherLoginStep(m_data)));
+    m_steps.append(AuthStep::Ptr(new MinecraftProfileStep(m_data)));
+    m_steps.append(AuthStep::Ptr(new GetSkinStep(m_data)));
+}
+
+void AuthFlow::setBrowserOpener(BrowserOpener opener)
+{
+    browserOpener() = std::move(opener);
+}
+
+bool AuthFlow::openInBrowser(const QUrl &url)
+{
+    // The address comes from a service's configuration or reply; only a web page may open.
+    if (!WebUrl::isWeb(url)) {
+        qWarning() << "Refusing to open a sign-in address that is not a web address";
+        return false;
+    }
+    if (browserOpener()) {
+        browserOpener()(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
 void AuthFlow::executeTask()
 {
+    m_before = *m_data;
     changeState(AccountTaskState::Working, tr("Initializing"));
     nextStep();
 }
@@ -52,15 +91,21 @@ void AuthFlow::nextStep()
         return;
     }
     m_currentStep = m_steps.takeFirst();
-    qDebug() << "AuthFlow:" << m_currentStep->describe();
-    setStatus(m_currentStep->describe());
-    connect(m_currentStep.get(), &AuthStep::finished, this, &AuthFlow::stepFinished);
-    m_currentStep->perform();
+    AuthStep *step = m_currentStep.get();
+    qDebug() << "AuthFlow:" << step->describe();
+    setStatus(step->describe());
+    // A step that reports after the flow moved on or ended must not change anything.
+    connect(step, &AuthStep::finished, this, [this, step](AccountTaskState state, const QString &message) {
+        if (step == m_currentStep.get())
+            stepFinished(state, message);
+    });
+    step->perform();
 }
 
 void AuthFlow::succeed()
 {
     m_currentStep.reset();
+    m_before.reset();
     m_data->validity = TokenValidity::Certain;
     m_taskState = AccountTaskState::Succeeded;
     setDetails(tr("Finished all authentication steps"));
@@ -71,6 +116,19 @@ void AuthFlow::succeed()
 
 void AuthFlow::stepFinished(AccountTaskState resultingState, const QString &message)
 {
+    if (!isRunning()) {
+        qDebug() << "AuthFlow: ignoring a step result that came after the flow had ended";
+        return;
+    }
+    // The identity service may have replaced the refresh token it was given: the new one is
+    // kept whatever happens later, so the account can still be refreshed.
+    if (m_currentStep.get() == m_identityStep) {
+        if (resultingState == AccountTaskState::Working && m_action == Action::SilentRefresh && m_before) {
+            m_before->msaClientId = m_data->msaClientId;
+            m_before->msaToken = m_data->msaToken;
+        }
+        m_identityStep = nullptr; // released with the queue's next turn
+    }
     if (changeState(resultingState, message))
         nextStep();
 }
@@ -80,6 +138,7 @@ bool AuthFlow::changeState(AccountTaskState newState, const QString &reason)
     m_taskState = newState;
     setDetails(reason);
     const auto fail = [this, &reason](const QString &status, AccountState state) {
+        restoreStoredFields();
         setStatus(status);
         m_data->errorString = reason;
         m_data->accountState = state;
@@ -118,11 +177,31 @@ bool AuthFlow::changeState(AccountTaskState newState, const QString &reason)
     return false;
 }
 
+void AuthFlow::restoreStoredFields()
+{
+    if (!m_before)
+        return;
+    const AccountRecord &before = *m_before;
+    m_data->type = before.type;
+    m_data->msaClientId = before.msaClientId;
+    m_data->msaToken = before.msaToken;
+    m_data->userToken = before.userToken;
+    m_data->xstsToken = before.xstsToken;
+    m_data->gameToken = before.gameToken;
+    m_data->profile = before.profile;
+    m_data->validity = before.validity;
+    m_before.reset();
+}
+
 bool AuthFlow::abort()
 {
-    if (m_currentStep)
+    if (m_currentStep) {
+        disconnect(m_currentStep.get(), nullptr, this, nullptr);
         m_currentStep->abort();
-    if (isRunning())
+    }
+    if (isRunning()) {
+        restoreStoredFields();
         emitAborted();
+    }
     return true;
 }

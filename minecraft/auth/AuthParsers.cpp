@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/text/Json.h"
 #include "minecraft/auth/AuthStep.h"
+#include "minecraft/auth/CredentialsLog.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -93,7 +94,7 @@ bool dateTimeValue(const QJsonValue &value, QDateTime &time)
 bool readXboxTokenResponse(const QByteArray &data, AccountToken &output, const QString &name)
 {
     qDebug() << "Parsing" << name;
-    qCDebug(authCredentialsCategory).noquote() << data;
+    qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
     const auto root = parseObject(data, QStringLiteral("xbox live auth response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << xboxUserAuthHost() << "as JSON:" << root.error();
@@ -146,7 +147,7 @@ bool readXboxTokenResponse(const QByteArray &data, AccountToken &output, const Q
 bool readLauncherLoginResponse(const QByteArray &data, AccountToken &output)
 {
     qDebug() << "Parsing Mojang response...";
-    qCDebug(authCredentialsCategory).noquote() << data;
+    qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
     const auto root = parseObject(data, QStringLiteral("mojang login response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << minecraftServicesHost()
@@ -179,7 +180,7 @@ bool readLauncherLoginResponse(const QByteArray &data, AccountToken &output)
 bool readMinecraftProfile(const QByteArray &data, AccountProfile &output)
 {
     qDebug() << "Parsing Minecraft profile...";
-    qCDebug(authCredentialsCategory).noquote() << data;
+    qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
     const auto root = parseObject(data, QStringLiteral("xbox live profile response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << xboxUserAuthHost() << "as JSON:" << root.error();
@@ -236,7 +237,7 @@ bool readMinecraftProfile(const QByteArray &data, AccountProfile &output)
 bool readTexturedProfile(const QByteArray &data, AccountProfile &output)
 {
     qDebug() << "Parsing Minecraft profile...";
-    qCDebug(authCredentialsCategory).noquote() << data;
+    qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
     const auto root = parseObject(data, QStringLiteral("mojang minecraft profile"));
     if (!root) {
         qWarning() << "Failed to parse response as JSON:" << root.error();

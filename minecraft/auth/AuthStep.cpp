@@ -80,6 +80,16 @@ void AuthStep::send(Net::Request::Ptr request, std::shared_ptr<QByteArray> body,
     m_job->start();
 }
 
+QList<Net::HeaderPair> AuthStep::jsonHeaders()
+{
+    return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+}
+
+QList<Net::HeaderPair> AuthStep::xboxHeaders()
+{
+    return jsonHeaders() << Net::HeaderPair{"x-xbl-contract-version", "1"};
+}
+
 QNetworkReply::NetworkError AuthStep::replyError() const
 {
     return m_request ? m_request->replyError() : QNetworkReply::NoError;

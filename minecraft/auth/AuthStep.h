@@ -71,6 +71,11 @@ protected:
                   ReplyHandler handler);
     void sendGet(const QUrl &url, const QList<Net::HeaderPair> &headers, ReplyHandler handler);
 
+    // "Content-Type" and "Accept": "application/json".
+    static QList<Net::HeaderPair> jsonHeaders();
+    // The JSON headers and "x-xbl-contract-version": "1", for the Xbox Live services.
+    static QList<Net::HeaderPair> xboxHeaders();
+
     // Of the current request's reply; NoError and an empty text when there was none.
     QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;

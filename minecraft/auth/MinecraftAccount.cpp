@@ -80,12 +80,12 @@ QDateTime MinecraftAccount::now()
     return clockInUse() ? clockInUse()() : QDateTime::currentDateTimeUtc();
 }
 
-AuthFlow::Ptr MinecraftAccount::beginLogin()
+AuthFlow::Ptr MinecraftAccount::beginLogin(AuthFlow::Action action)
 {
     // Two flows writing into one record would leave it half of each.
     if (m_currentTask)
         return m_currentTask;
-    return startFlow(AuthFlow::Action::BrowserLogin);
+    return startFlow(action);
 }
 
 AuthFlow::Ptr MinecraftAccount::beginSilentRefresh()

@@ -42,8 +42,9 @@ public:
 
     QJsonObject saveToJson() const { return m_data.toJson(); }
 
-    // An interactive sign-in flow, not started yet. For an account with no flow running.
-    AuthFlow::Ptr beginLogin();
+    // An interactive sign-in flow (in the browser, or with a device code), not started yet. For
+    // an account with no flow running.
+    AuthFlow::Ptr beginLogin(AuthFlow::Action action = AuthFlow::Action::BrowserLogin);
     // The running flow, or a new silent refresh flow that the caller starts.
     AuthFlow::Ptr beginSilentRefresh();
     AuthFlow::Ptr currentTask() const { return m_currentTask; }

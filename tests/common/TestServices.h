@@ -26,6 +26,7 @@ public:
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
     LoginServices loginServices() const override { return login; }
+    QString msaClientId() const override { return msaClient; }
 
     SettingsObject *settings = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
@@ -38,4 +39,5 @@ public:
     QString flameKey;
     QString modrinthToken;
     LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
+    QString msaClient = QStringLiteral("test-client-id");
 };

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(record.lastNetworkError, QNetworkReply::ConnectionRefusedError);
     }
 
-    void credentialsReachTheLogOnlyWhenSwitchedOn()
+    void credentialsReachTheLogOnlyWhenSwitchedOnAndCensored()
     {
         QVERIFY(!authCredentialsCategory().isDebugEnabled());
         QVERIFY(authCredentialsCategory().isWarningEnabled());
@@ -175,12 +175,16 @@ private slots:
             QVERIFY(AuthParsers::readLauncherLoginResponse(reply, token));
             QVERIFY(log.linesWith("SECRET-ACCESS").isEmpty());
         }
+        // Switched on, the reply shows, but still without its token.
         QLoggingCategory::setFilterRules("launcher.auth.credentials.debug=true");
         {
             LogCapture log;
             QVERIFY(AuthParsers::readLauncherLoginResponse(reply, token));
-            QCOMPARE(log.linesWith("SECRET-ACCESS").size(), 1);
-            QVERIFY(log.linesWith("SECRET-ACCESS").constFirst().startsWith("[launcher.auth.credentials]"));
+            const QStringList shown = log.linesWith("[launcher.auth.credentials]");
+            QCOMPARE(shown.size(), 1);
+            QVERIFY(shown.constFirst().contains("\"username\":\"u\""));
+            QVERIFY(shown.constFirst().contains("\"access_token\":\"<censored>\""));
+            QVERIFY(log.linesWith("SECRET-ACCESS").isEmpty());
         }
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(!authCredentialsCategory().isDebugEnabled());

@@ -230,17 +230,19 @@ private slots:
         QCOMPARE(activity.count(), 1);
     }
 
-    void microsoftRefreshFailsSoftAndKeepsTokens()
+    void refreshUnderAnotherClientIdIsDisabledAndKeepsTokens()
     {
+        // Tokens of another application's client id cannot be refreshed; nothing is sent.
         const auto account = microsoftAccount("id", "Alex", "t");
+        account->accountData().msaClientId = "client id of an earlier build";
         QSignalSpy activity(account.get(), &MinecraftAccount::activityChanged);
         QSignalSpy changed(account.get(), &MinecraftAccount::changed);
         const AuthFlow::Ptr flow = account->beginSilentRefresh();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("failed:"));
         flow->start();
         QCOMPARE(flow->runState(), Task::RunState::Failed);
-        QCOMPARE(flow->taskState(), AccountTaskState::FailedSoft);
-        QCOMPARE(account->accountState(), AccountState::Errored);
+        QCOMPARE(flow->taskState(), AccountTaskState::Disabled);
+        QCOMPARE(account->accountState(), AccountState::Disabled);
         QCOMPARE(account->errorString(), flow->failReason());
         QCOMPARE(account->accountData().msaToken.refreshToken, QString("msa refresh"));
         QCOMPARE(account->labelWithStatus(), QString("⚠ Alex"));
