@@ -17,12 +17,27 @@ QString memberWhat(const QString &what, const QString &key)
     return derived;
 }
 
-Expected<QJsonValue> memberOrError(const QJsonObject &object, const QString &key, const QString &derivedWhat)
+Expected<bool> boolOrError(const QJsonValue &value, const QString &what)
+{
+    if (!value.isBool())
+        return Unexpected(what + QStringLiteral(" is not a bool"));
+    return value.toBool();
+}
+
+// Reads a member with one of the value readers. Every error of a value reader is its subject
+// followed by an ending, so the member's subject is put in front only when there is an error:
+// documents are read member by member by the thousand, and most members are fine.
+template <typename T>
+Expected<T> readMember(const QJsonObject &object, const QString &key, const QString &what,
+                       Expected<T> (*read)(const QJsonValue &, const QString &))
 {
     const auto it = object.constFind(key);
     if (it == object.constEnd())
-        return Unexpected(derivedWhat + QStringLiteral(" is missing from its parent object"));
-    return QJsonValue(it.value());
+        return Unexpected(memberWhat(what, key) + QStringLiteral(" is missing from its parent object"));
+    auto value = read(it.value(), QString());
+    if (!value)
+        return Unexpected(memberWhat(what, key) + value.error());
+    return value;
 }
 
 } // namespace
@@ -116,49 +131,27 @@ Expected<qint32> integerOrError(const QJsonValue &value, const QString &what)
 
 Expected<QJsonObject> objectMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return objectOrError(*member, derived);
+    return readMember(object, key, what, &objectOrError);
 }
 
 Expected<QJsonArray> arrayMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return arrayOrError(*member, derived);
+    return readMember(object, key, what, &arrayOrError);
 }
 
 Expected<QString> stringMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return stringOrError(*member, derived);
+    return readMember(object, key, what, &stringOrError);
 }
 
 Expected<qint32> integerMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    return integerOrError(*member, derived);
+    return readMember(object, key, what, &integerOrError);
 }
 
 Expected<bool> boolMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    const QString derived = memberWhat(what, key);
-    const auto member = memberOrError(object, key, derived);
-    if (!member)
-        return Unexpected(member.error());
-    if (!member->isBool())
-        return Unexpected(derived + QStringLiteral(" is not a bool"));
-    return member->toBool();
+    return readMember(object, key, what, &boolOrError);
 }
 
 QStringList parseStringList(const QString &text)
