@@ -93,7 +93,7 @@ Application::Application(int &argc, char **argv, const QString &dataPath)
     m_icons = std::make_unique<IconList>();
     m_themes = std::make_unique<ThemeRegistry>();
     m_instances = std::make_unique<InstanceList>(this);
-    m_accounts = std::make_unique<AccountList>(this);
+    createAccounts();
     createMetaCache();
     m_translations = std::make_unique<TranslationsModel>();
     createProfilers();
@@ -119,6 +119,16 @@ void Application::createNetwork()
                        quint16(m_settings->value(QStringLiteral("ProxyPort")).toUInt()),
                        m_settings->value(QStringLiteral("ProxyUser")).toString(),
                        m_settings->value(QStringLiteral("ProxyPass")).toString());
+}
+
+void Application::createAccounts()
+{
+    qInfo() << "Loading accounts...";
+    m_accounts = std::make_unique<AccountList>(this);
+    m_accounts->setStoragePath(FS::joinPaths(m_dataPath, QStringLiteral("accounts.json")));
+    m_accounts->readAccountsFile();
+    m_accounts->fillQueue();
+    qInfo() << "<> Accounts loaded.";
 }
 
 void Application::createMetaCache()

@@ -17,6 +17,9 @@ int downloadBench(const QStringList &args);
 // meta-load declarations
 int metaLoadBench(const QStringList &args);
 
+// java-detect declarations
+int javaDetectBench(const QStringList &args);
+
 // profile declarations
 int profileBench(const QStringList &args);
 
@@ -47,6 +50,9 @@ std::map<QString, Subcommand> subcommands()
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
                                              metaLoadBench};
+    // java-detect
+    commands[QStringLiteral("java-detect")] = {QStringLiteral("[JavaCheck.jar]  (default: the one beside the program's build)"),
+                                               javaDetectBench};
     // profile
     commands[QStringLiteral("profile")] = {QStringLiteral("DIR | --generate DIR [FILES LIBRARIES]  (defaults 300 and 5000)"),
                                            profileBench};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BuildInfo.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -20,6 +22,12 @@ public:
     virtual HttpMetaCache *metacache() = 0;
     virtual SavePathRegistry &savePaths() = 0;
 
+    // The first "jars" folder (the data folder's, the program's, the one beside the program's
+    // folder) that holds the named file; empty when none does.
+    virtual QString findJarFile(const QString &name) const = 0;
+    // "JavaDir" as stored: relative paths resolve against the data folder.
+    virtual QString javaInstallDir() const = 0;
+
     // Flags set once at start-up from the build information and the settings.
     enum Capability {
         SupportsMSA = 1,   // a Microsoft login client id is built in
@@ -34,6 +42,11 @@ public:
     virtual QString flameApiKey() const = 0;
     // The Modrinth token ("ModrinthToken"); a null text when none is set.
     virtual QString modrinthApiToken() const = 0;
+    // The login and game services to talk to: the build's; a test points them at its own server.
+    virtual LoginServices loginServices() const { return BuildInfo::current().loginServices; }
+
+    // The login services of the installed services, or the build's when none are installed.
+    static LoginServices loginServicesInUse();
 
     // A global setting as lower folders read it: its current value, or the empty value (0, false,
     // an empty text) when no application runs or nobody registered the setting.

@@ -221,6 +221,17 @@ QString joinPaths(const QString &first, const QString &second)
     return QDir::cleanPath(first + QLatin1Char('/') + second);
 }
 
+QString unusedPath(const QString &path)
+{
+    const auto taken = [](const QString &candidate) {
+        return QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
+    };
+    QString candidate = path;
+    for (int n = 1; taken(candidate); ++n)
+        candidate = path + QStringLiteral(".%1").arg(n);
+    return candidate;
+}
+
 Expected<QString> confinedPath(const QString &base, const QString &relative)
 {
     const auto refuse = [&relative](const char *why) {

@@ -64,6 +64,9 @@ bool makeFolder(const QFileInfo &folder);
 bool makeFolder(const QString &path);
 
 QString joinPaths(const QString &first, const QString &second);
+// path itself when nothing is there (no file, folder or link, also no dangling one), otherwise
+// the first free one of path.1, path.2, ...: where a file is set aside without replacing another.
+QString unusedPath(const QString &path);
 
 // Places a relative path taken from outside input (archive entries, pack and index fields,
 // metadata ids, cache keys) under base. Refuses empty paths, absolute paths, drive letters and

@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
 
+#include <QHash>
+
 // Application services for a test: every member is the test's to set. Installed while it
 // lives, removed when it goes.
 class TestServices : public AppServices {
@@ -17,17 +19,23 @@ public:
     QNetworkAccessManager *network() override { return networkManager; }
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
+    QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
+    QString javaInstallDir() const override { return javaDir; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
+    LoginServices loginServices() const override { return login; }
 
     SettingsObject *settings = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
     SavePathRegistry registry;
+    QHash<QString, QString> jarFiles; // name → path
+    QString javaDir;
     int capabilityFlags = 0;
     QString agent = QStringLiteral("VeltraneClient/test");
     QString flameKey;
     QString modrinthToken;
+    LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
 };
