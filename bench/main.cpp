@@ -20,6 +20,9 @@ int metaLoadBench(const QStringList &args);
 // java-detect declarations
 int javaDetectBench(const QStringList &args);
 
+// profile declarations
+int profileBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -50,6 +53,9 @@ std::map<QString, Subcommand> subcommands()
     // java-detect
     commands[QStringLiteral("java-detect")] = {QStringLiteral("[JavaCheck.jar]  (default: the one beside the program's build)"),
                                                javaDetectBench};
+    // profile
+    commands[QStringLiteral("profile")] = {QStringLiteral("DIR | --generate DIR [FILES LIBRARIES]  (defaults 300 and 5000)"),
+                                           profileBench};
     return commands;
 }
 
