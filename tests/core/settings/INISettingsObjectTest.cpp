@@ -44,7 +44,7 @@ private:
 
 QString copyFixture(const QTemporaryDir &dir, const QString &name)
 {
-    const QString source = QFINDTESTDATA(QStringLiteral("data/ini/") + name);
+    const QString source = QFINDTESTDATA(QStringLiteral("settings/data/ini/") + name);
     const QString target = dir.filePath(name);
     return QFile::copy(source, target) &&
                    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
