@@ -17,6 +17,9 @@ int downloadBench(const QStringList &args);
 // meta-load declarations
 int metaLoadBench(const QStringList &args);
 
+// instances declarations
+int instancesBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -44,6 +47,8 @@ std::map<QString, Subcommand> subcommands()
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
                                              metaLoadBench};
+    // instances
+    commands[QStringLiteral("instances")] = {QStringLiteral("DIR | --generate N DIR"), instancesBench};
     return commands;
 }
 

@@ -19,6 +19,9 @@ public:
     virtual QNetworkAccessManager *network() = 0;
     virtual HttpMetaCache *metacache() = 0;
     virtual SavePathRegistry &savePaths() = 0;
+    // The play-time file ("playtime.cfg") with the total over all instances; null where there is
+    // none, such as in tools that read instances without an application.
+    virtual SettingsObject *playTimeSettings() { return nullptr; }
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

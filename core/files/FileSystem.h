@@ -64,6 +64,9 @@ bool makeFolder(const QFileInfo &folder);
 bool makeFolder(const QString &path);
 
 QString joinPaths(const QString &first, const QString &second);
+// Whether path is folder or lies below it, judged by whole path components ("/x/inst2" is not
+// below "/x/inst"). Both are compared as given: pass clean (canonical) paths.
+bool isAtOrBelow(const QString &path, const QString &folder);
 
 // Places a relative path taken from outside input (archive entries, pack and index fields,
 // metadata ids, cache keys) under base. Refuses empty paths, absolute paths, drive letters and

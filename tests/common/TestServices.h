@@ -17,12 +17,14 @@ public:
     QNetworkAccessManager *network() override { return networkManager; }
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
+    SettingsObject *playTimeSettings() override { return playTime; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
 
     SettingsObject *settings = nullptr;           // not owned
+    SettingsObject *playTime = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
     SavePathRegistry registry;
