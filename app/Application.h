@@ -77,9 +77,9 @@ public:
 
     // The first of rootPath/jars, the program's jars and the jars beside the program's folder
     // that holds the file; empty when none does.
-    QString findJarFile(const QString &name) const;
+    QString findJarFile(const QString &name) const override;
     // "JavaDir" as stored: relative paths resolve against the data folder.
-    QString javaInstallDir() const;
+    QString javaInstallDir() const override;
     bool updaterPresent() const;
     static QString updaterProgramName();
 

@@ -42,6 +42,8 @@ public:
     QNetworkAccessManager *network() override { return nullptr; }
     HttpMetaCache *metacache() override { return &m_cache; }
     SavePathRegistry &savePaths() override { return m_registry; }
+    QString findJarFile(const QString &) const override { return {}; }
+    QString javaInstallDir() const override { return {}; }
     int capabilities() const override { return 0; }
     QString userAgent() const override { return {}; }
     QString flameApiKey() const override { return {}; }

@@ -23,6 +23,12 @@ public:
     // none, such as in tools that read instances without an application.
     virtual SettingsObject *playTimeSettings() { return nullptr; }
 
+    // The first "jars" folder (the data folder's, the program's, the one beside the program's
+    // folder) that holds the named file; empty when none does.
+    virtual QString findJarFile(const QString &name) const = 0;
+    // "JavaDir" as stored: relative paths resolve against the data folder.
+    virtual QString javaInstallDir() const = 0;
+
     // Flags set once at start-up from the build information and the settings.
     enum Capability {
         SupportsMSA = 1,   // a Microsoft login client id is built in

@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
 
+#include <QHash>
+
 // Application services for a test: every member is the test's to set. Installed while it
 // lives, removed when it goes.
 class TestServices : public AppServices {
@@ -18,6 +20,8 @@ public:
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
     SettingsObject *playTimeSettings() override { return playTime; }
+    QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
+    QString javaInstallDir() const override { return javaDir; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
@@ -28,6 +32,8 @@ public:
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
     SavePathRegistry registry;
+    QHash<QString, QString> jarFiles; // name → path
+    QString javaDir;
     int capabilityFlags = 0;
     QString agent = QStringLiteral("VeltraneClient/test");
     QString flameKey;
