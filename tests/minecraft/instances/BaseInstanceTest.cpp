@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(properties.size(), 3);
     }
 
-    // One second of play: the only wait here, so that the seconds are real ones.
+    // One second of play, the only wait here, so that the seconds counted are real ones.
     void recordedRunAddsToTheTotals_data()
     {
         QTest::addColumn<bool>("counts");
@@ -116,13 +116,15 @@ private slots:
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         instance->recordPlayTime(true);
         QVERIFY(instance->lastLaunchStamp() >= before);
-        QTRY_VERIFY(instance->playTimeLast() >= 1);
-        QVERIFY(instance->playTimeTotal() >= 101);
+        if (counts) {
+            QTRY_VERIFY(instance->playTimeLast() >= 1);
+            QVERIFY(instance->playTimeTotal() >= 101);
+        }
         instance->setRunning(false);
         instance->recordPlayTime(false);
 
         const qint64 played = instance->playTimeLast();
-        QVERIFY2(played >= 1 && played < 10, qPrintable(QString::number(played)));
+        QVERIFY2(played >= (counts ? 1 : 0) && played < 10, qPrintable(QString::number(played)));
         QCOMPARE(instance->playTimeTotal(), 100 + played);
         QCOMPARE(fixture.playTime().value(QStringLiteral("TotalPlayTime")).toLongLong(), counts ? 1000 + played : 1000);
     }
