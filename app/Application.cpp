@@ -96,7 +96,7 @@ Application::Application(int &argc, char **argv, const QString &dataPath)
     m_icons = std::make_unique<IconList>();
     m_themes = std::make_unique<ThemeRegistry>();
     createInstanceList();
-    m_accounts = std::make_unique<AccountList>(this);
+    createAccounts();
     createMetaCache();
     m_translations = std::make_unique<TranslationsModel>();
     createProfilers();
@@ -132,9 +132,9 @@ void Application::createInstanceList()
         if (const auto setting = m_settings->findSetting(id))
             connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);
     }
-    qDebug() << "Loading Instances...";
+    qInfo() << "Loading Instances...";
     m_instances->reloadInstances();
-    qDebug() << "<> Instances loaded.";
+    qInfo() << "<> Instances loaded.";
 
     // Whatever an instance still holds back is written before the program ends.
     connect(this, &QCoreApplication::aboutToQuit, this, [this] {
@@ -151,6 +151,16 @@ void Application::createNetwork()
                        quint16(m_settings->value(QStringLiteral("ProxyPort")).toUInt()),
                        m_settings->value(QStringLiteral("ProxyUser")).toString(),
                        m_settings->value(QStringLiteral("ProxyPass")).toString());
+}
+
+void Application::createAccounts()
+{
+    qInfo() << "Loading accounts...";
+    m_accounts = std::make_unique<AccountList>(this);
+    m_accounts->setStoragePath(FS::joinPaths(m_dataPath, QStringLiteral("accounts.json")));
+    m_accounts->readAccountsFile();
+    m_accounts->fillQueue();
+    qInfo() << "<> Accounts loaded.";
 }
 
 void Application::createMetaCache()

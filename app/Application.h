@@ -101,6 +101,7 @@ private:
     void createSettings();
     void createNetwork();
     void createInstanceList();
+    void createAccounts();
     void createMetaCache();
     void createProfilers();
 

@@ -1,9 +1,9 @@
 #include "app/GlobalSettings.h"
 
 #include "core/logs/LogModel.h"
-#include "core/MachineInfo.h"
 #include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
+#include "java/JavaCommon.h"
 #include "minecraft/instances/BaseInstance.h"
 
 #include <QCoreApplication>
@@ -105,7 +105,7 @@ void registerGameAndJava(SettingsObject &settings)
         {{"ProxyUser", "ProxyUsername"}, QString()},
         {{"ProxyPass", "ProxyPassword"}, QString()},
         {{"MinMemAlloc", "MinMemoryAlloc"}, 512},
-        {{"MaxMemAlloc", "MaxMemoryAlloc"}, defaultMaxMemAlloc(MachineInfo::physicalMemoryMiB())},
+        {{"MaxMemAlloc", "MaxMemoryAlloc"}, JavaCommon::defaultMaxMemoryMiB()},
         {{"PermGen"}, 128},
         {{"LowMemWarning"}, true},
         {{"JavaPath"}, QString()},
@@ -261,15 +261,6 @@ QStringList fileNames()
 QString playTimeFileName()
 {
     return QStringLiteral("playtime.cfg");
-}
-
-int defaultMaxMemAlloc(quint64 totalMemoryMiB)
-{
-    if (totalMemoryMiB == 0)
-        return fallbackMaxMemAlloc;
-    if (totalMemoryMiB < 6144)
-        return int(double(totalMemoryMiB) / 1.5);
-    return 4096;
 }
 
 QString oldDefaultPasteAddress()

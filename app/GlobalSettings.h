@@ -15,12 +15,6 @@ namespace GlobalSettings {
 QStringList fileNames();
 QString playTimeFileName();
 
-// Used when the total memory cannot be read: enough for current game versions, little enough
-// for most machines that can run them.
-constexpr int fallbackMaxMemAlloc = 2048;
-// Two thirds of the memory below 6 GiB, else 4 GiB; the fallback when the memory is unknown (0).
-int defaultMaxMemAlloc(quint64 totalMemoryMiB);
-
 // The address the old "PastebinURL" held by default: that of the plain file host, paste kind 0.
 QString oldDefaultPasteAddress();
 

@@ -1,7 +1,6 @@
-#include "core/AppServices.h"
+#include "bench/BenchServices.h"
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
-#include "core/files/SavePathRegistry.h"
 #include "meta/Index.h"
 #include "meta/VersionList.h"
 #include "net/HttpMetaCache.h"
@@ -29,29 +28,19 @@ constexpr int defaultComponents = 20;
 constexpr int defaultVersions = 10000;
 
 // The services a load from disk needs: the download cache whose base "meta" is the mirror.
-class BenchServices : public AppServices {
+class MetaLoadServices : public BenchServices {
 public:
     // The cache's own index goes to a folder of its own and is never written: it is not loaded.
-    BenchServices(const QString &mirror, const QString &scratch)
+    MetaLoadServices(const QString &mirror, const QString &scratch)
         : m_cache(scratch + QStringLiteral("/metacache"))
     {
         m_cache.registerBase(QStringLiteral("meta"), mirror);
     }
 
-    SettingsObject *globalSettings() override { return nullptr; }
-    QNetworkAccessManager *network() override { return nullptr; }
     HttpMetaCache *metacache() override { return &m_cache; }
-    SavePathRegistry &savePaths() override { return m_registry; }
-    QString findJarFile(const QString &) const override { return {}; }
-    QString javaInstallDir() const override { return {}; }
-    int capabilities() const override { return 0; }
-    QString userAgent() const override { return {}; }
-    QString flameApiKey() const override { return {}; }
-    QString modrinthApiToken() const override { return {}; }
 
 private:
     HttpMetaCache m_cache;
-    SavePathRegistry m_registry;
 };
 
 QByteArray toBytes(const QJsonObject &object)
@@ -186,7 +175,7 @@ int metaLoadBench(const QStringList &args)
         err << "Cannot create a temporary folder: " << scratch.errorString() << '\n';
         return 1;
     }
-    BenchServices services(mirror, scratch.path());
+    MetaLoadServices services(mirror, scratch.path());
     AppServices::install(&services);
 
     QElapsedTimer timer;

@@ -20,6 +20,9 @@ int metaLoadBench(const QStringList &args);
 // instances declarations
 int instancesBench(const QStringList &args);
 
+// java-detect declarations
+int javaDetectBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -49,6 +52,9 @@ std::map<QString, Subcommand> subcommands()
                                              metaLoadBench};
     // instances
     commands[QStringLiteral("instances")] = {QStringLiteral("DIR | --generate N DIR"), instancesBench};
+    // java-detect
+    commands[QStringLiteral("java-detect")] = {QStringLiteral("[JavaCheck.jar]  (default: the one beside the program's build)"),
+                                               javaDetectBench};
     return commands;
 }
 

@@ -61,5 +61,21 @@ set(VELTRANE_BUG_TRACKER_URL "https://veltrane.net/issues" CACHE STRING "Issue t
 set(VELTRANE_CLIENT_MANIFEST_URL "" CACHE STRING "Managed client manifest; empty: the file beside the program")
 set(VELTRANE_TRANSLATIONS_BASE_URL "" CACHE STRING "Translation downloads")
 
+# The login and game web services. Each can be pointed elsewhere at configure time.
+set(VELTRANE_MSA_AUTHORITY_BASE "https://login.microsoftonline.com" CACHE STRING "Microsoft identity platform")
+set(VELTRANE_XBOX_USER_AUTH_BASE "https://user.auth.xboxlive.com" CACHE STRING "Xbox Live user authentication")
+set(VELTRANE_XBOX_USER_AUTH_SITE_NAME "user.auth.xboxlive.com" CACHE STRING "Xbox Live user authentication site name")
+set(VELTRANE_XBOX_XSTS_BASE "https://xsts.auth.xboxlive.com" CACHE STRING "Xbox Live XSTS authorisation")
+set(VELTRANE_XBOX_RELYING_PARTY "http://auth.xboxlive.com" CACHE STRING "Xbox Live authentication relying party")
+set(VELTRANE_MINECRAFT_SERVICES_BASE "https://api.minecraftservices.com" CACHE STRING "Game services")
+set(VELTRANE_MINECRAFT_SERVICES_RELYING_PARTY "rp://api.minecraftservices.com/" CACHE STRING "Game services relying party")
+set(VELTRANE_SESSION_SERVER_BASE "https://sessionserver.mojang.com" CACHE STRING "Game session service")
+set(VELTRANE_TEXTURE_HTTP_BASE "http://textures.minecraft.net" CACHE STRING "Texture host, plain HTTP")
+set(VELTRANE_TEXTURE_HTTPS_BASE "https://textures.minecraft.net" CACHE STRING "Texture host, HTTPS")
+set(VELTRANE_XBOX_FAMILY_SETTINGS_URL "https://account.microsoft.com/family/" CACHE STRING "Microsoft family settings page")
+set(VELTRANE_JAVA_EDITION_STORE_URL "https://www.minecraft.net/store/minecraft-java-bedrock-edition-pc" CACHE STRING "Game store page")
+set(VELTRANE_MSA_SIGN_IN_URL "https://login.live.com/login.srf" CACHE STRING "Microsoft account sign-in page")
+set(VELTRANE_CHILD_ACCOUNT_HELP_URL "https://help.minecraft.net/hc/en-us/articles/4408968616077" CACHE STRING "Help on setting up child accounts")
+
 configure_file("${CMAKE_SOURCE_DIR}/cmake/BuildValues.h.in"
                "${CMAKE_BINARY_DIR}/generated/BuildValues.h" @ONLY)

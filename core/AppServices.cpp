@@ -22,3 +22,9 @@ QVariant AppServices::setting(const QString &id)
     SettingsObject *settings = services ? services->globalSettings() : nullptr;
     return settings ? settings->value(id) : QVariant();
 }
+
+LoginServices AppServices::loginServicesInUse()
+{
+    const AppServices *services = instance();
+    return services ? services->loginServices() : BuildInfo::current().loginServices;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BuildInfo.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +45,11 @@ public:
     virtual QString flameApiKey() const = 0;
     // The Modrinth token ("ModrinthToken"); a null text when none is set.
     virtual QString modrinthApiToken() const = 0;
+    // The login and game services to talk to: the build's; a test points them at its own server.
+    virtual LoginServices loginServices() const { return BuildInfo::current().loginServices; }
+
+    // The login services of the installed services, or the build's when none are installed.
+    static LoginServices loginServicesInUse();
 
     // A global setting as lower folders read it: its current value, or the empty value (0, false,
     // an empty text) when no application runs or nobody registered the setting.

@@ -56,6 +56,22 @@ BuildInfo makeBuildInfo()
     info.trustedDownloadHosts = {info.modrinthCdnHost, QStringLiteral("github.com"),
                                  QStringLiteral("raw.githubusercontent.com"), QStringLiteral("gitlab.com")};
 
+    LoginServices &login = info.loginServices;
+    login.msaAuthorityBase = QStringLiteral(VELTRANE_MSA_AUTHORITY_BASE);
+    login.xboxUserAuthBase = QStringLiteral(VELTRANE_XBOX_USER_AUTH_BASE);
+    login.xboxUserAuthSiteName = QStringLiteral(VELTRANE_XBOX_USER_AUTH_SITE_NAME);
+    login.xboxXstsBase = QStringLiteral(VELTRANE_XBOX_XSTS_BASE);
+    login.xboxRelyingParty = QStringLiteral(VELTRANE_XBOX_RELYING_PARTY);
+    login.minecraftServicesBase = QStringLiteral(VELTRANE_MINECRAFT_SERVICES_BASE);
+    login.minecraftServicesRelyingParty = QStringLiteral(VELTRANE_MINECRAFT_SERVICES_RELYING_PARTY);
+    login.sessionServerBase = QStringLiteral(VELTRANE_SESSION_SERVER_BASE);
+    login.textureHttpBase = QStringLiteral(VELTRANE_TEXTURE_HTTP_BASE);
+    login.textureHttpsBase = QStringLiteral(VELTRANE_TEXTURE_HTTPS_BASE);
+    login.familySettingsUrl = QStringLiteral(VELTRANE_XBOX_FAMILY_SETTINGS_URL);
+    login.javaEditionStoreUrl = QStringLiteral(VELTRANE_JAVA_EDITION_STORE_URL);
+    login.accountSignInUrl = QStringLiteral(VELTRANE_MSA_SIGN_IN_URL);
+    login.childAccountHelpUrl = QStringLiteral(VELTRANE_CHILD_ACCOUNT_HELP_URL);
+
     info.newsFeedUrl = QStringLiteral(VELTRANE_NEWS_FEED_URL);
     info.clientManifestUrl = QStringLiteral(VELTRANE_CLIENT_MANIFEST_URL);
     info.bugTrackerUrl = QStringLiteral(VELTRANE_BUG_TRACKER_URL);

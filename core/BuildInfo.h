@@ -3,6 +3,26 @@
 #include <QString>
 #include <QStringList>
 
+// Addresses and fixed identifiers of the login and game web services. Bases carry a scheme and
+// no trailing "/"; the callers append the services' paths.
+struct LoginServices {
+    QString msaAuthorityBase;             // Microsoft identity platform
+    QString xboxUserAuthBase;             // Xbox Live user authentication
+    QString xboxUserAuthSiteName;         // its name, sent as "SiteName"
+    QString xboxXstsBase;                 // Xbox Live XSTS authorisation
+    QString xboxRelyingParty;             // relying party of the user-token request
+    QString minecraftServicesBase;        // game services: login, profile, skins, capes
+    QString minecraftServicesRelyingParty; // relying party of the XSTS request
+    QString sessionServerBase;            // game session service
+    QString textureHttpBase;              // texture host as replies may name it
+    QString textureHttpsBase;             // the same host over HTTPS, as it is stored and fetched
+    // Help links of the Xbox refusal messages
+    QString familySettingsUrl;
+    QString javaEditionStoreUrl;
+    QString accountSignInUrl;
+    QString childAccountHelpUrl;
+};
+
 // Everything fixed when the program is built: names, version and channel, build environment,
 // service addresses and feature switches. One process-wide record, read-only once made.
 struct BuildInfo {
@@ -69,6 +89,7 @@ struct BuildInfo {
     QString modrinthCdnHost;
     QString curseforgeDownloadHost;
     QStringList trustedDownloadHosts;
+    LoginServices loginServices;
 
     // Other addresses; an empty one hides the feature that would show it.
     QString newsFeedUrl;

@@ -231,6 +231,17 @@ bool isAtOrBelow(const QString &path, const QString &folder)
     return path.startsWith(prefix);
 }
 
+QString unusedPath(const QString &path)
+{
+    const auto taken = [](const QString &candidate) {
+        return QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
+    };
+    QString candidate = path;
+    for (int n = 1; taken(candidate); ++n)
+        candidate = path + QStringLiteral(".%1").arg(n);
+    return candidate;
+}
+
 Expected<QString> confinedPath(const QString &base, const QString &relative)
 {
     const auto refuse = [&relative](const char *why) {

@@ -1,5 +1,6 @@
 #include "core/settings/INISettingsObject.h"
 
+#include "core/files/FileSystem.h"
 #include "core/settings/Setting.h"
 
 #include <QDebug>
@@ -114,9 +115,7 @@ void INISettingsObject::saveNow()
 
 bool INISettingsObject::setAsideUnreadableFile()
 {
-    QString aside = m_path + QStringLiteral(".unreadable");
-    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = m_path + QStringLiteral(".unreadable.%1").arg(n);
+    const QString aside = FS::unusedPath(m_path + QStringLiteral(".unreadable"));
     if (!QFile::rename(m_path, aside)) {
         qCritical() << "Not saving INI settings to" << m_path
                     << "because the file could not be read and could not be set aside as" << aside;

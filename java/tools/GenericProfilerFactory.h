@@ -8,4 +8,8 @@ public:
     QString name() const override;
     // It has no settings.
     void registerSettings(SettingsObject &settings) override;
+    BaseExternalTool *createTool(QObject *instance, QObject *parent = nullptr) override;
+    // Always usable.
+    bool checkPath(const QString &path, QString *error) override;
+    bool check(QString *error) override;
 };

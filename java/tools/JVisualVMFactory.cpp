@@ -1,10 +1,18 @@
 #include "java/tools/JVisualVMFactory.h"
 
 #include "core/settings/SettingsObject.h"
+#include "java/tools/JVisualVM.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("JVisualVMFactory", text);
+}
 
 QString findVisualVM()
 {
@@ -27,4 +35,25 @@ void JVisualVMFactory::registerSettings(SettingsObject &settings)
 {
     settings.registerSettingKey(QStringLiteral("JVisualVMPath"), findVisualVM());
     m_globalSettings = &settings;
+}
+
+BaseExternalTool *JVisualVMFactory::createTool(QObject *instance, QObject *parent)
+{
+    return new JVisualVM(instance, m_globalSettings, parent);
+}
+
+bool JVisualVMFactory::checkPath(const QString &path, QString *error)
+{
+    if (path.isEmpty())
+        return fail(error, tr("Empty path"));
+    const QFileInfo program(path);
+    if (!program.isFile() || !program.isExecutable() || !program.fileName().contains(QLatin1String("visualvm")))
+        return fail(error, tr("Invalid path to VisualVM"));
+    return true;
+}
+
+bool JVisualVMFactory::check(QString *error)
+{
+    const QString path = m_globalSettings ? m_globalSettings->value(QStringLiteral("JVisualVMPath")).toString() : QString();
+    return checkPath(path, error);
 }

@@ -97,24 +97,6 @@ private slots:
         QCOMPARE(settings->value("MinecraftWinWidth").toInt(), 1000);
     }
 
-    void maxMemoryDefault_data()
-    {
-        QTest::addColumn<quint64>("totalMiB");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("4 GiB") << quint64(4096) << 2730;
-        QTest::newRow("just below 6 GiB") << quint64(6143) << 4095;
-        QTest::newRow("6 GiB") << quint64(6144) << 4096;
-        QTest::newRow("16 GiB") << quint64(16384) << 4096;
-        QTest::newRow("unknown memory") << quint64(0) << GlobalSettings::fallbackMaxMemAlloc;
-    }
-
-    void maxMemoryDefault()
-    {
-        QFETCH(quint64, totalMiB);
-        QTEST(GlobalSettings::defaultMaxMemAlloc(totalMiB), "expected");
-        QVERIFY(GlobalSettings::fallbackMaxMemAlloc >= 512); // never below the minimum heap default
-    }
-
     void automaticJavaFollowsAChosenJava_data()
     {
         QTest::addColumn<QByteArray>("content");

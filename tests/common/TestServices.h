@@ -26,6 +26,7 @@ public:
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
+    LoginServices loginServices() const override { return login; }
 
     SettingsObject *settings = nullptr;           // not owned
     SettingsObject *playTime = nullptr;           // not owned
@@ -38,4 +39,5 @@ public:
     QString agent = QStringLiteral("VeltraneClient/test");
     QString flameKey;
     QString modrinthToken;
+    LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
 };

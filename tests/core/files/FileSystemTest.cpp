@@ -140,6 +140,19 @@ private slots:
         QTEST(FS::joinPaths(first, second), "joined");
     }
 
+    void unusedPathSkipsEveryTakenName()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString path = dir.filePath("kept");
+        QCOMPARE(FS::unusedPath(path), path);
+        QVERIFY(TestFiles::write(path, "a file"));
+        QVERIFY(QDir(dir.path()).mkdir("kept.1"));
+        // A dangling link is a taken name too: renaming onto it would replace the link.
+        QVERIFY(QFile::link(dir.filePath("nowhere"), path + ".2"));
+        QCOMPARE(FS::unusedPath(path), path + ".3");
+    }
+
     void confinedPath_data()
     {
         QTest::addColumn<QString>("relative");
