@@ -49,6 +49,7 @@ public:
     QNetworkAccessManager *network() override;
     HttpMetaCache *metacache() override;
     SavePathRegistry &savePaths() override;
+    SettingsObject *playTimeSettings() override;
     int capabilities() const override;
     QString userAgent() const override;
     QString flameApiKey() const override;
@@ -62,7 +63,6 @@ public:
     // "MSAClientIDOverride", or the built-in client id when the override is empty.
     QString msaClientId() const;
 
-    SettingsObject *playTimeSettings();
     AccountList *accounts();
     InstanceList *instances();
     IconList *icons();
@@ -100,6 +100,7 @@ public:
 private:
     void createSettings();
     void createNetwork();
+    void createInstanceList();
     void createAccounts();
     void createMetaCache();
     void createProfilers();

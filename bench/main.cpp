@@ -17,6 +17,9 @@ int downloadBench(const QStringList &args);
 // meta-load declarations
 int metaLoadBench(const QStringList &args);
 
+// instances declarations
+int instancesBench(const QStringList &args);
+
 // java-detect declarations
 int javaDetectBench(const QStringList &args);
 
@@ -50,6 +53,8 @@ std::map<QString, Subcommand> subcommands()
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
                                              metaLoadBench};
+    // instances
+    commands[QStringLiteral("instances")] = {QStringLiteral("DIR | --generate N DIR"), instancesBench};
     // java-detect
     commands[QStringLiteral("java-detect")] = {QStringLiteral("[JavaCheck.jar]  (default: the one beside the program's build)"),
                                                javaDetectBench};

@@ -221,6 +221,16 @@ QString joinPaths(const QString &first, const QString &second)
     return QDir::cleanPath(first + QLatin1Char('/') + second);
 }
 
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
 QString unusedPath(const QString &path)
 {
     const auto taken = [](const QString &candidate) {

@@ -19,6 +19,7 @@ public:
     QNetworkAccessManager *network() override { return networkManager; }
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
+    SettingsObject *playTimeSettings() override { return playTime; }
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
     int capabilities() const override { return capabilityFlags; }
@@ -28,6 +29,7 @@ public:
     LoginServices loginServices() const override { return login; }
 
     SettingsObject *settings = nullptr;           // not owned
+    SettingsObject *playTime = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
     SavePathRegistry registry;

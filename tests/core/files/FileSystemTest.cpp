@@ -179,6 +179,27 @@ private slots:
             QVERIFY(!result.error().isEmpty());
     }
 
+    void isAtOrBelow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("the folder itself") << "/x/inst" << "/x/inst" << true;
+        QTest::newRow("below") << "/x/inst/pack" << "/x/inst" << true;
+        QTest::newRow("sibling with the same start") << "/x/inst2" << "/x/inst" << false;
+        QTest::newRow("below a sibling") << "/x/inst2/pack" << "/x/inst" << false;
+        QTest::newRow("above") << "/x" << "/x/inst" << false;
+        QTest::newRow("below the file-system root") << "/x" << "/" << true;
+        QTest::newRow("empty path") << "" << "/x" << false;
+    }
+
+    void isAtOrBelow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QTEST(FS::isAtOrBelow(path, folder), "within");
+    }
+
     void removePathRemovesALinkNotItsTarget()
     {
         QTemporaryDir dir;
