@@ -17,6 +17,9 @@ int downloadBench(const QStringList &args);
 // meta-load declarations
 int metaLoadBench(const QStringList &args);
 
+// gamelog declarations
+int gameLogBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -44,6 +47,9 @@ std::map<QString, Subcommand> subcommands()
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
                                              metaLoadBench};
+    // gamelog
+    commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
+                                           gameLogBench};
     return commands;
 }
 
