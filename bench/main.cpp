@@ -26,6 +26,9 @@ int javaDetectBench(const QStringList &args);
 // profile declarations
 int profileBench(const QStringList &args);
 
+// gamelog declarations
+int gameLogBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -61,6 +64,10 @@ std::map<QString, Subcommand> subcommands()
     // profile
     commands[QStringLiteral("profile")] = {QStringLiteral("DIR | --generate DIR [FILES LIBRARIES]  (defaults 300 and 5000)"),
                                            profileBench};
+
+    // gamelog
+    commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
+                                           gameLogBench};
     return commands;
 }
 
