@@ -7,12 +7,14 @@
 #include "ui/DesktopShell.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
+#include "core/settings/Setting.h"
 #include "core/logs/LogModel.h"
 #include "java/JavaInstallList.h"
 #include "java/tools/GenericProfilerFactory.h"
 #include "java/tools/JProfilerFactory.h"
 #include "java/tools/JVisualVMFactory.h"
 #include "meta/Index.h"
+#include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
@@ -22,6 +24,7 @@
 #include "ui/themes/ThemeRegistry.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -93,7 +96,7 @@ Application::Application(int &argc, char **argv, const QString &dataPath)
     createNetwork();
     m_icons = std::make_unique<IconList>();
     m_themes = std::make_unique<ThemeRegistry>();
-    m_instances = std::make_unique<InstanceList>(this);
+    createInstanceList();
     createAccounts();
     createMetaCache();
     m_translations = std::make_unique<TranslationsModel>();
@@ -110,6 +113,35 @@ void Application::createSettings()
     GlobalSettings::registerAll(*m_settings, m_logModel.get());
     m_playTime = std::make_unique<INISettingsObject>(GlobalSettings::playTimeFileName(), this);
     GlobalSettings::registerPlayTime(*m_playTime);
+}
+
+void Application::createInstanceList()
+{
+    const QString instanceDir = m_settings->value(QStringLiteral("InstanceDir")).toString();
+    QStringList roots{instanceDir};
+    const QStringList additional = m_settings->value(QStringLiteral("AdditionalInstanceDirs")).toStringList();
+    for (const QString &root : additional) {
+        if (!root.isEmpty() && !roots.contains(root))
+            roots.append(root);
+    }
+    qDebug() << "Instance path              :" << instanceDir;
+    if (FS::pathHasBang(QDir(instanceDir)))
+        qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
+
+    m_instances = std::make_unique<InstanceList>(m_settings.get(), roots, this);
+    for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
+        if (const auto setting = m_settings->findSetting(id))
+            connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);
+    }
+    qInfo() << "Loading Instances...";
+    m_instances->reloadInstances();
+    qInfo() << "<> Instances loaded.";
+
+    // Whatever an instance still holds back is written before the program ends.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        for (int row = 0; row < m_instances->rowCount(); ++row)
+            m_instances->instanceAt(row)->saveNow();
+    });
 }
 
 void Application::createNetwork()

@@ -49,6 +49,7 @@ public:
     QNetworkAccessManager *network() override;
     HttpMetaCache *metacache() override;
     SavePathRegistry &savePaths() override;
+    SettingsObject *playTimeSettings() override;
     int capabilities() const override;
     QString userAgent() const override;
     QString flameApiKey() const override;
@@ -62,7 +63,6 @@ public:
     // "UserAgentOverride" with every "$LAUNCHER_VER" replaced by the version, or the built-in one.
     QString userAgentString() const;
 
-    SettingsObject *playTimeSettings();
     AccountList *accounts();
     InstanceList *instances();
     IconList *icons();
@@ -100,6 +100,7 @@ public:
 private:
     void createSettings();
     void createNetwork();
+    void createInstanceList();
     void createAccounts();
     void createMetaCache();
     void createProfilers();

@@ -4,6 +4,7 @@
 #include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
 #include "java/JavaCommon.h"
+#include "minecraft/instances/BaseInstance.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -40,14 +41,9 @@ QString detectConsoleFont()
 
 void configureLauncherLog(const SettingsObject &settings, LogModel &log)
 {
-    bool isInt = false;
-    int limit = settings.value(QStringLiteral("ConsoleMaxLines")).toInt(&isInt);
-    if (!isInt) {
-        limit = settings.findSetting(QStringLiteral("ConsoleMaxLines"))->defaultValue().toInt();
-        qWarning() << "ConsoleMaxLines has nonsensical value, defaulting to" << limit;
-    }
+    const int limit = BaseInstance::maxConsoleLines(&settings);
     log.setLineLimit(limit);
-    log.setStopOnOverflow(settings.value(QStringLiteral("ConsoleOverflowStop")).toBool());
+    log.setStopOnOverflow(BaseInstance::stopOnConsoleOverflow(&settings));
     log.setOverflowMessage(
         QCoreApplication::translate("Application", "Cannot display this log since the log length surpassed %1 lines.")
             .arg(limit));

@@ -17,8 +17,17 @@ int downloadBench(const QStringList &args);
 // meta-load declarations
 int metaLoadBench(const QStringList &args);
 
+// instances declarations
+int instancesBench(const QStringList &args);
+
 // java-detect declarations
 int javaDetectBench(const QStringList &args);
+
+// profile declarations
+int profileBench(const QStringList &args);
+
+// gamelog declarations
+int gameLogBench(const QStringList &args);
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -47,9 +56,18 @@ std::map<QString, Subcommand> subcommands()
     // meta-load
     commands[QStringLiteral("meta-load")] = {QStringLiteral("DIR | --generate DIR [COMPONENTS VERSIONS]  (defaults 20 and 10000)"),
                                              metaLoadBench};
+    // instances
+    commands[QStringLiteral("instances")] = {QStringLiteral("DIR | --generate N DIR"), instancesBench};
     // java-detect
     commands[QStringLiteral("java-detect")] = {QStringLiteral("[JavaCheck.jar]  (default: the one beside the program's build)"),
                                                javaDetectBench};
+    // profile
+    commands[QStringLiteral("profile")] = {QStringLiteral("DIR | --generate DIR [FILES LIBRARIES]  (defaults 300 and 5000)"),
+                                           profileBench};
+
+    // gamelog
+    commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
+                                           gameLogBench};
     return commands;
 }
 

@@ -21,6 +21,9 @@ public:
     virtual QNetworkAccessManager *network() = 0;
     virtual HttpMetaCache *metacache() = 0;
     virtual SavePathRegistry &savePaths() = 0;
+    // The play-time file ("playtime.cfg") with the total over all instances; null where there is
+    // none, such as in tools that read instances without an application.
+    virtual SettingsObject *playTimeSettings() { return nullptr; }
 
     // The first "jars" folder (the data folder's, the program's, the one beside the program's
     // folder) that holds the named file; empty when none does.

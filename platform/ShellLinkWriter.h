@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Writing a desktop shortcut that starts a program: a ".lnk" file on Windows, a freedesktop
 // launcher (".desktop") on Linux.
 namespace ShellLinkWriter {
@@ -23,5 +25,10 @@ QString fileSuffix();
 // Writes the shortcut, replacing an existing file. Returns an empty text on success, else why
 // it failed.
 QString write(const Shortcut &shortcut);
+
+// The program and its arguments, one by one, that the shortcut file at path starts, when it is
+// a plain file in the form write() produces; nothing for anything else (a folder, a link, a file
+// of another kind or written by someone else in another form).
+std::optional<QStringList> readCommand(const QString &path);
 
 } // namespace ShellLinkWriter

@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <bitset>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -221,6 +221,16 @@ QString joinPaths(const QString &first, const QString &second)
     return QDir::cleanPath(first + QLatin1Char('/') + second);
 }
 
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
 QString unusedPath(const QString &path)
 {
     const auto taken = [](const QString &candidate) {
@@ -244,18 +254,28 @@ Expected<QString> confinedPath(const QString &base, const QString &relative)
     if (relative.size() >= 2 && relative.at(1) == QLatin1Char(':') && relative.at(0).isLetter())
         return refuse("it names a drive");
 
-    QStringList parts;
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    for (const QString &part : relative.split(separators)) {
-        if (part.isEmpty() || part == QLatin1String("."))
+    // Split by hand: launch files are placed here by the thousand, and a pattern split costs
+    // more than the rest of the check.
+    QString joined;
+    joined.reserve(relative.size());
+    const QStringView text(relative);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != QLatin1Char('/') && text[end] != QLatin1Char('\\'))
+            ++end;
+        const QStringView part = text.sliced(start, end - start);
+        start = end + 1;
+        if (part.isEmpty() || part == u".")
             continue;
-        if (part == QLatin1String(".."))
+        if (part == u"..")
             return refuse("it leaves its folder");
-        parts.append(part);
+        if (!joined.isEmpty())
+            joined += QLatin1Char('/');
+        joined += part;
     }
-    if (parts.isEmpty())
+    if (joined.isEmpty())
         return refuse("it names no file");
-    return joinPaths(base, parts.join(QLatin1Char('/')));
+    return joinPaths(base, joined);
 }
 
 bool removePath(const QString &path)
@@ -333,11 +353,33 @@ QString locateExecutable(const QString &program)
 
 QString replaceInvalidChars(const QString &text, QChar replacement, const QString &extraInvalid)
 {
-    const QString invalid = invalidNameChars + extraInvalid;
+    // Library paths are cleaned by the thousand for every launch: ASCII is decided by a table
+    // made once per call, and a clean text is handed back shared, without a copy.
+    std::bitset<0x80> asciiInvalid;
+    for (char16_t c = 0; c < 0x20; ++c)
+        asciiInvalid.set(c);
+    asciiInvalid.set(0x7f);
+    QString otherInvalid;
+    for (const QString *list : {&invalidNameChars, &extraInvalid}) {
+        for (const QChar c : *list) {
+            if (c.unicode() < 0x80)
+                asciiInvalid.set(c.unicode());
+            else
+                otherInvalid.append(c);
+        }
+    }
+    const auto isInvalid = [&asciiInvalid, &otherInvalid](QChar c) {
+        if (c.unicode() < 0x80)
+            return asciiInvalid.test(c.unicode());
+        return !c.isPrint() || otherInvalid.contains(c);
+    };
+    const auto first = std::find_if(text.cbegin(), text.cend(), isInvalid);
+    if (first == text.cend())
+        return text;
     QString cleaned = text;
-    for (QChar &c : cleaned) {
-        if (c.unicode() < 32 || !c.isPrint() || invalid.contains(c, Qt::CaseSensitive))
-            c = replacement;
+    for (auto it = cleaned.begin() + (first - text.cbegin()); it != cleaned.end(); ++it) {
+        if (isInvalid(*it))
+            *it = replacement;
     }
     return cleaned;
 }

@@ -64,6 +64,9 @@ bool makeFolder(const QFileInfo &folder);
 bool makeFolder(const QString &path);
 
 QString joinPaths(const QString &first, const QString &second);
+// Whether path is folder or lies below it, judged by whole path components ("/x/inst2" is not
+// below "/x/inst"). Both are compared as given: pass clean (canonical) paths.
+bool isAtOrBelow(const QString &path, const QString &folder);
 // path itself when nothing is there (no file, folder or link, also no dangling one), otherwise
 // the first free one of path.1, path.2, ...: where a file is set aside without replacing another.
 QString unusedPath(const QString &path);

@@ -28,6 +28,8 @@ public:
     virtual void setStoragePath(const QString &path);
 
     void saveNow();
+    // The file exists but could not be read: what is in memory is not what the user stored.
+    bool isUnreadable() const { return !m_unreadablePath.isEmpty(); }
 
 public slots:
     void changeSetting(const Setting &setting, const QVariant &value) override;

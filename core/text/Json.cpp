@@ -10,9 +10,6 @@ namespace Json {
 
 namespace {
 
-// The what text of a member reader. Building it costs an allocation and a search, which a
-// successful lookup must not pay (a metadata load makes hundreds of thousands), so the readers
-// below take it as a function and call it only for an error.
 QString memberWhat(const QString &what, const QString &key)
 {
     QString derived = what;
@@ -20,63 +17,27 @@ QString memberWhat(const QString &what, const QString &key)
     return derived;
 }
 
-template <typename What>
-Expected<QJsonObject> objectOf(const QJsonValue &value, const What &what)
-{
-    if (!value.isObject())
-        return Unexpected(what() + QStringLiteral(" is not an object"));
-    return value.toObject();
-}
-
-template <typename What>
-Expected<QJsonArray> arrayOf(const QJsonValue &value, const What &what)
-{
-    if (!value.isArray())
-        return Unexpected(what() + QStringLiteral(" is not an array"));
-    return value.toArray();
-}
-
-template <typename What>
-Expected<QString> stringOf(const QJsonValue &value, const What &what)
-{
-    if (!value.isString())
-        return Unexpected(what() + QStringLiteral(" is not a string"));
-    return value.toString();
-}
-
-template <typename What>
-Expected<qint32> integerOf(const QJsonValue &value, const What &what)
-{
-    if (!value.isDouble())
-        return Unexpected(what() + QStringLiteral(" is not a double"));
-    const double number = value.toDouble();
-    // An infinity or NaN leaves a NaN remainder, which is not zero either.
-    if (std::fmod(number, 1.0) != 0.0)
-        return Unexpected(what() + QStringLiteral(" is not an integer"));
-    // Converting a double outside the target range is undefined; clamp while still a double.
-    constexpr double low = std::numeric_limits<qint32>::min();
-    constexpr double high = std::numeric_limits<qint32>::max();
-    return qint32(std::clamp(number, low, high));
-}
-
-template <typename What>
-Expected<bool> boolOf(const QJsonValue &value, const What &what)
+Expected<bool> boolOrError(const QJsonValue &value, const QString &what)
 {
     if (!value.isBool())
-        return Unexpected(what() + QStringLiteral(" is not a bool"));
+        return Unexpected(what + QStringLiteral(" is not a bool"));
     return value.toBool();
 }
 
-// Looks the member up and hands its value to the reader of its kind, with the derived what
-// text built only when one of them fails.
-template <typename T, typename Reader>
-Expected<T> readMember(const QJsonObject &object, const QString &key, const QString &what, const Reader &reader)
+// Reads a member with one of the value readers. Every error of a value reader is its subject
+// followed by an ending, so the member's subject is put in front only when there is an error:
+// documents are read member by member by the thousand, and most members are fine.
+template <typename T>
+Expected<T> readMember(const QJsonObject &object, const QString &key, const QString &what,
+                       Expected<T> (*read)(const QJsonValue &, const QString &))
 {
-    const auto derived = [&what, &key] { return memberWhat(what, key); };
     const auto it = object.constFind(key);
     if (it == object.constEnd())
-        return Unexpected(derived() + QStringLiteral(" is missing from its parent object"));
-    return reader(it.value(), derived);
+        return Unexpected(memberWhat(what, key) + QStringLiteral(" is missing from its parent object"));
+    auto value = read(it.value(), QString());
+    if (!value)
+        return Unexpected(memberWhat(what, key) + value.error());
+    return value;
 }
 
 } // namespace
@@ -135,57 +96,62 @@ Expected<QStringList> documentStringListOrError(const QJsonDocument &document)
 
 Expected<QJsonObject> objectOrError(const QJsonValue &value, const QString &what)
 {
-    return objectOf(value, [&what] { return what; });
+    if (!value.isObject())
+        return Unexpected(what + QStringLiteral(" is not an object"));
+    return value.toObject();
 }
 
 Expected<QJsonArray> arrayOrError(const QJsonValue &value, const QString &what)
 {
-    return arrayOf(value, [&what] { return what; });
+    if (!value.isArray())
+        return Unexpected(what + QStringLiteral(" is not an array"));
+    return value.toArray();
 }
 
 Expected<QString> stringOrError(const QJsonValue &value, const QString &what)
 {
-    return stringOf(value, [&what] { return what; });
+    if (!value.isString())
+        return Unexpected(what + QStringLiteral(" is not a string"));
+    return value.toString();
 }
 
 Expected<qint32> integerOrError(const QJsonValue &value, const QString &what)
 {
-    return integerOf(value, [&what] { return what; });
+    if (!value.isDouble())
+        return Unexpected(what + QStringLiteral(" is not a double"));
+    const double number = value.toDouble();
+    // An infinity or NaN leaves a NaN remainder, which is not zero either.
+    if (std::fmod(number, 1.0) != 0.0)
+        return Unexpected(what + QStringLiteral(" is not an integer"));
+    // Converting a double outside the target range is undefined; clamp while still a double.
+    constexpr double low = std::numeric_limits<qint32>::min();
+    constexpr double high = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(number, low, high));
 }
 
 Expected<QJsonObject> objectMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    return readMember<QJsonObject>(object, key, what, [](const QJsonValue &value, const auto &derived) {
-        return objectOf(value, derived);
-    });
+    return readMember(object, key, what, &objectOrError);
 }
 
 Expected<QJsonArray> arrayMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    return readMember<QJsonArray>(object, key, what, [](const QJsonValue &value, const auto &derived) {
-        return arrayOf(value, derived);
-    });
+    return readMember(object, key, what, &arrayOrError);
 }
 
 Expected<QString> stringMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    return readMember<QString>(object, key, what, [](const QJsonValue &value, const auto &derived) {
-        return stringOf(value, derived);
-    });
+    return readMember(object, key, what, &stringOrError);
 }
 
 Expected<qint32> integerMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    return readMember<qint32>(object, key, what, [](const QJsonValue &value, const auto &derived) {
-        return integerOf(value, derived);
-    });
+    return readMember(object, key, what, &integerOrError);
 }
 
 Expected<bool> boolMemberOrError(const QJsonObject &object, const QString &key, const QString &what)
 {
-    return readMember<bool>(object, key, what, [](const QJsonValue &value, const auto &derived) {
-        return boolOf(value, derived);
-    });
+    return readMember(object, key, what, &boolOrError);
 }
 
 QStringList parseStringList(const QString &text)

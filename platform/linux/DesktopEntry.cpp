@@ -58,4 +58,91 @@ QByteArray launcher(const ShellLinkWriter::Shortcut &shortcut)
     return text.toUtf8();
 }
 
+namespace {
+
+// The reverse of escapeValue.
+QString unescapeValue(const QString &value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        switch (value.at(++i).unicode()) {
+        case u's': text += QLatin1Char(' '); break;
+        case u'n': text += QLatin1Char('\n'); break;
+        case u't': text += QLatin1Char('\t'); break;
+        case u'r': text += QLatin1Char('\r'); break;
+        default: text += value.at(i);
+        }
+    }
+    return text;
+}
+
+// The reverse of execLine: quoted arguments separated by single blanks, nothing else.
+std::optional<QStringList> splitQuotedArguments(const QString &line)
+{
+    QStringList arguments;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (!arguments.isEmpty()) {
+            if (line.at(i) != u' ')
+                return std::nullopt;
+            ++i;
+        }
+        if (i >= line.size() || line.at(i) != u'"')
+            return std::nullopt;
+        QString argument;
+        bool closed = false;
+        for (++i; i < line.size() && !closed; ++i) {
+            const QChar c = line.at(i);
+            if (c == u'"') {
+                closed = true;
+            } else if (c == u'\\' || c == u'%') {
+                if (i + 1 == line.size())
+                    return std::nullopt;
+                const QChar next = line.at(++i);
+                const bool escapable = c == u'%' ? next == u'%'
+                                                 : next == u'"' || next == u'`' || next == u'$' || next == u'\\';
+                if (!escapable)
+                    return std::nullopt;
+                argument += next;
+            } else {
+                argument += c;
+            }
+        }
+        if (!closed)
+            return std::nullopt;
+        arguments.append(argument);
+    }
+    if (arguments.isEmpty())
+        return std::nullopt;
+    return arguments;
+}
+
+} // namespace
+
+std::optional<QStringList> readExecLine(const QByteArray &content)
+{
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    bool inEntry = false;
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry || !line.startsWith(QLatin1String("Exec")))
+            continue;
+        const QString rest = line.mid(4).trimmed();
+        if (!rest.startsWith(QLatin1Char('=')))
+            continue;
+        return splitQuotedArguments(unescapeValue(rest.mid(1).trimmed()));
+    }
+    return std::nullopt;
+}
+
 } // namespace DesktopEntry

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The freedesktop Desktop Entry format, as far as a launcher needs it.
 namespace DesktopEntry {
 
@@ -22,5 +24,9 @@ QString execLine(const QString &program, const QStringList &arguments);
 
 // The whole launcher file.
 QByteArray launcher(const ShellLinkWriter::Shortcut &shortcut);
+
+// The program and arguments of a launcher file's Exec key when every one of them is quoted as
+// quoteArgument() quotes it; nothing when the file has no such key or quotes otherwise.
+std::optional<QStringList> readExecLine(const QByteArray &content);
 
 } // namespace DesktopEntry

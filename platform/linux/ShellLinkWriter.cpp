@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace ShellLinkWriter {
@@ -14,6 +15,9 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("ShellLinkWriter", text);
 }
+
+// Launchers are a few hundred bytes; anything much larger is not one of ours.
+constexpr qint64 largestLauncher = 64 * 1024;
 
 } // namespace
 
@@ -35,6 +39,17 @@ QString write(const Shortcut &shortcut)
     // Desktops start only launchers that are marked executable.
     QFile::setPermissions(shortcut.path, QFile::permissions(shortcut.path) | QFileDevice::ExeOwner);
     return {};
+}
+
+std::optional<QStringList> readCommand(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || !path.endsWith(fileSuffix()) || info.size() > largestLauncher)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return DesktopEntry::readExecLine(file.read(largestLauncher));
 }
 
 } // namespace ShellLinkWriter

@@ -19,6 +19,7 @@ public:
     QNetworkAccessManager *network() override { return networkManager; }
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
+    SettingsObject *playTimeSettings() override { return playTime; }
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
     int capabilities() const override { return capabilityFlags; }
@@ -29,6 +30,7 @@ public:
     QString msaClientId() const override { return msaClient; }
 
     SettingsObject *settings = nullptr;           // not owned
+    SettingsObject *playTime = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
     SavePathRegistry registry;

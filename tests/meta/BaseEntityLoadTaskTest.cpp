@@ -563,9 +563,9 @@ void BaseEntityLoadTaskTest::destroyedEntityEndsItsLoad()
     if (!downloading)
         return;
     // The transfer was dropped with the entity: the held answer finds nobody, and the mirror
-    // gets neither the file nor a temporary one.
+    // gets neither the file nor a temporary one (the sink removes that on its worker).
     m_env->server().releaseStalled();
-    QCOMPARE(m_env->filesInDataFolder(), QStringList());
+    QTRY_COMPARE(m_env->filesInDataFolder(), QStringList());
 }
 
 void BaseEntityLoadTaskTest::unsafeNamesAreRefused_data()

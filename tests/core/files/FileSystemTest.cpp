@@ -152,6 +152,8 @@ private slots:
         QTest::newRow("plain file") << "mods/a.jar" << "/base/mods/a.jar";
         QTest::newRow("backslashes separate") << "mods\\a.jar" << "/base/mods/a.jar";
         QTest::newRow("dot parts dropped") << "./mods/./a.jar" << "/base/mods/a.jar";
+        QTest::newRow("empty parts dropped") << "mods//a.jar/" << "/base/mods/a.jar";
+        QTest::newRow("dots inside names kept") << "a..b/.c/d." << "/base/a..b/.c/d.";
         QTest::newRow("colon inside a name") << "config/a:b.txt" << "/base/config/a:b.txt";
         QTest::newRow("parent part") << "../escape" << "";
         QTest::newRow("parent part inside") << "mods/../../escape" << "";
@@ -175,6 +177,27 @@ private slots:
             QCOMPARE(*result, placed);
         else
             QVERIFY(!result.error().isEmpty());
+    }
+
+    void isAtOrBelow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("the folder itself") << "/x/inst" << "/x/inst" << true;
+        QTest::newRow("below") << "/x/inst/pack" << "/x/inst" << true;
+        QTest::newRow("sibling with the same start") << "/x/inst2" << "/x/inst" << false;
+        QTest::newRow("below a sibling") << "/x/inst2/pack" << "/x/inst" << false;
+        QTest::newRow("above") << "/x" << "/x/inst" << false;
+        QTest::newRow("below the file-system root") << "/x" << "/" << true;
+        QTest::newRow("empty path") << "" << "/x" << false;
+    }
+
+    void isAtOrBelow()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QTEST(FS::isAtOrBelow(path, folder), "within");
     }
 
     void removePathRemovesALinkNotItsTarget()
@@ -313,6 +336,8 @@ private slots:
         QTest::newRow("path text replaces a tab") << "path" << "a\tb" << "a-b";
         QTest::newRow("invalid set") << "path" << "<>:\"|?*!" << "--------";
         QTest::newRow("line breaks") << "file" << "a\r\nb" << "a--b";
+        QTest::newRow("delete character")
+            << "path" << QStringLiteral("a") + QChar(0x7f) + QStringLiteral("b") << "a-b";
         QTest::newRow("not printable")
             << "file" << QStringLiteral("a") + QChar(0x200B) + QStringLiteral("b") << "a-b";
         QTest::newRow("letters beyond ASCII kept")

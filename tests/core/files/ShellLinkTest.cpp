@@ -182,6 +182,59 @@ private slots:
         QCOMPARE(QFileInfo::exists(destination + ShellLinkWriter::fileSuffix()), written);
     }
 
+    // What write() puts into a launcher comes back argument by argument, however odd.
+    void readCommandReturnsWhatWasWritten()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("bin/my program"));
+        QVERIFY(TestFiles::write(target, "#!/bin/sh\n"));
+        const QStringList arguments{QStringLiteral("--launch"), QStringLiteral("$(x) `y` \"q\" 100% \\"),
+                                    QStringLiteral(" lead"), QStringLiteral("line\nbreak"), QString()};
+        const QString written =
+            FS::makeShellLink(dir.filePath(QStringLiteral("Pack")), target, arguments, QStringLiteral("Pack"), QString());
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(ShellLinkWriter::readCommand(written), QStringList{target} + arguments);
+    }
+
+    void readCommandRefusesWhatItDidNotWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("unquoted program") << QByteArray("[Desktop Entry]\nExec=editor --launch x\n");
+        QTest::newRow("field code") << QByteArray("[Desktop Entry]\nExec=\"editor\" %F\n");
+        QTest::newRow("bare percent in quotes") << QByteArray("[Desktop Entry]\nExec=\"editor\" \"%F\"\n");
+        QTest::newRow("unclosed quote") << QByteArray("[Desktop Entry]\nExec=\"editor\" \"x\n");
+        QTest::newRow("other group") << QByteArray("[Desktop Action new]\nExec=\"editor\"\n");
+        QTest::newRow("no exec") << QByteArray("[Desktop Entry]\nName=x\n");
+        QTest::newRow("not a launcher") << QByteArray("just some text");
+    }
+
+    void readCommandRefusesWhatItDidNotWrite()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x") + ShellLinkWriter::fileSuffix());
+        QVERIFY(TestFiles::write(path, content));
+        QVERIFY(!ShellLinkWriter::readCommand(path));
+    }
+
+    void readCommandRefusesFoldersAndLinks()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("program")), "x"));
+        const QString written = FS::makeShellLink(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("program")),
+                                                  {QStringLiteral("--launch")}, QStringLiteral("real"), QString());
+        QVERIFY(ShellLinkWriter::readCommand(written));
+        const QString link = dir.filePath(QStringLiteral("link") + ShellLinkWriter::fileSuffix());
+        QVERIFY(QFile::link(written, link));
+        QVERIFY(!ShellLinkWriter::readCommand(link));
+        const QString folder = dir.filePath(QStringLiteral("folder") + ShellLinkWriter::fileSuffix());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(!ShellLinkWriter::readCommand(folder));
+        const QString otherSuffix = dir.filePath(QStringLiteral("copy.txt"));
+        QVERIFY(QFile::copy(written, otherSuffix));
+        QVERIFY(!ShellLinkWriter::readCommand(otherSuffix));
+    }
+
     void refusesAMissingTarget()
     {
         QTemporaryDir dir;

@@ -45,7 +45,7 @@ private:
 QString copyFixture(const QTemporaryDir &dir, const QString &name)
 {
     // Named from the test area's folder, which is where the test data search starts.
-    const QString source = QFINDTESTDATA(QStringLiteral("data/ini/") + name);
+    const QString source = QFINDTESTDATA(QStringLiteral("settings/data/ini/") + name);
     const QString target = dir.filePath(name);
     return QFile::copy(source, target) &&
                    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "meta/versionfile/Library.h"
+
+#include <QString>
+
+// A Java agent a version file adds to the launch: its library and the option text handed to
+// it (may be empty).
+struct AgentEntry {
+    Library::Ptr library;
+    QString argument;
+};

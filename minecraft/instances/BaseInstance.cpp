@@ -1,0 +1,310 @@
+#include "minecraft/instances/BaseInstance.h"
+
+#include "core/AppServices.h"
+#include "core/settings/Setting.h"
+#include "core/settings/SettingsObject.h"
+#include "core/text/CommandLine.h"
+#include "core/text/Json.h"
+#include "minecraft/instances/InstanceSettings.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <utility>
+
+BaseInstance::BaseInstance(SettingsObject *globalSettings, std::unique_ptr<SettingsObject> settings,
+                           const QString &rootDir)
+    : m_rootDir(rootDir),
+      m_settings(std::move(settings)),
+      m_launchPlatform(LaunchPlatform::current()),
+      m_globalSettings(globalSettings)
+{
+    Q_ASSERT(m_settings);
+    InstanceSettings::registerCatalogue(*m_settings, m_globalSettings);
+    m_uuid = m_settings->value(QStringLiteral("uuid")).toString();
+}
+
+BaseInstance::~BaseInstance() = default;
+
+QString BaseInstance::gameFolder() const
+{
+    return m_rootDir;
+}
+
+QStringList BaseInstance::jvmArgumentList()
+{
+    return StringUtils::splitArguments(settingsObject()->value(QStringLiteral("JvmArgs")).toString());
+}
+
+SettingsObject *BaseInstance::settingsObject()
+{
+    registerTypeSettings();
+    return m_settings.get();
+}
+
+void BaseInstance::dropLaunchProfile() {}
+
+bool BaseInstance::canStartLaunch() const
+{
+    return !m_broken && !m_running;
+}
+
+QString BaseInstance::id() const
+{
+    return QFileInfo(m_rootDir).fileName();
+}
+
+void BaseInstance::regenerateUuid()
+{
+    m_uuid = InstanceSettings::newUuid();
+    m_settings->setValue(QStringLiteral("uuid"), m_uuid);
+}
+
+QString BaseInstance::instanceName() const
+{
+    return m_settings->value(QStringLiteral("name")).toString();
+}
+
+void BaseInstance::assignName(const QString &name)
+{
+    m_settings->setValue(QStringLiteral("name"), name);
+    emit propertiesChanged();
+}
+
+QString BaseInstance::iconName() const
+{
+    return m_settings->value(QStringLiteral("iconKey")).toString();
+}
+
+void BaseInstance::assignIcon(const QString &key)
+{
+    m_settings->setValue(QStringLiteral("iconKey"), key);
+    emit propertiesChanged();
+}
+
+QString BaseInstance::notesText() const
+{
+    return m_settings->value(QStringLiteral("notes")).toString();
+}
+
+void BaseInstance::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    emit runningStatusChanged(running);
+}
+
+void BaseInstance::setCrashed(bool crashed)
+{
+    if (crashed == m_crashed)
+        return;
+    m_crashed = crashed;
+    emit propertiesChanged();
+}
+
+void BaseInstance::setBroken(bool broken)
+{
+    if (broken == m_broken)
+        return;
+    m_broken = broken;
+    emit propertiesChanged();
+}
+
+void BaseInstance::setStatus(Status status)
+{
+    if (status == m_status)
+        return;
+    const Status from = m_status;
+    m_status = status;
+    emit statusChanged(from, status);
+}
+
+void BaseInstance::setLaunchTask(shared_qobject_ptr<LaunchTask> task)
+{
+    m_launchTask = std::move(task);
+    emit launchTaskChanged(m_launchTask.get());
+}
+
+void BaseInstance::iconUpdated(const QString &key)
+{
+    if (key == iconName())
+        emit propertiesChanged();
+}
+
+qint64 BaseInstance::secondsSinceStart() const
+{
+    return m_timeStarted.isValid() ? m_timeStarted.secsTo(QDateTime::currentDateTime()) : 0;
+}
+
+void BaseInstance::recordPlayTime(bool started)
+{
+    if (!settingsObject()->value(QStringLiteral("RecordGameTime")).toBool())
+        return;
+    if (started) {
+        m_timeStarted = QDateTime::currentDateTime();
+        m_settings->setValue(QStringLiteral("lastLaunchTime"), m_timeStarted.toMSecsSinceEpoch());
+        emit propertiesChanged();
+        return;
+    }
+    const qint64 elapsed = secondsSinceStart();
+    const qint64 total = m_settings->value(QStringLiteral("totalTimePlayed")).toLongLong();
+    m_settings->setValue(QStringLiteral("totalTimePlayed"), total + elapsed);
+    m_settings->setValue(QStringLiteral("lastTimePlayed"), elapsed);
+    if (countsGameTime()) {
+        if (SettingsObject *playTime = AppServices::instance() ? AppServices::instance()->playTimeSettings() : nullptr) {
+            const qint64 sum = playTime->value(QStringLiteral("TotalPlayTime")).toLongLong();
+            playTime->setValue(QStringLiteral("TotalPlayTime"), sum + elapsed);
+        }
+    }
+    emit propertiesChanged();
+}
+
+qint64 BaseInstance::playTimeTotal() const
+{
+    const qint64 stored = m_settings->value(QStringLiteral("totalTimePlayed")).toLongLong();
+    return m_running ? stored + secondsSinceStart() : stored;
+}
+
+qint64 BaseInstance::playTimeLast() const
+{
+    if (m_running)
+        return secondsSinceStart();
+    return m_settings->value(QStringLiteral("lastTimePlayed")).toLongLong();
+}
+
+qint64 BaseInstance::lastLaunchStamp() const
+{
+    return m_settings->value(QStringLiteral("lastLaunchTime")).toLongLong();
+}
+
+bool BaseInstance::countsGameTime() const
+{
+    return m_settings->value(QStringLiteral("CountGameTime")).toBool();
+}
+
+void BaseInstance::resetPlayTime()
+{
+    m_settings->resetValue(QStringLiteral("totalTimePlayed"));
+    m_settings->resetValue(QStringLiteral("lastTimePlayed"));
+}
+
+bool BaseInstance::isManagedPack() const
+{
+    return m_settings->value(QStringLiteral("ManagedPack")).toBool();
+}
+
+QString BaseInstance::managedPackType() const
+{
+    return m_settings->value(QStringLiteral("ManagedPackType")).toString();
+}
+
+QString BaseInstance::managedPackId() const
+{
+    return m_settings->value(QStringLiteral("ManagedPackID")).toString();
+}
+
+QString BaseInstance::managedPackName() const
+{
+    return m_settings->value(QStringLiteral("ManagedPackName")).toString();
+}
+
+QString BaseInstance::managedPackVersionId() const
+{
+    return m_settings->value(QStringLiteral("ManagedPackVersionID")).toString();
+}
+
+QString BaseInstance::managedPackVersionName() const
+{
+    return m_settings->value(QStringLiteral("ManagedPackVersionName")).toString();
+}
+
+void BaseInstance::markManagedPack(const QString &type, const QString &id, const QString &name,
+                                   const QString &versionId, const QString &versionName)
+{
+    m_settings->setValue(QStringLiteral("ManagedPack"), true);
+    m_settings->setValue(QStringLiteral("ManagedPackType"), type);
+    m_settings->setValue(QStringLiteral("ManagedPackID"), id);
+    m_settings->setValue(QStringLiteral("ManagedPackName"), name);
+    m_settings->setValue(QStringLiteral("ManagedPackVersionID"), versionId);
+    m_settings->setValue(QStringLiteral("ManagedPackVersionName"), versionName);
+
+    // A pack brings its own game version; the Java chosen for the old one may not run it.
+    SettingsObject *settings = settingsObject();
+    const bool automaticSwitch =
+        m_globalSettings && m_globalSettings->value(QStringLiteral("AutomaticJavaSwitch")).toBool();
+    if (automaticSwitch && settings->value(QStringLiteral("AutomaticJava")).toBool() &&
+        settings->value(QStringLiteral("OverrideJavaLocation")).toBool()) {
+        settings->setValue(QStringLiteral("OverrideJavaLocation"), false);
+        settings->setValue(QStringLiteral("JavaPath"), QString());
+    }
+}
+
+QString BaseInstance::preLaunchCommand()
+{
+    return settingsObject()->value(QStringLiteral("PreLaunchCommand")).toString();
+}
+
+QString BaseInstance::preLoadCommand()
+{
+    return settingsObject()->value(QStringLiteral("PreLoadCommand")).toString();
+}
+
+QString BaseInstance::wrapperCommand()
+{
+    return settingsObject()->value(QStringLiteral("WrapperCommand")).toString();
+}
+
+QString BaseInstance::postExitCommand()
+{
+    return settingsObject()->value(QStringLiteral("PostExitCommand")).toString();
+}
+
+bool BaseInstance::legacyLaunchTrait() const
+{
+    if (profileTraits().contains(QStringLiteral("legacyLaunch")))
+        return true;
+    return profileTraits().contains(QStringLiteral("alphaLaunch"));
+}
+
+int BaseInstance::maxConsoleLines(const SettingsObject *settings)
+{
+    bool isNumber = false;
+    const int lines = settings->value(QStringLiteral("ConsoleMaxLines")).toInt(&isNumber);
+    if (isNumber)
+        return lines;
+    const auto setting = settings->findSetting(QStringLiteral("ConsoleMaxLines"));
+    const int fallback = setting ? setting->defaultValue().toInt() : 0;
+    qWarning() << "ConsoleMaxLines has nonsensical value, defaulting to" << fallback;
+    return fallback;
+}
+
+bool BaseInstance::stopOnConsoleOverflow(const SettingsObject *settings)
+{
+    return settings->value(QStringLiteral("ConsoleOverflowStop")).toBool();
+}
+
+QList<InstanceShortcut> BaseInstance::readShortcuts() const
+{
+    QList<InstanceShortcut> present;
+    const auto shortcuts = InstanceShortcut::listFromText(m_settings->value(QStringLiteral("shortcuts")).toString());
+    for (const InstanceShortcut &shortcut : shortcuts) {
+        if (!QFileInfo::exists(shortcut.filePath)) {
+            qWarning() << "Shortcut" << shortcut.name << "for instance" << instanceName() << "have non-existent path"
+                       << shortcut.filePath;
+            continue;
+        }
+        present.append(shortcut);
+    }
+    return present;
+}
+
+void BaseInstance::writeShortcuts(const QList<InstanceShortcut> &shortcuts)
+{
+    m_settings->setValue(QStringLiteral("shortcuts"), InstanceShortcut::listToText(shortcuts));
+}
+
+QStringList BaseInstance::linkedInstanceIds() const
+{
+    return Json::parseStringList(m_settings->value(QStringLiteral("linkedInstances")).toString());
+}

@@ -1,0 +1,68 @@
+#include "minecraft/instances/InstanceDiscovery.h"
+
+#include "core/files/FileSystem.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace InstanceDiscovery {
+
+QString prepareRoot(const QString &path)
+{
+    const QString folder = path.isEmpty() ? QStringLiteral(".") : path;
+    FS::makeFolder(folder);
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+QStringList prepareRoots(const QStringList &paths)
+{
+    QStringList roots;
+    for (const QString &path : paths) {
+        const QString canonical = prepareRoot(path);
+        if (!canonical.isEmpty() && !roots.contains(canonical))
+            roots.append(canonical);
+    }
+    return roots;
+}
+
+QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId)
+{
+    rootOfId.clear();
+    const auto isWithinRoots = [&roots](const QString &path) {
+        return std::any_of(roots.cbegin(), roots.cend(),
+                           [&path](const QString &root) { return FS::isAtOrBelow(path, root); });
+    };
+
+    QStringList found;
+    for (const QString &root : roots) {
+        qInfo() << "Discovering instances in" << root;
+        QDirIterator entries(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        while (entries.hasNext()) {
+            entries.next();
+            const QFileInfo entry = entries.fileInfo();
+            if (!QFileInfo::exists(FS::joinPaths(entry.absoluteFilePath(), QStringLiteral("instance.cfg"))))
+                continue;
+            // Its folder is found where it really is, or would be two instances at once.
+            if (entry.isSymLink() && isWithinRoots(entry.canonicalFilePath())) {
+                qDebug() << "Ignoring symlink" << entry.absoluteFilePath() << "that leads into a configured instance root";
+                continue;
+            }
+            const QString id = entry.fileName();
+            if (const auto claimed = rootOfId.constFind(id); claimed != rootOfId.cend()) {
+                qWarning() << "Duplicate instance ID" << id << "found in" << root << "- already claimed by"
+                           << claimed.value() << ". Skipping.";
+                continue;
+            }
+            rootOfId.insert(id, root);
+            found.append(id);
+            qInfo() << "Found instance ID" << id << "in" << root;
+        }
+    }
+    return found;
+}
+
+} // namespace InstanceDiscovery

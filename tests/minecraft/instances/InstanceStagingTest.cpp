@@ -1,0 +1,243 @@
+#include "minecraft/instances/InstanceList.h"
+#include "minecraft/instances/InstanceStaging.h"
+#include "minecraft/instances/InstanceTask.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/TestInstance.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// An instance task whose ending the test decides: it writes a small instance into its staging
+// folder and succeeds, fails, or waits to be aborted.
+class ScriptedTask : public InstanceTask {
+public:
+    enum class Ending { Succeed, Fail, Wait };
+    explicit ScriptedTask(Ending ending) : m_ending(ending) {}
+
+    int runs = 0;
+
+protected:
+    void executeTask() override
+    {
+        ++runs;
+        setStatus(QStringLiteral("Building"));
+        setProgress(1, 2);
+        TestFiles::write(stagingPath() + QStringLiteral("/instance.cfg"), "[General]\nname=" + composedName().toUtf8() + "\n");
+        if (m_ending == Ending::Succeed)
+            emitSucceeded();
+        else if (m_ending == Ending::Fail)
+            emitFailed(QStringLiteral("The pack is broken"));
+    }
+
+private:
+    Ending m_ending;
+};
+
+// A task that runs until aborted.
+class WaitingTask : public Task {
+protected:
+    void executeTask() override { setAbortable(true); }
+};
+
+// Hands every log line to a callback while it lives.
+class LogWatch {
+public:
+    explicit LogWatch(std::function<void(const QString &)> onLine)
+    {
+        s_onLine = std::move(onLine);
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_onLine(text);
+        });
+    }
+    ~LogWatch()
+    {
+        qInstallMessageHandler(m_previous);
+        s_onLine = nullptr;
+    }
+
+private:
+    static inline std::function<void(const QString &)> s_onLine;
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+class InstanceStagingTest : public QObject {
+    Q_OBJECT
+
+    TestGameType m_gameType;
+    std::unique_ptr<InstanceList> m_list;
+
+    InstanceList &makeList(InstanceFixture &fixture)
+    {
+        m_list = std::make_unique<InstanceList>(&fixture.global(), QStringList{QStringLiteral("instances")});
+        m_list->reloadInstances();
+        return *m_list;
+    }
+
+private slots:
+    void cleanup() { m_list.reset(); }
+
+    void composedName_data()
+    {
+        QTest::addColumn<QString>("modifiedName");
+        QTest::addColumn<QString>("baseName");
+        QTest::addColumn<QString>("baseVersion");
+        QTest::addColumn<QString>("composed");
+        QTest::newRow("typed name wins") << "Mine" << "Pack" << "1.2" << "Mine";
+        QTest::newRow("pack and version") << "" << "Pack" << "1.2" << "Pack 1.2";
+        QTest::newRow("pack alone") << "" << "Pack" << "" << "Pack";
+    }
+
+    void composedName()
+    {
+        QFETCH(QString, modifiedName);
+        QFETCH(QString, baseName);
+        QFETCH(QString, baseVersion);
+        QFETCH(QString, composed);
+        ScriptedTask task(ScriptedTask::Ending::Succeed);
+        task.setModifiedName(modifiedName);
+        task.setBaseName(baseName);
+        task.setBaseVersion(baseVersion);
+        QCOMPARE(task.composedName(), composed);
+    }
+
+    void abortReachesTheRunningSubTask()
+    {
+        ScriptedTask task(ScriptedTask::Ending::Wait);
+        auto sub = makeShared<WaitingTask>();
+        task.setCurrentSubTask(sub);
+        task.start();
+        sub->start();
+        QVERIFY(!task.abort()); // not abortable: keeps running
+        QVERIFY(task.isRunning());
+        QVERIFY(sub->isRunning());
+        task.setAbortable(true);
+        QVERIFY(task.abort());
+        QCOMPARE(sub->runState(), Task::RunState::Aborted);
+    }
+
+    // The commit is blocked by a file where the instance folder must go, removed after the
+    // given number of failed attempts (-1: never).
+    void commitIsRetriedWithGrowingPauses_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::newRow("free at once") << 0 << QList<int>{};
+        QTest::newRow("free after two attempts") << 2 << QList<int>{1, 2};
+        QTest::newRow("never free") << -1 << QList<int>{1, 2, 4, 8};
+    }
+
+    void commitIsRetriedWithGrowingPauses()
+    {
+        QFETCH(int, failures);
+        QFETCH(QList<int>, waits);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        InstanceList &list = makeList(fixture);
+        const QString blocker = list.instanceRoots().first() + QStringLiteral("/pack");
+        if (failures != 0)
+            QVERIFY(TestFiles::write(blocker, "in the way"));
+
+        auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Succeed);
+        task->setOverrideExisting(true);
+        task->setOverrideId(QStringLiteral("pack"));
+        task->setModifiedName(QStringLiteral("Pack"));
+        InstanceStaging staging(&list, task, &fixture.global());
+        constexpr int unit = 10;
+        staging.setBackoffUnit(std::chrono::milliseconds(unit));
+        TaskEndRecorder ends(&staging);
+
+        QList<int> seen;
+        QElapsedTimer clock;
+        {
+            const LogWatch watch([&](const QString &line) {
+                static const QRegularExpression backoff(QStringLiteral("Initiating backoff: (\\d+)"));
+                const auto match = backoff.match(line);
+                if (!match.hasMatch())
+                    return;
+                seen.append(match.captured(1).toInt());
+                if (seen.size() == failures)
+                    QFile::remove(blocker);
+            });
+            clock.start();
+            staging.start();
+            QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 5000);
+        }
+        QCOMPARE(seen, waits);
+        if (failures >= 0) {
+            QCOMPARE(ends.events, (QStringList{QStringLiteral("succeeded"), QStringLiteral("finished")}));
+            QVERIFY(clock.elapsed() >= (failures == 2 ? 3 * unit : 0));
+            QCOMPARE(list.findInstance(QStringLiteral("pack"))->instanceName(), QStringLiteral("Pack"));
+            QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+        } else {
+            QCOMPARE(ends.events, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+            QCOMPARE(staging.failReason(),
+                     QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+            QVERIFY(QFileInfo::exists(staging.stagingPath() + QStringLiteral("/instance.cfg")));
+        }
+    }
+
+    void failedTaskLeavesNoStagingFolder()
+    {
+        InstanceFixture fixture;
+        InstanceList &list = makeList(fixture);
+        auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Fail);
+        InstanceStaging staging(&list, task, &fixture.global());
+        QCOMPARE(task->stagingPath(), staging.stagingPath());
+        QCOMPARE(task->globalSettings(), &fixture.global());
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QCOMPARE(ends.events, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+        QCOMPARE(staging.failReason(), QStringLiteral("The pack is broken"));
+        QCOMPARE(staging.statusText(), QStringLiteral("Building"));
+        QCOMPARE(staging.progressCurrent(), 1);
+        QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+        QCOMPARE(list.rowCount(), 0);
+    }
+
+    void abortFollowsTheTask()
+    {
+        InstanceFixture fixture;
+        InstanceList &list = makeList(fixture);
+        auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Wait);
+        InstanceStaging staging(&list, task, &fixture.global());
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QVERIFY(!staging.isAbortable());
+        QVERIFY(!staging.abort());
+        QVERIFY(staging.isRunning());
+
+        task->setAbortable(true);
+        QVERIFY(staging.isAbortable());
+        QVERIFY(staging.abort());
+        QCOMPARE(ends.events, (QStringList{QStringLiteral("aborted"), QStringLiteral("finished")}));
+        QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+    }
+
+    void unconfiguredRootFailsBeforeTheTaskRuns()
+    {
+        InstanceFixture fixture;
+        InstanceList &list = makeList(fixture);
+        auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Succeed);
+        task->setTargetRoot(fixture.path(QStringLiteral("elsewhere")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("is no longer configured")));
+        InstanceStaging staging(&list, task, &fixture.global());
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QCOMPARE(ends.events, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
+        QCOMPARE(staging.failReason(), QStringLiteral("Could not create staging folder"));
+        QCOMPARE(task->runs, 0);
+        QVERIFY(!QFileInfo::exists(fixture.path(QStringLiteral("elsewhere"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstanceStagingTest)
+#include "InstanceStagingTest.moc"
