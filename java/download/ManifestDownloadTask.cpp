@@ -1,6 +1,7 @@
 #include "java/download/ManifestDownloadTask.h"
 
 #include "core/AppServices.h"
+#include "core/archive/LinkFreePaths.h"
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
 #include "java/download/RuntimeDownload.h"
@@ -57,7 +58,9 @@ bool ManifestDownloadTask::abort()
     if (!isRunning())
         return Task::abort();
     const bool answer = m_task ? m_task->abort() : true;
-    emitAborted();
+    // The stage's own end may have ended this task already.
+    if (isRunning())
+        emitAborted();
     return answer;
 }
 
@@ -226,14 +229,14 @@ void ManifestDownloadTask::downloadFiles()
 
 void ManifestDownloadTask::finishRuntime()
 {
+    // A folder on the way that an earlier link replaced would carry a link elsewhere.
+    ZLRZip::LinkFreePaths ways(m_staging);
     for (const Link &link : std::as_const(m_links)) {
-        // A folder on the way that an earlier link replaced would carry this link elsewhere.
-        if (!RuntimeDownload::reachableWithoutLinks(m_staging, link.path)) {
-            emitFailed(tr("The Java manifest %1 was refused at \"%2\": %3")
-                           .arg(m_url.toString(), link.entry, tr("the link lies beyond another link")));
+        const auto way = ways.prepare(link.path, false);
+        if (!way) {
+            emitFailed(tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), link.entry, way.error()));
             return;
         }
-        FS::makeParentFolder(link.path);
         if (!QFile::link(link.target, link.path))
             qWarning() << "Could not make the link" << link.path << "to" << link.target;
     }

@@ -97,20 +97,4 @@ void discardStagingFolder(const QString &stagingFolder)
         qWarning() << "Could not remove the unfinished Java runtime at" << stagingFolder;
 }
 
-bool reachableWithoutLinks(const QString &root, const QString &path)
-{
-    const QString relative = QDir(root).relativeFilePath(path);
-    if (relative.isEmpty() || relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) ||
-        QDir::isAbsolutePath(relative))
-        return false;
-    QString walked = root;
-    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        walked += QLatin1Char('/') + parts.at(i);
-        if (QFileInfo(walked).isSymLink())
-            return false;
-    }
-    return true;
-}
-
 } // namespace Java::RuntimeDownload

@@ -30,8 +30,4 @@ Expected<void> moveIntoPlace(const QString &stagingFolder, const QString &finalF
 // Removes a staging folder and everything in it; an empty path does nothing.
 void discardStagingFolder(const QString &stagingFolder);
 
-// Whether the path lies below root without passing through a symbolic link on the way: only
-// then does a file made or changed there stay inside root. root itself is not checked.
-bool reachableWithoutLinks(const QString &root, const QString &path);
-
 } // namespace Java::RuntimeDownload

@@ -1,7 +1,7 @@
 #include "java/download/RuntimeExtractTask.h"
 
-#include "core/archive/ArchiveOperations.h"
 #include "core/archive/ArchiveReader.h"
+#include "core/archive/ExtractZipTask.h"
 #include "java/download/RuntimeDownload.h"
 #include "net/ChecksumValidator.h"
 
@@ -105,34 +105,6 @@ Expected<QList<EntryName>> listEntries(const ZLRZip::ArchiveTask::Worker &worker
     return entries;
 }
 
-Expected<void> extractInto(const ZLRZip::ArchiveTask::Worker &worker, ZLRZip::ArchiveReader &reader,
-                           const QString &prefix, const QString &staging, qint64 total)
-{
-    qint64 done = 0;
-    ZLRZip::ExtractionHooks hooks;
-    hooks.cleanNames = false;
-    hooks.nameFailedEntries = true;
-    hooks.beforeEntry = [&worker, &done, total]() -> Expected<void> {
-        if (worker.cancelled())
-            return Unexpected(QStringLiteral("Cancelled"));
-        worker.setProgress(++done, total);
-        return {};
-    };
-    hooks.unpacking = [&worker](const QString &relativeName) {
-        worker.setStatus(QStringLiteral("Unpacking: ") + relativeName);
-    };
-    // From here on the runtime is whole; an abort now would come too late to be honest.
-    hooks.afterLastEntry = [&worker]() -> Expected<void> {
-        if (!worker.commit())
-            return Unexpected(QStringLiteral("Cancelled"));
-        return {};
-    };
-    const auto extracted = ZLRZip::extractEntries(reader, prefix, staging, hooks);
-    if (!extracted)
-        return Unexpected(extracted.error());
-    return {};
-}
-
 } // namespace
 
 RuntimeExtractTask::RuntimeExtractTask(QString archivePath, QString finalFolder,
@@ -166,7 +138,7 @@ void RuntimeExtractTask::executeTask()
         const auto staging = RuntimeDownload::makeStagingFolder(target);
         if (!staging)
             return Unexpected(staging.error());
-        auto installed = extractInto(worker, reader, prefix, *staging, entries->size());
+        auto installed = ZLRZip::ExtractZipTask::extractWithProgress(worker, reader, prefix, *staging, entries->size());
         if (installed)
             installed = RuntimeDownload::moveIntoPlace(*staging, target);
         if (!installed)

@@ -60,9 +60,9 @@ bool AutoInstallJava::abort()
 {
     if (!m_current || !m_current->isAbortable())
         return LaunchStep::abort();
-    // The task's own end comes too, and is ignored: the step has ended by then.
+    // The task's end may already have ended the step before its abort returns.
     const bool aborted = m_current->abort();
-    if (aborted)
+    if (aborted && isRunning())
         emitAborted();
     return aborted;
 }

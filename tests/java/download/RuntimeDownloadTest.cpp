@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using RuntimeFixtures::entriesBelow;
 
 namespace {
@@ -125,11 +127,12 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("topFolder");
         QTest::addColumn<QString>("checksumType");
-        QTest::newRow("zip below a top folder") << "zip" << "" << "jdk-17.0.9+9-jre" << "sha256";
-        QTest::newRow("zip without a top folder") << "zip" << "" << "" << "sha256";
-        QTest::newRow("tar.gz below a top folder") << "pax" << "gzip" << "jdk" << "sha256";
-        QTest::newRow("checksum type in capitals") << "zip" << "" << "jdk" << "SHA256";
-        QTest::newRow("sha1 checksum") << "pax" << "gzip" << "" << "sha1";
+        QTest::addColumn<bool>("runJava"); // starting a JDK is slow: once per format is enough
+        QTest::newRow("zip below a top folder") << "zip" << "" << "jdk-17.0.9+9-jre" << "sha256" << true;
+        QTest::newRow("zip without a top folder") << "zip" << "" << "" << "sha256" << false;
+        QTest::newRow("tar.gz below a top folder") << "pax" << "gzip" << "jdk" << "sha256" << true;
+        QTest::newRow("checksum type in capitals") << "zip" << "" << "jdk" << "SHA256" << false;
+        QTest::newRow("sha1 checksum") << "pax" << "gzip" << "" << "sha1" << false;
     }
 
     void installsArchive()
@@ -138,13 +141,35 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, topFolder);
         QFETCH(QString, checksumType);
+        QFETCH(bool, runJava);
         const QByteArray archive = archiveBytes(topFolder, format, filter);
         QVERIFY(!archive.isEmpty());
         const auto task = archiveTask(serve("/runtimes/gamma.archive", archive), archive, checksumType);
         QVERIFY2(run(task), qPrintable(task->failReason()));
         QCOMPARE(m_ended, TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(entriesBelow(javaFolder()), installedRuntime);
-        QVERIFY(RuntimeFixtures::runsJava(finalFolder() + "/bin/java"));
+        QCOMPARE(TestFiles::read(finalFolder() + "/bin/java"), RuntimeFixtures::javaScript());
+        QVERIFY(QFileInfo(finalFolder() + "/bin/java").permissions().testFlag(QFile::ExeOwner));
+        if (runJava)
+            QVERIFY(RuntimeFixtures::runsJava(finalFolder() + "/bin/java"));
+    }
+
+    // A runtime's files run as the user who starts them, never as their owner or group.
+    void dropsPrivilegeBits()
+    {
+        QTemporaryDir dir;
+        QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("r.tar"),
+                                             {ArchiveFixtures::fileEntry("bin/java", "java", 06755),
+                                              ArchiveFixtures::fileEntry("lib/release", "17", 02644)},
+                                             "pax"));
+        const QByteArray archive = TestFiles::read(dir.filePath("r.tar"));
+        const auto task = archiveTask(serve("/r.tar", archive), archive);
+        QVERIFY2(run(task), qPrintable(task->failReason()));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(finalFolder() + "/bin/java").constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0755));
+        QCOMPARE(::stat(QFile::encodeName(finalFolder() + "/lib/release").constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0644));
     }
 
     void keepsTopFolderSharedByOnlySomeEntries()
@@ -180,6 +205,12 @@ private slots:
                                              {ArchiveFixtures::fileEntry("jdk/bin/java", "x", 0755),
                                               ArchiveFixtures::symlinkEntry("jdk/lib/out", "../../../../outside")},
                                              "pax"));
+        QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("climb.tar"),
+                                             {ArchiveFixtures::fileEntry("bin/java", "x", 0755),
+                                              ArchiveFixtures::fileEntry("../../outside/evil", "evil")},
+                                             "pax"));
+        QTest::newRow("entry climbing out") << TestFiles::read(dir.filePath("climb.tar")) << "sha256" << "match"
+                                            << "outside/evil" << 1;
         QTest::newRow("link out of the runtime") << TestFiles::read(dir.filePath("link.tar")) << "sha256" << "match"
                                                  << "lib/out" << 1;
         QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("folders.zip"), {ArchiveFixtures::folderEntry("jdk/bin/")}));
@@ -322,6 +353,8 @@ private slots:
             << QJsonObject{{"a/b", linkRecord("../../outside")}} << "a/b";
         QTest::newRow("link climbing after a name")
             << QJsonObject{{"a/up", linkRecord(".")}, {"a/b", linkRecord("up/../../outside")}} << "a/b";
+        QTest::newRow("link below another link")
+            << QJsonObject{{"a", linkRecord(".")}, {"a/b", linkRecord("x")}} << "a/b";
         QTest::newRow("file without checksum") << QJsonObject{{"bin/java", fileRecord(evil, QString())}}
                                                << "bin/java";
     }
@@ -330,11 +363,14 @@ private slots:
     {
         QFETCH(QJsonObject, files);
         QFETCH(QString, entry);
+        QVERIFY(TestFiles::write(finalFolder() + "/bin/java", "working runtime"));
         const auto task = manifestTask(files);
         QVERIFY(!run(task));
         QCOMPARE(m_ended, TaskEndRecorder::endedWith("failed"));
         QVERIFY2(task->failReason().contains("\"" + entry + "\""), qPrintable(task->failReason()));
-        verifyNothingInstalled();
+        QCOMPARE(entriesBelow(javaFolder()), QStringList({"gamma", "gamma/bin", "gamma/bin/java"}));
+        QCOMPARE(TestFiles::read(finalFolder() + "/bin/java"), QByteArray("working runtime"));
+        QCOMPARE(entriesBelow(outsideFolder()), QStringList({"marker"}));
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/veltrane-runtime-test-outside"));
     }
 
