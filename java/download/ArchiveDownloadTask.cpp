@@ -54,7 +54,6 @@ void ArchiveDownloadTask::executeTask()
         emitFailed(tr("Cannot download %1: the address names no file").arg(m_url.toString()));
         return;
     }
-    setStatus(tr("Downloading Java"));
 
     m_entry = cache->lookupEntry(QStringLiteral("java"), m_url.fileName());
     const auto archivePath = m_entry->fullPath();
@@ -67,12 +66,11 @@ void ArchiveDownloadTask::executeTask()
     request->sink()->attachValidator(*validator);
     job->addRequest(request);
     connect(job.get(), &Task::succeeded, this, [this, path = *archivePath] { extractJava(path); });
-    runStage(job);
+    runStage(job, tr("Downloading Java"));
 }
 
 void ArchiveDownloadTask::extractJava(const QString &archivePath)
 {
-    setStatus(tr("Extracting Java"));
     auto extraction = makeShared<RuntimeExtractTask>(
         archivePath, m_finalFolder, RuntimeDownload::checksumAlgorithm(m_checksumType),
         QByteArray::fromHex(m_checksumHash.toLatin1()));
@@ -100,20 +98,20 @@ void ArchiveDownloadTask::extractJava(const QString &archivePath)
         if (AppServices *services = AppServices::instance(); services && services->metacache())
             services->metacache()->invalidateEntry(m_entry);
     });
-    runStage(extraction);
+    runStage(extraction, tr("Extracting Java"));
 }
 
-void ArchiveDownloadTask::runStage(const Task::Ptr &stage)
+void ArchiveDownloadTask::runStage(const Task::Ptr &stage, const QString &status)
 {
     if (m_task)
         disconnect(m_task.get(), nullptr, this, nullptr);
     m_task = stage;
     connect(stage.get(), &Task::failed, this, &ArchiveDownloadTask::emitFailed);
     connect(stage.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
-    connect(stage.get(), &Task::progress, this, &Task::setProgress);
-    connect(stage.get(), &Task::stepProgress, this, &ArchiveDownloadTask::propagateStepProgress);
-    connect(stage.get(), &Task::status, this, &Task::setStatus);
-    connect(stage.get(), &Task::details, this, &Task::setDetails);
+    mirrorTask(stage.get());
+    // Until the stage reports its own status, the task says what the stage is for.
+    if (!status.isEmpty())
+        setStatus(status);
     stage->start();
 }
 

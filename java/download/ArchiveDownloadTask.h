@@ -33,7 +33,7 @@ private slots:
     void extractJava(const QString &archivePath);
 
 private:
-    void runStage(const Task::Ptr &stage);
+    void runStage(const Task::Ptr &stage, const QString &status = QString());
 
     QUrl m_url;
     QString m_finalFolder;

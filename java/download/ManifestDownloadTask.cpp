@@ -96,7 +96,6 @@ void ManifestDownloadTask::executeTask()
         return;
     }
     AppServices *services = AppServices::instance();
-    setStatus(tr("Downloading Java"));
     auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), services ? services->network() : nullptr);
     auto [request, bytes] = Net::Request::makeByteArrayDownload(m_url);
     request->sink()->attachValidator(*validator);
@@ -111,7 +110,7 @@ void ManifestDownloadTask::executeTask()
         }
         downloadJava(*document);
     });
-    runStage(job);
+    runStage(job, tr("Downloading Java"));
 }
 
 void ManifestDownloadTask::downloadJava(const QJsonDocument &manifest)
@@ -249,17 +248,17 @@ void ManifestDownloadTask::finishRuntime()
     emitSucceeded();
 }
 
-void ManifestDownloadTask::runStage(const Task::Ptr &stage)
+void ManifestDownloadTask::runStage(const Task::Ptr &stage, const QString &status)
 {
     if (m_task)
         disconnect(m_task.get(), nullptr, this, nullptr);
     m_task = stage;
     connect(stage.get(), &Task::failed, this, &ManifestDownloadTask::emitFailed);
     connect(stage.get(), &Task::aborted, this, &ManifestDownloadTask::emitAborted);
-    connect(stage.get(), &Task::progress, this, &Task::setProgress);
-    connect(stage.get(), &Task::stepProgress, this, &ManifestDownloadTask::propagateStepProgress);
-    connect(stage.get(), &Task::status, this, &Task::setStatus);
-    connect(stage.get(), &Task::details, this, &Task::setDetails);
+    mirrorTask(stage.get());
+    // Until the stage reports its own status, the task says what the stage is for.
+    if (!status.isEmpty())
+        setStatus(status);
     stage->start();
 }
 

@@ -63,7 +63,7 @@ private:
     Expected<void> planLink(const QString &entry, const QString &path, const QString &target);
     void downloadFiles();
     void finishRuntime();
-    void runStage(const Task::Ptr &stage);
+    void runStage(const Task::Ptr &stage, const QString &status = QString());
     void discardStaging();
 
     QUrl m_url;
