@@ -42,13 +42,15 @@ AutoInstallJava::AutoInstallJava(LaunchTask *parent, ProfileSource profile)
 {
 }
 
+// The detection and the metadata loads belong to their lists and may have other waiters; only
+// a download is the step's own to stop.
 AutoInstallJava::~AutoInstallJava()
 {
-    if (m_current) {
-        disconnect(m_current.get(), nullptr, this, nullptr);
-        if (m_current->isRunning())
-            m_current->abort();
-    }
+    if (!m_current)
+        return;
+    disconnect(m_current.get(), nullptr, this, nullptr);
+    if (m_currentIsDownload && m_current->isRunning())
+        m_current->abort();
 }
 
 bool AutoInstallJava::isAbortable() const
@@ -258,14 +260,15 @@ void AutoInstallJava::downloadRuntime(const Meta::Version::Ptr &version, const Q
             emitAborted();
         else
             emitFailed(ended.failReason());
-    });
+    }, true);
 }
 
-void AutoInstallJava::waitFor(const Task::Ptr &task, std::function<void(const Task &ended)> then)
+void AutoInstallJava::waitFor(const Task::Ptr &task, std::function<void(const Task &ended)> then, bool isDownload)
 {
     if (m_current)
         disconnect(m_current.get(), nullptr, this, nullptr);
     m_current = task;
+    m_currentIsDownload = isDownload;
     mirrorTask(task.get());
     Task *waited = task.get();
     connect(waited, &Task::finished, this, [this, waited, then = std::move(then)] {

@@ -28,7 +28,7 @@ public:
     using ProfileSource = std::function<std::shared_ptr<LaunchProfile>()>;
 
     AutoInstallJava(LaunchTask *parent, ProfileSource profile);
-    // Stops what the step waits for; a download removes what it made.
+    // Stops a download the step started, which removes what it made.
     ~AutoInstallJava() override;
 
     // Whether the task waited for can be aborted; false while nothing is waited for.
@@ -48,8 +48,9 @@ private:
     void downloadRuntime(const Meta::Version::Ptr &version, const QString &runtimeName);
 
     // Makes the task the one waited for, shows its progress as the step's own, starts it unless
-    // it runs, and calls then once it has ended, unless the step has ended first.
-    void waitFor(const Task::Ptr &task, std::function<void(const Task &ended)> then);
+    // it runs, and calls then once it has ended, unless the step has ended first. A download is
+    // the step's own; the other tasks it waits for are shared with other users of their lists.
+    void waitFor(const Task::Ptr &task, std::function<void(const Task &ended)> then, bool isDownload = false);
     // The launch shows the step's progress from its first wait on.
     void requestProgressReporting();
 
@@ -64,6 +65,7 @@ private:
     ProfileSource m_profileSource;
     std::shared_ptr<LaunchProfile> m_profile; // of the current run
     Task::Ptr m_current;
+    bool m_currentIsDownload = false;
     int m_nextMajor = 0;
     // The platform the runtime metadata names this machine by; empty where it names none.
     QString m_platform;
