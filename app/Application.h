@@ -71,9 +71,9 @@ public:
     const ProfilerFactories &profilers() const;
     LogModel *logModel();
     // Made on the first call.
-    JavaInstallList *javaInstallList();
+    JavaInstallList *javaInstallList() override;
     // The component metadata index, made empty on the first call and kept for the whole run.
-    Meta::Index *metaIndex();
+    Meta::Index *metaIndex() override;
 
     // The first of rootPath/jars, the program's jars and the jars beside the program's folder
     // that holds the file; empty when none does.

@@ -7,8 +7,12 @@
 
 class QNetworkAccessManager;
 class HttpMetaCache;
+class JavaInstallList;
 class SavePathRegistry;
 class SettingsObject;
+namespace Meta {
+class Index;
+}
 
 // The long-lived services of the running application, as lower folders see them. The
 // application object implements this and installs itself at start-up; a test installs its
@@ -30,6 +34,11 @@ public:
     virtual QString findJarFile(const QString &name) const = 0;
     // "JavaDir" as stored: relative paths resolve against the data folder.
     virtual QString javaInstallDir() const = 0;
+    // The Java installations detected on this machine, made on first use; null where there are
+    // none, such as in tools without an application.
+    virtual JavaInstallList *javaInstallList() { return nullptr; }
+    // The component metadata index of this run, made on first use; null where there is none.
+    virtual Meta::Index *metaIndex() { return nullptr; }
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

@@ -39,6 +39,12 @@ Expected<void> ExtractZipTask::extractZip(const Worker &worker, const QString &a
     worker.setStatus(QStringLiteral("Extracting files..."));
     worker.setProgress(0, total);
 
+    return extractWithProgress(worker, reader, prefix, target, total);
+}
+
+Expected<void> ExtractZipTask::extractWithProgress(const Worker &worker, ArchiveReader &reader, const QString &prefix,
+                                                   const QString &target, qint64 total)
+{
     qint64 done = 0;
     ExtractionHooks hooks;
     hooks.cleanNames = false;

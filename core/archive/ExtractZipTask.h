@@ -7,6 +7,8 @@
 
 namespace ZLRZip {
 
+class ArchiveReader;
+
 // Extracts the part of an archive below a prefix (all of it for an empty prefix) into a folder,
 // on the global thread pool. What was extracted is removed again when the task fails or is
 // aborted.
@@ -15,6 +17,12 @@ class ExtractZipTask : public ArchiveTask {
 
 public:
     ExtractZipTask(QString input, QDir outputDir, QString subdirectory = QString());
+
+    // For the work of an archive task: extracts the entries below prefix into target as
+    // extractEntries does, reporting each entry of total as progress and stopping at the next
+    // entry once cancelled. It commits after the last entry; a cancel before that undoes it.
+    static Expected<void> extractWithProgress(const Worker &worker, ArchiveReader &reader, const QString &prefix,
+                                              const QString &target, qint64 total);
 
 protected:
     void executeTask() override;

@@ -22,6 +22,8 @@ public:
     SettingsObject *playTimeSettings() override { return playTime; }
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
+    JavaInstallList *javaInstallList() override { return javaList; }
+    Meta::Index *metaIndex() override { return index; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
@@ -33,6 +35,8 @@ public:
     SettingsObject *playTime = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
+    JavaInstallList *javaList = nullptr;          // not owned
+    Meta::Index *index = nullptr;                 // not owned
     SavePathRegistry registry;
     QHash<QString, QString> jarFiles; // name → path
     QString javaDir;

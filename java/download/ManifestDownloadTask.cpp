@@ -1,0 +1,265 @@
+#include "java/download/ManifestDownloadTask.h"
+
+#include "core/AppServices.h"
+#include "core/archive/LinkFreePaths.h"
+#include "core/files/FileSystem.h"
+#include "core/text/Json.h"
+#include "java/download/RuntimeDownload.h"
+#include "net/NetJob.h"
+#include "net/Request.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace Java {
+
+namespace {
+
+constexpr QFileDevice::Permissions executeBits =
+    QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+// The parts of a manifest path or link target; both separators count, so nothing a system would
+// read as a separator slips through.
+QStringList pathParts(const QString &text)
+{
+    QStringList parts;
+    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts.append(part);
+    }
+    return parts;
+}
+
+} // namespace
+
+ManifestDownloadTask::ManifestDownloadTask(QUrl url, QString finalFolder, QString checksumType,
+                                           QString checksumHash)
+    : m_url(std::move(url)), m_finalFolder(std::move(finalFolder)), m_checksumType(std::move(checksumType)),
+      m_checksumHash(std::move(checksumHash))
+{
+}
+
+ManifestDownloadTask::~ManifestDownloadTask()
+{
+    discardStaging();
+}
+
+bool ManifestDownloadTask::isAbortable() const
+{
+    return m_task ? m_task->isAbortable() : Task::isAbortable();
+}
+
+bool ManifestDownloadTask::abort()
+{
+    if (!isRunning())
+        return Task::abort();
+    const bool answer = m_task ? m_task->abort() : true;
+    // The stage's own end may have ended this task already.
+    if (isRunning())
+        emitAborted();
+    return answer;
+}
+
+void ManifestDownloadTask::emitFailed(const QString &reason)
+{
+    discardStaging();
+    Task::emitFailed(reason);
+}
+
+void ManifestDownloadTask::emitAborted()
+{
+    discardStaging();
+    Task::emitAborted();
+}
+
+// The running job is stopped before its folder goes, so no request writes into it afterwards.
+void ManifestDownloadTask::discardStaging()
+{
+    if (m_task) {
+        disconnect(m_task.get(), nullptr, this, nullptr);
+        if (m_task->isRunning())
+            m_task->abort();
+    }
+    RuntimeDownload::discardStagingFolder(m_staging);
+    m_staging.clear();
+}
+
+void ManifestDownloadTask::executeTask()
+{
+    const auto validator = RuntimeDownload::checksumValidator(m_checksumType, m_checksumHash, m_url.toString());
+    if (!validator) {
+        emitFailed(validator.error());
+        return;
+    }
+    AppServices *services = AppServices::instance();
+    auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), services ? services->network() : nullptr);
+    auto [request, bytes] = Net::Request::makeByteArrayDownload(m_url);
+    request->sink()->attachValidator(*validator);
+    job->addRequest(request);
+    connect(job.get(), &Task::succeeded, this, [this, bytes = bytes] {
+        const auto document = Json::parseDocumentOrError(*bytes, QStringLiteral("Java manifest"));
+        if (!document) {
+            qWarning() << "Error while parsing JSON response:" << document.error();
+            qWarning() << *bytes;
+            emitFailed(document.error());
+            return;
+        }
+        downloadJava(*document);
+    });
+    runStage(job, tr("Downloading Java"));
+}
+
+void ManifestDownloadTask::downloadJava(const QJsonDocument &manifest)
+{
+    const auto root = Json::documentObjectOrError(manifest, QStringLiteral("Java manifest"));
+    const auto files = root ? Json::objectMemberOrError(*root, QStringLiteral("files"),
+                                                        QStringLiteral("Java manifest: __placeholder__"))
+                            : Expected<QJsonObject>(Unexpected(root.error()));
+    if (!files) {
+        emitFailed(files.error());
+        return;
+    }
+    const auto staging = RuntimeDownload::makeStagingFolder(m_finalFolder);
+    if (!staging) {
+        emitFailed(staging.error());
+        return;
+    }
+    m_staging = *staging;
+    if (const auto planned = planEntries(*files); !planned) {
+        emitFailed(planned.error());
+        return;
+    }
+    downloadFiles();
+}
+
+// Folders are made during the walk; nothing here writes through a link, because links are
+// made only after every file (finishRuntime).
+Expected<void> ManifestDownloadTask::planEntries(const QJsonObject &files)
+{
+    m_files.clear();
+    m_links.clear();
+    const auto refuse = [this](const QString &entry, const QString &why) {
+        return Unexpected(tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), entry, why));
+    };
+    // QJsonObject walks its keys in sorted order, so a folder comes before what it holds.
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString entry = it.key();
+        const QJsonObject record = it.value().toObject();
+        const QString type = record.value(QStringLiteral("type")).toString();
+        if (type != QLatin1String("directory") && type != QLatin1String("link") && type != QLatin1String("file"))
+            continue;
+        const auto path = FS::confinedPath(m_staging, entry);
+        if (!path)
+            return refuse(entry, path.error());
+
+        if (type == QLatin1String("directory")) {
+            if (!FS::makeFolder(*path))
+                return refuse(entry, tr("the folder could not be created"));
+        } else if (type == QLatin1String("link")) {
+            const QString target = record.value(QStringLiteral("target")).toString();
+            if (target.isEmpty())
+                continue;
+            if (const auto link = planLink(entry, *path, target); !link)
+                return refuse(entry, link.error());
+        } else {
+            const QJsonObject raw =
+                record.value(QStringLiteral("downloads")).toObject().value(QStringLiteral("raw")).toObject();
+            const QUrl url(raw.value(QStringLiteral("url")).toString());
+            if (url.isEmpty() || !url.isValid())
+                continue;
+            const QString sha1 = raw.value(QStringLiteral("sha1")).toString();
+            if (sha1.isEmpty())
+                return refuse(entry, tr("the file has no checksum"));
+            m_files.append({*path, url, QByteArray::fromHex(sha1.toLatin1()),
+                            record.value(QStringLiteral("executable")).toBool()});
+        }
+    }
+    return {};
+}
+
+// A link's target is resolved from the folder that holds the link, so it may climb with ".."
+// only at its start, and no further than that folder lies below the runtime's root. A ".."
+// after a name could climb out of wherever that name leads, so it is refused.
+Expected<void> ManifestDownloadTask::planLink(const QString &entry, const QString &path, const QString &target)
+{
+    if (QDir::isAbsolutePath(target) || target.startsWith(QLatin1Char('\\')) ||
+        (target.size() >= 2 && target.at(1) == QLatin1Char(':')))
+        return Unexpected(tr("the link points to an absolute path"));
+    const qsizetype depth = pathParts(entry).size() - 1;
+    qsizetype climbs = 0;
+    bool named = false;
+    for (const QString &part : pathParts(target)) {
+        if (part != QLatin1String("..")) {
+            named = true;
+        } else if (named || ++climbs > depth) {
+            return Unexpected(tr("the link points outside the runtime"));
+        }
+    }
+    m_links.append({entry, path, target});
+    return {};
+}
+
+void ManifestDownloadTask::downloadFiles()
+{
+    if (m_files.isEmpty()) {
+        finishRuntime();
+        return;
+    }
+    AppServices *services = AppServices::instance();
+    auto job = makeShared<NetJob>(QStringLiteral("JRE::FileDownload"), services ? services->network() : nullptr);
+    for (const FileDownload &file : std::as_const(m_files)) {
+        auto request = Net::Request::makeFileDownload(file.url, file.path);
+        request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, file.sha1));
+        if (file.executable) {
+            connect(request.get(), &Task::succeeded, this, [path = file.path] {
+                // The file is the one just written: nothing in the staging folder is a link yet.
+                QFile::setPermissions(path, QFile::permissions(path) | executeBits);
+            });
+        }
+        job->addRequest(request);
+    }
+    connect(job.get(), &Task::succeeded, this, &ManifestDownloadTask::finishRuntime);
+    runStage(job);
+}
+
+void ManifestDownloadTask::finishRuntime()
+{
+    // A folder on the way that an earlier link replaced would carry a link elsewhere.
+    ZLRZip::LinkFreePaths ways(m_staging);
+    for (const Link &link : std::as_const(m_links)) {
+        const auto way = ways.prepare(link.path, false);
+        if (!way) {
+            emitFailed(tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), link.entry, way.error()));
+            return;
+        }
+        if (!QFile::link(link.target, link.path))
+            qWarning() << "Could not make the link" << link.path << "to" << link.target;
+    }
+    const auto placed = RuntimeDownload::moveIntoPlace(m_staging, m_finalFolder);
+    if (!placed) {
+        emitFailed(placed.error());
+        return;
+    }
+    m_staging.clear();
+    emitSucceeded();
+}
+
+void ManifestDownloadTask::runStage(const Task::Ptr &stage, const QString &status)
+{
+    if (m_task)
+        disconnect(m_task.get(), nullptr, this, nullptr);
+    m_task = stage;
+    connect(stage.get(), &Task::failed, this, &ManifestDownloadTask::emitFailed);
+    connect(stage.get(), &Task::aborted, this, &ManifestDownloadTask::emitAborted);
+    mirrorTask(stage.get());
+    // Until the stage reports its own status, the task says what the stage is for.
+    if (!status.isEmpty())
+        setStatus(status);
+    stage->start();
+}
+
+} // namespace Java
