@@ -66,7 +66,9 @@ Expected<QString> BaseEntity::mirrorFilePath() const
 {
     if (const auto names = checkMirrorNames(); !names)
         return Unexpected(names.error());
-    return FS::confinedPath(mirrorFolder(), mirrorFileName());
+    // Where the download cache puts the document: a name with a character that file names
+    // cannot hold is found where the last download left it.
+    return FS::confinedPath(mirrorFolder(), HttpMetaCache::storedPath(mirrorFileName()));
 }
 
 Task::Ptr BaseEntity::makeLoadTask(NetworkMode mode, bool forceUpdate)

@@ -68,7 +68,8 @@ public:
     // Parses and merges at once, on the calling thread; a document that fails changes nothing.
     Expected<void> loadFromJson(const QJsonObject &object);
 
-    // The mirror file inside the mirror folder. The names it is made of come from downloaded
+    // The mirror file inside the mirror folder, at the path the download cache stores the
+    // document under (HttpMetaCache::storedPath). The names it is made of come from downloaded
     // documents, so a name that would lead out of the folder is refused.
     Expected<QString> mirrorFilePath() const;
 

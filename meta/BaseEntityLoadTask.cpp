@@ -229,7 +229,13 @@ void BaseEntityLoadTask::downloadSucceeded()
     // The document is merged only now that it is the mirror file: an entity never holds what
     // a failed commit left only in memory. An unchanged document (HTTP 304) brings none: the
     // mirror file the local step has parsed is the document.
-    if (auto document = m_parsing->takeDocument())
+    auto document = m_parsing->takeDocument();
+    if (!document && entity->state() == BaseEntity::State::Unloaded) {
+        // Confirmed, but there is no parsed copy the confirmation could be about.
+        failNamingFile(tr("the metadata service sent no document, and there is no usable copy of it"));
+        return;
+    }
+    if (document)
         entity->mergeParsed(document);
     entity->setState(BaseEntity::State::FromNetwork);
     entity->setLocalFileSha256(entity->expectedSha256());

@@ -122,10 +122,15 @@ MetaEntry::Ptr HttpMetaCache::newStaleEntry(const QString &base, const QString &
     return entry;
 }
 
+QString HttpMetaCache::storedPath(const QString &relativePath)
+{
+    return FS::cleanPathText(relativePath, QLatin1Char('-'));
+}
+
 MetaEntry::Ptr HttpMetaCache::lookupEntry(const QString &base, const QString &relativePath,
                                           const QString &expectedETag)
 {
-    const QString path = FS::cleanPathText(relativePath, QLatin1Char('-'));
+    const QString path = storedPath(relativePath);
     const auto found = m_bases.find(base);
     if (found != m_bases.end()) {
         if (auto entry = validEntry(found->second, path, expectedETag))

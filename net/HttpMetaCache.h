@@ -37,6 +37,10 @@ public:
     // is not hashed here: its entry comes back stale, so the download that follows asks the
     // server and checks the file's checksum on a worker (MetaCacheSink).
     MetaEntry::Ptr lookupEntry(const QString &base, const QString &relativePath, const QString &expectedETag = {});
+    // The path, relative to its base's folder, that a file asked for under relativePath is kept
+    // at: characters that file names cannot hold become "-". Whoever looks for a cached file
+    // without an entry (a mirror read offline, a library at launch) takes this path too.
+    static QString storedPath(const QString &relativePath);
     MetaEntry::Ptr newStaleEntry(const QString &base, const QString &relativePath) const;
     // Puts a fresh entry into its base, replacing one under the same path.
     bool storeEntry(const MetaEntry::Ptr &entry);

@@ -80,6 +80,14 @@ Expected<Sink::InitOutcome> MetaCacheSink::initCache(QNetworkRequest &request)
 void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
 {
     const QFileInfo info(filename());
+    if (!wroteAnyData() && !info.exists()) {
+        // The server confirmed a copy (304) that is not there, perhaps deleted since it was
+        // asked: nothing was downloaded. Without validators the next attempt fetches it whole.
+        m_entry->setETag({});
+        m_entry->setRemoteChangedTimestamp({});
+        done(Unexpected(tr("The server sent no content for %1, and there is no cached copy of it").arg(filename())));
+        return;
+    }
     const bool keptChangedCopy = !wroteAnyData() && info.exists()
                                  && info.lastModified().toMSecsSinceEpoch() != m_entry->localChangedTimestamp();
     if (!keptChangedCopy) {

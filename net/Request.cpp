@@ -80,7 +80,9 @@ Request::Request(Spec spec)
       m_url(spec.url),
       m_originUrl(spec.url),
       m_operation(spec.operation),
-      m_body(std::move(spec.body))
+      m_body(spec.body),
+      m_originOperation(spec.operation),
+      m_originBody(std::move(spec.body))
 {
     setObjectName(spec.name.isEmpty() ? QStringLiteral("BYTES:") + m_url.toString() : spec.name);
     m_retryTimer.setSingleShot(true);
@@ -194,9 +196,21 @@ QString Request::logPrefix() const
     return uuid().toString(QUuid::WithoutBraces);
 }
 
-// Task::start() runs this: a new run begins, whatever the last one ended with.
+// Task::start() runs this: a new run begins, whatever the last one ended with. A job retries a
+// failed request by starting it again, so the run goes back to the address, operation and body
+// it was made with: the last run's redirect target may be a signed address that has expired,
+// a 303 may have turned it into a GET without its body, and its redirect and rate-limit counts
+// would leave the new run no redirects or waits of its own.
 void Request::executeTask()
 {
+    m_retryTimer.stop();
+    m_url = m_originUrl;
+    m_operation = m_originOperation;
+    m_body = m_originBody;
+    m_bodyDropped = false;
+    m_redirectCount = 0;
+    m_retryCount = 0;
+    m_errorBody.clear();
     m_outcome = Outcome::Running;
     m_finalizing = false;
     m_failReasonOverride.clear();

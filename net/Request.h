@@ -97,9 +97,10 @@ public:
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
 
+    // The current operation; a redirect may turn it into a GET until the next start.
     Operation operation() const { return m_operation; }
     Options options() const { return m_options; }
-    // The current target; a followed redirect replaces it.
+    // The current target; a followed redirect replaces it until the next start.
     QUrl url() const { return m_url; }
     // The reply of the transfer under way. A finished transfer's reply is released once the
     // end signals are out (it holds on to buffers, and a job keeps thousands of requests); what
@@ -111,7 +112,8 @@ public:
     int httpStatus() const;
     QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;
-    // Chunks of replies with HTTP status 400 or higher, for the log. Kept over the whole life.
+    // Of the current or last run, which starts anew each time the request is started: chunks of
+    // replies with HTTP status 400 or higher (for the log), rate-limit retries and redirects.
     QByteArray errorBody() const { return m_errorBody; }
     int retryCount() const { return m_retryCount; }
     int redirectCount() const { return m_redirectCount; }
@@ -181,6 +183,9 @@ private:
     int m_redirectCount = 0;
     Operation m_operation;
     Body m_body;
+    // What the request was made with; every start begins from them again.
+    Operation m_originOperation;
+    Body m_originBody;
 
     Outcome m_outcome = Outcome::Running;
     // The sink is behind with the disk: no more is read until it catches up.

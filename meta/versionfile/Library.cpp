@@ -102,7 +102,7 @@ QString Library::storagePath(const LaunchPlatform &platform) const
 Expected<QString> Library::localFile(const QString &storagePath, const QString &overrideFolder,
                                      const QString &dataFolder) const
 {
-    const QString relative = FS::cleanPathText(storagePath, QLatin1Char('-'));
+    const QString relative = HttpMetaCache::storedPath(storagePath);
     if (isLocal() && !overrideFolder.isEmpty())
         return FS::confinedPath(QDir(overrideFolder).absolutePath(), lastElement(relative));
     const QString prefix = storagePrefix.isEmpty() ? librariesBase : storagePrefix;
@@ -201,7 +201,7 @@ void Library::addDownload(QList<Net::Request::Ptr> &requests, HttpMetaCache &cac
     }
 
     // The cache keeps its entries under the cleaned path, as the launch looks for them.
-    const QString relative = FS::cleanPathText(storage, QLatin1Char('-'));
+    const QString relative = HttpMetaCache::storedPath(storage);
     const QString base = cache.baseFolder(librariesBase);
     if (const auto placed = FS::confinedPath(base.isEmpty() ? librariesBase : base, relative); !placed) {
         refused.append(tr("Refusing to store library %1: %2").arg(name.toText(), placed.error()));

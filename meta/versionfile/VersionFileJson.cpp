@@ -1,6 +1,7 @@
 #include "meta/versionfile/VersionFileJson.h"
 
 #include "core/BuildInfo.h"
+#include "core/files/TSaveFile.h"
 #include "core/text/Json.h"
 #include "meta/JsonFormat.h"
 #include "meta/versionfile/GameVersionJson.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -571,14 +571,17 @@ VersionFile::Ptr readFile(const QFileInfo &fileInfo)
 
 bool saveFile(const QJsonDocument &document, const QString &path)
 {
-    QSaveFile file(path);
+    // Qt's own save file reports success when its last flush fails (a full disk), leaving a
+    // truncated file in place of the old one; TSaveFile does not.
+    TSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Couldn't open" << path << "for writing:" << file.errorString();
         file.cancelWriting();
         return false;
     }
-    file.write(document.toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        // Uncommitted, the temporary file goes with the save file and the old file stays.
         qWarning().noquote() << "Couldn't save" << path << "error:" << file.errorString();
         return false;
     }

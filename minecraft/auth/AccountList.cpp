@@ -166,8 +166,9 @@ bool AccountList::writeAccountsFile()
         file.cancelWriting();
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        // Uncommitted, the temporary file goes with the save file and the old list stays.
         qCritical() << "Failed to save accounts to" << m_filePath << "error:" << file.errorString();
         return false;
     }

@@ -32,12 +32,17 @@ QString write(const Shortcut &shortcut)
     if (!file.open(QIODevice::WriteOnly))
         return tr("Cannot open %1: %2").arg(shortcut.path, file.errorString());
     const QByteArray content = DesktopEntry::launcher(shortcut);
-    if (file.write(content) != content.size())
+    // Flushed before the commit: Qt's commit ignores a failure of its own last flush (a full
+    // disk), and the old file would be replaced by a truncated one. Uncommitted, the temporary
+    // file goes with the save file.
+    if (file.write(content) != content.size() || !file.flush())
         return tr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
     if (!file.commit())
         return tr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
     // Desktops start only launchers that are marked executable.
-    QFile::setPermissions(shortcut.path, QFile::permissions(shortcut.path) | QFileDevice::ExeOwner);
+    QFile launcher(shortcut.path);
+    if (!launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner))
+        return tr("Cannot make %1 executable: %2").arg(shortcut.path, launcher.errorString());
     return {};
 }
 

@@ -56,6 +56,10 @@ private slots:
     void downloadedListIsCheckedBeforeMerge_data();
     void downloadedListIsCheckedBeforeMerge();
     void unchangedDocumentIsNotParsedAgain();
+    void nameCleanedForTheDiskLoadsAgain_data();
+    void nameCleanedForTheDiskLoadsAgain();
+    void confirmationOfNoCopyIsNoSuccess_data();
+    void confirmationOfNoCopyIsNoSuccess();
     void forceUpdateFetchesWholeDocument();
     void failedCommitLeavesEntityUnchanged();
     void runningTaskIsHandedOut();
@@ -461,6 +465,85 @@ void BaseEntityLoadTaskTest::unchangedDocumentIsNotParsedAgain()
     QCOMPARE(requests.size(), 2);
     QVERIFY(requests.at(1).hasHeader("If-None-Match"));
     QCOMPARE(m_env->readMirror("index.json"), m_tree.value("index.json"));
+}
+
+void BaseEntityLoadTaskTest::nameCleanedForTheDiskLoadsAgain_data()
+{
+    QTest::addColumn<bool>("online"); // the second load
+    QTest::newRow("online") << true;
+    QTest::newRow("offline") << false;
+}
+
+// A version id may hold a character that file names cannot: the download cache stores the
+// document under a cleaned name, and the next load must find it there.
+void BaseEntityLoadTaskTest::nameCleanedForTheDiskLoadsAgain()
+{
+    QFETCH(bool, online);
+    const NetworkMode mode = online ? NetworkMode::Online : NetworkMode::Offline;
+    const QString fileName = QStringLiteral("net.minecraft/1.0!x.json");
+    m_env->serve(fileName, MetaDocuments::bytes(MetaDocuments::versionDocument("net.minecraft", "1.0!x", "Bang", 100)));
+    QString reason;
+    {
+        Meta::Version first("net.minecraft", "1.0!x");
+        QVERIFY2(MetaTestEnvironment::run(first.makeLoadTask(NetworkMode::Online), &reason), qPrintable(reason));
+        QVERIFY(first.data());
+    }
+    QVERIFY(m_env->mirrorHas("net.minecraft/1.0-x.json"));
+
+    // The next run of the launcher.
+    Meta::Version again("net.minecraft", "1.0!x");
+    QVERIFY2(MetaTestEnvironment::run(again.makeLoadTask(mode), &reason), qPrintable(reason));
+    QVERIFY(again.data());
+    QCOMPARE(again.data()->version, QStringLiteral("1.0!x"));
+    const auto requests = m_env->requests(fileName);
+    if (mode == NetworkMode::Offline) {
+        QCOMPARE(again.state(), State::FromDisk);
+        QCOMPARE(requests.size(), 1);
+    } else {
+        // The copy that was found is what the service confirms.
+        QCOMPARE(again.state(), State::FromNetwork);
+        QCOMPARE(requests.size(), 2);
+        QVERIFY(requests.at(1).hasHeader("If-None-Match"));
+    }
+}
+
+void BaseEntityLoadTaskTest::confirmationOfNoCopyIsNoSuccess_data()
+{
+    QTest::addColumn<bool>("sendsDocumentWhenAskedAgain");
+    QTest::newRow("always unchanged") << false;
+    QTest::newRow("whole document when asked again") << true;
+}
+
+// "Unchanged" to a request for a document the mirror does not have is no success: the load
+// fails unless an attempt brings the whole document.
+void BaseEntityLoadTaskTest::confirmationOfNoCopyIsNoSuccess()
+{
+    QFETCH(bool, sendsDocumentWhenAskedAgain);
+    const QByteArray document = m_tree.value(versionFile);
+    QList<TestHttpReply> replies{TestHttpReply::withStatus(304)};
+    if (sendsDocumentWhenAskedAgain)
+        replies.append(TestHttpReply::ok(document));
+    m_env->server().on(MetaTestEnvironment::servicePath(versionFile), replies);
+
+    Meta::Version version("net.minecraft", "1.20.1");
+    QString reason;
+    const bool loaded = MetaTestEnvironment::run(version.makeLoadTask(NetworkMode::Online), &reason);
+    for (const auto &request : m_env->requests(versionFile))
+        QVERIFY(!request.hasHeader("If-None-Match"));
+    if (sendsDocumentWhenAskedAgain) {
+        QVERIFY2(loaded, qPrintable(reason));
+        QCOMPARE(m_env->hits(versionFile), 2);
+        QVERIFY(version.data());
+        QCOMPARE(version.state(), State::FromNetwork);
+        QCOMPARE(m_env->readMirror(versionFile), document);
+    } else {
+        QVERIFY(!loaded);
+        QVERIFY2(reason.contains(m_env->mirrorFile(versionFile)), qPrintable(reason));
+        QVERIFY2(reason.contains("no cached copy"), qPrintable(reason));
+        QVERIFY(!version.data());
+        QCOMPARE(version.state(), State::Unloaded);
+        QVERIFY(!m_env->mirrorHas(versionFile));
+    }
 }
 
 void BaseEntityLoadTaskTest::forceUpdateFetchesWholeDocument()

@@ -60,7 +60,11 @@ QString MetaTestEnvironment::mirrorFile(const QString &fileName) const
 
 QString MetaTestEnvironment::servicePath(const QString &fileName)
 {
-    return QStringLiteral("/v1/") + fileName;
+    // As the request sends it: each name one percent-encoded segment.
+    QStringList segments;
+    for (const QString &name : fileName.split(QLatin1Char('/')))
+        segments.append(QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    return QStringLiteral("/v1/") + segments.join(QLatin1Char('/'));
 }
 
 void MetaTestEnvironment::serve(const QMap<QString, QByteArray> &documents)

@@ -120,6 +120,7 @@ private slots:
     void downloadSetsFreshness();
     void freshEntryNeedsNoTransfer();
     void notModifiedKeepsFileAndChecksum();
+    void notModifiedWithoutFileFails();
     void failedValidationKeepsFileAndEntry();
     void hostileKeysStayInsideTheBase_data();
     void hostileKeysStayInsideTheBase();
@@ -365,6 +366,29 @@ void HttpMetaCacheTest::notModifiedKeepsFileAndChecksum()
     QCOMPARE(entry->etag(), QString()); // the 304 carried none
     QVERIFY(!entry->isStale());
     QCOMPARE(fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin")), entry);
+}
+
+// A server (or a proxy) that answers "not modified" to a request for a file the cache does not
+// have: nothing was downloaded, which is no success.
+void HttpMetaCacheTest::notModifiedWithoutFileFails()
+{
+    CacheFixture fixture;
+    const QString path = fixture.filePath(QStringLiteral("a.bin"));
+    QVERIFY(fixture.storeFile(QStringLiteral("a.bin"), "content"));
+    QVERIFY(QFile::remove(path));
+    const auto entry = fixture.cache->lookupEntry(QStringLiteral("general"), QStringLiteral("a.bin"));
+    QVERIFY(entry->isStale());
+
+    QNetworkRequest sent;
+    const auto result = download(entry, {}, 304, {{"ETag", "\"v1\""}}, false, nullptr, &sent);
+    QVERIFY(!sent.hasRawHeader("If-None-Match"));
+    QVERIFY(!result);
+    QVERIFY2(result.error().contains(path), qPrintable(result.error()));
+    QVERIFY(entry->isStale());
+    QCOMPARE(entry->etag(), QString());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(fixture.save());
+    QVERIFY(fixture.savedKeys().isEmpty());
 }
 
 void HttpMetaCacheTest::failedValidationKeepsFileAndEntry()

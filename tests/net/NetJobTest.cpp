@@ -129,21 +129,29 @@ void NetJobTest::allSucceedWithoutRetry()
 void NetJobTest::retriesFailuresAutomatically_data()
 {
     QTest::addColumn<QList<Reply>>("replies");
+    QTest::addColumn<QList<Reply>>("redirected"); // what "/flaky" redirects to answers
     QTest::addColumn<int>("hits");
     QTest::addColumn<bool>("succeeds");
     const Reply broken = Reply::withStatus(500, "oops");
-    QTest::newRow("fails once") << QList<Reply>{broken, Reply::ok("x")} << 2 << true;
-    QTest::newRow("fails twice") << QList<Reply>{broken, broken, Reply::ok("x")} << 3 << true;
-    QTest::newRow("always fails") << QList<Reply>{broken} << 3 << false;
-    QTest::newRow("always cut short") << QList<Reply>{Reply::ok("0123456789").cutAfter(3)} << 3 << false;
+    QTest::newRow("fails once") << QList<Reply>{broken, Reply::ok("x")} << QList<Reply>{} << 2 << true;
+    QTest::newRow("fails twice") << QList<Reply>{broken, broken, Reply::ok("x")} << QList<Reply>{} << 3 << true;
+    QTest::newRow("always fails") << QList<Reply>{broken} << QList<Reply>{} << 3 << false;
+    QTest::newRow("always cut short") << QList<Reply>{Reply::ok("0123456789").cutAfter(3)} << QList<Reply>{} << 3
+                                      << false;
+    // The address a redirect led to may be a signed one that has expired: a retry starts over.
+    QTest::newRow("redirect target fails once") << QList<Reply>{Reply::redirect("/flaky/signed")}
+                                                << QList<Reply>{broken, Reply::ok("x")} << 2 << true;
 }
 
 void NetJobTest::retriesFailuresAutomatically()
 {
     QFETCH(QList<Reply>, replies);
+    QFETCH(QList<Reply>, redirected);
     QFETCH(int, hits);
     QFETCH(bool, succeeds);
     m_server->on(QStringLiteral("/flaky"), replies);
+    if (!redirected.isEmpty())
+        m_server->on(QStringLiteral("/flaky/signed"), redirected);
     auto job = makeJob({"/flaky"});
     job->setAskRetry(false);
     TaskEndRecorder recorder(job.get());

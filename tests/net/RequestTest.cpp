@@ -134,6 +134,8 @@ private slots:
     void abortMidTransferEndsOnce();
     void abortDuringRedirectReplyEndsAborted_data();
     void abortDuringRedirectReplyEndsAborted();
+    void restartBeginsAnew_data();
+    void restartBeginsAnew();
     void progressDetails_data();
     void progressDetails();
 
@@ -810,6 +812,62 @@ void RequestTest::abortDuringRedirectReplyEndsAborted()
     QCOMPARE(TestFiles::read(target()), previous);
     // Nothing half-written is held open beside the target.
     QVERIFY(!m_services->registry.isSavePathBusy(target() + QStringLiteral(".part")));
+}
+
+void RequestTest::restartBeginsAnew_data()
+{
+    QTest::addColumn<Request::Operation>("operation");
+    QTest::addColumn<QList<Reply>>("first");  // what "/a" answers, in turn
+    QTest::addColumn<QList<Reply>>("second"); // what "/b" answers, in turn
+    QTest::addColumn<int>("firstHits");       // of "/a" over both runs
+    QTest::addColumn<int>("redirects");       // of the second run
+    QTest::addColumn<int>("retries");         // of the second run
+    using Op = Request::Operation;
+    const Reply broken = Reply::withStatus(500, "oops");
+    const Reply limited = Reply::rateLimited("5");
+    // The redirect target may be a signed address that expires: a retry asks "/a" for a new one.
+    QTest::newRow("redirected, then the target failed")
+        << Op::Get << QList<Reply>{Reply::redirect("/b")} << QList<Reply>{broken, Reply::ok(payload)} << 2 << 1 << 0;
+    // The first run gave up after four waits; the second waits again instead of failing at once.
+    QTest::newRow("rate limited until it gave up")
+        << Op::Get << QList<Reply>{limited, limited, limited, limited, limited, limited, Reply::ok(payload)}
+        << QList<Reply>{} << 7 << 0 << 1;
+    // The 303 made the first run a GET without its body; the second posts it again.
+    QTest::newRow("posted, seen other, then failed")
+        << Op::Post << QList<Reply>{Reply::redirect("/b", 303)} << QList<Reply>{broken, Reply::ok(payload)} << 2
+        << 1 << 0;
+}
+
+// A job retries a failed request by starting it again: each start is a whole new run from the
+// address, operation and body the request was made with.
+void RequestTest::restartBeginsAnew()
+{
+    QFETCH(Request::Operation, operation);
+    QFETCH(QList<Reply>, first);
+    QFETCH(QList<Reply>, second);
+    QFETCH(int, firstHits);
+    QFETCH(int, redirects);
+    QFETCH(int, retries);
+    m_server->on(QStringLiteral("/a"), first);
+    if (!second.isEmpty())
+        m_server->on(QStringLiteral("/b"), second);
+    const QUrl url = m_server->url(QStringLiteral("/a"));
+    const Request::Body body = operation == Request::Operation::Get ? Request::Body() : Request::Body(QByteArray("a=1"));
+    auto request = makeShared<Request>(Request::Spec{operation, url, body, Request::AutoRetry, {}});
+    request->setSink(std::make_unique<Net::DummySink>());
+    useFastClock(request);
+
+    QCOMPARE(run(request), failure);
+    QCOMPARE(run(request), success);
+    QCOMPARE(m_server->hits(QStringLiteral("/a")), firstHits);
+    const TestHttpRequest again = m_server->requests(QStringLiteral("/a")).last();
+    QCOMPARE(again.method, Request::verb(operation));
+    QCOMPARE(again.body, operation == Request::Operation::Get ? QByteArray() : QByteArray("a=1"));
+    QCOMPARE(request->redirectCount(), redirects);
+    QCOMPARE(request->retryCount(), retries);
+    QCOMPARE(request->url(), redirects ? m_server->url(QStringLiteral("/b")) : url);
+    QCOMPARE(request->operation(), redirects && operation == Request::Operation::Post ? Request::Operation::Get
+                                                                                       : operation);
 }
 
 void RequestTest::progressDetails_data()

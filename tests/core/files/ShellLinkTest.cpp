@@ -1,6 +1,7 @@
 #include "core/files/ShellLink.h"
 #include "platform/ShellLinkWriter.h"
 #include "platform/linux/DesktopEntry.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>
@@ -233,6 +234,34 @@ private slots:
         const QString otherSuffix = dir.filePath(QStringLiteral("copy.txt"));
         QVERIFY(QFile::copy(written, otherSuffix));
         QVERIFY(!ShellLinkWriter::readCommand(otherSuffix));
+    }
+
+    void failedWriteKeepsTheOldLauncher_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("fails while writing") << 64 * 1024;
+        QTest::newRow("fails at the last flush") << 8;
+    }
+
+    // A full disk: the write fails with the reason and the old launcher stays whole.
+    void failedWriteKeepsTheOldLauncher()
+    {
+        QFETCH(int, nameLength);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("link") + ShellLinkWriter::fileSuffix());
+        QVERIFY(TestFiles::write(path, "old"));
+        ShellLinkWriter::Shortcut shortcut;
+        shortcut.path = path;
+        shortcut.name = QString(nameLength, QLatin1Char('n'));
+        shortcut.target = dir.filePath(QStringLiteral("program"));
+        QString error;
+        {
+            FileSizeLimit limit(16);
+            error = ShellLinkWriter::write(shortcut);
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot write %1: ").arg(path)), qPrintable(error));
+        QCOMPARE(TestFiles::read(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("link.desktop")});
     }
 
     void refusesAMissingTarget()

@@ -1,6 +1,7 @@
 #include "meta/versionfile/VersionFileJson.h"
 
 #include "core/BuildInfo.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
 
 #include <QJsonArray>
@@ -84,6 +85,8 @@ private slots:
     void unreadableFilesBecomeErrorFiles_data();
     void unreadableFilesBecomeErrorFiles();
     void savesAtomically();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
 };
 
 void VersionFileJsonTest::refusesEmptyDocuments_data()
@@ -633,6 +636,33 @@ void VersionFileJsonTest::savesAtomically()
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Couldn't open .*missing/a.json for writing:"));
     QVERIFY(!VersionFileJson::saveFile(document, dir.filePath("missing/a.json")));
+}
+
+void VersionFileJsonTest::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("size"); // of a text in the document
+    QTest::newRow("fails while writing") << 64 * 1024;
+    QTest::newRow("fails at the last flush") << 64;
+}
+
+// A full disk: the save fails and the patch keeps its old content.
+void VersionFileJsonTest::failedSaveKeepsTheOldFile()
+{
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath("a.json");
+    QVERIFY(TestFiles::write(path, "old"));
+    const QJsonDocument document(QJsonObject{{"uid", "a"}, {"name", QString(size, 'n')}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Couldn't save .*a.json error: "));
+    bool saved = true;
+    {
+        FileSizeLimit limit(16);
+        saved = VersionFileJson::saveFile(document, path);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(TestFiles::read(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
 }
 
 QTEST_GUILESS_MAIN(VersionFileJsonTest)
