@@ -91,7 +91,7 @@ Application::Application(int &argc, char **argv, const QString &dataPath)
     m_dataPath = *entered;
     m_servicesHook.install(this);
 
-    m_logModel = std::make_unique<LogModel>(this);
+    m_logModel = std::make_unique<LogModel>();
     createSettings();
     createNetwork();
     m_icons = std::make_unique<IconList>();
@@ -109,9 +109,9 @@ Application::~Application() = default;
 
 void Application::createSettings()
 {
-    m_settings = std::make_unique<INISettingsObject>(GlobalSettings::fileNames(), this);
+    m_settings = std::make_unique<INISettingsObject>(GlobalSettings::fileNames());
     GlobalSettings::registerAll(*m_settings, m_logModel.get());
-    m_playTime = std::make_unique<INISettingsObject>(GlobalSettings::playTimeFileName(), this);
+    m_playTime = std::make_unique<INISettingsObject>(GlobalSettings::playTimeFileName());
     GlobalSettings::registerPlayTime(*m_playTime);
 }
 
@@ -128,7 +128,7 @@ void Application::createInstanceList()
     if (FS::pathHasBang(QDir(instanceDir)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
 
-    m_instances = std::make_unique<InstanceList>(m_settings.get(), roots, this);
+    m_instances = std::make_unique<InstanceList>(m_settings.get(), roots);
     for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
         if (const auto setting = m_settings->findSetting(id))
             connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);
@@ -159,7 +159,7 @@ void Application::createAccounts()
     qInfo() << "Loading accounts...";
     // A browser sign-in opens the Microsoft page in the user's own browser.
     AuthFlow::setBrowserOpener([](const QUrl &url) { DesktopShell::openWebUrl(url); });
-    m_accounts = std::make_unique<AccountList>(this);
+    m_accounts = std::make_unique<AccountList>();
     m_accounts->setStoragePath(FS::joinPaths(m_dataPath, QStringLiteral("accounts.json")));
     m_accounts->readAccountsFile();
     m_accounts->fillQueue();

@@ -92,7 +92,15 @@ bool AccountList::readAccountsFile()
         m_keepFile = true;
         return false;
     }
-    loadAccountsArray(object->value(QStringLiteral("accounts")).toArray());
+    // Without its list the file is damaged, not empty: it is kept like any file we cannot use.
+    const QJsonValue accounts = object->value(QStringLiteral("accounts"));
+    if (!accounts.isArray()) {
+        qCritical().noquote() << QStringLiteral("Failed to parse account list file: %1 has no \"accounts\" list.")
+                                     .arg(m_filePath);
+        m_keepFile = true;
+        return false;
+    }
+    loadAccountsArray(accounts.toArray());
     return true;
 }
 

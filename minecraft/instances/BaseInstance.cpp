@@ -117,6 +117,11 @@ void BaseInstance::setStatus(Status status)
         return;
     const Status from = m_status;
     m_status = status;
+    // The folder is gone, yet a running game keeps this object alive: a save would make the
+    // folder again, and the next reload would list it beside the one the user moved away, with
+    // the same uuid. What changes from now on stays in memory.
+    if (status == Status::Vanished)
+        m_settings->suspendSave();
     emit statusChanged(from, status);
 }
 

@@ -33,7 +33,9 @@ class BaseInstance : public QObject {
 public:
     enum class Status : quint8 {
         Available = 0,
-        Vanished = 1, // the folder is gone; set only by the instance list
+        // The folder is gone; set only by the instance list. From then on the settings are no
+        // longer saved: a save would make the folder again.
+        Vanished = 1,
     };
     Q_ENUM(Status)
 

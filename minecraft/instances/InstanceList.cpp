@@ -197,6 +197,10 @@ void InstanceList::reloadInstances()
     }
 
     const QStringList discovered = scanRoots();
+    // Read here too, not only when an instance opens: with no instance to open, the next change
+    // (a group collapsed, say) would be saved over groups never read.
+    if (!m_groupFileRead)
+        readGroupFile();
     std::vector<InstancePtr> added;
     for (const QString &id : discovered) {
         if (rowOfId.remove(id) > 0) {
@@ -460,6 +464,9 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
             qWarning() << "Failed to move" << stagingPath << "to" << destination;
             return false;
         }
+        // The reload below must not replace this record with a first read of the file.
+        if (!m_groupFileRead)
+            readGroupFile();
         m_groups.setRecord(id, groupName);
         m_rootOfInstance.insert(id, root);
     } else {

@@ -4,6 +4,7 @@
 #include "core/logs/MessageLevel.h"
 #include "core/tasks/Task.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,8 @@ class LaunchStep : public Task {
 public:
     using Ptr = shared_qobject_ptr<LaunchStep>;
 
-    // Wires the step's signals to the parent, which must outlive every use of the step.
+    // Wires the step's signals to the parent. A parent that is destroyed first aborts the step
+    // if it runs and cuts it off; m_parent is then null.
     explicit LaunchStep(LaunchTask *parent);
 
 signals:
@@ -36,5 +38,5 @@ public slots:
     virtual void finalize() {}
 
 protected:
-    LaunchTask *m_parent; // not owned
+    QPointer<LaunchTask> m_parent;
 };

@@ -14,6 +14,32 @@ LaunchTask::LaunchTask(BaseInstance *instance)
 {
 }
 
+LaunchTask::~LaunchTask()
+{
+    // Cut off first: a step that ends as it is aborted must not run the launch's ending inside
+    // this destructor.
+    for (const LaunchStep::Ptr &step : std::as_const(m_steps))
+        step->disconnect(this);
+    if (LaunchStep *step = currentStep(); step && step->isRunning())
+        step->abort();
+
+    if (!m_instance || !holdsRunningMark())
+        return;
+    // The instance replaced this task with a newer launch that still runs: the mark is its own.
+    const LaunchTask *current = m_instance->launchTask();
+    if (current && current != this && current->holdsRunningMark())
+        return;
+    m_instance->setRunning(false);
+}
+
+bool LaunchTask::holdsRunningMark() const
+{
+    if (isFinished())
+        return false;
+    // Aborted before it was started: the abort let go of the mark already.
+    return !(m_state == State::Aborted && !isRunning());
+}
+
 void LaunchTask::addStepAtEnd(const LaunchStep::Ptr &step)
 {
     m_steps.append(step);

@@ -39,6 +39,9 @@ public:
 
     // A new task for the instance, which is marked running at once.
     static Ptr makeForInstance(BaseInstance *instance);
+    // A task dropped before it ended stops its running step, and unless a newer launch of the
+    // instance has taken over, the instance is no longer marked running.
+    ~LaunchTask() override;
 
     // Both only before the task starts.
     void addStepAtEnd(const LaunchStep::Ptr &step);
@@ -92,6 +95,8 @@ private:
     void finalizeSteps(bool successful, const QString &error);
     void configureLogModel(LogModel &model);
     LaunchStep *currentStep() const;
+    // Between creation and the end of the launch, the instance is marked running for this task.
+    bool holdsRunningMark() const;
 
     QPointer<BaseInstance> m_instance;
     LaunchLog m_log;

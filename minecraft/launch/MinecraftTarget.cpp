@@ -1,5 +1,6 @@
 #include "minecraft/launch/MinecraftTarget.h"
 
+#include <QDebug>
 #include <QStringList>
 
 namespace {
@@ -41,11 +42,16 @@ MinecraftTarget MinecraftTarget::fromText(QStringView text, bool isWorld)
     target.address = parts.first();
     if (parts.size() > 1) {
         // A number beyond the port range is no port: taking its low bits would join some other
-        // server than the one the user named.
+        // server than the one the user named. Either way the user learns which port is used.
         bool isNumber = false;
-        const uint port = parts.at(1).toUInt(&isNumber);
+        const qulonglong port = parts.at(1).toULongLong(&isNumber);
         if (isNumber && port <= 65535)
             target.port = quint16(port);
+        else
+            qWarning().noquote() << QStringLiteral("The port \"%1\" of the join target %2 is no number from 0 to "
+                                                   "65535; port %3 is used instead.")
+                                        .arg(parts.at(1), target.address)
+                                        .arg(defaultPort);
     }
     return target;
 }

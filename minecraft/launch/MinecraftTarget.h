@@ -18,7 +18,7 @@ struct MinecraftTarget {
     QString world;
 
     // Reads "host", "host:port", "[IPv6]" or "[IPv6]:port"; an IPv6 address without brackets is
-    // taken whole. A port that is no number from 0 to 65535 leaves the default port. With isWorld
-    // the text is the world name, as it is.
+    // taken whole. A port that is no number from 0 to 65535 is refused with a warning and
+    // leaves the default port. With isWorld the text is the world name, as it is.
     static MinecraftTarget fromText(QStringView text, bool isWorld = false);
 };

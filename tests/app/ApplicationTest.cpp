@@ -1,6 +1,12 @@
 #include "app/Application.h"
-#include "meta/Index.h"
+#include "app/TranslationsModel.h"
 #include "core/BuildInfo.h"
+#include "core/logs/LogModel.h"
+#include "java/JavaInstallList.h"
+#include "meta/Index.h"
+#include "minecraft/auth/AccountList.h"
+#include "minecraft/instances/InstanceList.h"
+#include "ui/icons/IconList.h"
 #include "core/settings/SettingsObject.h"
 #include "core/files/TSaveFile.h"
 #include "java/tools/BaseProfilerFactory.h"
@@ -207,6 +213,20 @@ private slots:
         Meta::Index *index = m_app.metaIndex();
         QVERIFY(index);
         QCOMPARE(m_app.metaIndex(), index);
+    }
+
+    // Each service has one owner, its member: a Qt parent as well would leave a second owner
+    // that deletes it, and hands it out to anyone looking through the application's children.
+    void servicesAreOwnedOnlyByTheirMember()
+    {
+        const QList<const QObject *> services{m_app.globalSettings(), m_app.playTimeSettings(), m_app.network(),
+                                              m_app.metacache(),      m_app.accounts(),         m_app.instances(),
+                                              m_app.icons(),          m_app.translations(),     m_app.logModel(),
+                                              m_app.javaInstallList(), m_app.metaIndex()};
+        for (const QObject *service : services) {
+            QVERIFY(service);
+            QVERIFY2(!service->parent(), service->metaObject()->className());
+        }
     }
 
     void metaCacheBasesLieInTheDataFolder_data()

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("newer format") << fixture("accounts-newer.json") << false << false;
         QTest::newRow("not json") << QByteArray("{\"formatVersion\": 3, \"accounts\": [") << false << false;
         QTest::newRow("json array") << QByteArray("[]") << false << false;
+        QTest::newRow("accounts not a list") << QByteArray(R"({"formatVersion": 3, "accounts": {"a": {}}})") << false
+                                             << false;
+        QTest::newRow("no accounts") << QByteArray(R"({"formatVersion": 3})") << false << false;
         QTest::newRow("unreadable") << fixture("accounts-v3.json") << true << false;
         QTest::newRow("backup name taken") << fixture("accounts-newer.json") << false << true;
     }

@@ -7,6 +7,9 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -212,21 +215,43 @@ private slots:
         QCOMPARE(ids(list), (QStringList{QStringLiteral("stays"), QStringLiteral("new")}));
     }
 
+    void vanishedRunningInstanceLivesUntilItsGameEnds_data()
+    {
+        QTest::addColumn<QString>("renamedTo"); // empty: the folder is removed
+        QTest::newRow("folder removed") << QString();
+        QTest::newRow("folder renamed") << QStringLiteral("renamed");
+    }
+
+    // The object of the vanished folder still ends its game; nothing it writes then may bring
+    // the folder back, or the next reload would list the instance twice.
     void vanishedRunningInstanceLivesUntilItsGameEnds()
     {
+        QFETCH(QString, renamedTo);
         InstanceFixture fixture;
-        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("pack")));
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("pack"),
+                                      "uuid=0123456789abcdef0123456789abcdef\n"));
         InstanceList &list = makeList(fixture);
         list.reloadInstances();
         QPointer<BaseInstance> running = list.instanceAt(0);
+        const QString folder = running->instanceRoot();
         running->setRunning(true);
-        QVERIFY(QDir(running->instanceRoot()).removeRecursively());
+        running->recordPlayTime(true);
+        if (renamedTo.isEmpty())
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QDir().rename(folder, fixture.path(QStringLiteral("instances/") + renamedTo)));
         list.reloadInstances();
-        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(ids(list), renamedTo.isEmpty() ? QStringList{} : QStringList{renamedTo});
         QVERIFY(running);
         QCOMPARE(running->status(), BaseInstance::Status::Vanished);
+
+        running->recordPlayTime(false);
+        running->assignName(QStringLiteral("Changed at the end"));
         running->setRunning(false);
         QTRY_VERIFY(running.isNull());
+        QVERIFY(!QFileInfo::exists(folder));
+        list.reloadInstances();
+        QCOMPARE(ids(list), renamedTo.isEmpty() ? QStringList{} : QStringList{renamedTo});
     }
 
     void unreadableSettingsFileShowsABrokenInstance()
@@ -358,9 +383,16 @@ private slots:
         InstanceFixture fixture;
         InstanceList &list = makeList(fixture, {QStringLiteral("instances"), QStringLiteral("extra")});
         const QString staging = list.createStagingFolder(QString());
-        QCOMPARE(QFileInfo(staging).dir().absolutePath(), list.instanceRoots().first() + QStringLiteral("/.tmp"));
-        QCOMPARE(QFileInfo(staging).fileName().size(), 6);
-        QVERIFY(QDir(staging).isEmpty());
+        QVERIFY(TestFiles::write(staging + QStringLiteral("/instance.cfg"), "[General]\n"));
+        const QString next = list.createStagingFolder(QString());
+        static const QRegularExpression sixHexDigits(QStringLiteral("^[0-9a-f]{6}$"));
+        for (const QString &made : {staging, next}) {
+            QCOMPARE(QFileInfo(made).dir().absolutePath(), list.instanceRoots().first() + QStringLiteral("/.tmp"));
+            QVERIFY2(sixHexDigits.match(QFileInfo(made).fileName()).hasMatch(), qPrintable(made));
+        }
+        QVERIFY(next != staging);
+        QVERIFY(QFileInfo(next).isDir());
+        QVERIFY(QDir(next).isEmpty());
         QVERIFY(list.createStagingFolder(list.instanceRoots().at(1)).startsWith(list.instanceRoots().at(1)));
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("is no longer configured or accessible")));
@@ -406,6 +438,48 @@ private slots:
         QVERIFY(TestFiles::read(fixture.path(QStringLiteral("instgroups.json"))).contains(id.toUtf8()));
     }
 
+    // Until an instance is opened, the groups file may not have been read; a change made then
+    // must not be saved over the groups in it, nor be wiped by its first read.
+    void groupChangesKeepUnreadGroups_data()
+    {
+        QTest::addColumn<bool>("reloadFirst");
+        QTest::addColumn<bool>("commit"); // else a group is collapsed
+        QTest::newRow("commit that makes the first reload") << false << true;
+        QTest::newRow("commit into an empty root") << true << true;
+        QTest::newRow("group collapsed in an empty root") << true << false;
+    }
+
+    void groupChangesKeepUnreadGroups()
+    {
+        QFETCH(bool, reloadFirst);
+        QFETCH(bool, commit);
+        InstanceFixture fixture;
+        const QString groupsFile = fixture.path(QStringLiteral("instgroups.json"));
+        QVERIFY(TestFiles::write(groupsFile, R"({"formatVersion": "1", "groups": {"Old": {"instances": ["elsewhere"]}}})"));
+        InstanceList &list = makeList(fixture);
+        if (reloadFirst)
+            list.reloadInstances();
+
+        if (commit) {
+            const QString staging = list.createStagingFolder(QString());
+            QVERIFY(TestFiles::write(staging + QStringLiteral("/instance.cfg"), "[General]\nname=Made\n"));
+            BuiltTask task;
+            task.setModifiedName(QStringLiteral("made"));
+            QVERIFY(list.placeStagedInstance(staging, &task, QStringLiteral("New")));
+            QCOMPARE(ids(list), QStringList{QStringLiteral("made")});
+            QCOMPARE(list.groupNameOf(QStringLiteral("made")), QStringLiteral("New"));
+        } else {
+            list.on_GroupStateChanged(QStringLiteral("Old"), true);
+        }
+
+        const QJsonObject groups = QJsonDocument::fromJson(TestFiles::read(groupsFile)).object().value("groups").toObject();
+        QCOMPARE(groups.value("Old").toObject().value("instances").toArray(), QJsonArray{"elsewhere"});
+        if (commit)
+            QCOMPARE(groups.value("New").toObject().value("instances").toArray(), QJsonArray{"made"});
+        else
+            QVERIFY(groups.value("Old").toObject().value("hidden").toBool());
+    }
+
     // Each of these would have moved the staged folder onto the root itself or out of it.
     void commitRefusesFolderNamesThatAreNone_data()
     {
@@ -433,21 +507,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(list.instanceRoots().first() + QStringLiteral("/instance.cfg")));
     }
 
-    void commitRefusedWhenTheNameHelperGivesUp()
+    // The counter added to a taken name goes up to 9000 and no further.
+    void commitTakesTheLastCounterThenRefuses()
     {
         InstanceFixture fixture;
         InstanceList &list = makeList(fixture);
+        list.reloadInstances();
         const QString root = list.instanceRoots().first();
         // Any entry takes a name; plain files are quicker to make and remove than folders.
         QVERIFY(TestFiles::write(root + QStringLiteral("/x"), {}));
-        for (int n = 1; n <= 9000; ++n)
+        for (int n = 1; n < 9000; ++n)
             QVERIFY(QFile(root + QStringLiteral("/x(%1)").arg(n)).open(QIODevice::WriteOnly));
-        const QString staging = list.createStagingFolder(QString());
         BuiltTask task;
         task.setModifiedName(QStringLiteral("x"));
+
+        const QString last = list.createStagingFolder(QString());
+        QVERIFY(TestFiles::write(last + QStringLiteral("/instance.cfg"), "[General]\n"));
+        QVERIFY(list.placeStagedInstance(last, &task, QString()));
+        QCOMPARE(ids(list), QStringList{QStringLiteral("x(9000)")});
+
+        const QString refused = list.createStagingFolder(QString());
+        QVERIFY(TestFiles::write(refused + QStringLiteral("/instance.cfg"), "[General]\n"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no usable folder name")));
-        QVERIFY(!list.placeStagedInstance(staging, &task, QString()));
-        QVERIFY(QFileInfo(staging).isDir());
+        QVERIFY(!list.placeStagedInstance(refused, &task, QString()));
+        QVERIFY(QFileInfo::exists(refused + QStringLiteral("/instance.cfg")));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/instance.cfg")));
+        QCOMPARE(ids(list), QStringList{QStringLiteral("x(9000)")});
     }
 
     void commitToAnUnconfiguredRootIsRefused()

@@ -24,6 +24,7 @@ public:
     QList<std::pair<QString, MessageLevel>> output;
 
     void finish() { emitSucceeded(); }
+    LaunchTask *parentTask() const { return m_parent; }
     void proceed() override
     {
         m_journal->append("proceed " + m_name);
@@ -271,6 +272,69 @@ private slots:
         QCOMPARE(recorder.events, (QStringList{"failed", "finished"}));
         QVERIFY(!f.instance->isRunning());
         QVERIFY(f.instance->isCrashed());
+    }
+
+    // A task dropped before it ended must not leave its instance marked running for the rest of
+    // the session, unless a newer launch of the instance holds that mark.
+    void droppedTaskLetsGoOfTheInstance_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("never started") << false;
+        QTest::newRow("replaced by a newer launch") << true;
+    }
+
+    void droppedTaskLetsGoOfTheInstance()
+    {
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        TestInstance instance(dir.path());
+        LaunchTask::Ptr task = LaunchTask::makeForInstance(&instance);
+        instance.keepLaunchTask(task);
+        const QPointer<LaunchTask> dropped = task.get();
+        task.reset();
+        LaunchTask::Ptr newer = replaced ? LaunchTask::makeForInstance(&instance) : nullptr;
+        instance.keepLaunchTask(newer);
+
+        QTRY_VERIFY(dropped.isNull());
+        QCOMPARE(instance.isRunning(), replaced);
+        if (newer) {
+            QVERIFY(newer->abort());
+            QVERIFY(!instance.isRunning());
+        }
+    }
+
+    // The step outlives its task here; it must be stopped and cut off, never left holding a
+    // dangling task.
+    void droppedTaskStopsItsRunningStep_data()
+    {
+        QTest::addColumn<bool>("abortable");
+        QTest::newRow("step aborts") << true;
+        QTest::newRow("step refuses") << false;
+    }
+
+    void droppedTaskStopsItsRunningStep()
+    {
+        QFETCH(bool, abortable);
+        Fixture f;
+        auto *step = new FakeStep(f.task.get(), "a", abortable ? Outcome::RunUntilAborted : Outcome::RunUnabortable,
+                                  &f.journal);
+        const LaunchStep::Ptr held(step);
+        f.task->addStepAtEnd(held);
+        f.addStep("b", Outcome::Succeed);
+        f.task->start();
+        const QPointer<LaunchTask> dropped = f.task.get();
+        f.task.reset();
+
+        QTRY_VERIFY(dropped.isNull());
+        QCOMPARE(step->runState(), abortable ? Task::RunState::Aborted : Task::RunState::Running);
+        QCOMPARE(step->parentTask(), nullptr);
+        QVERIFY(!f.instance->isRunning());
+        if (!abortable) {
+            emit step->logLine("late output", MessageLevel::StdOut);
+            step->finish();
+            QVERIFY(step->wasSuccessful());
+        }
+        QCOMPARE(f.journal, QStringList{"start a"});
     }
 
     void logModelTakesInstanceLimits()

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <memory>
+#include <utility>
 
 // The global settings a launch reads through its instance, with the application's defaults.
 struct TestGlobalSettings {
@@ -29,4 +30,7 @@ public:
                        rootDir)
     {
     }
+
+    // Stores the task as the instance's launch, as an instance does with the task it builds.
+    void keepLaunchTask(shared_qobject_ptr<LaunchTask> task) { setLaunchTask(std::move(task)); }
 };
