@@ -73,7 +73,7 @@ public:
     // Made on the first call.
     JavaInstallList *javaInstallList();
     // The component metadata index, made empty on the first call and kept for the whole run.
-    Meta::Index *metaIndex();
+    Meta::Index *metaIndex() override;
 
     // The first of rootPath/jars, the program's jars and the jars beside the program's folder
     // that holds the file; empty when none does.

@@ -28,3 +28,9 @@ LoginServices AppServices::loginServicesInUse()
     const AppServices *services = instance();
     return services ? services->loginServices() : BuildInfo::current().loginServices;
 }
+
+Meta::Index *AppServices::metaIndexInUse()
+{
+    AppServices *services = instance();
+    return services ? services->metaIndex() : nullptr;
+}

@@ -9,6 +9,9 @@ class QNetworkAccessManager;
 class HttpMetaCache;
 class SavePathRegistry;
 class SettingsObject;
+namespace Meta {
+class Index;
+}
 
 // The long-lived services of the running application, as lower folders see them. The
 // application object implements this and installs itself at start-up; a test installs its
@@ -24,6 +27,9 @@ public:
     // The play-time file ("playtime.cfg") with the total over all instances; null where there is
     // none, such as in tools that read instances without an application.
     virtual SettingsObject *playTimeSettings() { return nullptr; }
+    // The component metadata index of this run; null where there is none (tools without an
+    // application, tests that need none).
+    virtual Meta::Index *metaIndex() { return nullptr; }
 
     // The first "jars" folder (the data folder's, the program's, the one beside the program's
     // folder) that holds the named file; empty when none does.
@@ -50,6 +56,9 @@ public:
 
     // The login services of the installed services, or the build's when none are installed.
     static LoginServices loginServicesInUse();
+    // The metadata index of the installed services; null when none are installed or they have
+    // no index.
+    static Meta::Index *metaIndexInUse();
 
     // A global setting as lower folders read it: its current value, or the empty value (0, false,
     // an empty text) when no application runs or nobody registered the setting.

@@ -20,6 +20,7 @@ public:
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
     SettingsObject *playTimeSettings() override { return playTime; }
+    Meta::Index *metaIndex() override { return index; }
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
     int capabilities() const override { return capabilityFlags; }
@@ -32,6 +33,7 @@ public:
     SettingsObject *playTime = nullptr;           // not owned
     QNetworkAccessManager *networkManager = nullptr; // not owned
     HttpMetaCache *cache = nullptr;               // not owned
+    Meta::Index *index = nullptr;                 // not owned
     SavePathRegistry registry;
     QHash<QString, QString> jarFiles; // name → path
     QString javaDir;
