@@ -14,7 +14,9 @@
 #include "java/tools/JProfilerFactory.h"
 #include "java/tools/JVisualVMFactory.h"
 #include "meta/Index.h"
+#include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
+#include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
@@ -128,6 +130,12 @@ void Application::createInstanceList()
     if (FS::pathHasBang(QDir(instanceDir)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
 
+    // Game folders open as game instances; the list asks the factory for each one it loads.
+    InstanceFactory::setGameCreator(
+        [](SettingsObject *globalSettings, std::unique_ptr<SettingsObject> settings, const QString &rootDir) {
+            return std::unique_ptr<BaseInstance>(
+                std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), rootDir));
+        });
     m_instances = std::make_unique<InstanceList>(m_settings.get(), roots);
     for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
         if (const auto setting = m_settings->findSetting(id))

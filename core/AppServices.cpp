@@ -34,3 +34,9 @@ QString AppServices::msaClientIdInUse()
     const AppServices *services = instance();
     return services ? services->msaClientId() : BuildInfo::current().msaClientId;
 }
+
+Meta::Index *AppServices::metaIndexInUse()
+{
+    AppServices *services = instance();
+    return services ? services->metaIndex() : nullptr;
+}

@@ -28,6 +28,9 @@ public:
     // The play-time file ("playtime.cfg") with the total over all instances; null where there is
     // none, such as in tools that read instances without an application.
     virtual SettingsObject *playTimeSettings() { return nullptr; }
+    // The component metadata index of this run; null where there is none (tools without an
+    // application, tests that need none).
+    virtual Meta::Index *metaIndex() { return nullptr; }
 
     // The first "jars" folder (the data folder's, the program's, the one beside the program's
     // folder) that holds the named file; empty when none does.
@@ -37,8 +40,6 @@ public:
     // The Java installations detected on this machine, made on first use; null where there are
     // none, such as in tools without an application.
     virtual JavaInstallList *javaInstallList() { return nullptr; }
-    // The component metadata index of this run, made on first use; null where there is none.
-    virtual Meta::Index *metaIndex() { return nullptr; }
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {
@@ -63,6 +64,9 @@ public:
     static LoginServices loginServicesInUse();
     // The client id of the installed services, or the build's when none are installed.
     static QString msaClientIdInUse();
+    // The metadata index of the installed services; null when none are installed or they have
+    // no index.
+    static Meta::Index *metaIndexInUse();
 
     // A global setting as lower folders read it: its current value, or the empty value (0, false,
     // an empty text) when no application runs or nobody registered the setting.

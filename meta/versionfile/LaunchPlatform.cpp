@@ -1,10 +1,17 @@
 #include "meta/versionfile/LaunchPlatform.h"
 
+#include "core/settings/SettingsObject.h"
 #include "platform/JavaPlatform.h"
 
 LaunchPlatform LaunchPlatform::current()
 {
     return LaunchPlatform{QString(), QString(), JavaPlatform::systemName()};
+}
+
+void LaunchPlatform::updateFromSettings(const SettingsObject &settings, LaunchPlatform &platform)
+{
+    platform.javaArchitecture = settings.value(QStringLiteral("JavaArchitecture")).toString();
+    platform.javaRealArchitecture = settings.value(QStringLiteral("JavaRealArchitecture")).toString();
 }
 
 QString LaunchPlatform::archName() const

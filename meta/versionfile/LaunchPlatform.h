@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SettingsObject;
+
 // The platform libraries are chosen for: this operating system and the architecture of the Java
 // runtime that will run the game. An instance owns one; callers pass it by value.
 struct LaunchPlatform {
@@ -14,6 +16,9 @@ struct LaunchPlatform {
 
     // A platform of this machine's operating system with unknown architectures.
     static LaunchPlatform current();
+    // Takes the Java architectures from the settings' "JavaArchitecture" and
+    // "JavaRealArchitecture" (empty when not registered); the system name stays.
+    static void updateFromSettings(const SettingsObject &settings, LaunchPlatform &platform);
 
     // The architecture name the version files use ("x86_64", "x86", "arm64", "arm32"); names
     // outside that table are kept as they are.

@@ -5,18 +5,9 @@
 
 #include <QUuid>
 
-#include <initializer_list>
-
 namespace InstanceSettings {
 
 namespace {
-
-enum class Kind { Plain, Override, Passthrough };
-
-struct Row {
-    const char *id;
-    Kind kind;
-};
 
 // An instance value of the global setting of the same id; a plain setting without a default
 // when there is no such global setting.
@@ -35,14 +26,14 @@ void registerFromGlobal(SettingsObject &settings, SettingsObject *global, const 
         settings.registerPassthroughOf(source, gate);
 }
 
+} // namespace
+
 void registerGroup(SettingsObject &settings, SettingsObject *global, const std::shared_ptr<Setting> &gate,
                    std::initializer_list<Row> rows)
 {
     for (const Row &row : rows)
         registerFromGlobal(settings, global, row, gate);
 }
-
-} // namespace
 
 QString newUuid()
 {

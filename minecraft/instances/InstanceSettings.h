@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <memory>
+
+class Setting;
 class SettingsObject;
 
 // The settings every instance registers on its "instance.cfg", whatever its type, in a fixed
@@ -19,5 +23,20 @@ void registerCatalogue(SettingsObject &settings, SettingsObject *global);
 
 // A new random uuid as instances keep it: 32 lower-case hexadecimal digits.
 QString newUuid();
+
+// How an instance setting relates to the global setting of the same id.
+enum class Kind { Override, Passthrough };
+
+struct Row {
+    const char *id;
+    Kind kind;
+};
+
+// Registers each row as an override or pass-through of the global setting of the same id behind
+// gate (which may be null for a pass-through); a plain setting without a default where global
+// has no such setting or there is no global object. Instance types register their own groups
+// with it.
+void registerGroup(SettingsObject &settings, SettingsObject *global, const std::shared_ptr<Setting> &gate,
+                   std::initializer_list<Row> rows);
 
 } // namespace InstanceSettings

@@ -20,10 +20,10 @@ public:
     HttpMetaCache *metacache() override { return cache; }
     SavePathRegistry &savePaths() override { return registry; }
     SettingsObject *playTimeSettings() override { return playTime; }
+    Meta::Index *metaIndex() override { return index; }
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
     JavaInstallList *javaInstallList() override { return javaList; }
-    Meta::Index *metaIndex() override { return index; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }

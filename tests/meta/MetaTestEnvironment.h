@@ -32,6 +32,8 @@ public:
     QString error() const { return m_error; }
 
     TestHttpServer &server() { return *m_server; }
+    // The installed services, for a test to add what it needs (a metadata index).
+    TestServices &services() { return m_services; }
     SettingsObject &settings();
     HttpMetaCache &cache() { return *m_cache; }
     // The installed services, for a test that adds what its code reaches through them.
