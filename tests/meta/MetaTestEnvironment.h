@@ -36,8 +36,6 @@ public:
     TestServices &services() { return m_services; }
     SettingsObject &settings();
     HttpMetaCache &cache() { return *m_cache; }
-    // The installed services, for a test that adds what its code reaches through them.
-    TestServices &services() { return m_services; }
     QString dataFolder() const { return m_dir.path(); }
     QString mirrorFolder() const;
     QString mirrorFile(const QString &fileName) const;
