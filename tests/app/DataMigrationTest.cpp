@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "core/files/FileCopy.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "tests/app/ScriptedPrompts.h"
 #include "tests/common/TestFiles.h"
 
 #include <QSignalSpy>
@@ -13,8 +14,7 @@ class DataMigrationTest : public QObject {
     Q_OBJECT
 
 private:
-    QList<PromptRequest> m_prompts;
-    QList<int> m_answers;
+    ScriptedPrompts m_script;
 
     // A copy of the old data fixture, so a test may change it.
     QString oldFolder(const QTemporaryDir &dir)
@@ -35,18 +35,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        Prompter::setHook([this](const PromptRequest &request) {
-            m_prompts.append(request);
-            return m_answers.isEmpty() ? int(QMessageBox::NoButton) : m_answers.takeFirst();
-        });
-    }
-
     void init()
     {
-        m_prompts.clear();
-        m_answers.clear();
+        m_script.clear();
     }
 
     void pathFilter_data()
@@ -160,20 +151,20 @@ private slots:
         QVERIFY(QDir().mkpath(target));
         if (currentExists)
             QVERIFY(TestFiles::write(target + "/VeltraneClient.cfg", ""));
-        m_answers = {answer};
+        m_script.answers = {answer};
 
         QCOMPARE(DataMigration::offer(target, source, "Dorvak", "dorvak.cfg"), result);
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY2(m_prompts.at(0).text.startsWith(question), qPrintable(m_prompts.at(0).text));
-        QCOMPARE(m_prompts.at(0).defaultButton, QMessageBox::Yes);
+        QCOMPARE(m_script.requests.size(), 1);
+        QVERIFY2(m_script.requests.at(0).text.startsWith(question), qPrintable(m_script.requests.at(0).text));
+        QCOMPARE(m_script.requests.at(0).defaultButton, QMessageBox::Yes);
         QCOMPARE(QFileInfo::exists(target + "/Dorvak_nomigrate.txt"), marker);
         QCOMPARE(QFileInfo::exists(target + "/instances/A/instance.cfg"), migrated);
 
         // An answer for good is not asked again.
         if (marker) {
-            m_prompts.clear();
+            m_script.requests.clear();
             QVERIFY(!DataMigration::offer(target, source, "Dorvak", "dorvak.cfg"));
-            QVERIFY(m_prompts.isEmpty());
+            QVERIFY(m_script.requests.isEmpty());
         }
     }
 
@@ -183,7 +174,7 @@ private slots:
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         QVERIFY(QDir().mkpath(dir.filePath("zephlor/instances")));
         QVERIFY(!DataMigration::offer(dir.filePath("data"), dir.filePath("zephlor"), "Zephlor", "zephlor.cfg"));
-        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(m_script.requests.isEmpty());
     }
 
     void failedMigrationIsReportedAndAskedAgain()
@@ -193,10 +184,10 @@ private slots:
         const QString source = oldFolder(dir);
         const QString target = dir.filePath("data");
         QVERIFY(TestFiles::write(target + "/accounts.json", "ours"));
-        m_answers = {QMessageBox::Yes, QMessageBox::Ok};
+        m_script.answers = {QMessageBox::Yes, QMessageBox::Ok};
         QVERIFY(DataMigration::offer(target, source, "Dorvak", "dorvak.cfg"));
-        QCOMPARE(m_prompts.size(), 2);
-        QCOMPARE(m_prompts.at(1).text, QStringLiteral("Migration failed! Reason: Some paths could not be copied!"));
+        QCOMPARE(m_script.requests.size(), 2);
+        QCOMPARE(m_script.requests.at(1).text, QStringLiteral("Migration failed! Reason: Some paths could not be copied!"));
         QVERIFY(!QFileInfo::exists(target + "/Dorvak_nomigrate.txt"));
     }
 };

@@ -145,6 +145,18 @@ private slots:
         QVERIFY(prompts().isEmpty());
     }
 
+    void instanceFolderWithBangIsWarnedAboutOnce()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("VeltraneClient.cfg"), "InstanceDir=inst!ances\n"));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        const QString text = log(data.path());
+        QCOMPARE(text.count("Your instance path contains '!' and this is known to cause java problems!"), 1);
+        QVERIFY2(text.contains("<> Main window shown."), qPrintable(text));
+    }
+
     void dataFolderThatCannotBeMadeIsFatal()
     {
         QTemporaryDir data;

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/Prompter.h"
 #include "app/TarvoExternalUpdater.h"
+#include "tests/app/ScriptedPrompts.h"
 #include "tests/common/TestFiles.h"
 
 #include <QSettings>
@@ -31,13 +32,11 @@ class TarvoExternalUpdaterTest : public QObject {
 private:
     QTemporaryDir m_program;
     QTemporaryDir m_data;
-    QList<PromptRequest> m_prompts;
-    QList<int> m_answers;
-    std::function<void(const PromptRequest &)> m_onPrompt;
+    ScriptedPrompts m_script{int(QMessageBox::Ok)};
 
     QString programFile(const QString &name) const { return m_program.filePath(name); }
 
-    void answerWith(QList<int> answers) { m_answers = std::move(answers); }
+    void answerWith(QList<int> answers) { m_script.answers = std::move(answers); }
 
     std::unique_ptr<TarvoExternalUpdater> makeUpdater(int *leaves = nullptr)
     {
@@ -79,12 +78,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_program.isValid() && m_data.isValid());
-        Prompter::setHook([this](const PromptRequest &request) {
-            m_prompts.append(request);
-            if (m_onPrompt)
-                m_onPrompt(request);
-            return m_answers.isEmpty() ? int(QMessageBox::Ok) : m_answers.takeFirst();
-        });
     }
 
     void init()
@@ -95,9 +88,7 @@ private slots:
         for (const char *name : {"check-args", "install-args", "pause", "code", "stdout", "stderr", "compat"})
             QFile::remove(programFile(name));
         writeSettings({{"auto_check", false}});
-        m_prompts.clear();
-        m_answers.clear();
-        m_onPrompt = nullptr;
+        m_script.clear();
     }
 
     void defaultsCheckDailyAndAtOnce()
@@ -128,7 +119,7 @@ private slots:
         QSignalSpy finished(updater.get(), &TarvoExternalUpdater::checkFinished);
         QVERIFY(finished.wait(5000));
         QVERIFY(!updater->isAutoCheckTimerActive());
-        QVERIFY(m_prompts.isEmpty()); // automatic and nothing found: nothing shown
+        QVERIFY(m_script.requests.isEmpty()); // automatic and nothing found: nothing shown
     }
 
     void checkRunsTheUpdaterWithItsCommandLine()
@@ -175,13 +166,13 @@ private slots:
         auto updater = makeUpdater();
         check(*updater, byUser);
         if (title.isEmpty()) {
-            QVERIFY(m_prompts.isEmpty());
+            QVERIFY(m_script.requests.isEmpty());
             return;
         }
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts.at(0).title, title);
-        QCOMPARE(m_prompts.at(0).text, text);
-        QCOMPARE(m_prompts.at(0).detailedText, details);
+        QCOMPARE(m_script.requests.size(), 1);
+        QCOMPARE(m_script.requests.at(0).title, title);
+        QCOMPARE(m_script.requests.at(0).text, text);
+        QCOMPARE(m_script.requests.at(0).detailedText, details);
     }
 
     void updaterThatCannotStartIsReported()
@@ -189,9 +180,9 @@ private slots:
         QFile::remove(programFile(Application::updaterProgramName()));
         auto updater = makeUpdater();
         check(*updater, false);
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts.at(0).title, QStringLiteral("Update Check Failed"));
-        QVERIFY(m_prompts.at(0).text.startsWith("Failed to start after 5 seconds\nReason: "));
+        QCOMPARE(m_script.requests.size(), 1);
+        QCOMPARE(m_script.requests.at(0).title, QStringLiteral("Update Check Failed"));
+        QVERIFY(m_script.requests.at(0).text.startsWith("Failed to start after 5 seconds\nReason: "));
         QVERIFY(updater->lastCheck().isValid());
     }
 
@@ -205,8 +196,8 @@ private slots:
         timer.start();
         check(*updater, false);
         QVERIFY(timer.elapsed() < 5000);
-        QCOMPARE(m_prompts.size(), 1);
-        QVERIFY(m_prompts.at(0).text.startsWith("Updater failed to close 60 seconds\nReason: "));
+        QCOMPARE(m_script.requests.size(), 1);
+        QVERIFY(m_script.requests.at(0).text.startsWith("Updater failed to close 60 seconds\nReason: "));
     }
 
     void skippedVersionIsOfferedOnlyToTheUser()
@@ -217,19 +208,19 @@ private slots:
 
         answerWith({Prompter::SkipVersion});
         check(*updater, false);
-        QCOMPARE(m_prompts.size(), 1);
-        QCOMPARE(m_prompts.at(0).kind, PromptRequest::Kind::UpdateOffer);
-        QCOMPARE(m_prompts.at(0).offeredVersion, QStringLiteral("Veltrane 2.0"));
-        QCOMPARE(m_prompts.at(0).text, QStringLiteral("# Notes\nBetter."));
+        QCOMPARE(m_script.requests.size(), 1);
+        QCOMPARE(m_script.requests.at(0).kind, PromptRequest::Kind::UpdateOffer);
+        QCOMPARE(m_script.requests.at(0).offeredVersion, QStringLiteral("Veltrane 2.0"));
+        QCOMPARE(m_script.requests.at(0).text, QStringLiteral("# Notes\nBetter."));
         settings.sync();
         QVERIFY(settings.value("skip/v2.0").toBool());
 
         check(*updater, false);
-        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_script.requests.size(), 1);
 
         answerWith({Prompter::RemindLater});
         check(*updater, true);
-        QCOMPARE(m_prompts.size(), 2);
+        QCOMPARE(m_script.requests.size(), 2);
         settings.sync();
         QVERIFY(!settings.contains("skip/v2.0"));
     }
@@ -253,15 +244,15 @@ private slots:
         int leaves = 0;
         auto updater = makeUpdater(&leaves);
         // The program goes between the check and the installation.
-        m_onPrompt = [this](const PromptRequest &request) {
+        m_script.onPrompt = [this](const PromptRequest &request) {
             if (request.kind == PromptRequest::Kind::UpdateOffer)
                 QFile::remove(programFile(Application::updaterProgramName()));
         };
         answerWith({Prompter::InstallUpdate, QMessageBox::Ok});
         check(*updater, true);
         QCOMPARE(leaves, 0);
-        QCOMPARE(m_prompts.size(), 2);
-        QCOMPARE(m_prompts.at(1).title, QStringLiteral("Update Failed"));
+        QCOMPARE(m_script.requests.size(), 2);
+        QCOMPARE(m_script.requests.at(1).title, QStringLiteral("Update Failed"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/Prompter.h"
 #include "app/UpdateMarkers.h"
 #include "core/BuildInfo.h"
+#include "tests/app/ScriptedPrompts.h"
 #include "tests/common/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -10,22 +11,12 @@ class UpdateMarkersTest : public QObject {
     Q_OBJECT
 
 private:
-    QList<PromptRequest> m_prompts;
-    QList<int> m_answers;
+    ScriptedPrompts m_script;
 
 private slots:
-    void initTestCase()
-    {
-        Prompter::setHook([this](const PromptRequest &request) {
-            m_prompts.append(request);
-            return m_answers.isEmpty() ? int(QMessageBox::NoButton) : m_answers.takeFirst();
-        });
-    }
-
     void init()
     {
-        m_prompts.clear();
-        m_answers.clear();
+        m_script.clear();
     }
 
     void readLockFile_data()
@@ -79,7 +70,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         QVERIFY(UpdateMarkers::check(dir.path()));
-        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(m_script.requests.isEmpty());
     }
 
     void markers_data()
@@ -120,11 +111,11 @@ private slots:
         for (const QString &marker : markers)
             QVERIFY(TestFiles::write(dir.filePath(marker), "timestamp=2026-01-05T10:00:00\nfrom=1.0.0\nto=1.1.0\n"));
         QVERIFY(TestFiles::write(dir.filePath("logs/" + UpdateMarkers::logFileName()), "updater said things"));
-        m_answers = answers;
+        m_script.answers = answers;
 
         QCOMPARE(UpdateMarkers::check(dir.path()), goesOn);
         QStringList shown;
-        for (const PromptRequest &prompt : std::as_const(m_prompts)) {
+        for (const PromptRequest &prompt : std::as_const(m_script.requests)) {
             shown.append(prompt.title);
             QCOMPARE(prompt.detailedText, QStringLiteral("updater said things"));
             QCOMPARE(prompt.blocking, prompt.title != QLatin1String("Update Succeeded"));
@@ -141,9 +132,9 @@ private slots:
         const QString lock = dir.filePath(UpdateMarkers::lockFileName());
         QVERIFY(TestFiles::write(lock, "timestamp=2026-01-05T10:00:00\nfrom=1.0.0\nto=1.1.0\ntarget=/opt/a\n"
                                        "data_path=/data/b\n"));
-        m_answers = {QMessageBox::Ignore};
+        m_script.answers = {QMessageBox::Ignore};
         QVERIFY(UpdateMarkers::check(dir.path()));
-        const PromptRequest &prompt = m_prompts.at(0);
+        const PromptRequest &prompt = m_script.requests.at(0);
         QCOMPARE(prompt.buttons, QMessageBox::Ignore | QMessageBox::Abort);
         QCOMPARE(prompt.defaultButton, QMessageBox::Abort);
         for (const QString &part : {QString("present at: ") + QFileInfo(lock).absoluteFilePath(),
@@ -159,8 +150,8 @@ private slots:
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         QVERIFY(TestFiles::write(dir.filePath(UpdateMarkers::successFileName()), ""));
         QVERIFY(UpdateMarkers::check(dir.path()));
-        QVERIFY(m_prompts.at(0).text.contains("You are now running " + BuildInfo::current().versionText() + " ."));
-        QVERIFY(m_prompts.at(0).detailedText.isEmpty()); // no updater log
+        QVERIFY(m_script.requests.at(0).text.contains("You are now running " + BuildInfo::current().versionText() + " ."));
+        QVERIFY(m_script.requests.at(0).detailedText.isEmpty()); // no updater log
     }
 };
 
