@@ -299,6 +299,8 @@ private slots:
         QVERIFY(crashing);
         QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
         stop(*crashing); // killed: no chance to release anything
+        // The next milestone to wait for is the next process's own.
+        QVERIFY(QFile::remove(data.filePath("logs/VeltraneClient-0.log")));
 
         auto next = startFirst(data.path());
         QVERIFY(next);
