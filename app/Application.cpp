@@ -1,8 +1,18 @@
 #include "app/Application.h"
 
+#include "app/ApplicationMessage.h"
 #include "app/DataFolder.h"
+#include "app/DataMigration.h"
 #include "app/GlobalSettings.h"
+#include "app/LocalPeer.h"
+#include "app/LogFile.h"
+#include "app/LogHandler.h"
+#include "app/LoggingRules.h"
+#include "app/Prompter.h"
+#include "app/StartupLog.h"
+#include "app/TarvoExternalUpdater.h"
 #include "app/TranslationsModel.h"
+#include "app/UpdateMarkers.h"
 #include "core/BuildInfo.h"
 #include "ui/DesktopShell.h"
 #include "core/files/FileSystem.h"
@@ -21,19 +31,42 @@
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "net/HttpMetaCache.h"
+#include "platform/Console.h"
 #include "platform/ElevatedProcess.h"
+#include "ui/InstanceWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/PixmapCache.h"
+#include "ui/ToolTipFilter.h"
+#include "ui/ViewLogWindow.h"
+#include "ui/dialogs/PageDialog.h"
 #include "ui/icons/IconList.h"
+#include "ui/instanceview/AccessibleInstanceView.h"
+#include "ui/pages/GenericPageProvider.h"
+#include "ui/pages/global/APIPage.h"
+#include "ui/pages/global/AccountListPage.h"
+#include "ui/pages/global/AppearancePage.h"
+#include "ui/pages/global/ExternalToolsPage.h"
+#include "ui/pages/global/JavaPage.h"
+#include "ui/pages/global/LanguagePage.h"
+#include "ui/pages/global/LauncherPage.h"
+#include "ui/pages/global/MinecraftPage.h"
+#include "ui/pages/global/ProxyPage.h"
 #include "ui/themes/ThemeRegistry.h"
 
+#include <QAccessible>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -57,6 +90,14 @@ const std::pair<const char *, const char *> metaCacheBases[] = {
     {"feed", "cache/feed"},
 };
 
+// The built-in instance icons, in the order the icon list searches them.
+const QStringList builtinIconFolders = {
+    QStringLiteral(":/icons/zephlor/32x32/instances/"),
+    QStringLiteral(":/icons/zephlor/50x50/instances/"),
+    QStringLiteral(":/icons/zephlor/128x128/instances/"),
+    QStringLiteral(":/icons/zephlor/scalable/instances/"),
+};
+
 QString proxyKindPrefix(QNetworkProxy::ProxyType type)
 {
     switch (type) {
@@ -75,39 +116,267 @@ QString proxyKindPrefix(QNetworkProxy::ProxyType type)
     }
 }
 
+// Whatever the process had set before: the start-up decides itself whether it writes colour.
+bool &terminalOutput()
+{
+    static bool output = false;
+    return output;
+}
+
 } // namespace
 
-Application::Application(int &argc, char **argv, const QString &dataPath)
-    : QApplication(argc, argv), m_startTime(QDateTime::currentDateTime())
+Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_startTime(QDateTime::currentDateTime())
 {
-    m_rootPath = QCoreApplication::applicationDirPath();
-    if (const auto created = DataFolder::create(dataPath); !created) {
-        qCritical().noquote() << created.error();
+    terminalOutput() = Console::consoleIsShared();
+    setIdentity();
+    if (!parseCommandLine() || !enterDataFolder() || !handOverToRunningProcess() || !openLog())
         return;
-    }
-    const auto entered = DataFolder::enter(dataPath);
-    if (!entered) {
-        qCritical().noquote() << entered.error();
-        return;
-    }
-    m_dataPath = *entered;
-    m_servicesHook.install(this);
+    offerDataMigrations();
 
-    m_logModel = std::make_unique<LogModel>();
+    StartupEnvironment environment;
+    environment.updatesEnabled = updaterPresent();
+    environment.workingFolderBefore = m_workingFolderAtStart;
+    environment.workingFolderAfter = QDir::currentPath();
+    environment.dataFolderSource = m_dataFolderSource;
+    environment.binaryPath = QCoreApplication::applicationDirPath();
+    environment.rootPath = m_rootPath;
+    environment.launchInstanceId = m_options.launchInstanceId;
+    environment.joinServer = m_options.joinServer;
+    environment.joinWorld = m_options.joinWorld;
+    StartupLog::writeEnvironment(environment);
+    writeLiveCheckFile();
+
     createSettings();
+    createSettingsPages();
     createNetwork();
-    m_icons = std::make_unique<IconList>();
+    createIcons();
     m_themes = std::make_unique<ThemeRegistry>();
     createInstanceList();
     createAccounts();
     createMetaCache();
-    m_translations = std::make_unique<TranslationsModel>();
+    createTranslations();
     createProfilers();
+
+    // The log file is closed after the instances have written what they held back.
+    connect(this, &QCoreApplication::aboutToQuit, this, [] { LogHandler::closeFile(); });
     refreshCapabilities();
+    if (!handleUpdateMarkers())
+        return;
+
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
+        installEventFilter(new ToolTipFilter(this));
+    m_themes->applySavedThemes(true);
+    runStartupAction();
 }
 
-// The services go in reverse declaration order; AppServices is removed after the last of them.
-Application::~Application() = default;
+// The log handler goes first, so nothing logged during teardown reaches a destroyed log. Then
+// the services go in reverse declaration order; AppServices is removed after the last of them.
+Application::~Application()
+{
+    LogHandler::remove();
+}
+
+void Application::setIdentity()
+{
+    const BuildInfo &build = BuildInfo::current();
+    setOrganizationName(build.applicationName);
+    setOrganizationDomain(build.organisationDomain);
+    setApplicationName(build.applicationName);
+    setApplicationDisplayName(QStringLiteral("%1 %2").arg(build.displayName, build.versionText()));
+    setApplicationVersion(build.versionText() + QLatin1Char('\n') + build.gitCommit);
+    setDesktopFileName(build.desktopFileName);
+    // The application decides itself when to quit: windows and running games both count.
+    setQuitOnLastWindowClosed(false);
+    setQuitLockEnabled(false);
+}
+
+bool Application::parseCommandLine()
+{
+    // Help, version and unknown options end the process inside the parser.
+    auto options = CommandLineOptions::parse(arguments());
+    if (!options) {
+        std::fprintf(stderr, "%s\n", qPrintable(options.error()));
+        m_status = Failed;
+        return false;
+    }
+    m_options = std::move(*options);
+    return true;
+}
+
+bool Application::enterDataFolder()
+{
+    m_workingFolderAtStart = QDir::currentPath();
+    m_rootPath = QCoreApplication::applicationDirPath();
+    const DataFolder::Choice choice =
+        DataFolder::choose(m_options.dataDir, QProcessEnvironment::systemEnvironment(), m_rootPath);
+    if (const auto created = DataFolder::create(choice.path); !created) {
+        reportFatalError(DataFolder::createFailedTitle(), created.error());
+        return false;
+    }
+    const auto entered = DataFolder::enter(choice.path);
+    if (!entered) {
+        reportFatalError(DataFolder::enterFailedTitle(), entered.error());
+        return false;
+    }
+    m_dataPath = *entered;
+    m_dataFolderSource = choice.source;
+    m_portableSetup = choice.portable;
+    m_servicesHook.install(this);
+    return true;
+}
+
+bool Application::handOverToRunningProcess()
+{
+    m_identifier = LocalPeer::identifier(QDir::currentPath(), BuildInfo::current().versionText());
+    // One lock for the data folder, whatever the version: two programs never share its files.
+    const QString lockFile = FS::joinPaths(m_dataPath, BuildInfo::current().applicationName + QStringLiteral(".lock"));
+    m_peer = new LocalPeer(this, m_identifier, lockFile);
+    connect(m_peer, &LocalPeer::messageReceived, this, &Application::messageReceived);
+    if (!m_peer->isSecondary())
+        return true;
+
+    QList<ApplicationMessage> messages;
+    if (m_options.launchInstanceId.isEmpty()) {
+        messages.append({QStringLiteral("activate"), {}});
+        for (const QUrl &url : std::as_const(m_options.importUrls))
+            messages.append({QStringLiteral("import"), {{QStringLiteral("url"), url.toString()}}});
+    } else {
+        ApplicationMessage launch{QStringLiteral("launch"), {{QStringLiteral("id"), m_options.launchInstanceId}}};
+        if (!m_options.joinServer.isEmpty())
+            launch.args.insert(QStringLiteral("server"), m_options.joinServer);
+        else if (!m_options.joinWorld.isEmpty())
+            launch.args.insert(QStringLiteral("world"), m_options.joinWorld);
+        if (!m_options.launchProfileName.isEmpty())
+            launch.args.insert(QStringLiteral("profile"), m_options.launchProfileName);
+        if (m_options.offlineRequested) {
+            launch.args.insert(QStringLiteral("offline_enabled"), QStringLiteral("true"));
+            launch.args.insert(QStringLiteral("offline_name"), m_options.offlinePlayerName);
+        }
+        messages.append(launch);
+    }
+
+    // Every message counts: a lost "import" is as much a failure as a lost last message.
+    for (const ApplicationMessage &message : std::as_const(messages)) {
+        if (const auto sent = m_peer->forwardMessage(message.toJson()); !sent) {
+            std::fprintf(stderr, "Unable to redirect command to already running instance\n");
+            std::fprintf(stderr, "The \"%s\" command was not delivered: %s\n", qPrintable(message.command),
+                         qPrintable(sent.error()));
+            m_status = Failed;
+            return false;
+        }
+    }
+    m_status = Succeeded;
+    return false;
+}
+
+bool Application::openLog()
+{
+    LogFile::rotate(m_dataPath);
+    auto file = LogFile::open(m_dataPath);
+    if (!file) {
+        reportFatalError(LogFile::openFailedTitle(), file.error());
+        return false;
+    }
+    m_logFile = std::move(*file);
+    m_logModel = std::make_unique<LogModel>();
+    LogHandler::install({m_logFile.get(), m_logModel.get(), terminalOutput(), nullptr});
+
+    const bool perUserDataFolder = m_options.dataDir.isEmpty() && !m_portableSetup &&
+                                   qEnvironmentVariableIsEmpty(qPrintable(DataFolder::environmentVariable()));
+    LoggingRules::load(m_dataPath, m_rootPath, perUserDataFolder);
+    qInfo() << "<> Log initialized.";
+    return true;
+}
+
+void Application::offerDataMigrations()
+{
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (DataMigration::offer(m_dataPath, FS::joinPaths(appData, QStringLiteral("../../Dorvak")),
+                             QStringLiteral("Dorvak"), QStringLiteral("dorvak.cfg")))
+        return;
+    DataMigration::offer(m_dataPath, FS::joinPaths(appData, QStringLiteral("../../zephlor")), QStringLiteral("Zephlor"),
+                         QStringLiteral("zephlor.cfg"));
+}
+
+void Application::writeLiveCheckFile()
+{
+    if (!m_options.writeLiveCheckFile)
+        return;
+    QFile file(FS::joinPaths(m_dataPath, CommandLineOptions::liveCheckFileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning() << "Could not open" << CommandLineOptions::liveCheckFileName << "for writing:" << file.errorString();
+        return;
+    }
+    const QByteArray content = m_identifier.toUtf8();
+    if (file.write(content) != content.size()) {
+        qWarning() << "Could not write into" << CommandLineOptions::liveCheckFileName << "error:" << file.errorString();
+        file.remove();
+    }
+}
+
+void Application::createSettingsPages()
+{
+    auto pages = std::make_unique<GenericPageProvider>(tr("Settings"));
+    pages->addPage<LauncherPage>();
+    pages->addPage<LanguagePage>();
+    pages->addPage<AppearancePage>();
+    pages->addPage<MinecraftPage>();
+    pages->addPage<JavaPage>();
+    pages->addPage<AccountListPage>();
+    pages->addPage<APIPage>();
+    pages->addPage<ExternalToolsPage>();
+    pages->addPage<ProxyPage>();
+    m_settingsPages = std::move(pages);
+    PixmapCache::setInstance(new PixmapCache(this));
+    qInfo() << "<> Settings loaded.";
+}
+
+void Application::createIcons()
+{
+    const QString iconsFolder = m_settings->value(QStringLiteral("IconsDir")).toString();
+    m_icons = std::make_unique<IconList>(builtinIconFolders, iconsFolder);
+    if (const auto setting = m_settings->findSetting(QStringLiteral("IconsDir"))) {
+        connect(setting.get(), &Setting::SettingChanged, m_icons.get(),
+                [icons = m_icons.get()](const Setting &, const QVariant &value) {
+                    icons->directoryChanged(value.toString());
+                });
+    }
+    qInfo() << "<> Instance icons initialized.";
+}
+
+void Application::createTranslations()
+{
+    m_translations = std::make_unique<TranslationsModel>(QStringLiteral("translations"));
+    m_translations->downloadIndex();
+    qInfo() << "Your language is" << m_translations->selectedLanguage();
+    qInfo() << "<> Translations loaded.";
+}
+
+bool Application::handleUpdateMarkers()
+{
+    if (UpdateMarkers::check(m_dataPath))
+        return true;
+    // The status stays Starting: main() runs the event loop, which ends at once with 1.
+    quitLater(1);
+    return false;
+}
+
+void Application::reportFatalError(const QString &title, const QString &text)
+{
+    m_status = Failed;
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Critical;
+    request.title = title;
+    request.text = text;
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::NoButton;
+    Prompter::ask(request);
+}
+
+void Application::quitLater(int exitCode)
+{
+    QMetaObject::invokeMethod(this, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
 
 void Application::createSettings()
 {
@@ -154,12 +423,14 @@ void Application::createInstanceList()
 
 void Application::createNetwork()
 {
+    QAccessible::installFactory(instanceViewAccessibleFactory);
     m_network = std::make_unique<QNetworkAccessManager>();
     applyProxySettings(m_settings->value(QStringLiteral("ProxyType")).toString(),
                        m_settings->value(QStringLiteral("ProxyAddr")).toString(),
                        quint16(m_settings->value(QStringLiteral("ProxyPort")).toUInt()),
                        m_settings->value(QStringLiteral("ProxyUser")).toString(),
                        m_settings->value(QStringLiteral("ProxyPass")).toString());
+    qInfo() << "<> Network done.";
 }
 
 void Application::createAccounts()
@@ -181,6 +452,7 @@ void Application::createMetaCache()
         m_metacache->registerBase(QString::fromLatin1(base),
                                   FS::joinPaths(m_dataPath, QString::fromLatin1(folder)));
     m_metacache->loadFile();
+    qInfo() << "<> Cache initialized.";
 }
 
 void Application::createProfilers()
@@ -287,6 +559,11 @@ TranslationsModel *Application::translations()
     return m_translations.get();
 }
 
+ExternalUpdater *Application::updater() const
+{
+    return m_updater.get();
+}
+
 const Application::ProfilerFactories &Application::profilers() const
 {
     return m_profilers;
@@ -386,4 +663,399 @@ bool Application::editJsonFile(const QString &path) const
 QIcon Application::launcherIcon() const
 {
     return QIcon(QStringLiteral(":/") + BuildInfo::current().iconFileName);
+}
+
+void Application::runStartupAction()
+{
+    m_status = Ready;
+
+    if (!m_options.launchInstanceId.isEmpty()) {
+        if (BaseInstance *instance = m_instances->findInstance(m_options.launchInstanceId)) {
+            qDebug() << "<> Instance" << m_options.launchInstanceId << "launching";
+            MinecraftTarget::Ptr target;
+            if (!m_options.joinServer.isEmpty()) {
+                target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(m_options.joinServer, false));
+                qDebug() << "   Launching with server" << m_options.joinServer;
+            } else if (!m_options.joinWorld.isEmpty()) {
+                target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(m_options.joinWorld, true));
+                qDebug() << "   Launching with world" << m_options.joinWorld;
+            }
+            MinecraftAccount::Ptr account;
+            bool launchable = true;
+            if (!m_options.launchProfileName.isEmpty()) {
+                account = m_accounts->accountNamed(m_options.launchProfileName);
+                if (account) {
+                    qDebug() << "   Launching with account" << m_options.launchProfileName;
+                } else {
+                    qWarning() << "The profile" << m_options.launchProfileName
+                               << "does not resolve to any account; the instance is not launched.";
+                    launchable = false;
+                }
+            }
+            // Without a launch or a window nothing would ever end the process: the main window
+            // shows instead.
+            bool launched = false;
+            if (launchable) {
+                launched = launch(instance, m_options.offlineRequested ? LaunchMode::Offline : LaunchMode::Normal,
+                                  target, account, m_options.offlinePlayerName);
+                if (!launched)
+                    qWarning() << "The instance" << m_options.launchInstanceId << "cannot be launched.";
+            }
+            if (launched && !m_options.alsoShowWindow)
+                return;
+        } else {
+            qWarning() << "There is no instance" << m_options.launchInstanceId << "to launch.";
+        }
+    }
+
+    if (!m_options.showInstanceId.isEmpty()) {
+        if (BaseInstance *instance = m_instances->findInstance(m_options.showInstanceId)) {
+            qInfo().noquote() << "<> Showing window of instance " + m_options.showInstanceId;
+            openInstanceWindow(instance);
+            return;
+        }
+    }
+
+    if (!m_mainWindow) {
+        openMainWindow();
+        qInfo() << "<> Main window shown.";
+    }
+
+    if (updaterPresent()) {
+        qInfo() << "Initializing updater";
+        m_updater = std::make_unique<TarvoExternalUpdater>(m_mainWindow, m_rootPath, m_dataPath, [this] {
+            m_updateRunning = true;
+            QCoreApplication::exit(0);
+        });
+        qInfo() << "<> Updater started.";
+    }
+
+    const QString instanceDir = m_settings->value(QStringLiteral("InstanceDir")).toString();
+    FS::removePath(instanceDir.isEmpty() ? QStringLiteral(".tmp")
+                                         : QDir::cleanPath(instanceDir) + QDir::separator() + QStringLiteral(".tmp"));
+
+    if (!m_options.importUrls.isEmpty()) {
+        qInfo() << "<> Importing from url:" << m_options.importUrls;
+        m_mainWindow->openUrlOrFile(m_options.importUrls);
+    }
+}
+
+bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarget::Ptr target,
+                         MinecraftAccount::Ptr account, const QString &offlineName)
+{
+    if (m_updateRunning) {
+        qDebug() << "Cannot launch instances while an update is running. Please try again when updates are completed.";
+        return false;
+    }
+    if (!instance)
+        return false;
+    const QString id = instance->id();
+
+    QPointer<InstanceWindow> window;
+    bool launchUnderWay = false;
+    {
+        QMutexLocker lock(&m_instanceRecordsMutex);
+        InstanceRecord &record = m_instanceRecords[id];
+        window = record.window;
+        launchUnderWay = bool(record.controller);
+    }
+
+    // A controller still signing in has not marked the instance running yet: a second one
+    // would replace it before it ends, and its end would never be counted.
+    if (instance->canStartLaunch() && !launchUnderWay) {
+        // Pages may ask the user (a nested event loop): no lock is held here.
+        if (window && !window->applyPages())
+            return false;
+
+        LaunchRequest request;
+        request.instance = instance;
+        request.mode = mode;
+        const QString profiler = instance->settingsObject()->value(QStringLiteral("Profiler")).toString();
+        if (const auto it = m_profilers.find(profiler); it != m_profilers.end())
+            request.profiler = it->second;
+        request.target = std::move(target);
+        request.account = std::move(account);
+        request.offlineName = offlineName;
+
+        LaunchControllerInterface::Ptr controller = LaunchControllerInterface::create(request);
+        controller->setParentWidget(window ? static_cast<QWidget *>(window) : m_mainWindow.data());
+        connect(controller.get(), &Task::finished, this,
+                [this, id, controller = controller.get()] { controllerFinished(id, controller); });
+        LaunchControllerInterface::Ptr previous;
+        {
+            QMutexLocker lock(&m_instanceRecordsMutex);
+            previous = std::exchange(m_instanceRecords[id].controller, controller);
+        }
+        if (++m_runningInstances == 1)
+            emit updateAllowedChanged(false);
+        QMetaObject::invokeMethod(controller.get(), &Task::start, Qt::QueuedConnection);
+        return true;
+    }
+    if (instance->isRunning() || launchUnderWay) {
+        openInstanceWindow(instance, QStringLiteral("console"));
+        return true;
+    }
+    if (instance->canEdit()) {
+        openInstanceWindow(instance);
+        return true;
+    }
+    return false;
+}
+
+bool Application::kill(BaseInstance *instance)
+{
+    if (!instance || !instance->isRunning()) {
+        qWarning() << "Attempted to kill instance" << (instance ? instance->id() : QString()) << ", which isn't running.";
+        return false;
+    }
+    LaunchControllerInterface::Ptr controller;
+    {
+        QMutexLocker lock(&m_instanceRecordsMutex);
+        controller = m_instanceRecords[instance->id()].controller;
+    }
+    return controller ? controller->abort() : true;
+}
+
+void Application::controllerFinished(const QString &instanceId, LaunchControllerInterface *controller)
+{
+    const bool succeeded = controller->wasSuccessful();
+    QPointer<InstanceWindow> window;
+    LaunchControllerInterface::Ptr finished;
+    {
+        QMutexLocker lock(&m_instanceRecordsMutex);
+        InstanceRecord &record = m_instanceRecords[instanceId];
+        window = record.window;
+        if (record.controller.get() == controller)
+            finished = std::exchange(record.controller, {});
+    }
+    if (succeeded && window && controller->instance() &&
+        controller->instance()->settingsObject()->value(QStringLiteral("AutoCloseConsole")).toBool())
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+
+    if (m_runningInstances > 0) {
+        if (--m_runningInstances == 0)
+            emit updateAllowedChanged(true);
+    } else {
+        qCritical() << "Something went really wrong and we now have less than 0 running instances... WTF";
+    }
+    if (m_runningInstances == 0 && m_openWindows == 0) {
+        m_status = succeeded ? Succeeded : Failed;
+        QCoreApplication::exit(succeeded ? 0 : 1);
+    }
+}
+
+void Application::countOpenedWindow(QWidget *window)
+{
+    ++m_openWindows;
+    // A lambda, not sender(): the window is known here.
+    if (auto *main = qobject_cast<MainWindow *>(window))
+        connect(main, &MainWindow::isClosing, this, [this, window] { on_windowClose(window); });
+    else if (auto *instanceWindow = qobject_cast<InstanceWindow *>(window))
+        connect(instanceWindow, &InstanceWindow::isClosing, this, [this, window] { on_windowClose(window); });
+    else if (auto *log = qobject_cast<ViewLogWindow *>(window))
+        connect(log, &ViewLogWindow::isClosing, this, [this, window] { on_windowClose(window); });
+}
+
+MainWindow *Application::openMainWindow()
+{
+    if (m_mainWindow) {
+        m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+        return m_mainWindow;
+    }
+    m_mainWindow = new MainWindow(m_instances.get());
+    const QByteArray state =
+        QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowState")).toString().toLatin1());
+    const QByteArray geometry =
+        QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowGeometry")).toString().toLatin1());
+    if (!state.isEmpty())
+        m_mainWindow->restoreState(state);
+    if (!geometry.isEmpty())
+        m_mainWindow->restoreGeometry(geometry);
+    m_mainWindow->show();
+    m_mainWindow->checkInstallLocation();
+    connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);
+    countOpenedWindow(m_mainWindow);
+    return m_mainWindow;
+}
+
+InstanceWindow *Application::openInstanceWindow(BaseInstance *instance, const QString &pageId)
+{
+    if (!instance)
+        return nullptr;
+    QPointer<InstanceWindow> window;
+    LaunchControllerInterface::Ptr controller;
+    bool created = false;
+    {
+        QMutexLocker lock(&m_instanceRecordsMutex);
+        InstanceRecord &record = m_instanceRecords[instance->id()];
+        if (!record.window) {
+            record.window = new InstanceWindow(instance);
+            created = true;
+        }
+        window = record.window;
+        controller = record.controller;
+    }
+    if (created) {
+        countOpenedWindow(window);
+        window->show();
+    } else {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    }
+    if (!pageId.isEmpty())
+        window->selectPage(pageId);
+    if (controller)
+        controller->setParentWidget(window);
+    return window;
+}
+
+MainWindow *Application::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+ViewLogWindow *Application::logWindow() const
+{
+    return m_logWindow;
+}
+
+ViewLogWindow *Application::openLogWindow()
+{
+    if (m_logWindow) {
+        m_logWindow->raise();
+        m_logWindow->activateWindow();
+        return m_logWindow;
+    }
+    m_logWindow = new ViewLogWindow(m_logModel.get());
+    m_logWindow->show();
+    countOpenedWindow(m_logWindow);
+    return m_logWindow;
+}
+
+void Application::on_windowClose(QWidget *window)
+{
+    --m_openWindows;
+    if (auto *instanceWindow = qobject_cast<InstanceWindow *>(window)) {
+        LaunchControllerInterface::Ptr controller;
+        {
+            QMutexLocker lock(&m_instanceRecordsMutex);
+            for (auto &[id, record] : m_instanceRecords) {
+                if (record.window == instanceWindow) {
+                    record.window.clear();
+                    controller = record.controller;
+                }
+            }
+        }
+        if (controller)
+            controller->setParentWidget(m_mainWindow);
+    }
+    if (window == m_mainWindow)
+        m_mainWindow.clear();
+    if (window == m_logWindow)
+        m_logWindow.clear();
+    if (m_runningInstances == 0 && m_openWindows == 0)
+        QCoreApplication::exit(0);
+}
+
+void Application::closeCurrentWindow()
+{
+    if (QWidget *window = activeWindow())
+        window->close();
+}
+
+void Application::openGlobalSettingsDialog(QWidget *parent, const QString &pageId)
+{
+    if (!m_settingsPages)
+        return;
+    emit globalSettingsAboutToOpen();
+    m_settings->suspendSave();
+    {
+        PageDialog dialog(m_settingsPages.get(), pageId, parent);
+        connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
+        dialog.exec();
+    }
+    m_settings->resumeSave();
+}
+
+bool Application::event(QEvent *event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
+        openMainWindow()->openUrlOrFile({url});
+    }
+    return QApplication::event(event);
+}
+
+void Application::messageReceived(const QByteArray &message)
+{
+    ApplicationMessage received;
+    if (const auto read = received.fromJson(message); !read) {
+        qWarning() << "Received invalid message:" << read.error();
+        return;
+    }
+
+    // Before the start-up action only imports through our own link scheme pass. Schemes are
+    // kept in lower case and the executable name has capitals, so in practice none does.
+    const QString url = received.args.value(QStringLiteral("url"));
+    const auto importUrl = [&url] {
+        return QFileInfo::exists(url) ? QUrl::fromLocalFile(QFileInfo(url).absoluteFilePath())
+                                      : QUrl::fromUserInput(url, QString());
+    };
+    if (m_status != Ready) {
+        const bool ownScheme = received.command == QLatin1String("import") && !url.isEmpty() &&
+                               importUrl().scheme() == BuildInfo::current().executableName;
+        if (!ownScheme) {
+            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
+            return;
+        }
+    }
+
+    if (received.command == QLatin1String("activate")) {
+        openMainWindow();
+    } else if (received.command == QLatin1String("import")) {
+        if (url.isEmpty()) {
+            qWarning() << "Received" << received.command << "message without a zip path/URL.";
+            return;
+        }
+        openMainWindow()->openUrlOrFile({importUrl()});
+    } else if (received.command == QLatin1String("launch")) {
+        handleLaunchMessage(received.args);
+    } else {
+        qWarning() << "Received invalid message" << message;
+    }
+}
+
+void Application::handleLaunchMessage(const QHash<QString, QString> &args)
+{
+    const QString id = args.value(QStringLiteral("id"));
+    if (id.isEmpty()) {
+        qWarning() << "Launch command called without an instance ID...";
+        return;
+    }
+    BaseInstance *instance = m_instances->findInstance(id);
+    if (!instance) {
+        qWarning() << "Launch command requires an valid instance ID. " << id << "resolves to nothing.";
+        return;
+    }
+    MinecraftTarget::Ptr target;
+    if (const QString server = args.value(QStringLiteral("server")); !server.isEmpty())
+        target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(server, false));
+    else if (const QString world = args.value(QStringLiteral("world")); !world.isEmpty())
+        target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(world, true));
+
+    MinecraftAccount::Ptr account;
+    if (const QString profile = args.value(QStringLiteral("profile")); !profile.isEmpty()) {
+        account = m_accounts->accountNamed(profile);
+        if (!account) {
+            qWarning() << "Launch command requires the specified profile to be valid. " << profile
+                       << "does not resolve to any account.";
+            return;
+        }
+    }
+    const bool offline = args.value(QStringLiteral("offline_enabled")) == QLatin1String("true");
+    launch(instance, offline ? LaunchMode::Offline : LaunchMode::Normal, target, account,
+           args.value(QStringLiteral("offline_name")));
 }

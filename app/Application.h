@@ -1,34 +1,53 @@
 #pragma once
 
+#include "app/CommandLineOptions.h"
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
+#include "minecraft/auth/MinecraftAccount.h"
+#include "minecraft/launch/LaunchControllerInterface.h"
+#include "minecraft/launch/LaunchMode.h"
+#include "minecraft/launch/MinecraftTarget.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDateTime>
 #include <QIcon>
+#include <QMutex>
+#include <QPointer>
 #include <QString>
 
 #include <map>
 #include <memory>
 
 class AccountList;
+class BaseInstance;
+class BasePageProvider;
 class BaseProfilerFactory;
+class ExternalUpdater;
 class HttpMetaCache;
 class INISettingsObject;
 class IconList;
 class InstanceList;
+class InstanceWindow;
 class JavaInstallList;
+class LocalPeer;
 class LogModel;
+class MainWindow;
+class QFile;
 class QNetworkAccessManager;
 class ThemeRegistry;
 class TranslationsModel;
+class ViewLogWindow;
 namespace Meta {
 class Index;
 }
 
-// The one application object: owns the long-lived services for the whole run and answers the
-// small service questions of the rest of the program (identities towards web services, where
-// the Java-side archives are, the proxy, the files being saved). Lower folders reach it only
+// The one application object. Its constructor runs the whole start-up: command line, data
+// folder, single instance, log, data migration, settings, the long-lived services, update
+// markers and the start-up action. For the rest of the run it owns the services and answers
+// the small service questions of the rest of the program (identities towards web services,
+// where the Java-side archives are, the proxy, the files being saved); it launches and kills
+// instances, opens the windows and decides when the program ends. Lower folders reach it only
 // through AppServices, which it installs while it lives.
 class Application : public QApplication, public AppServices {
     Q_OBJECT
@@ -36,13 +55,21 @@ class Application : public QApplication, public AppServices {
 public:
     using ProfilerFactories = std::map<QString, std::shared_ptr<BaseProfilerFactory>>;
 
-    // Makes dataPath (created when missing) the working folder and creates the services in it.
-    // When the folder cannot be entered nothing is created and the reason is logged.
-    Application(int &argc, char **argv, const QString &dataPath);
+    // What start-up left; main() turns it into the exit code.
+    enum Status : quint8 {
+        Starting = 0,  // start-up stopped at an update marker: the event loop ends at once with 1
+        Failed = 1,    // exit code 1, no event loop
+        Succeeded = 2, // another process took the command: exit code 0, no event loop
+        Ready = 3,     // the event loop runs
+    };
+
+    Application(int &argc, char **argv);
     ~Application() override;
 
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
+
+    Status status() const { return m_status; }
 
     // AppServices
     SettingsObject *globalSettings() override;
@@ -74,6 +101,8 @@ public:
     JavaInstallList *javaInstallList() override;
     // The component metadata index, made empty on the first call and kept for the whole run.
     Meta::Index *metaIndex() override;
+    // Null unless the updater program is present.
+    ExternalUpdater *updater() const;
 
     // The first of rootPath/jars, the program's jars and the jars beside the program's folder
     // that holds the file; empty when none does.
@@ -96,14 +125,80 @@ public:
     // The absolute data folder, also the working folder.
     const QString &dataFolderPath() const { return m_dataPath; }
     const QDateTime &startTime() const { return m_startTime; }
+    bool isPortableSetup() const { return m_portableSetup; }
+    const CommandLineOptions &options() const { return m_options; }
+    // The single-instance identifier of this data folder and version.
+    QString instanceIdentifier() const { return m_identifier; }
+
+    // Starts a launch of the instance, or, when it runs already, shows its log. False while an
+    // update runs, when an open window of the instance keeps changes it cannot apply, and for an
+    // instance that can neither launch nor be edited.
+    bool launch(BaseInstance *instance, LaunchMode mode = LaunchMode::Normal, MinecraftTarget::Ptr target = {},
+                MinecraftAccount::Ptr account = {}, const QString &offlineName = {});
+    // Aborts the instance's launch; false when it does not run.
+    bool kill(BaseInstance *instance);
+
+    MainWindow *openMainWindow();
+    // Null without an instance. pageId, when given, is the page to show.
+    InstanceWindow *openInstanceWindow(BaseInstance *instance, const QString &pageId = {});
+    ViewLogWindow *openLogWindow();
+    void openGlobalSettingsDialog(QWidget *parent, const QString &pageId = {});
+
+    MainWindow *mainWindow() const;
+    ViewLogWindow *logWindow() const;
+    int openWindowCount() const { return m_openWindows; }
+    int runningInstanceCount() const { return m_runningInstances; }
+
+signals:
+    void updateAllowedChanged(bool status);
+    void globalSettingsAboutToOpen();
+    void globalSettingsApplied();
+    void currentCatChanged(int index);
+    void oauthReplyRecieved(const QVariantMap &reply);
+
+public slots:
+    // Closes the window that has the focus, if any.
+    void closeCurrentWindow();
+    // A message from a second process started on this data folder.
+    void messageReceived(const QByteArray &message);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
+    struct InstanceRecord {
+        QPointer<InstanceWindow> window;
+        LaunchControllerInterface::Ptr controller;
+    };
+
+    // Start-up steps, in the order the constructor runs them
+    void setIdentity();
+    bool parseCommandLine();
+    bool enterDataFolder();
+    bool handOverToRunningProcess();
+    bool openLog();
+    void offerDataMigrations();
+    void writeLiveCheckFile();
     void createSettings();
+    void createSettingsPages();
     void createNetwork();
+    void createIcons();
     void createInstanceList();
     void createAccounts();
     void createMetaCache();
+    void createTranslations();
     void createProfilers();
+    bool handleUpdateMarkers();
+    void runStartupAction();
+
+    void reportFatalError(const QString &title, const QString &text);
+    // Ends the event loop with the code as soon as it runs (at once when it runs already).
+    void quitLater(int exitCode);
+
+    void handleLaunchMessage(const QHash<QString, QString> &args);
+    void controllerFinished(const QString &instanceId, LaunchControllerInterface *controller);
+    void on_windowClose(QWidget *window);
+    void countOpenedWindow(QWidget *window);
 
     // Removes the installed services when destroyed.
     class ServicesHook {
@@ -133,6 +228,7 @@ private:
     QDateTime m_startTime;
 
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<ExternalUpdater> m_updater;
     std::unique_ptr<AccountList> m_accounts;
     std::unique_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Index> m_metaIndex;
@@ -142,6 +238,7 @@ private:
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<JavaInstallList> m_javaList;
     std::unique_ptr<TranslationsModel> m_translations;
+    std::unique_ptr<BasePageProvider> m_settingsPages;
     std::unique_ptr<ThemeRegistry> m_themes;
     ProfilerFactories m_profilers;
 
@@ -149,5 +246,23 @@ private:
     QString m_dataPath;
     int m_capabilities = 0;
 
+    Status m_status = Starting;
+    bool m_portableSetup = false;
+    QString m_dataFolderSource;
+    QString m_workingFolderAtStart;
+    QString m_identifier;
+    std::map<QString, InstanceRecord> m_instanceRecords;
+    // Held only around reads and changes of the records, never across work that may spin an
+    // event loop (pages applying their changes, dialogs of a controller).
+    QMutex m_instanceRecordsMutex;
+    int m_openWindows = 0;
+    int m_runningInstances = 0;
+    bool m_updateRunning = false;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<ViewLogWindow> m_logWindow;
+    QPointer<LocalPeer> m_peer; // child
+
+    CommandLineOptions m_options;
+    std::unique_ptr<QFile> m_logFile;
     std::unique_ptr<LogModel> m_logModel;
 };

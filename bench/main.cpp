@@ -29,6 +29,9 @@ int profileBench(const QStringList &args);
 // gamelog declarations
 int gameLogBench(const QStringList &args);
 
+// startup declarations: it makes its own application object
+int startupBench(int argc, char **argv);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -68,6 +71,8 @@ std::map<QString, Subcommand> subcommands()
     // gamelog
     commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
                                            gameLogBench};
+    // startup (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("startup")] = {QStringLiteral("DIR  (500 instances generated when DIR has none)"), nullptr};
     return commands;
 }
 
@@ -84,6 +89,8 @@ int usage(const std::map<QString, Subcommand> &commands)
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "startup") == 0)
+        return startupBench(argc, argv);
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);

@@ -1,4 +1,13 @@
 #include "app/Application.h"
+#include "app/Prompter.h"
+#include "meta/Index.h"
+#include "minecraft/instances/BaseInstance.h"
+#include "minecraft/instances/InstanceList.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/TestInstance.h"
+#include "ui/InstanceWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/dialogs/PageDialog.h"
 #include "app/TranslationsModel.h"
 #include "core/BuildInfo.h"
 #include "core/logs/LogModel.h"
@@ -13,6 +22,9 @@
 #include "net/HttpMetaCache.h"
 #include "tests/common/WorkingFolderScope.h"
 
+#include <QDialogButtonBox>
+#include <QFileOpenEvent>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -46,6 +58,27 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// A launch that ends when the test says so.
+class FakeController : public LaunchControllerInterface {
+public:
+    using LaunchControllerInterface::LaunchControllerInterface;
+
+    void setParentWidget(QWidget *widget) override { parent = widget; }
+    void finish(bool success) { success ? emitSucceeded() : emitFailed(QStringLiteral("it broke")); }
+    bool abort() override
+    {
+        emitAborted();
+        return true;
+    }
+
+    QPointer<QWidget> parent;
+    bool started = false;
+    static inline QList<QPointer<FakeController>> made;
+
+protected:
+    void executeTask() override { started = true; }
+};
+
 } // namespace
 
 // Only one application object may exist in a process: main() makes it, in a temporary data
@@ -58,6 +91,8 @@ public:
 
 private:
     SettingsObject &settings() { return *m_app.globalSettings(); }
+    BaseInstance *instance(const QString &id) { return m_app.instances()->findInstance(id); }
+    FakeController *lastController() { return FakeController::made.isEmpty() ? nullptr : FakeController::made.last().data(); }
 
     Application &m_app;
     QString m_dataPath;
@@ -279,6 +314,160 @@ private slots:
         }
         settings().resetValue("JsonEditor");
     }
+
+    void startupReachesTheMainWindowThroughEveryMilestone()
+    {
+        QCOMPARE(m_app.status(), Application::Ready);
+        QVERIFY(m_app.mainWindow());
+        QCOMPARE(m_app.openWindowCount(), 1);
+        const QString log = QString::fromUtf8(TestFiles::read(QDir(m_dataPath).filePath("logs/VeltraneClient-0.log")));
+        qsizetype at = 0;
+        for (const char *milestone :
+             {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.",
+              "<> Instance icons initialized.", "<> Instances loaded.", "<> Accounts loaded.", "<> Cache initialized.",
+              "<> Translations loaded.", "<> Main window shown."}) {
+            const qsizetype found = log.indexOf(QLatin1String(milestone), at);
+            QVERIFY2(found > at, milestone);
+            at = found;
+        }
+    }
+
+    void launchesAreCountedUntilTheirControllersEnd()
+    {
+        QSignalSpy allowed(&m_app, &Application::updateAllowedChanged);
+        QVERIFY(m_app.launch(instance("alpha"), LaunchMode::Offline, {}, {}, "Steve"));
+        FakeController *alpha = lastController();
+        QVERIFY(alpha);
+        QCOMPARE(alpha->request().mode, LaunchMode::Offline);
+        QCOMPARE(alpha->request().offlineName, QStringLiteral("Steve"));
+        QCOMPARE(alpha->parent, static_cast<QWidget *>(m_app.mainWindow()));
+        QTRY_VERIFY(alpha->started); // queued: it starts after launch() returned
+        QVERIFY(m_app.launch(instance("beta")));
+        FakeController *beta = lastController();
+        QTRY_VERIFY(beta->started);
+        QCOMPARE(m_app.runningInstanceCount(), 2);
+        QCOMPARE(allowed.size(), 1);
+        QCOMPARE(allowed.at(0).at(0).toBool(), false);
+
+        // A launch under way is not replaced: its window shows the log instead.
+        QVERIFY(m_app.launch(instance("alpha")));
+        QCOMPARE(lastController(), beta);
+        InstanceWindow *window = m_app.openInstanceWindow(instance("alpha"));
+        QCOMPARE(window->selectedPageId(), QStringLiteral("console"));
+        QCOMPARE(alpha->parent, static_cast<QWidget *>(window));
+
+        // Closing the instance window gives its controller the main window.
+        window->close();
+        QCOMPARE(alpha->parent, static_cast<QWidget *>(m_app.mainWindow()));
+        QCOMPARE(m_app.openWindowCount(), 1);
+
+        alpha->finish(true);
+        QCOMPARE(m_app.runningInstanceCount(), 1);
+        QCOMPARE(allowed.size(), 1);
+        beta->finish(false);
+        QCOMPARE(m_app.runningInstanceCount(), 0);
+        QCOMPARE(allowed.size(), 2);
+        QCOMPARE(allowed.at(1).at(0).toBool(), true);
+        QCOMPARE(m_app.status(), Application::Ready); // a window is still open
+    }
+
+    void killAbortsTheRunningLaunch()
+    {
+        BaseInstance *alpha = instance("alpha");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Attempted to kill instance \"alpha\" , which isn't running."));
+        QVERIFY(!m_app.kill(alpha));
+
+        QVERIFY(m_app.launch(alpha));
+        FakeController *controller = lastController();
+        QTRY_VERIFY(controller->started);
+        alpha->setRunning(true);
+        QVERIFY(m_app.launch(alpha)); // running: its log is shown
+        QCOMPARE(lastController(), controller);
+        QSignalSpy aborted(controller, &Task::aborted);
+        QVERIFY(m_app.kill(alpha));
+        QCOMPARE(aborted.size(), 1);
+        alpha->setRunning(false);
+        QCOMPARE(m_app.runningInstanceCount(), 0);
+        m_app.openInstanceWindow(alpha)->close();
+    }
+
+    void instanceWindowIsOpenedOnce()
+    {
+        InstanceWindow *first = m_app.openInstanceWindow(instance("beta"), "settings");
+        QCOMPARE(m_app.openInstanceWindow(instance("beta")), first);
+        QCOMPARE(first->selectedPageId(), QStringLiteral("settings"));
+        QCOMPARE(m_app.openWindowCount(), 2);
+        QVERIFY(!m_app.openInstanceWindow(nullptr));
+        first->close();
+        QCOMPARE(m_app.openWindowCount(), 1);
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::addColumn<bool>("launches");
+        QTest::newRow("not json") << QByteArray("{") << "Received invalid message: \"ApplicationMessage: Error parsing JSON at: " << false;
+        QTest::newRow("unknown command") << QByteArray(R"({"args":{},"command":"dance"})") << "Received invalid message" << false;
+        QTest::newRow("import without url") << QByteArray(R"({"args":{},"command":"import"})")
+                                            << "Received \"import\" message without a zip path/URL." << false;
+        QTest::newRow("launch without id") << QByteArray(R"({"args":{},"command":"launch"})")
+                                           << "Launch command called without an instance ID..." << false;
+        QTest::newRow("launch of nothing") << QByteArray(R"({"args":{"id":"gone"},"command":"launch"})")
+                                           << "Launch command requires an valid instance ID.  \"gone\" resolves to nothing." << false;
+        QTest::newRow("launch with unknown profile")
+            << QByteArray(R"({"args":{"id":"alpha","profile":"Nobody"},"command":"launch"})")
+            << "Launch command requires the specified profile to be valid.  \"Nobody\" does not resolve to any account." << false;
+        QTest::newRow("launch") << QByteArray(R"({"args":{"id":"alpha","server":"mc.example.org:25570","offline_enabled":"true","offline_name":"Alex"},"command":"launch"})")
+                                << "" << true;
+        QTest::newRow("activate") << QByteArray(R"({"args":{},"command":"activate"})") << "" << false;
+    }
+
+    void messages()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, warning);
+        QFETCH(bool, launches);
+        const int before = int(FakeController::made.size());
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(warning)));
+        m_app.messageReceived(message);
+        QCOMPARE(int(FakeController::made.size()), before + (launches ? 1 : 0));
+        if (!launches)
+            return;
+        FakeController *controller = lastController();
+        QTRY_VERIFY(controller->started);
+        QCOMPARE(controller->request().mode, LaunchMode::Offline);
+        QCOMPARE(controller->request().offlineName, QStringLiteral("Alex"));
+        QVERIFY(controller->request().target);
+        QCOMPARE(controller->request().target->address, QStringLiteral("mc.example.org"));
+        QCOMPARE(int(controller->request().target->port), 25570);
+        controller->finish(true);
+    }
+
+    void fileOpenedBySystemIsImported()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot import \"file:///tmp/pack.zip\""));
+        QFileOpenEvent event(QUrl::fromLocalFile("/tmp/pack.zip"));
+        QCoreApplication::sendEvent(&m_app, &event);
+    }
+
+    void settingsDialogOffersTheNinePages()
+    {
+        QSignalSpy aboutToOpen(&m_app, &Application::globalSettingsAboutToOpen);
+        QSignalSpy applied(&m_app, &Application::globalSettingsApplied);
+        QString shownPage;
+        QTimer::singleShot(0, this, [&shownPage] {
+            auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownPage = dialog->currentPageId();
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m_app.openGlobalSettingsDialog(m_app.mainWindow(), "java-settings");
+        QCOMPARE(shownPage, QStringLiteral("java-settings"));
+        QCOMPARE(aboutToOpen.size(), 1);
+        QCOMPARE(applied.size(), 1);
+    }
 };
 
 int main(int argc, char *argv[])
@@ -286,9 +475,30 @@ int main(int argc, char *argv[])
     QTemporaryDir dataDir;
     if (!dataDir.isValid())
         return 1;
+    for (const char *id : {"alpha", "beta"}) {
+        if (!TestFiles::write(dataDir.filePath(QStringLiteral("instances/%1/instance.cfg").arg(id)),
+                              QByteArray("InstanceType=OneSix\nname=") + id + "\n"))
+            return 1;
+    }
+    // No box may wait for a person, and launches end when the tests say so.
+    Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::NoButton); });
+    const TestGameType gameType;
+    LaunchControllerInterface::setFactory([](const LaunchRequest &request) {
+        auto controller = makeShared<FakeController>(request);
+        FakeController::made.append(controller.get());
+        return LaunchControllerInterface::Ptr(controller);
+    });
+
     // The application enters its data folder; the process leaves it before it is removed.
     const WorkingFolderScope workingFolder;
-    Application app(argc, argv, dataDir.path());
+    QByteArray dataArgument = dataDir.path().toLocal8Bit();
+    char programName[] = "application_test";
+    char dirOption[] = "-d";
+    char *appArgv[] = {programName, dirOption, dataArgument.data(), nullptr};
+    int appArgc = 3;
+    Application app(appArgc, appArgv);
+    if (app.status() != Application::Ready)
+        return 1;
     ApplicationTest test(app, dataDir.path());
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStringList>
 
-// The icons instances can wear, one row each. The built-in icon folders, the icons folder and
-// importing come with the icons themselves; until then the list holds none.
+// The icons instances can wear, one row each. Reading the built-in icon folders and the icons
+// folder, and importing, come with the icons themselves; until then the list holds none and
+// only keeps where its icons are.
 class IconList : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    IconList();
+    // builtinFolders: resource folders of the built-in icons; folder: the user's icons folder.
+    IconList(const QStringList &builtinFolders, const QString &folder, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    QStringList builtinFolders() const { return m_builtinFolders; }
+    QString folder() const { return m_folder; }
+
+public slots:
+    // The icons folder setting changed: the icons come from the new folder from now on.
+    void directoryChanged(const QString &folder);
+
+private:
+    QStringList m_builtinFolders;
+    QString m_folder;
 };

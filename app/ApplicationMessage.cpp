@@ -1,0 +1,35 @@
+#include "app/ApplicationMessage.h"
+
+#include "core/text/Json.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QByteArray ApplicationMessage::toJson() const
+{
+    QJsonObject arguments;
+    for (auto it = args.cbegin(); it != args.cend(); ++it)
+        arguments.insert(it.key(), it.value());
+    QJsonObject root;
+    root.insert(QStringLiteral("command"), command);
+    root.insert(QStringLiteral("args"), arguments);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+Expected<void> ApplicationMessage::fromJson(const QByteArray &bytes)
+{
+    const QString label = QStringLiteral("ApplicationMessage");
+    const auto document = Json::parseDocumentOrError(bytes, label);
+    if (!document)
+        return Unexpected(document.error());
+    const auto root = Json::documentObjectOrError(*document, label);
+    if (!root)
+        return Unexpected(root.error());
+
+    command = root->value(QStringLiteral("command")).toString();
+    args.clear();
+    const QJsonObject arguments = root->value(QStringLiteral("args")).toObject();
+    for (auto it = arguments.constBegin(); it != arguments.constEnd(); ++it)
+        args.insert(it.key(), it.value().toString());
+    return {};
+}

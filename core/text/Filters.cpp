@@ -1,0 +1,26 @@
+#include "core/text/Filters.h"
+
+namespace Filters {
+
+Filter equals(const QString &value)
+{
+    return [value](const QString &text) { return text == value; };
+}
+
+Filter startsWith(const QString &prefix)
+{
+    return [prefix](const QString &text) { return text.startsWith(prefix, Qt::CaseSensitive); };
+}
+
+Filter any(QList<Filter> filters)
+{
+    return [filters = std::move(filters)](const QString &text) {
+        for (const Filter &filter : filters) {
+            if (filter(text))
+                return true;
+        }
+        return false;
+    };
+}
+
+} // namespace Filters

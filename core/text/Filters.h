@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Predicates over texts (mostly relative paths), made to be combined.
+namespace Filters {
+
+using Filter = std::function<bool(const QString &)>;
+
+// True for exactly that text.
+Filter equals(const QString &value);
+// True for texts that start with the prefix, case-sensitive.
+Filter startsWith(const QString &prefix);
+// True at the first filter of the list that is true; false for an empty list.
+Filter any(QList<Filter> filters);
+
+} // namespace Filters

@@ -1,0 +1,229 @@
+#include "app/ApplicationMessage.h"
+#include "app/LocalPeer.h"
+#include "app/LockedFile.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray lengthPrefix(quint32 length)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(length, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+class LocalPeerTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A first process's peer, listening, with a short receive time-out.
+    std::unique_ptr<LocalPeer> listeningPeer(const QTemporaryDir &dir)
+    {
+        auto peer = std::make_unique<LocalPeer>(nullptr, QStringLiteral("qz") + QUuid::createUuid().toString(QUuid::Id128).left(12),
+                                                dir.filePath("data.lock"));
+        peer->setReceiveTimeout(300);
+        if (peer->isSecondary() || !peer->isListening())
+            return {};
+        return peer;
+    }
+
+private slots:
+    void lockedFileExcludesASecondOpenOfTheSameFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        LockedFile first(dir.filePath("lock"));
+        LockedFile second(dir.filePath("lock"));
+        QVERIFY(first.open(QIODevice::ReadWrite));
+        QVERIFY(second.open(QIODevice::ReadWrite));
+
+        QVERIFY(first.lock());
+        QVERIFY(first.lock()); // holding it already
+        QVERIFY(!second.lock());
+        QVERIFY(first.unlock());
+        QVERIFY(second.lock());
+        QCOMPARE(second.lockMode(), LockedFile::LockMode::Write);
+    }
+
+    void lockedFileRefusesTruncationAndUnopenedLocks()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        LockedFile file(dir.filePath("lock"));
+        QTest::ignoreMessage(QtWarningMsg, "QtLockedFile::lock(): file is not opened");
+        QVERIFY(!file.lock());
+        QTest::ignoreMessage(QtWarningMsg, "QtLockedFile::open(): Truncate mode not allowed.");
+        QVERIFY(!file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    }
+
+    void identifierDependsOnFolderAndVersion()
+    {
+        const QString id = LocalPeer::identifier("/data", "1.0.0");
+        QVERIFY(id.startsWith("qz"));
+        QCOMPARE(id.size(), 14);
+        QCOMPARE(LocalPeer::identifier("/data", "1.0.0"), id);
+        QVERIFY(LocalPeer::identifier("/data", "1.0.1") != id);
+        QVERIFY(LocalPeer::identifier("/other", "1.0.0") != id);
+    }
+
+    void socketFolderIsTheUsersAlone()
+    {
+        const QFileInfo folder(QFileInfo(LocalPeer::socketPathFor("qzabc")).path());
+        QVERIFY(folder.isDir());
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+    }
+
+    void messageJson_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("command"); // null: must fail
+        QTest::addColumn<QString>("error");
+        QTest::newRow("launch") << QByteArray(R"({"args":{"id":"a","server":"h:1"},"command":"launch"})")
+                                << "launch" << QString();
+        QTest::newRow("non-string values") << QByteArray(R"({"args":{"id":5},"command":7})") << "" << QString();
+        QTest::newRow("not json") << QByteArray("{nope") << QString()
+                                  << "ApplicationMessage: Error parsing JSON at: ";
+        QTest::newRow("array") << QByteArray("[]") << QString() << "ApplicationMessage is not an object";
+        QTest::newRow("binary json") << QByteArray("qbjs\x01\x00\x00\x00", 8) << QString()
+                                     << "ApplicationMessage: Invalid JSON. Binary JSON unsupported";
+    }
+
+    void messageJson()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, command);
+        QFETCH(QString, error);
+        ApplicationMessage message;
+        const auto read = message.fromJson(bytes);
+        QCOMPARE(read.has_value(), !command.isNull());
+        if (!read) {
+            QVERIFY2(read.error().startsWith(error), qPrintable(read.error()));
+            return;
+        }
+        QCOMPARE(message.command, command);
+        ApplicationMessage again;
+        QVERIFY(again.fromJson(message.toJson()));
+        QCOMPARE(again.command, message.command);
+        QCOMPARE(again.args, message.args);
+    }
+
+    void messageJsonIsCompactWithSortedKeys()
+    {
+        const ApplicationMessage message{"import", {{"url", "https://example.org/pack.zip"}}};
+        QCOMPARE(message.toJson(), QByteArray("{\"args\":{\"url\":\"https://example.org/pack.zip\"},\"command\":\"import\"}"));
+    }
+
+    void secondPeerDeliversToTheFirst()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        auto first = listeningPeer(dir);
+        QVERIFY(first);
+        QSignalSpy received(first.get(), &LocalPeer::messageReceived);
+
+        LocalPeer second(nullptr, first->id(), dir.filePath("data.lock"));
+        QVERIFY(second.isSecondary());
+        // The sender waits in place; the receiver needs its event loop meanwhile.
+        QByteArray answer;
+        QThread *sender = QThread::create([&] {
+            LocalPeer peer(nullptr, first->id(), dir.filePath("data.lock"));
+            const auto sent = peer.forwardMessage("hello");
+            answer = sent ? QByteArray("ok") : sent.error().toUtf8();
+        });
+        sender->start();
+        QTRY_VERIFY(sender->isFinished());
+        delete sender;
+        QCOMPARE(answer, QByteArray("ok"));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("hello"));
+    }
+
+    void firstPeerDoesNotForward()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        auto first = listeningPeer(dir);
+        QVERIFY(first);
+        QVERIFY(!first->forwardMessage("x"));
+    }
+
+    void badSenders_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("closeAfterSending");
+        QTest::newRow("silent") << QByteArray() << false;
+        QTest::newRow("half a length") << QByteArray("\0\0", 2) << false;
+        QTest::newRow("short message, then silence") << lengthPrefix(10) + "abc" << false;
+        QTest::newRow("short message, then closed") << lengthPrefix(10) + "abc" << true;
+        QTest::newRow("oversized length") << lengthPrefix(0xFFFFFFFFu) << false;
+        QTest::newRow("just over the limit") << lengthPrefix(LocalPeer::maxMessageSize + 1) << false;
+    }
+
+    // Nothing is delivered and nothing acknowledged; the connection ends, and the peer still
+    // serves the next sender.
+    void badSenders()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, closeAfterSending);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        auto first = listeningPeer(dir);
+        QVERIFY(first);
+        QSignalSpy received(first.get(), &LocalPeer::messageReceived);
+
+        QLocalSocket client;
+        client.connectToServer(first->socketName());
+        QVERIFY(client.waitForConnected(1000));
+        QSignalSpy disconnected(&client, &QLocalSocket::disconnected);
+        client.write(sent);
+        client.flush();
+        if (closeAfterSending)
+            client.disconnectFromServer();
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 2000);
+        QCOMPARE(client.readAll(), QByteArray());
+        QTest::qWait(50);
+        QCOMPARE(received.size(), 0);
+
+        QLocalSocket good;
+        good.connectToServer(first->socketName());
+        QVERIFY(good.waitForConnected(1000));
+        good.write(lengthPrefix(2) + "ok");
+        QTRY_COMPARE(received.size(), 1);
+        QTRY_VERIFY(good.bytesAvailable() >= 3);
+        QCOMPARE(good.readAll(), QByteArray("ack"));
+    }
+
+    void messageInPiecesArrivesWhole()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        auto first = listeningPeer(dir);
+        QVERIFY(first);
+        QSignalSpy received(first.get(), &LocalPeer::messageReceived);
+        QLocalSocket client;
+        client.connectToServer(first->socketName());
+        QVERIFY(client.waitForConnected(1000));
+        const QByteArray wire = lengthPrefix(6) + "abcdef";
+        for (char byte : wire) {
+            client.write(&byte, 1);
+            client.flush();
+            QTest::qWait(5);
+        }
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("abcdef"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LocalPeerTest)
+#include "LocalPeerTest.moc"

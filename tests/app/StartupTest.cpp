@@ -1,0 +1,329 @@
+#include "app/LocalPeer.h"
+#include "app/UpdateMarkers.h"
+#include "core/BuildInfo.h"
+#include "tests/common/TestFiles.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray lengthPrefix(quint32 length)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(length, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+// The program as a whole, started as a process: the real one and the test harness (the same
+// main() with scripted answers to its boxes).
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home; // per-user folders of every run, so no real data is looked at
+
+    QProcessEnvironment environment(const QVariantMap &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        env.insert("HARNESS_PROMPTS", m_home.filePath("prompts"));
+        env.remove("VELTRANECLIENT_DATA_DIR");
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value().toString());
+        return env;
+    }
+
+    Outcome run(const QString &program, const QStringList &arguments, const QVariantMap &extra = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(extra));
+        process.start(program, arguments);
+        Outcome outcome;
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return outcome;
+        }
+        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        outcome.out = process.readAllStandardOutput();
+        outcome.err = process.readAllStandardError();
+        return outcome;
+    }
+
+    static QString log(const QString &dataPath)
+    {
+        return QString::fromUtf8(TestFiles::read(dataPath + "/logs/VeltraneClient-0.log"));
+    }
+
+    QStringList prompts() const
+    {
+        return QString::fromUtf8(TestFiles::read(m_home.filePath("prompts"))).split('\n', Qt::SkipEmptyParts);
+    }
+
+    static QString socketOf(const QString &dataPath)
+    {
+        return LocalPeer::socketPathFor(
+            LocalPeer::identifier(QFileInfo(dataPath).canonicalFilePath(), BuildInfo::current().versionText()));
+    }
+
+    // A first process on the data folder, running until killed.
+    std::unique_ptr<QProcess> startFirst(const QString &dataPath)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(VELTRANE_PROGRAM, {"-d", dataPath});
+        return process->waitForStarted() ? std::move(process) : nullptr;
+    }
+
+    static void stop(QProcess &process)
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_home.isValid()); }
+    void init() { QFile::remove(m_home.filePath("prompts")); }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Launch the specified instance (by instance ID)";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << BuildInfo::current().versionText();
+        QTest::newRow("world without launch") << QStringList{"--world", "w"} << 1
+                                              << "--server, --profile and --offline can only be used in combination with --launch!";
+        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << 1 << "Unknown option";
+        QTest::newRow("missing value") << QStringList{"--launch"} << 1 << "Missing value after";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        const Outcome outcome = run(VELTRANE_PROGRAM, arguments);
+        QCOMPARE(outcome.exitCode, exitCode);
+        QVERIFY2((outcome.out + outcome.err).contains(output.toUtf8()), outcome.out + outcome.err);
+    }
+
+    void startsAndEndsWithItsLastWindow()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path(), "--alive"}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        const QString text = log(data.path());
+        qsizetype at = 0;
+        for (const char *milestone :
+             {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.",
+              "<> Instance icons initialized.", "<> Instances loaded.", "<> Accounts loaded.", "<> Cache initialized.",
+              "<> Translations loaded.", "<> Main window shown."}) {
+            const qsizetype found = text.indexOf(QLatin1String(milestone), at);
+            QVERIFY2(found > at, milestone);
+            at = found;
+        }
+        QCOMPARE(TestFiles::read(data.filePath("live.check")),
+                 LocalPeer::identifier(QFileInfo(data.path()).canonicalFilePath(), BuildInfo::current().versionText())
+                     .toUtf8());
+        QVERIFY(prompts().isEmpty());
+    }
+
+    void instanceFolderWithBangIsWarnedAboutOnce()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("VeltraneClient.cfg"), "InstanceDir=inst!ances\n"));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        const QString text = log(data.path());
+        QCOMPARE(text.count("Your instance path contains '!' and this is known to cause java problems!"), 1);
+        QVERIFY2(text.contains("<> Main window shown."), qPrintable(text));
+    }
+
+    void dataFolderThatCannotBeMadeIsFatal()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("file"), "not a folder"));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.filePath("file/inside")});
+        QCOMPARE(outcome.exitCode, 1);
+        const QStringList shown = prompts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).startsWith("The launcher data folder could not be created.|The launcher data folder could "
+                                        "not be created.\\n\\nMake sure you have the right permissions"),
+                 qPrintable(shown.at(0)));
+    }
+
+    void updateMarkers_data()
+    {
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<bool>("markersLeft");
+        QTest::newRow("ignore both") << "Ignore,Ignore" << 0 << 2 << false;
+        QTest::newRow("abort on the lock") << "Abort" << 1 << 1 << true;
+    }
+
+    void updateMarkers()
+    {
+        QFETCH(QString, answers);
+        QFETCH(int, exitCode);
+        QFETCH(int, boxes);
+        QFETCH(bool, markersLeft);
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath(UpdateMarkers::lockFileName()), "from=1.0.0\nto=1.1.0\n"));
+        QVERIFY(TestFiles::write(data.filePath(UpdateMarkers::failFileName()), ""));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()},
+                                    {{"HARNESS_ANSWERS", answers}, {"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, exitCode);
+        QCOMPARE(prompts().size(), boxes);
+        QCOMPARE(QFileInfo::exists(data.filePath(UpdateMarkers::lockFileName())), markersLeft);
+        QCOMPARE(log(data.path()).contains("<> Main window shown."), !markersLeft);
+    }
+
+    void launchFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("launches");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("game ends well") << "succeed" << QStringList{} << 0 << "launching";
+        QTest::newRow("launch fails") << "fail" << QStringList{} << 1 << "the test said so";
+        QTest::newRow("unknown profile shows the main window")
+            << "succeed" << QStringList{"--profile", "Nobody"} << 0 << "<> Main window shown.";
+        QTest::newRow("no launch controller yet")
+            << "" << QStringList{} << 1 << "Launching is not available in this version.";
+    }
+
+    void launchFromTheCommandLine()
+    {
+        QFETCH(QString, launches);
+        QFETCH(QStringList, extra);
+        QFETCH(int, exitCode);
+        QFETCH(QString, logged);
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("instances/inst/instance.cfg"), "InstanceType=OneSix\nname=Inst\n"));
+        QVariantMap env{{"HARNESS_LAUNCHES", launches}};
+        // The windows, when any opens, are closed a while after the launch has ended.
+        env.insert("HARNESS_CLOSE_WINDOWS_MS", 200);
+        const Outcome outcome = run(HARNESS_PROGRAM, QStringList{"-d", data.path(), "--launch", "inst"} + extra, env);
+        QCOMPARE(outcome.exitCode, exitCode);
+        QVERIFY2(log(data.path()).contains(logged), qPrintable(log(data.path())));
+    }
+
+    void secondProcessHandsOverItsCommand()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        auto first = startFirst(data.path());
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
+
+        Outcome second = run(VELTRANE_PROGRAM, {"-d", data.path(), "-I", "https://example.org/pack.zip"});
+        QCOMPARE(second.exitCode, 0);
+        QTRY_VERIFY(log(data.path()).contains("Cannot import \"https://example.org/pack.zip\""));
+        // The second process left no log of its own behind: the first one's is still current.
+        QVERIFY(log(data.path()).contains("<> Main window shown."));
+        stop(*first);
+    }
+
+    void rawClientsCannotDisturbTheFirstProcess()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        auto first = startFirst(data.path());
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
+        const QString socket = socketOf(data.path());
+
+        // A whole message that is no JSON: acknowledged, then refused with a warning.
+        {
+            QLocalSocket client;
+            client.connectToServer(socket);
+            QVERIFY(client.waitForConnected(2000));
+            client.write(lengthPrefix(4) + "{bad");
+            QVERIFY(client.waitForReadyRead(3000));
+            QCOMPARE(client.readAll(), QByteArray("ack"));
+        }
+        QTRY_VERIFY(log(data.path()).contains("Received invalid message:"));
+
+        // An absurd length: the connection ends at once, unanswered.
+        {
+            QLocalSocket client;
+            client.connectToServer(socket);
+            QVERIFY(client.waitForConnected(2000));
+            client.write(lengthPrefix(0xFFFFFFF0u));
+            QVERIFY(client.waitForDisconnected(3000));
+            QCOMPARE(client.readAll(), QByteArray());
+        }
+        QTRY_VERIFY(log(data.path()).contains("above the limit"));
+
+        // A sender that gives up halfway.
+        {
+            QLocalSocket client;
+            client.connectToServer(socket);
+            QVERIFY(client.waitForConnected(2000));
+            client.write(lengthPrefix(100) + "{\"command\"");
+            client.waitForBytesWritten(1000);
+        }
+        QTRY_VERIFY(log(data.path()).contains("before the whole message arrived"));
+
+        // The first process still serves a proper second process.
+        QCOMPARE(run(VELTRANE_PROGRAM, {"-d", data.path()}).exitCode, 0);
+        stop(*first);
+    }
+
+    void crashedOwnerFreesTheDataFolder()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        auto crashing = startFirst(data.path());
+        QVERIFY(crashing);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
+        stop(*crashing); // killed: no chance to release anything
+        // The next milestone to wait for is the next process's own.
+        QVERIFY(QFile::remove(data.filePath("logs/VeltraneClient-0.log")));
+
+        auto next = startFirst(data.path());
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
+        QCOMPARE(run(VELTRANE_PROGRAM, {"-d", data.path()}).exitCode, 0);
+        stop(*next);
+    }
+
+    void nobodyToHandOverToIsReported()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        // The data folder's lock is held, but nobody listens for its commands.
+        QFile lock(data.filePath("VeltraneClient.lock"));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        LocalPeer holder(nullptr, "qzunrelated000", data.filePath("VeltraneClient.lock"));
+        QVERIFY(!holder.isSecondary());
+        const Outcome outcome = run(VELTRANE_PROGRAM, {"-d", data.path()});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains("Unable to redirect command to already running instance"), outcome.err);
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "StartupTest.moc"

@@ -1,0 +1,10 @@
+#include "ui/ToolTipFilter.h"
+
+#include <QEvent>
+
+bool ToolTipFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QObject::eventFilter(watched, event);
+}
