@@ -29,6 +29,9 @@ int profileBench(const QStringList &args);
 // gamelog declarations
 int gameLogBench(const QStringList &args);
 
+// assets declarations
+int assetsBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -68,6 +71,9 @@ std::map<QString, Subcommand> subcommands()
     // gamelog
     commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
                                            gameLogBench};
+
+    // assets
+    commands[QStringLiteral("assets")] = {QStringLiteral("INDEX DIR BASE | --generate OUT COUNT BASE"), assetsBench};
     return commands;
 }
 
