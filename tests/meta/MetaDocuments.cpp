@@ -85,18 +85,6 @@ QJsonObject versionDocument(const QString &uid, const QString &version, const QS
 
 namespace {
 
-struct TreeVersion {
-    QString version;
-    qint64 seconds;
-    QJsonArray requirements;
-};
-
-struct TreePackage {
-    QString uid;
-    QString name;
-    QList<TreeVersion> versions;
-};
-
 QJsonObject parse(const QByteArray &bytes)
 {
     return QJsonDocument::fromJson(bytes).object();
@@ -104,36 +92,53 @@ QJsonObject parse(const QByteArray &bytes)
 
 } // namespace
 
+QMap<QString, QByteArray> tree(const QList<TreePackage> &packages)
+{
+    QMap<QString, QByteArray> files;
+    QList<QJsonObject> indexEntries;
+    for (const TreePackage &package : packages) {
+        QList<QJsonObject> entries;
+        for (const TreeVersion &version : package.versions) {
+            const QString path = package.uid + QLatin1Char('/') + version.version + QStringLiteral(".json");
+            QJsonObject document =
+                versionDocument(package.uid, version.version,
+                                version.documentName.isEmpty() ? package.name : version.documentName, version.seconds);
+            document.insert(QStringLiteral("type"), version.type);
+            if (!version.requirements.isEmpty())
+                document.insert(QStringLiteral("requires"), version.requirements);
+            if (version.isVolatile)
+                document.insert(QStringLiteral("volatile"), true);
+            files.insert(path, bytes(document));
+            QJsonObject entry =
+                versionEntry(version.version, version.seconds, version.type, sha256(files.value(path)), version.requirements);
+            if (version.recommended)
+                entry.insert(QStringLiteral("recommended"), true);
+            if (version.isVolatile)
+                entry.insert(QStringLiteral("volatile"), true);
+            entries.append(entry);
+        }
+        const QString listPath = package.uid + QStringLiteral("/index.json");
+        files.insert(listPath, bytes(versionList(package.uid, package.name, entries)));
+        indexEntries.append(MetaDocuments::package(package.uid, package.name, sha256(files.value(listPath))));
+    }
+    files.insert(QStringLiteral("index.json"), bytes(index(indexEntries)));
+    return files;
+}
+
 QMap<QString, QByteArray> standardTree()
 {
-    const QList<TreePackage> packages{
+    QList<TreePackage> packages{
         {QStringLiteral("net.minecraft"), QStringLiteral("Minecraft"),
          {{QStringLiteral("1.20.1"), 2000, {}}, {QStringLiteral("1.20.2"), 3000, {}}}},
         {QStringLiteral("org.lwjgl3"), QStringLiteral("LWJGL 3"), {{QStringLiteral("3.3.1"), 1000, {}}}},
         {QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("Fabric Loader"),
          {{QStringLiteral("0.15.0"), 2500, {requirement(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"))}}}},
     };
-
-    QMap<QString, QByteArray> tree;
-    QList<QJsonObject> indexEntries;
-    for (const auto &package : packages) {
-        QList<QJsonObject> entries;
-        for (const auto &version : package.versions) {
-            const QString path = package.uid + QLatin1Char('/') + version.version + QStringLiteral(".json");
-            QJsonObject document = versionDocument(package.uid, version.version,
-                                                   package.uid + QLatin1Char(' ') + version.version, version.seconds);
-            if (!version.requirements.isEmpty())
-                document.insert(QStringLiteral("requires"), version.requirements);
-            tree.insert(path, bytes(document));
-            entries.append(versionEntry(version.version, version.seconds, QStringLiteral("release"),
-                                        sha256(tree.value(path)), version.requirements));
-        }
-        const QString listPath = package.uid + QStringLiteral("/index.json");
-        tree.insert(listPath, bytes(versionList(package.uid, package.name, entries)));
-        indexEntries.append(MetaDocuments::package(package.uid, package.name, sha256(tree.value(listPath))));
+    for (TreePackage &package : packages) {
+        for (TreeVersion &version : package.versions)
+            version.documentName = package.uid + QLatin1Char(' ') + version.version;
     }
-    tree.insert(QStringLiteral("index.json"), bytes(index(indexEntries)));
-    return tree;
+    return tree(packages);
 }
 
 void reseal(QMap<QString, QByteArray> &tree)

@@ -28,6 +28,28 @@ QJsonObject versionList(const QString &uid, const QString &name, const QList<QJs
 QJsonObject versionDocument(const QString &uid, const QString &version, const QString &name, qint64 releaseSeconds,
                             const QJsonValue &formatVersion = 1);
 
+// One version of a package in a tree: its release time in seconds, requirements, type, and the
+// flags its list entry carries.
+struct TreeVersion {
+    QString version;
+    qint64 seconds = 0;
+    QJsonArray requirements;
+    bool isVolatile = false;
+    QString type = QStringLiteral("release");
+    bool recommended = false;
+    QString documentName; // the version document's name; empty: the package's name
+};
+
+struct TreePackage {
+    QString uid;
+    QString name;
+    QList<TreeVersion> versions;
+};
+
+// A consistent tree of the packages, keyed by mirror file name: "index.json", each package's
+// "<uid>/index.json" and its version documents, each with its right SHA-256 in its parent.
+QMap<QString, QByteArray> tree(const QList<TreePackage> &packages);
+
 // A consistent tree, keyed by mirror file name: "index.json" listing the packages
 // "net.minecraft" (versions "1.20.1" at 2000 and "1.20.2" at 3000 seconds), "org.lwjgl3"
 // ("3.3.1" at 1000) and "net.fabricmc.fabric-loader" ("0.15.0" at 2500, requiring

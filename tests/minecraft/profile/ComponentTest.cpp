@@ -17,6 +17,16 @@ Meta::RequireSet requirements(const QList<Meta::Require> &list)
     return Meta::RequireSet(list.cbegin(), list.cend());
 }
 
+// Sets the game component to 1.20.1 and waits for its metadata.
+bool loadGame(Component &component)
+{
+    component.version = QStringLiteral("1.20.1");
+    bool done = false;
+    QObject context;
+    component.loadMetadata(&context, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 5000);
+}
+
 } // namespace
 
 class ComponentTest : public QObject {
@@ -174,11 +184,7 @@ void ComponentTest::versionChangeLeavesUnloadedWhenNotInMemory()
     env.serveStandardTree();
     auto instance = env.openInstance();
     Component component(instance->packProfile(), QStringLiteral("net.minecraft"));
-    component.version = QStringLiteral("1.20.1");
-    bool done = false;
-    QObject context;
-    component.loadMetadata(&context, [&done] { done = true; });
-    QTRY_VERIFY(done);
+    QVERIFY(loadGame(component));
 
     QSignalSpy spy(&component, &Component::dataChanged);
     component.setVersion(QStringLiteral("1.20.1"));
@@ -212,11 +218,7 @@ void ComponentTest::customizesAndReverts()
     env.serveStandardTree();
     auto instance = env.openInstance();
     Component component(instance->packProfile(), QStringLiteral("net.minecraft"));
-    component.version = QStringLiteral("1.20.1");
-    bool done = false;
-    QObject context;
-    component.loadMetadata(&context, [&done] { done = true; });
-    QTRY_VERIFY(done);
+    QVERIFY(loadGame(component));
     const QString patch = env.instanceRoot() + QStringLiteral("/patches/net.minecraft.json");
 
     QVERIFY(component.revert());

@@ -145,7 +145,7 @@ void ComponentUpdateTaskTest::resolves()
     QFETCH(QString, failure);
     ProfileFixture env(m_tableIndex.get());
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    env.meta().serve(ProfileMetaTree::build(ProfileMetaTree::standardPackages() + loopingPackages()));
+    env.meta().serve(MetaDocuments::tree(ProfileMetaTree::standardPackages() + loopingPackages()));
     QVERIFY(env.copyFixture(QStringLiteral("resolve/") + fixture));
     const QMap<QString, QByteArray> filesBefore = filesBelow(env.instanceRoot());
     auto instance = env.openInstance();

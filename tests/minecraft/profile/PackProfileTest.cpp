@@ -89,7 +89,7 @@ void PackProfileTest::loadsPackFile()
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
     if (!fixture.isEmpty())
-        QVERIFY(env.writeFile(packFile, TestFiles::read(ProfileFixture::dataPath(QStringLiteral("pack/") + fixture))));
+        QVERIFY(env.writePackFixture(fixture));
     const QByteArray before = env.readFile(packFile);
     auto instance = env.openInstance();
     PackProfile &profile = *instance->packProfile();
@@ -121,11 +121,10 @@ void PackProfileTest::keepsListAndFileWhenReloadFails()
     ProfileFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
-    QVERIFY(env.writeFile(packFile, TestFiles::read(ProfileFixture::dataPath(QStringLiteral("pack/full-fields.json")))));
-    auto instance = env.openInstance();
+    QVERIFY(env.writePackFixture(QStringLiteral("full-fields.json")));
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
     const QStringList rows = ProfileFixture::describe(profile);
 
     // The user breaks the file by hand; a reload must neither take it nor replace it.
@@ -224,10 +223,9 @@ void PackProfileTest::savesOnceAfterBurstOfChanges()
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
     QVERIFY(env.writePack({ProfileFixture::component(QStringLiteral("org.lwjgl3"), QStringLiteral("3.3.1"))}));
-    auto instance = env.openInstance();
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
     profile.flushPendingSave();
     const QByteArray before = env.readFile(packFile);
 
@@ -266,7 +264,7 @@ void PackProfileTest::staysConsistentUnderModelTester()
     ProfileFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
-    QVERIFY(env.writeFile(packFile, TestFiles::read(ProfileFixture::dataPath(QStringLiteral("pack/full-fields.json")))));
+    QVERIFY(env.writePackFixture(QStringLiteral("full-fields.json")));
     auto instance = env.openInstance();
     PackProfile &profile = *instance->packProfile();
     QAbstractItemModelTester tester(&profile, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -291,10 +289,9 @@ void PackProfileTest::showsComponents()
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
     QVERIFY(env.writePack({}));
-    auto instance = env.openInstance();
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
 
     auto game = makeShared<Component>(&profile, QStringLiteral("net.minecraft"));
     game->cachedName = QStringLiteral("Minecraft");
@@ -342,10 +339,9 @@ void PackProfileTest::checkBoxFollowsRunningState()
     env.serveStandardTree();
     QVERIFY(env.writePack({ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true),
                            ProfileFixture::component(QStringLiteral("org.lwjgl3"), QStringLiteral("3.3.1"))}));
-    auto instance = env.openInstance();
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
 
     QVERIFY(!profile.flags(profile.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
     QVERIFY(profile.flags(profile.index(1, 0)).testFlag(Qt::ItemIsUserCheckable));
@@ -363,11 +359,10 @@ void PackProfileTest::togglesCheckBox()
     ProfileFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
-    QVERIFY(env.writeFile(packFile, TestFiles::read(ProfileFixture::dataPath(QStringLiteral("pack/important-and-disabled.json")))));
-    auto instance = env.openInstance();
+    QVERIFY(env.writePackFixture(QStringLiteral("important-and-disabled.json")));
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
 
     // Important and dependency-only components come out of the file enabled and stay so.
     QCOMPARE(profile.data(profile.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -418,10 +413,9 @@ void PackProfileTest::buildsLaunchProfileFromEnabledComponentsInOrder()
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serveStandardTree();
     QVERIFY(env.writePack({}));
-    auto instance = env.openInstance();
+    auto instance = env.openLoaded();
+    QVERIFY(instance);
     PackProfile &profile = *instance->packProfile();
-    QVERIFY(profile.reloadComponents(Meta::NetworkMode::Offline));
-    ProfileFixture::waitForResolution(profile);
     QVERIFY(profile.pushComponent(makeShared<Component>(&profile, QStringLiteral("org.example.a"), customFile(QStringLiteral("org.example.a"), QStringLiteral("A")))));
     QVERIFY(profile.pushComponent(makeShared<Component>(&profile, QStringLiteral("org.example.b"), customFile(QStringLiteral("org.example.b"), QStringLiteral("B")))));
 

@@ -72,6 +72,11 @@ bool ProfileFixture::writePack(const QList<QJsonObject> &components, const QStri
     return writeFile(QStringLiteral("zlr-pack.json"), QJsonDocument(root).toJson(), id);
 }
 
+bool ProfileFixture::writePackFixture(const QString &name, const QString &id) const
+{
+    return writeFile(QStringLiteral("zlr-pack.json"), TestFiles::read(dataPath(QStringLiteral("pack/") + name)), id);
+}
+
 bool ProfileFixture::copyFixture(const QString &folder, const QString &id) const
 {
     const QString source = dataPath(folder);
@@ -93,6 +98,15 @@ std::unique_ptr<MinecraftInstance> ProfileFixture::openInstance(const QString &i
         TestFiles::write(root + QStringLiteral("/instance.cfg"), "[General]\nname=" + id.toUtf8() + '\n');
     auto settings = std::make_unique<INISettingsObject>(root + QStringLiteral("/instance.cfg"));
     return std::make_unique<MinecraftInstance>(&m_meta.settings(), std::move(settings), root);
+}
+
+std::unique_ptr<MinecraftInstance> ProfileFixture::openLoaded(const QString &id)
+{
+    auto instance = openInstance(id);
+    if (!instance->packProfile()->reloadComponents(Meta::NetworkMode::Offline))
+        return nullptr;
+    waitForResolution(*instance->packProfile());
+    return instance;
 }
 
 bool ProfileFixture::waitForResolution(PackProfile &profile, QString *reason)

@@ -44,10 +44,15 @@ public:
     QByteArray readFile(const QString &relative, const QString &id = QStringLiteral("inst")) const;
     // A "zlr-pack.json" with these component objects.
     bool writePack(const QList<QJsonObject> &components, const QString &id = QStringLiteral("inst")) const;
+    // Copies a file of tests/minecraft/profile/data/pack as the instance's "zlr-pack.json".
+    bool writePackFixture(const QString &name, const QString &id = QStringLiteral("inst")) const;
     // Copies a folder of tests/minecraft/profile/data into the instance folder.
     bool copyFixture(const QString &folder, const QString &id = QStringLiteral("inst")) const;
     // Opens the instance folder (made with an "instance.cfg" when missing).
     std::unique_ptr<MinecraftInstance> openInstance(const QString &id = QStringLiteral("inst"));
+    // Opens the instance and reads its component list, waiting for the offline resolution that
+    // follows to end however it ends; null when the list could not be read.
+    std::unique_ptr<MinecraftInstance> openLoaded(const QString &id = QStringLiteral("inst"));
 
     // Waits for the running resolution of the profile to end; the reason is empty on success.
     static bool waitForResolution(PackProfile &profile, QString *reason = nullptr);

@@ -2,42 +2,8 @@
 
 #include "tests/meta/MetaDocuments.h"
 
-#include <QJsonObject>
 
 namespace ProfileMetaTree {
-
-QMap<QString, QByteArray> build(const QList<TreePackage> &packages)
-{
-    QMap<QString, QByteArray> tree;
-    QList<QJsonObject> indexEntries;
-    for (const TreePackage &package : packages) {
-        QList<QJsonObject> entries;
-        for (const TreeVersion &version : package.versions) {
-            const QString path = package.uid + QLatin1Char('/') + version.version + QStringLiteral(".json");
-            QJsonObject document = MetaDocuments::versionDocument(package.uid, version.version, package.name,
-                                                                  version.seconds);
-            document.insert(QStringLiteral("type"), version.type);
-            if (!version.requires_.isEmpty())
-                document.insert(QStringLiteral("requires"), version.requires_);
-            if (version.isVolatile)
-                document.insert(QStringLiteral("volatile"), true);
-            tree.insert(path, MetaDocuments::bytes(document));
-            QJsonObject entry = MetaDocuments::versionEntry(version.version, version.seconds, version.type,
-                                                            MetaDocuments::sha256(tree.value(path)), version.requires_);
-            if (version.recommended)
-                entry.insert(QStringLiteral("recommended"), true);
-            if (version.isVolatile)
-                entry.insert(QStringLiteral("volatile"), true);
-            entries.append(entry);
-        }
-        const QString listPath = package.uid + QStringLiteral("/index.json");
-        tree.insert(listPath, MetaDocuments::bytes(MetaDocuments::versionList(package.uid, package.name, entries)));
-        indexEntries.append(
-            MetaDocuments::package(package.uid, package.name, MetaDocuments::sha256(tree.value(listPath))));
-    }
-    tree.insert(QStringLiteral("index.json"), MetaDocuments::bytes(MetaDocuments::index(indexEntries)));
-    return tree;
-}
 
 QList<TreePackage> standardPackages()
 {
@@ -68,7 +34,7 @@ QList<TreePackage> standardPackages()
 
 QMap<QString, QByteArray> standardTree()
 {
-    return build(standardPackages());
+    return MetaDocuments::tree(standardPackages());
 }
 
 } // namespace ProfileMetaTree
