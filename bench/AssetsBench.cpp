@@ -48,6 +48,7 @@ public:
 
     SettingsObject *globalSettings() override { return &m_settings; }
     QNetworkAccessManager *network() override { return &m_network; }
+    QString userAgent() const override { return BuildInfo::current().userAgent; }
 
 private:
     INISettingsObject m_settings;

@@ -50,15 +50,6 @@ void AssetUpdateTask::executeTask()
     runJob(job);
 }
 
-void AssetUpdateTask::runJob(const NetJob::Ptr &job)
-{
-    m_downloadJob = job;
-    connect(job.get(), &NetJob::aborted, this, &AssetUpdateTask::emitAborted);
-    connect(job.get(), &NetJob::progress, this, &AssetUpdateTask::progress);
-    connect(job.get(), &NetJob::stepProgress, this, &AssetUpdateTask::propagateStepProgress);
-    job->start();
-}
-
 void AssetUpdateTask::assetIndexFinished()
 {
     if (!m_instance) {
@@ -103,12 +94,4 @@ void AssetUpdateTask::assetIndexFailed(const QString &reason)
 void AssetUpdateTask::assetsFailed(const QString &reason)
 {
     emitFailed(tr("Failed to download assets:\n%1").arg(reason));
-}
-
-bool AssetUpdateTask::abort()
-{
-    if (m_downloadJob)
-        return m_downloadJob->abort();
-    qWarning() << "Prematurely aborted AssetUpdateTask";
-    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/tasks/Task.h"
-#include "net/NetJob.h"
+#include "minecraft/update/DownloadJobTask.h"
 
 #include <QPointer>
 
@@ -10,15 +9,12 @@ class MinecraftInstance;
 // Brings the asset index of the instance's game version and every object it names into the
 // shared asset store: the index is always asked for again (the server may answer "not
 // modified"), then only missing objects are downloaded, each checked against its hash.
-class AssetUpdateTask : public Task {
+class AssetUpdateTask : public DownloadJobTask {
     Q_OBJECT
 
 public:
     explicit AssetUpdateTask(MinecraftInstance *instance);
     ~AssetUpdateTask() override;
-
-public slots:
-    bool abort() override;
 
 private slots:
     void assetIndexFinished();
@@ -29,10 +25,8 @@ protected:
     void executeTask() override;
 
 private:
-    void runJob(const NetJob::Ptr &job);
     // Makes the cached index stale, so that the next run downloads it again.
     void forgetIndex(const QString &id);
 
     QPointer<MinecraftInstance> m_instance; // not owned
-    NetJob::Ptr m_downloadJob;
 };

@@ -77,16 +77,12 @@ void LegacyFMLLibrariesTask::executeTask()
     }
     connect(job.get(), &NetJob::succeeded, this, &LegacyFMLLibrariesTask::fmllibsFinished);
     connect(job.get(), &NetJob::failed, this, &LegacyFMLLibrariesTask::fmllibsFailed);
-    connect(job.get(), &NetJob::aborted, this, &LegacyFMLLibrariesTask::emitAborted);
-    connect(job.get(), &NetJob::progress, this, &LegacyFMLLibrariesTask::progress);
-    connect(job.get(), &NetJob::stepProgress, this, &LegacyFMLLibrariesTask::propagateStepProgress);
-    m_downloadJob = job;
-    job->start();
+    runJob(job);
 }
 
 void LegacyFMLLibrariesTask::fmllibsFinished()
 {
-    m_downloadJob.reset();
+    dropJob();
     if (!m_instance) {
         emitFailed(tr("The instance is gone."));
         return;
@@ -117,15 +113,7 @@ void LegacyFMLLibrariesTask::fmllibsFinished()
 
 void LegacyFMLLibrariesTask::fmllibsFailed(const QString &reason)
 {
-    const QStringList urls = m_downloadJob ? m_downloadJob->failedUrls() : QStringList();
+    const QStringList urls = currentJob() ? currentJob()->failedUrls() : QStringList();
     emitFailed(tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.")
                    .arg(urls.join(QLatin1Char('\n')), reason));
-}
-
-bool LegacyFMLLibrariesTask::abort()
-{
-    if (m_downloadJob)
-        return m_downloadJob->abort();
-    qWarning() << "Prematurely aborted LegacyFMLLibrariesTask";
-    return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/tasks/Task.h"
 #include "meta/versionfile/LegacyFmlLibraries.h"
-#include "net/NetJob.h"
+#include "minecraft/update/DownloadJobTask.h"
 
 #include <QList>
 #include <QMap>
@@ -13,7 +12,7 @@ class MinecraftInstance;
 // Gives game versions 1.3.2 to 1.5.2 with Forge the FML library files old Forge expects in the
 // game folder's "lib" folder: the missing ones are downloaded into the shared "fmllibs" cache,
 // each checked against its SHA-1, and copied into the instance.
-class LegacyFMLLibrariesTask : public Task {
+class LegacyFMLLibrariesTask : public DownloadJobTask {
     Q_OBJECT
 
 public:
@@ -23,9 +22,6 @@ public:
     // brings files of its own.
     explicit LegacyFMLLibrariesTask(MinecraftInstance *instance, const Table &table = LegacyFmlLibraries::table());
     ~LegacyFMLLibrariesTask() override;
-
-public slots:
-    bool abort() override;
 
 private slots:
     void fmllibsFinished();
@@ -39,6 +35,5 @@ private:
 
     QPointer<MinecraftInstance> m_instance; // not owned
     Table m_table;
-    NetJob::Ptr m_downloadJob;
     QList<FmlLibrary> m_libsToProcess;
 };

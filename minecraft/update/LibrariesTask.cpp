@@ -49,8 +49,8 @@ void LibrariesTask::executeTask()
     const auto profile = m_instance->packProfile()->launchProfile();
     const LaunchPlatform &platform = m_instance->launchPlatform();
 
-    m_downloadJob = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->instanceName()),
-                                       AppServices::instance()->network());
+    auto job = makeShared<NetJob>(tr("Libraries for instance %1").arg(m_instance->instanceName()),
+                                  AppServices::instance()->network());
     QList<Library::Ptr> pool = profile->libraries();
     pool += profile->nativeLibraries();
     pool += profile->mavenFiles();
@@ -59,13 +59,13 @@ void LibrariesTask::executeTask()
     pool.append(profile->mainJar());
 
     PoolOutcome libraries;
-    addPool(*m_downloadJob, pool, platform, m_instance->librariesFolder(), libraries);
+    addPool(*job, pool, platform, m_instance->librariesFolder(), libraries);
     if (libraries.nullEntry) {
         emitFailed(tr("Null jar is specified in the metadata, aborting."));
         return;
     }
     PoolOutcome jarMods;
-    addPool(*m_downloadJob, profile->jarMods(), platform, m_instance->jarModsFolder(), jarMods);
+    addPool(*job, profile->jarMods(), platform, m_instance->jarModsFolder(), jarMods);
     if (jarMods.nullEntry) {
         emitFailed(tr("Null jar is specified in the metadata, aborting."));
         return;
@@ -73,7 +73,6 @@ void LibrariesTask::executeTask()
 
     const QStringList missing = libraries.missingLocal + jarMods.missingLocal;
     if (!missing.isEmpty()) {
-        m_downloadJob.reset();
         emitFailed(tr("Some artifacts marked as 'local' are missing their files:\n%1\n\nYou need to either add the "
                       "files, or removed the packages that require them.\nYou'll have to correct this problem "
                       "manually.")
@@ -84,29 +83,17 @@ void LibrariesTask::executeTask()
     // started; the user learns which library asked for it.
     const QStringList refused = libraries.refused + jarMods.refused;
     if (!refused.isEmpty()) {
-        m_downloadJob.reset();
         emitFailed(tr("Game update failed: some libraries cannot be fetched safely:\n%1")
                        .arg(refused.join(QLatin1Char('\n'))));
         return;
     }
 
-    connect(m_downloadJob.get(), &NetJob::succeeded, this, &LibrariesTask::emitSucceeded);
-    connect(m_downloadJob.get(), &NetJob::failed, this, &LibrariesTask::jarlibFailed);
-    connect(m_downloadJob.get(), &NetJob::aborted, this, &LibrariesTask::emitAborted);
-    connect(m_downloadJob.get(), &NetJob::progress, this, &LibrariesTask::progress);
-    connect(m_downloadJob.get(), &NetJob::stepProgress, this, &LibrariesTask::propagateStepProgress);
-    m_downloadJob->start();
+    connect(job.get(), &NetJob::succeeded, this, &LibrariesTask::emitSucceeded);
+    connect(job.get(), &NetJob::failed, this, &LibrariesTask::jarlibFailed);
+    runJob(job);
 }
 
 void LibrariesTask::jarlibFailed(const QString &reason)
 {
     emitFailed(tr("Game update failed: it was impossible to fetch the required libraries.\nReason:\n%1").arg(reason));
-}
-
-bool LibrariesTask::abort()
-{
-    if (m_downloadJob)
-        return m_downloadJob->abort();
-    qWarning() << "Prematurely aborted LibrariesTask";
-    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/tasks/Task.h"
-#include "net/NetJob.h"
+#include "minecraft/update/DownloadJobTask.h"
 
 #include <QPointer>
 
@@ -10,15 +9,12 @@ class MinecraftInstance;
 // Brings every library, native library, maven file, agent library, the main game jar and every
 // jar mod of the instance's launch profile into the shared library cache; files marked "local"
 // must already be in the instance's "libraries" or "jarmods" folder.
-class LibrariesTask : public Task {
+class LibrariesTask : public DownloadJobTask {
     Q_OBJECT
 
 public:
     explicit LibrariesTask(MinecraftInstance *instance);
     ~LibrariesTask() override;
-
-public slots:
-    bool abort() override;
 
 private slots:
     void jarlibFailed(const QString &reason);
@@ -28,5 +24,4 @@ protected:
 
 private:
     QPointer<MinecraftInstance> m_instance; // not owned
-    NetJob::Ptr m_downloadJob;
 };

@@ -69,16 +69,14 @@ class AssetUpdateTaskTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void downloadsOnlyMissingObjects();
-    void asksForIndexAgainAndSucceedsWhenAllPresent();
+    void downloadsMissingObjectsThenOnlyAsksForIndex();
     void failsWithReason_data();
     void failsWithReason();
     void refusesHostileIndex_data();
     void refusesHostileIndex();
-    void abortBeforeStartOnlyWarns();
 };
 
-void AssetUpdateTaskTest::downloadsOnlyMissingObjects()
+void AssetUpdateTaskTest::downloadsMissingObjectsThenOnlyAsksForIndex()
 {
     GameFilesFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
@@ -104,29 +102,15 @@ void AssetUpdateTaskTest::downloadsOnlyMissingObjects()
     QCOMPARE(env.server().hits("/objects/" + objectPath("picture")), 1);
     // The override names another host than the game's own.
     QCOMPARE(status.last().first().toString(), QStringLiteral("Getting the asset files from 127.0.0.1..."));
-}
-
-void AssetUpdateTaskTest::asksForIndexAgainAndSucceedsWhenAllPresent()
-{
-    GameFilesFixture env;
-    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    const QByteArray index = indexFor(threeObjects);
-    serveIndex(env, index);
-    serveObjects(env, threeObjects);
-    auto instance = env.openGame(gameWithIndex(env, index));
-    QVERIFY2(instance, qPrintable(env.error()));
-    QString reason;
-    QVERIFY2(MetaTestEnvironment::run(makeShared<AssetUpdateTask>(instance.get()), &reason), qPrintable(reason));
-    const int objectRequests = env.server().requests().size() - 1;
-    QCOMPARE(objectRequests, threeObjects.size());
 
     // The second run asks for the index with its ETag, is told "not modified", keeps the file
     // and needs no object.
+    const int requests = env.server().requests().size();
     QVERIFY2(MetaTestEnvironment::run(makeShared<AssetUpdateTask>(instance.get()), &reason), qPrintable(reason));
     const auto indexRequests = env.server().requests("/indexes/test.json");
     QCOMPARE(indexRequests.size(), 2);
     QCOMPARE(indexRequests.last().header("If-None-Match"), QByteArray("\"v1\""));
-    QCOMPARE(env.server().requests().size(), 2 + objectRequests);
+    QCOMPARE(env.server().requests().size(), requests + 1);
     QCOMPARE(TestFiles::read(env.dataPath("assets/indexes/test.json")), index);
 }
 
@@ -197,20 +181,6 @@ void AssetUpdateTaskTest::refusesHostileIndex()
     QStringList after = env.meta().filesInDataFolder();
     after.removeAll("assets/indexes/test.json");
     QCOMPARE(after, before);
-}
-
-void AssetUpdateTaskTest::abortBeforeStartOnlyWarns()
-{
-    GameFilesFixture env;
-    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    auto instance = env.openGame({});
-    QVERIFY2(instance, qPrintable(env.error()));
-    auto task = makeShared<AssetUpdateTask>(instance.get());
-    TaskEndRecorder recorder(task.get());
-    QTest::ignoreMessage(QtWarningMsg, "Prematurely aborted AssetUpdateTask");
-    QVERIFY(task->abort());
-    QVERIFY(recorder.events.isEmpty());
-    QCOMPARE(task->runState(), Task::RunState::Idle);
 }
 
 QTEST_GUILESS_MAIN(AssetUpdateTaskTest)

@@ -21,54 +21,54 @@ class LegacyFMLLibrariesTaskTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void fetchesAndCopiesOnlyMissingFiles_data();
     void fetchesAndCopiesOnlyMissingFiles();
-    void failsOnChecksumMismatchListingUrls();
     void succeedsAtOnceWhenNotNeeded_data();
     void succeedsAtOnceWhenNotNeeded();
     void asksForEveryFileOfBuiltInTable();
-    void abortBeforeStartOnlyWarns();
 };
+
+void LegacyFMLLibrariesTaskTest::fetchesAndCopiesOnlyMissingFiles_data()
+{
+    QTest::addColumn<QByteArray>("served");
+    QTest::newRow("file as listed") << QByteArray("deobf");
+    QTest::newRow("file with other content") << QByteArray("tampered");
+}
 
 void LegacyFMLLibrariesTaskTest::fetchesAndCopiesOnlyMissingFiles()
 {
+    QFETCH(QByteArray, served);
     GameFilesFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     env.serve("/fmllibs/argo.jar", "argo");
-    env.serve("/fmllibs/deobf.zip", "deobf");
+    env.serve("/fmllibs/deobf.zip", served);
     auto instance = env.openGame({{"version", "1.5.2"}}, {forge});
     QVERIFY2(instance, qPrintable(env.error()));
     QVERIFY(TestFiles::write(instance->gameFolder() + "/lib/argo.jar", "mine"));
 
     QString reason;
-    QVERIFY2(MetaTestEnvironment::run(makeShared<LegacyFMLLibrariesTask>(instance.get(), smallTable), &reason),
-             qPrintable(reason));
+    const bool succeeded =
+        MetaTestEnvironment::run(makeShared<LegacyFMLLibrariesTask>(instance.get(), smallTable), &reason);
     QCOMPARE(env.server().hits("/fmllibs/argo.jar"), 0);
+    QCOMPARE(TestFiles::read(instance->gameFolder() + "/lib/argo.jar"), QByteArray("mine"));
+    if (served != "deobf") {
+        QVERIFY(!succeeded);
+        QVERIFY2(reason.startsWith("Failed to download the following files:\n" + env.serverUrl("/fmllibs/deobf.zip") +
+                                   "\n\nReason:"),
+                 qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(instance->gameFolder() + "/lib/deobf.zip"));
+        QVERIFY(!QFileInfo::exists(env.dataPath("mods/minecraftforge/libs/deobf.zip")));
+        return;
+    }
+    QVERIFY2(succeeded, qPrintable(reason));
     QCOMPARE(env.server().hits("/fmllibs/deobf.zip"), 1);
     QCOMPARE(TestFiles::read(env.dataPath("mods/minecraftforge/libs/deobf.zip")), QByteArray("deobf"));
     QCOMPARE(TestFiles::read(instance->gameFolder() + "/lib/deobf.zip"), QByteArray("deobf"));
-    QCOMPARE(TestFiles::read(instance->gameFolder() + "/lib/argo.jar"), QByteArray("mine"));
 
     // Everything is in place now: no download.
     QVERIFY2(MetaTestEnvironment::run(makeShared<LegacyFMLLibrariesTask>(instance.get(), smallTable), &reason),
              qPrintable(reason));
     QCOMPARE(env.server().requests().size(), 1);
-}
-
-void LegacyFMLLibrariesTaskTest::failsOnChecksumMismatchListingUrls()
-{
-    GameFilesFixture env;
-    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    env.serve("/fmllibs/argo.jar", "argo");
-    env.serve("/fmllibs/deobf.zip", "tampered");
-    auto instance = env.openGame({{"version", "1.5.2"}}, {forge});
-    QVERIFY2(instance, qPrintable(env.error()));
-    QString reason;
-    QVERIFY(!MetaTestEnvironment::run(makeShared<LegacyFMLLibrariesTask>(instance.get(), smallTable), &reason));
-    QVERIFY2(reason.startsWith("Failed to download the following files:\n" + env.serverUrl("/fmllibs/deobf.zip") +
-                               "\n\nReason:"),
-             qPrintable(reason));
-    QVERIFY(!QFileInfo::exists(instance->gameFolder() + "/lib/deobf.zip"));
-    QVERIFY(!QFileInfo::exists(env.dataPath("mods/minecraftforge/libs/deobf.zip")));
 }
 
 void LegacyFMLLibrariesTaskTest::succeedsAtOnceWhenNotNeeded_data()
@@ -116,19 +116,6 @@ void LegacyFMLLibrariesTaskTest::asksForEveryFileOfBuiltInTable()
         QVERIFY2(reason.contains(env.serverUrl("/fmllibs/" + file)), qPrintable(reason));
     }
     QVERIFY(!QFileInfo::exists(instance->gameFolder() + "/lib"));
-}
-
-void LegacyFMLLibrariesTaskTest::abortBeforeStartOnlyWarns()
-{
-    GameFilesFixture env;
-    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    auto instance = env.openGame({});
-    QVERIFY2(instance, qPrintable(env.error()));
-    auto task = makeShared<LegacyFMLLibrariesTask>(instance.get());
-    TaskEndRecorder recorder(task.get());
-    QTest::ignoreMessage(QtWarningMsg, "Prematurely aborted LegacyFMLLibrariesTask");
-    QVERIFY(task->abort());
-    QVERIFY(recorder.events.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LegacyFMLLibrariesTaskTest)

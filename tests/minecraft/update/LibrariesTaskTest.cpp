@@ -1,5 +1,8 @@
 #include "minecraft/update/LibrariesTask.h"
 
+#include "minecraft/update/AssetUpdateTask.h"
+#include "minecraft/update/LegacyFMLLibrariesTask.h"
+
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/update/GameFilesFixture.h"
@@ -41,7 +44,9 @@ private slots:
     void failsOnChecksumMismatch();
     void listsMissingLocalFilesTogether();
     void failsWithoutMainJar();
-    void abortBeforeStartOnlyWarns();
+    void refusesUnsafeDownload();
+    void updateTaskAbortedBeforeStartOnlyWarns_data();
+    void updateTaskAbortedBeforeStartOnlyWarns();
 };
 
 void LibrariesTaskTest::fetchesLibrariesOnceIntoCache()
@@ -135,18 +140,50 @@ void LibrariesTaskTest::failsWithoutMainJar()
     QCOMPARE(env.server().requests().size(), 0);
 }
 
-void LibrariesTaskTest::abortBeforeStartOnlyWarns()
+void LibrariesTaskTest::refusesUnsafeDownload()
 {
+    GameFilesFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    const QJsonObject game{
+        {"libraries", QJsonArray{QJsonObject{{"name", "org.example:local:1.0"}, {"ZLR-absoluteUrl", "file:///etc/passwd"}}}},
+        {"mainJar", repositoryLibrary(env, "com.mojang:minecraft:1.5.2:client")},
+    };
+    auto instance = env.openGame(game);
+    QVERIFY2(instance, qPrintable(env.error()));
+    QString reason;
+    QVERIFY(!MetaTestEnvironment::run(makeShared<LibrariesTask>(instance.get()), &reason));
+    QVERIFY2(reason.startsWith("Game update failed: some libraries cannot be fetched safely:\n"), qPrintable(reason));
+    QVERIFY2(reason.contains("org.example:local:1.0"), qPrintable(reason));
+    QCOMPARE(env.server().requests().size(), 0);
+}
+
+void LibrariesTaskTest::updateTaskAbortedBeforeStartOnlyWarns_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::newRow("libraries") << "LibrariesTask";
+    QTest::newRow("legacy FML libraries") << "LegacyFMLLibrariesTask";
+    QTest::newRow("assets") << "AssetUpdateTask";
+}
+
+void LibrariesTaskTest::updateTaskAbortedBeforeStartOnlyWarns()
+{
+    QFETCH(QString, task);
     GameFilesFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
     auto instance = env.openGame({});
     QVERIFY2(instance, qPrintable(env.error()));
-    auto task = makeShared<LibrariesTask>(instance.get());
-    TaskEndRecorder recorder(task.get());
-    QTest::ignoreMessage(QtWarningMsg, "Prematurely aborted LibrariesTask");
-    QVERIFY(task->abort());
+    Task::Ptr updateTask;
+    if (task == "LibrariesTask")
+        updateTask = makeShared<LibrariesTask>(instance.get());
+    else if (task == "LegacyFMLLibrariesTask")
+        updateTask = makeShared<LegacyFMLLibrariesTask>(instance.get());
+    else
+        updateTask = makeShared<AssetUpdateTask>(instance.get());
+    TaskEndRecorder recorder(updateTask.get());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Prematurely aborted " + task));
+    QVERIFY(updateTask->abort());
     QVERIFY(recorder.events.isEmpty());
-    QCOMPARE(task->runState(), Task::RunState::Idle);
+    QCOMPARE(updateTask->runState(), Task::RunState::Idle);
 }
 
 QTEST_GUILESS_MAIN(LibrariesTaskTest)

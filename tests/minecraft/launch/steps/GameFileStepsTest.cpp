@@ -87,6 +87,11 @@ bool makeJar(const QString &path, const QList<ArchiveFixtures::Entry> &entries)
     return QDir().mkpath(QFileInfo(path).path()) && ArchiveFixtures::makeArchive(path, entries);
 }
 
+// A native library for this system and its archive.
+const QJsonObject nativeLibrary{{"name", "org.lwjgl:lwjgl-platform:2.9.4"},
+                                {"natives", QJsonObject{{LaunchPlatform::current().systemName, "natives"}}}};
+const QString nativeJar = QStringLiteral("libraries/org/lwjgl/lwjgl-platform/2.9.4/lwjgl-platform-2.9.4-natives.jar");
+
 const QString gameJar = QStringLiteral("libraries/com/mojang/minecraft/1.5.2/minecraft-1.5.2-client.jar");
 
 } // namespace
@@ -234,13 +239,9 @@ void GameFileStepsTest::extractsNativesForLaunchAndRemovesThem()
 {
     GameFilesFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    const QJsonObject native{{"name", "org.lwjgl:lwjgl-platform:2.9.4"},
-                             {"natives", QJsonObject{{LaunchPlatform::current().systemName, "natives"}}}};
-    auto instance = env.openGame({{"libraries", QJsonArray{native}}});
+    auto instance = env.openGame({{"libraries", QJsonArray{nativeLibrary}}});
     QVERIFY2(instance, qPrintable(env.error()));
-    QVERIFY(makeJar(
-        env.dataPath("libraries/org/lwjgl/lwjgl-platform/2.9.4/lwjgl-platform-2.9.4-natives.jar"),
-        {fileEntry("liblwjgl.jnilib", "native")}));
+    QVERIFY(makeJar(env.dataPath(nativeJar), {fileEntry("liblwjgl.jnilib", "native")}));
     instance->settingsObject()->setValue("JavaVersion", "17.0.8");
 
     QByteArray seen;
@@ -255,13 +256,9 @@ void GameFileStepsTest::failsOnHostileNativesNamingArchive()
 {
     GameFilesFixture env;
     QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-    const QJsonObject native{{"name", "org.lwjgl:lwjgl-platform:2.9.4"},
-                             {"natives", QJsonObject{{LaunchPlatform::current().systemName, "natives"}}}};
-    auto instance = env.openGame({{"libraries", QJsonArray{native}}});
+    auto instance = env.openGame({{"libraries", QJsonArray{nativeLibrary}}});
     QVERIFY2(instance, qPrintable(env.error()));
-    const QString archive =
-        QFileInfo(env.dataPath("libraries/org/lwjgl/lwjgl-platform/2.9.4/lwjgl-platform-2.9.4-natives.jar"))
-            .absoluteFilePath();
+    const QString archive = QFileInfo(env.dataPath(nativeJar)).absoluteFilePath();
     QVERIFY(makeJar(archive, {fileEntry("../../escaped.so", "evil")}));
 
     const LaunchRun run = launchWith<ExtractNatives>(*instance);
