@@ -32,6 +32,9 @@ int gameLogBench(const QStringList &args);
 // startup declarations: it makes its own application object
 int startupBench(int argc, char **argv);
 
+// assets declarations
+int assetsBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -73,6 +76,9 @@ std::map<QString, Subcommand> subcommands()
                                            gameLogBench};
     // startup (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("startup")] = {QStringLiteral("DIR  (500 instances generated when DIR has none)"), nullptr};
+
+    // assets
+    commands[QStringLiteral("assets")] = {QStringLiteral("INDEX DIR BASE | --generate OUT COUNT BASE"), assetsBench};
     return commands;
 }
 

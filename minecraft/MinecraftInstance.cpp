@@ -6,6 +6,7 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/Time.h"
 #include "minecraft/instances/InstanceSettings.h"
+#include "minecraft/mod/Mod.h"
 #include "minecraft/profile/PackProfile.h"
 
 #include <QDebug>
@@ -217,6 +218,18 @@ QString MinecraftInstance::mainClass() const
 JavaVersionInfo MinecraftInstance::javaVersionSetting()
 {
     return JavaVersionInfo(settingsObject()->value(QStringLiteral("JavaVersion")).toString());
+}
+
+QList<std::shared_ptr<Mod>> MinecraftInstance::jarModFiles() const
+{
+    QList<std::shared_ptr<Mod>> mods;
+    for (const Library::Ptr &jarMod : m_packProfile->launchProfile()->jarMods()) {
+        QStringList jars, natives, natives32, natives64;
+        jarMod->collectFiles(launchPlatform(), jars, natives, natives32, natives64, jarModsFolder());
+        if (!jars.isEmpty())
+            mods.append(std::make_shared<Mod>(QFileInfo(jars.first())));
+    }
+    return mods;
 }
 
 void MinecraftInstance::dropLaunchProfile()

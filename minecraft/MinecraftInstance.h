@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class Mod;
 class PackProfile;
 
 // The game instance: an instance folder holding the game folder ("minecraft", or ".minecraft"
@@ -66,6 +67,9 @@ public:
     QString mainClass() const;
     // The Java version the instance's "JavaVersion" setting records.
     JavaVersionInfo javaVersionSetting();
+    // One mod per jar-mod library of the launch profile, in its order, from the library's file in
+    // the instance's "jarmods" folder; a library without a file gives none.
+    QList<std::shared_ptr<Mod>> jarModFiles() const;
 
 private:
     QString instanceSubfolder(const QString &name) const;

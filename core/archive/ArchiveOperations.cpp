@@ -53,12 +53,6 @@ bool pathPresent(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-bool isLink(archive_entry *entry)
-{
-    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) ||
-           archive_entry_hardlink_utf8(entry);
-}
-
 // Whether the file is an empty zip: exactly its end-of-central-directory record, the signature
 // and two disk numbers followed by no entries, a central directory of no bytes at offset 0 and
 // no comment. Any other 22-byte file is opened as what it is.
@@ -196,6 +190,12 @@ public:
         QString relative = name.mid(m_prefix.size());
         if (m_hooks.unpacking)
             m_hooks.unpacking(relative);
+        if (m_hooks.acceptEntry) {
+            auto accepted = m_hooks.acceptEntry(file.entry(), relative);
+            if (!accepted)
+                return Unexpected(accepted.error());
+            relative = *accepted;
+        }
         // Like the formats' own readers, an absolute name is taken as relative to the target.
         if (relative.startsWith(QLatin1Char('/')))
             relative.remove(0, 1);
@@ -318,6 +318,12 @@ bool collectFolder(const QString &root, const QString &folder, QFileInfoList *fi
 
 } // namespace
 
+bool isLinkEntry(archive_entry *entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) ||
+           archive_entry_hardlink_utf8(entry);
+}
+
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks)
 {
@@ -364,7 +370,7 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     if (!file)
         return Unexpected(file.error());
     // Without a folder to keep it in, a link could point anywhere.
-    if (isLink((*file)->entry()))
+    if (isLinkEntry((*file)->entry()))
         return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
     auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)

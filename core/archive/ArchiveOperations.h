@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct archive_entry;
+
 // Ready-made archive operations over ArchiveReader and ArchiveWriter. They hold no state, so
 // callers run them on whatever thread suits them.
 namespace ZLRZip {
@@ -27,6 +29,10 @@ struct ExtractionHooks {
     std::function<Expected<void>()> beforeEntry;
     // Runs with the name, relative to the prefix, of each entry that will be extracted.
     std::function<void(const QString &relativeName)> unpacking;
+    // Runs for each entry that will be extracted, with its name relative to the prefix, before
+    // anything is written for it: answers the name to write it under, or a refusal that ends
+    // the walk (and undoes the extraction) with that reason.
+    std::function<Expected<QString>(archive_entry *entry, const QString &relativeName)> acceptEntry;
     // Runs after the last entry; a failure undoes the extraction with that reason.
     std::function<Expected<void>()> afterLastEntry;
 };
@@ -36,6 +42,9 @@ struct ExtractionHooks {
 // folder the extraction made is removed again.
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks = {});
+
+// Whether the entry is a symbolic or a hard link.
+bool isLinkEntry(archive_entry *entry);
 
 Expected<QStringList> extractWholeArchive(const QString &archivePath, const QString &target);
 Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target);

@@ -1,0 +1,166 @@
+#include "minecraft/update/AssetIndex.h"
+
+#include "core/AppServices.h"
+#include "core/BuildInfo.h"
+#include "core/files/FileSystem.h"
+#include "core/text/Json.h"
+#include "net/ApiHeaderProxy.h"
+#include "net/ChecksumValidator.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Assets", text);
+}
+
+bool isSha1Text(const QString &text)
+{
+    if (text.size() != 40)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+// An object of unknown size counts as present only when its content is what the index names.
+bool contentMatches(const QString &path, const QString &hash)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    if (!sha1.addData(&file))
+        return false;
+    return sha1.result().toHex() == hash.toLatin1().toLower();
+}
+
+Expected<std::pair<QString, AssetObject>> readObject(const QString &name, const QJsonValue &value)
+{
+    // The name becomes a path below the virtual or resources folder.
+    if (const auto confined = FS::confinedPath(QStringLiteral("assets"), name); !confined)
+        return Unexpected(tr("asset %1: %2").arg(name, confined.error()));
+    const QJsonObject record = value.toObject();
+    AssetObject object;
+    object.hash = record.value(QLatin1String("hash")).toString();
+    if (!isSha1Text(object.hash))
+        return Unexpected(tr("asset %1: its hash \"%2\" is not 40 hexadecimal digits").arg(name, object.hash));
+    const QJsonValue size = record.value(QLatin1String("size"));
+    if (!size.isUndefined()) {
+        object.size = size.toInteger(-1);
+        if (object.size < 0)
+            return Unexpected(tr("asset %1: its size is not a whole number of bytes").arg(name));
+    }
+    return std::pair{name, object};
+}
+
+} // namespace
+
+QString AssetObject::relativePath() const
+{
+    return hash.left(2) + QLatin1Char('/') + hash;
+}
+
+Net::Request::Ptr AssetObject::downloadRequest() const
+{
+    const auto local = FS::confinedPath(Assets::objectsFolder(), relativePath());
+    if (!local) {
+        // The index loader refuses such hashes; an object made by hand cannot write elsewhere.
+        qCritical().noquote() << "Refusing asset object" << hash << ':' << local.error();
+        return {};
+    }
+    const QFileInfo info(*local);
+    if (info.isFile() && (size >= 0 ? info.size() == size : contentMatches(*local, hash)))
+        return {};
+
+    auto request = Net::Request::makeFileDownload(QUrl(Assets::assetBaseUrl() + relativePath()), *local);
+    request->attachHeaderProxy(std::make_unique<Net::ApiHeaderProxy>());
+    if (!hash.isEmpty())
+        request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, hash));
+    if (size >= 0 && request->progressTotal() != size)
+        request->setProgress(request->progressCurrent(), size);
+    return request;
+}
+
+NetJob::Ptr AssetIndex::downloadJob() const
+{
+    auto job = makeShared<NetJob>(tr("Assets for %1").arg(id), AppServices::instance()->network());
+    bool any = false;
+    for (const AssetObject &object : objects) {
+        if (auto request = object.downloadRequest()) {
+            job->addRequest(request);
+            any = true;
+        }
+    }
+    return any ? job : NetJob::Ptr();
+}
+
+namespace Assets {
+
+QString indexesFolder()
+{
+    return QStringLiteral("assets/indexes");
+}
+
+QString objectsFolder()
+{
+    return QStringLiteral("assets/objects");
+}
+
+Expected<QString> indexPath(const QString &id)
+{
+    return FS::confinedPath(indexesFolder(), id + QStringLiteral(".json"));
+}
+
+QString assetBaseUrl()
+{
+    const QString override = AppServices::stringSetting(QStringLiteral("ResourceURLOverride"));
+    return override.isEmpty() ? BuildInfo::current().resourceBase : override;
+}
+
+Expected<AssetIndex> loadAssetIndex(const QString &id, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << "Failed to read assets index file" << path << "error:" << file.errorString();
+        return Unexpected(tr("Cannot read the assets index %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const auto refuse = [&path](const QString &why) {
+        qCritical().noquote() << "Failed to parse assets index file:" << why;
+        return Unexpected(tr("The assets index %1 is not valid: %2").arg(path, why));
+    };
+    const auto document = Json::parseDocumentOrError(bytes, tr("assets index file"));
+    if (!document)
+        return refuse(document.error());
+    const auto root = Json::documentObjectOrError(*document, tr("assets index file"));
+    if (!root)
+        return refuse(root.error());
+
+    AssetIndex index;
+    index.id = id;
+    if (root->contains(QLatin1String("virtual")))
+        index.isVirtual = root->value(QLatin1String("virtual")).toBool();
+    if (root->contains(QLatin1String("map_to_resources")))
+        index.mapToResources = root->value(QLatin1String("map_to_resources")).toBool();
+    const QJsonObject objects = root->value(QLatin1String("objects")).toObject();
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        auto object = readObject(it.key(), it.value());
+        if (!object)
+            return refuse(object.error());
+        index.objects.insert(object->first, object->second);
+    }
+    return index;
+}
+
+} // namespace Assets
