@@ -1,10 +1,10 @@
 #include "minecraft/MinecraftInstance.h"
 
 #include "core/BuildInfo.h"
-#include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/MinecraftTarget.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/TestSession.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QDir>
@@ -15,17 +15,6 @@
 namespace {
 
 const QString heapDump = QStringLiteral("-XX:HeapDumpPath=MojangTricksIntelDriversForPerformance_javaw.exe_minecraft.exe.heapdump");
-
-std::shared_ptr<AuthSession> onlineSession()
-{
-    auto session = std::make_shared<AuthSession>();
-    session->accessToken = QStringLiteral("secret-token");
-    session->uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
-    session->session = QStringLiteral("token:secret-token:0123456789abcdef0123456789abcdef");
-    session->playerName = QStringLiteral("Steve");
-    session->userType = QStringLiteral("msa");
-    return session;
-}
 
 std::shared_ptr<MinecraftTarget> serverTarget(const QString &address = QStringLiteral("play.example.org"))
 {
@@ -269,7 +258,7 @@ void MinecraftInstanceLaunchTest::buildsGameArguments()
     LaunchFixture fixture(patch);
     QVERIFY(fixture.ready());
     const QStringList tweak{QStringLiteral("--tweakClass"), QStringLiteral("org.example.Tweaker")};
-    const QStringList got = fixture.instance().gameArguments(withSession ? onlineSession() : nullptr, target);
+    const QStringList got = fixture.instance().gameArguments(withSession ? testOnlineSession() : nullptr, target);
     // Tweakers follow the argument text; a join target comes last.
     QCOMPARE(got, target ? tweak + expected : expected + tweak);
 }
@@ -323,7 +312,7 @@ void MinecraftInstanceLaunchTest::writesLaunchScript()
     fixture.set("MinecraftWinWidth", 1280);
     fixture.set("MinecraftWinHeight", 720);
 
-    const auto script = fixture.instance().launchScript(withSession ? onlineSession() : nullptr, target);
+    const auto script = fixture.instance().launchScript(withSession ? testOnlineSession() : nullptr, target);
     QVERIFY2(script, qPrintable(script.error()));
     const BuildInfo &build = BuildInfo::current();
     const QString middle = QStringLiteral("windowTitle Veltrane Client: My Pack 2\nwindowParams 1280x720\n"
@@ -349,7 +338,7 @@ void MinecraftInstanceLaunchTest::refusesLineBreakInScriptValue()
     LaunchFixture fixture(QJsonObject{});
     QVERIFY(fixture.ready());
     fixture.instance().assignName(name);
-    const auto script = fixture.instance().launchScript(onlineSession(), target);
+    const auto script = fixture.instance().launchScript(testOnlineSession(), target);
     QVERIFY(!script);
     QVERIFY2(script.error().contains(QLatin1String("line break")), qPrintable(script.error()));
 }
@@ -359,7 +348,7 @@ void MinecraftInstanceLaunchTest::buildsCensorMap_data()
     QTest::addColumn<std::shared_ptr<AuthSession>>("session");
     QTest::addColumn<QStringList>("secrets");
     QTest::newRow("no session") << std::shared_ptr<AuthSession>() << QStringList();
-    const auto online = onlineSession();
+    const auto online = testOnlineSession();
     QTest::newRow("online session") << online << QStringList{online->uuid, "secret-token", online->session};
     auto offline = std::make_shared<AuthSession>();
     offline->session = QStringLiteral("-");
@@ -446,7 +435,7 @@ void MinecraftInstanceLaunchTest::describesLaunch()
         "Window size: 854 x 480", "",
         "Custom environment variables:", "  A=one", "  B=2", "",
     };
-    const QStringList described = instance.detailedDescription(onlineSession(), serverTarget());
+    const QStringList described = instance.detailedDescription(testOnlineSession(), serverTarget());
     QCOMPARE(described.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
 }
 

@@ -81,10 +81,8 @@ public final class LegacyLauncher implements Launcher {
         frame.setLayout(new BorderLayout());
         frame.add(applet, BorderLayout.CENTER);
         String window = script.value("windowParams", "854x480");
-        int x = window.indexOf('x');
-        if (x > 0)
-            applet.setPreferredSize(new Dimension(Integer.parseInt(window.substring(0, x)),
-                                                  Integer.parseInt(window.substring(x + 1))));
+        int[] size = StandardLauncher.windowSize(window);
+        applet.setPreferredSize(size != null ? new Dimension(size[0], size[1]) : new Dimension(854, 480));
         frame.pack();
         if (window.equals("maximized"))
             frame.setExtendedState(Frame.MAXIMIZED_BOTH);

@@ -35,15 +35,28 @@ public final class StandardLauncher implements Launcher {
             arguments.add("--quickPlaySingleplayer");
             arguments.add(world);
         }
-        String window = script.value("windowParams", "");
-        int x = window.indexOf('x');
-        if (x > 0 && !arguments.contains("--width")) {
+        int[] size = windowSize(script.value("windowParams", ""));
+        if (size != null && !arguments.contains("--width")) {
             arguments.add("--width");
-            arguments.add(window.substring(0, x));
+            arguments.add(Integer.toString(size[0]));
             arguments.add("--height");
-            arguments.add(window.substring(x + 1));
+            arguments.add(Integer.toString(size[1]));
         }
         return arguments;
+    }
+
+    /** Width and height of "WxH"; null for "maximized" or a size the game could not use. */
+    public static int[] windowSize(String window) {
+        int x = window.indexOf('x');
+        if (x <= 0)
+            return null;
+        try {
+            int width = Integer.parseInt(window.substring(0, x));
+            int height = Integer.parseInt(window.substring(x + 1));
+            return width > 0 && height > 0 ? new int[] {width, height} : null;
+        } catch (NumberFormatException e) {
+            return null;
+        }
     }
 
     public static void invokeMain(String className, List<String> arguments) throws Exception {

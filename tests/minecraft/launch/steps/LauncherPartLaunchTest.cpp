@@ -1,10 +1,10 @@
 #include "minecraft/launch/steps/LauncherPartLaunch.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/TestSession.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QDir>
@@ -16,17 +16,6 @@
 #include <QTest>
 
 namespace {
-
-std::shared_ptr<AuthSession> session()
-{
-    auto session = std::make_shared<AuthSession>();
-    session->accessToken = QStringLiteral("secret-token");
-    session->uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
-    session->session = QStringLiteral("token:secret-token:0123456789abcdef0123456789abcdef");
-    session->playerName = QStringLiteral("Steve");
-    session->userType = QStringLiteral("msa");
-    return session;
-}
 
 // One instance whose game is TestGame, launched with the machine's JDK through our launcher
 // library. The step's own log lines and the game's output are collected as they come.
@@ -83,10 +72,10 @@ public:
     {
         m_task = LaunchTask::makeForInstance(m_instance.get());
         m_step = makeShared<LauncherPartLaunch>(m_task.get());
-        m_step->assignSession(session());
+        m_step->assignSession(testOnlineSession());
         m_step->setWorkingDirectory(m_instance->gameFolder());
         m_task->addStepAtEnd(m_step);
-        m_task->setCensorFilter(m_instance->censorMap(session()));
+        m_task->setCensorFilter(m_instance->censorMap(testOnlineSession()));
         QObject::connect(m_step.get(), &LaunchStep::logLines, m_step.get(),
                          [this](const QStringList &lines) { log += lines; });
         QObject::connect(m_step.get(), &LaunchStep::logLine, m_step.get(),
