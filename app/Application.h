@@ -139,6 +139,7 @@ public:
     bool kill(BaseInstance *instance);
 
     MainWindow *openMainWindow();
+    void showMainWindow() override { openMainWindow(); }
     // Null without an instance. pageId, when given, is the page to show.
     InstanceWindow *openInstanceWindow(BaseInstance *instance, const QString &pageId = {});
     ViewLogWindow *openLogWindow();

@@ -40,6 +40,9 @@ public:
     // The Java installations detected on this machine, made on first use; null where there are
     // none, such as in tools without an application.
     virtual JavaInstallList *javaInstallList() { return nullptr; }
+    // Shows the main window again after a game that closed it has ended; nothing where there is
+    // no window.
+    virtual void showMainWindow() {}
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

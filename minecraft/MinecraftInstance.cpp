@@ -193,7 +193,7 @@ QSet<QString> MinecraftInstance::profileTraits() const
 void MinecraftInstance::collectLaunchFiles(QStringList &jars, QStringList &nativeJars) const
 {
     m_packProfile->launchProfile()->collectLaunchFiles(launchPlatform(), jars, nativeJars, librariesFolder(),
-                                                       FS::joinPaths(gameFolder(), QStringLiteral("bin")), true);
+                                                       binFolder(), true);
 }
 
 QStringList MinecraftInstance::classPathJars() const
@@ -272,28 +272,10 @@ LaunchTask *MinecraftInstance::buildLaunchTask(std::shared_ptr<AuthSession>, std
     return nullptr;
 }
 
-// The launch builds this.
-QProcessEnvironment MinecraftInstance::launchEnvironment()
-{
-    return {};
-}
-
 QProcessEnvironment MinecraftInstance::gameEnvironment()
 {
     return launchEnvironment();
 }
 
-// The launch builds these.
-QHash<QString, QString> MinecraftInstance::instanceVariables()
-{
-    return {};
-}
-
 // The launch menu comes with the instance's resources.
 void MinecraftInstance::fillLaunchMenu(QMenu *) {}
-
-// The launch builds this.
-QStringList MinecraftInstance::detailedDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>)
-{
-    return {};
-}

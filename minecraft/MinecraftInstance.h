@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "java/JavaVersionInfo.h"
 #include "minecraft/instances/BaseInstance.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class LaunchProfile;
 class Mod;
 class PackProfile;
 
@@ -71,10 +74,39 @@ public:
     // the instance's "jarmods" folder; a library without a file gives none.
     QList<std::shared_ptr<Mod>> jarModFiles() const;
 
+    // The user's "JvmArgs", then the launch profile's own JVM arguments, agents and native
+    // library overrides.
+    QStringList jvmArgumentList() override;
+    // Everything before the native path, class path and entry class on the Java command line:
+    // language, JVM arguments, heap dump path, memory, PermGen and module access.
+    QStringList javaArguments();
+    // The profile asks for the legacy services fixes ("legacyServices") and "OnlineFixes" is on.
+    bool needsOnlineFixes();
+    // The game arguments with their tokens replaced; without a session the session tokens
+    // vanish, without a target no join option is added.
+    virtual QStringList gameArguments(std::shared_ptr<AuthSession> session, std::shared_ptr<MinecraftTarget> target);
+    // The tokens that depend on the instance and its launch profile, not on the session.
+    QMap<QString, QString> tokenMap(const std::shared_ptr<LaunchProfile> &profile);
+    // Each "${name}" becomes the map's value, or nothing for a name the map lacks.
+    static QString substituteTokens(const QString &text, const QMap<QString, QString> &tokens);
+    // The text the Java-side launcher reads on standard input before "launch" or "abort". A
+    // value holding a line break would add lines of its own, so it is refused; empty without a
+    // launch profile.
+    Expected<QString> launchScript(std::shared_ptr<AuthSession> session, std::shared_ptr<MinecraftTarget> target);
+    // The session's secrets and the placeholders that replace them in the log.
+    QMap<QString, QString> censorMap(std::shared_ptr<AuthSession> session) const;
+    // Where the game jar lies when the launch files are collected.
+    QString binFolder() const;
+
 private:
     QString instanceSubfolder(const QString &name) const;
     void collectLaunchFiles(QStringList &jars, QStringList &nativeJars) const;
     void loadComponentList();
+    bool hasJarModFiles(const LaunchProfile &profile) const;
+    QStringList nativeLibraryOverrides();
+    QString windowParameters();
+    QStringList describeResourceFolder(const QString &label, const QString &folder) const;
+    QStringList describeJarMods(const LaunchProfile &profile) const;
 
     std::unique_ptr<PackProfile> m_packProfile;
 };

@@ -1,0 +1,6 @@
+package org.vivivovudovid;
+
+/** Starts the game a launch script describes. */
+public interface Launcher {
+    void launch(LaunchScript script) throws Exception;
+}
