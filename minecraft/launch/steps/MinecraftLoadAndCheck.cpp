@@ -1,6 +1,5 @@
 #include "minecraft/launch/steps/MinecraftLoadAndCheck.h"
 
-#include "core/AppServices.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/ComponentUpdateTask.h"
@@ -54,14 +53,9 @@ void MinecraftLoadAndCheck::executeTask()
 
 void MinecraftLoadAndCheck::afterVersionBump(bool changed)
 {
-    SettingsObject *settings = m_instance ? m_instance->settingsObject() : nullptr;
     // A new game version may want another Java: let the automatic choice make it again.
-    if (settings && changed && AppServices::boolSetting(QStringLiteral("AutomaticJavaSwitch")) &&
-        settings->value(QStringLiteral("AutomaticJava")).toBool() &&
-        settings->value(QStringLiteral("OverrideJavaLocation")).toBool()) {
-        settings->setValue(QStringLiteral("OverrideJavaLocation"), false);
-        settings->setValue(QStringLiteral("JavaPath"), QString());
-    }
+    if (changed && m_instance)
+        m_instance->releaseJavaForAutomaticChoice();
     reload();
 }
 
