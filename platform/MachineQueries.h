@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-// What the operating system tells about the computer's memory and display adapters. One
+// What the operating system tells about the computer's memory, processor and display adapters. One
 // implementation per system, picked by CMake; tests construct the system's class on fixture
 // files.
 class MachineQueries {
@@ -32,6 +32,8 @@ public:
     virtual MemoryReading totalMemory() const = 0;
     virtual MemoryReading availableMemory() const = 0;
     virtual AdapterReading displayAdapters() const = 0;
+    // The name of the first processor as the system gives it; empty when it gives none.
+    virtual QString processorName() const { return {}; }
 
     // The queries of the running system.
     static const MachineQueries &system();

@@ -235,6 +235,11 @@ void BaseInstance::markManagedPack(const QString &type, const QString &id, const
     m_settings->setValue(QStringLiteral("ManagedPackVersionName"), versionName);
 
     // A pack brings its own game version; the Java chosen for the old one may not run it.
+    releaseJavaForAutomaticChoice();
+}
+
+void BaseInstance::releaseJavaForAutomaticChoice()
+{
     SettingsObject *settings = settingsObject();
     const bool automaticSwitch =
         m_globalSettings && m_globalSettings->value(QStringLiteral("AutomaticJavaSwitch")).toBool();

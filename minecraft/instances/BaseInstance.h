@@ -126,6 +126,9 @@ public:
     // globally and for the instance, an overridden Java path gives way to the automatic choice.
     void markManagedPack(const QString &type, const QString &id, const QString &name, const QString &versionId,
                          const QString &versionName);
+    // After the game version changed: with automatic Java switching on globally and for the
+    // instance, an overridden Java path gives way, so the automatic choice is made again.
+    void releaseJavaForAutomaticChoice();
 
     QString preLaunchCommand();
     QString preLoadCommand();

@@ -43,9 +43,24 @@ MachineQueries::Adapter readAdapter(const QString &cardPath)
 
 } // namespace
 
-LinuxMachineQueries::LinuxMachineQueries(const QString &meminfoPath, const QString &drmClassPath)
-    : m_meminfoPath(meminfoPath), m_drmClassPath(drmClassPath)
+LinuxMachineQueries::LinuxMachineQueries(const QString &meminfoPath, const QString &drmClassPath,
+                                         const QString &cpuinfoPath)
+    : m_meminfoPath(meminfoPath), m_drmClassPath(drmClassPath), m_cpuinfoPath(cpuinfoPath)
 {
+}
+
+QString LinuxMachineQueries::processorName() const
+{
+    bool ok = false;
+    const QByteArray content = readSmallFile(m_cpuinfoPath, &ok);
+    // "model name\t: <name>"; the first processor block comes first. Some architectures have no
+    // such field; the name is then unknown.
+    for (const QByteArray &line : content.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed() == "model name")
+            return QString::fromUtf8(line.mid(colon + 1).trimmed());
+    }
+    return {};
 }
 
 MachineQueries::MemoryReading LinuxMachineQueries::totalMemory() const

@@ -57,6 +57,31 @@ private slots:
         QCOMPARE(MachineInfo::freeMemoryMiB(queries), free);
     }
 
+    void processorName_data()
+    {
+        QTest::addColumn<QByteArray>("cpuinfo"); // null: no file
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first of two processors")
+            << QByteArray("processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i7-8700 CPU @ "
+                          "3.20GHz\n\nprocessor\t: 1\nmodel name\t: Other\n")
+            << "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz";
+        QTest::newRow("no model name field") << QByteArray("processor\t: 0\nHardware\t: BCM2835\n") << QString();
+        QTest::newRow("no file") << QByteArray() << QString();
+    }
+
+    void processorName()
+    {
+        QFETCH(QByteArray, cpuinfo);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString path = dir.filePath("cpuinfo");
+        if (!cpuinfo.isNull())
+            QVERIFY(TestFiles::write(path, cpuinfo));
+        const LinuxMachineQueries queries(dir.filePath("meminfo"), dir.filePath("drm"), path);
+        QCOMPARE(queries.processorName(), name);
+    }
+
     void adapters_data()
     {
         QTest::addColumn<QStringList>("ueventFiles"); // "cardN=content" under the DRM folder

@@ -1,0 +1,29 @@
+#include "minecraft/launch/steps/QuitAfterGameStop.h"
+
+#include "minecraft/launch/LaunchTask.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+QuitAfterGameStop::QuitAfterGameStop(LaunchTask *parent, std::function<void()> quit)
+    : LaunchStep(parent), m_quit(std::move(quit))
+{
+    if (!m_quit) {
+        m_quit = [] {
+            if (auto *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        };
+    }
+}
+
+void QuitAfterGameStop::executeTask()
+{
+    if (m_parent) {
+        // The launch finalizes its steps before it reports its end; only then may the program go.
+        connect(m_parent.data(), &Task::finished, this, [this] { m_quit(); }, Qt::SingleShotConnection);
+    } else {
+        m_quit();
+    }
+    emitSucceeded();
+}

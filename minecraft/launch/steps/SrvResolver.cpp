@@ -1,0 +1,1 @@
+#include "minecraft/launch/steps/SrvResolver.h"

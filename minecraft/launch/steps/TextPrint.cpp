@@ -1,0 +1,24 @@
+#include "minecraft/launch/steps/TextPrint.h"
+
+TextPrint::TextPrint(LaunchTask *parent, const QStringList &lines, MessageLevel level)
+    : LaunchStep(parent), m_lines(lines), m_level(level)
+{
+}
+
+TextPrint::TextPrint(LaunchTask *parent, const QString &line, MessageLevel level)
+    : TextPrint(parent, QStringList{line}, level)
+{
+}
+
+void TextPrint::executeTask()
+{
+    emit logLines(m_lines, m_level);
+    emitSucceeded();
+}
+
+bool TextPrint::abort()
+{
+    if (isRunning())
+        emitAborted();
+    return true;
+}

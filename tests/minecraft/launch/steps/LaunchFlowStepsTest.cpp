@@ -1,0 +1,307 @@
+#include "minecraft/launch/LaunchTask.h"
+#include "minecraft/launch/steps/LaunchCommand.h"
+#include "minecraft/launch/steps/LookupServerAddress.h"
+#include "minecraft/launch/steps/ScanModFolders.h"
+#include "minecraft/launch/steps/TaskStepWrapper.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/TestInstance.h"
+#include "tests/minecraft/launch/steps/StepLog.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A task that runs until the test ends it.
+class HeldTask : public Task {
+public:
+    HeldTask() { setAbortable(true); }
+    int starts = 0;
+    void succeed() { emitSucceeded(); }
+    void fail(const QString &reason) { emitFailed(reason); }
+
+protected:
+    void executeTask() override
+    {
+        ++starts;
+        setStatus(QStringLiteral("Downloading libraries"));
+    }
+};
+
+// An SRV resolver answered by the test.
+class FakeResolver : public SrvResolver {
+public:
+    void lookup(const QString &name) override { names.append(name); }
+    void abort() override { ++aborts; }
+    void answer(const Answer &answer) { emit finished(answer); }
+
+    QStringList names;
+    int aborts = 0;
+};
+
+// An instance whose launch environment names the instance, as the real one does.
+class CommandInstance : public TestInstance {
+public:
+    using TestInstance::TestInstance;
+    QProcessEnvironment launchEnvironment() override
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("INST_NAME"), QStringLiteral("My World"));
+        return environment;
+    }
+};
+
+} // namespace
+
+// A mod folder model as the scan sees it: it re-reads when asked, unless it reads already.
+class FakeModModel : public QObject {
+    Q_OBJECT
+
+public:
+    bool reading = false; // a reading runs already when the scan asks
+    int updates = 0;
+
+    bool update()
+    {
+        ++updates;
+        if (reading)
+            return false;
+        reading = true;
+        return true;
+    }
+    void finishReading()
+    {
+        reading = false;
+        emit updateFinished();
+    }
+
+signals:
+    void updateFinished();
+};
+
+// The launch steps that wrap tasks, run the user's commands, look up the join server and
+// re-read the mod folders.
+class LaunchFlowStepsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CommandInstance> m_instance;
+    LaunchTask::Ptr m_launch;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
+        m_instance = std::make_unique<CommandInstance>(m_dir->path());
+        m_launch = LaunchTask::makeForInstance(m_instance.get());
+    }
+
+    void cleanup()
+    {
+        m_launch.reset();
+        m_instance.reset();
+        m_dir.reset();
+    }
+
+    void taskStepWrapperStartsTheTaskOnProceed_data()
+    {
+        QTest::addColumn<QString>("ending"); // "succeed", "fail" or "abort"
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("succeeds") << "succeed" << QString();
+        QTest::newRow("fails") << "fail" << "Instance update failed because: no network\n\n";
+        QTest::newRow("aborted") << "abort" << "Instance update failed because: Aborted\n\n";
+    }
+
+    void taskStepWrapperStartsTheTaskOnProceed()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, failure);
+        auto task = makeShared<HeldTask>();
+        TaskStepWrapper step(m_launch.get(), task);
+        StepLog log(&step);
+        TaskEndRecorder end(&step);
+        QSignalSpy progressRequests(&step, &LaunchStep::progressReportingRequest);
+
+        step.start();
+        QCOMPARE(progressRequests.size(), 1);
+        QCOMPARE(task->starts, 0);
+        step.proceed();
+        QCOMPARE(task->starts, 1);
+        QCOMPARE(step.statusText(), QStringLiteral("Downloading libraries"));
+
+        if (ending == "succeed")
+            task->succeed();
+        else if (ending == "fail")
+            task->fail("no network");
+        else
+            QVERIFY(step.abort());
+
+        QCOMPARE(end.events, TaskEndRecorder::endedWith(failure.isEmpty() ? "succeeded" : "failed"));
+        QCOMPARE(step.failReason(), failure.isEmpty() ? QString("") : failure);
+        QCOMPARE(log.lines, failure.isEmpty() ? QStringList() : QStringList{"Fatal|" + failure});
+        QVERIFY(step.isAbortable()); // the task is released
+    }
+
+    void launchCommandRunsTheCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure"); // empty: succeeds
+        QTest::newRow("exit 0") << "/bin/sh -c 'exit 0'" << QString();
+        QTest::newRow("exit 3") << "/bin/sh -c 'exit 3'" << "Pre-Launch command failed with code 3.\n\n";
+        QTest::newRow("only spaces") << "   " << "Pre-Launch command is empty, skipping.";
+        QTest::newRow("no such program") << "/nonexistent/program" << "Pre-Launch command failed with code 0.\n\n";
+    }
+
+    void launchCommandRunsTheCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        LaunchCommand step(m_launch.get(), command, "Pre-Launch");
+        StepLog log(&step);
+        TaskEndRecorder end(&step);
+        step.start();
+        QTRY_VERIFY(end.ended());
+        QCOMPARE(end.events, TaskEndRecorder::endedWith(failure.isEmpty() ? "succeeded" : "failed"));
+        if (failure.isEmpty()) {
+            QCOMPARE(log.lines.last(), QStringLiteral("Launcher|Pre-Launch command ran successfully.\n\n"));
+        } else {
+            QCOMPARE(step.failReason(), failure);
+            QCOMPARE(log.lines.last(), "Fatal|" + failure);
+        }
+    }
+
+    void launchCommandExpandsWordsInTheLaunchEnvironment()
+    {
+        // The expanded value holds a blank and stays one argument; the command runs in its folder.
+        LaunchCommand step(m_launch.get(), R"(/bin/sh -c 'printf "%s|%s" "$1" "$#" > out.txt' sh $INST_NAME)",
+                           "Post-Launch");
+        step.setWorkdir(m_dir->path());
+        StepLog log(&step);
+        TaskEndRecorder end(&step);
+        step.start();
+        QTRY_VERIFY(end.ended());
+        QVERIFY2(step.wasSuccessful(), qPrintable(log.lines.join('\n')));
+        QCOMPARE(TestFiles::read(m_dir->filePath("out.txt")), QByteArray("My World|1"));
+        QCOMPARE(log.lines.first(), QStringLiteral("Launcher|Running Post-Launch command: /bin/sh -c printf \"%s|%s\" "
+                                                   "\"$1\" \"$#\" > out.txt sh My World"));
+    }
+
+    void launchCommandAbortEndsTheCommand()
+    {
+        LaunchCommand step(m_launch.get(), "/bin/sh -c 'sleep 30'", "Pre-Load");
+        TaskEndRecorder end(&step);
+        QElapsedTimer timer;
+        timer.start();
+        step.start();
+        QVERIFY(step.isAbortable());
+        QVERIFY(step.abort());
+        QTRY_VERIFY(end.ended());
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY(step.failReason().startsWith("Pre-Load command failed with code"));
+        QVERIFY(timer.elapsed() < 10000);
+    }
+
+    void lookupServerAddressResolvesTheTarget_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<SrvResolver::Record>>("records");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("lookup error") << "Server failure" << QList<SrvResolver::Record>() << "play.example.org" << 25565
+                                      << "Launcher|Failed to resolve server address (this is NOT an error!) "
+                                         "_minecraft._tcp.play.example.org: Server failure\n";
+        QTest::newRow("no records") << QString() << QList<SrvResolver::Record>() << "play.example.org" << 25565
+                                    << "Warning|Failed to resolve server address _minecraft._tcp.play.example.org: the "
+                                       "DNS lookup succeeded, but no records were returned.\n";
+        QTest::newRow("first record")
+            << QString() << QList<SrvResolver::Record>{{"mc1.example.net", 25600}, {"mc2.example.net", 25601}}
+            << "mc1.example.net" << 25600
+            << "Launcher|Resolved server address _minecraft._tcp.play.example.org to mc1.example.net with port 25600\n";
+    }
+
+    void lookupServerAddressResolvesTheTarget()
+    {
+        QFETCH(QString, error);
+        QFETCH(QList<SrvResolver::Record>, records);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(QString, line);
+        auto *resolver = new FakeResolver;
+        LookupServerAddress step(m_launch.get(), resolver);
+        auto target = std::make_shared<MinecraftTarget>(MinecraftTarget{"play.example.org", 1234, {}});
+        step.setHostToResolve("play.example.org");
+        step.setResultTarget(target);
+        StepLog log(&step);
+        TaskEndRecorder end(&step);
+        step.start();
+        QCOMPARE(resolver->names, QStringList{"_minecraft._tcp.play.example.org"});
+        resolver->answer({error, records});
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(target->address, address);
+        QCOMPARE(int(target->port), port);
+        QCOMPARE(log.lines, QStringList{line});
+    }
+
+    void lookupServerAddressIgnoresAnAnswerAfterAbort()
+    {
+        QPointer<FakeResolver> resolver = new FakeResolver;
+        LookupServerAddress step(m_launch.get(), resolver);
+        auto target = std::make_shared<MinecraftTarget>(MinecraftTarget{"play.example.org", 1234, {}});
+        step.setHostToResolve("play.example.org");
+        step.setResultTarget(target);
+        TaskEndRecorder end(&step);
+        step.start();
+        QVERIFY(step.abort());
+        QCOMPARE(resolver->aborts, 1);
+        resolver->answer({QString(), {{"elsewhere.example.net", 1}}});
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(target->address, QStringLiteral("play.example.org"));
+        QCOMPARE(int(target->port), 1234);
+    }
+
+    void scanModFoldersWaitsForAllThreeFolders_data()
+    {
+        QTest::addColumn<bool>("nilModsReading"); // the nil mods folder is being read when the scan starts
+        QTest::newRow("all idle") << false;
+        QTest::newRow("one folder already reading") << true;
+    }
+
+    void scanModFoldersWaitsForAllThreeFolders()
+    {
+        QFETCH(bool, nilModsReading);
+        FakeModModel mods, coreMods, nilMods;
+        nilMods.reading = nilModsReading;
+        ScanModFolders step(m_launch.get(), ScanModFolders::rescanOf(&mods), ScanModFolders::rescanOf(&coreMods),
+                            ScanModFolders::rescanOf(&nilMods));
+        TaskEndRecorder end(&step);
+        step.start();
+        QCOMPARE(mods.updates + coreMods.updates + nilMods.updates, 3);
+        mods.finishReading();
+        QVERIFY(!end.ended());
+        coreMods.finishReading();
+        QCOMPARE(end.ended(), nilModsReading);
+        // The reading that was running reports its end later; the step ends only once.
+        nilMods.finishReading();
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("succeeded"));
+    }
+
+    void scanModFoldersWithNothingToReadSucceedsAtOnce()
+    {
+        FakeModModel mods, coreMods;
+        mods.reading = coreMods.reading = true;
+        ScanModFolders step(m_launch.get(), ScanModFolders::rescanOf(&mods), ScanModFolders::rescanOf(&coreMods),
+                            ScanModFolders::rescanOf<FakeModModel>(nullptr));
+        TaskEndRecorder end(&step);
+        step.start();
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("succeeded"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchFlowStepsTest)
+#include "LaunchFlowStepsTest.moc"
