@@ -119,7 +119,8 @@ void InstanceImportTask::executeTask()
 
 Expected<QString> InstanceImportTask::cacheKeyFor(const QUrl &url, const QString &cacheFolder)
 {
-    // Split before decoding: an encoded separator or dot is part of a name, never a step.
+    // Split before decoding: an encoded separator or dot is part of a name, never a step, and
+    // such a part is kept encoded (dots included) so it cannot read as one.
     const QStringList encoded = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
     QStringList parts;
     for (const QString &part : encoded) {
@@ -127,7 +128,7 @@ Expected<QString> InstanceImportTask::cacheKeyFor(const QUrl &url, const QString
         const bool unsafe = decoded == QLatin1String(".") || decoded == QLatin1String("..") ||
                             decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')) ||
                             decoded.contains(QChar(u'\0'));
-        parts.append(unsafe ? part : decoded);
+        parts.append(unsafe ? QString::fromLatin1(QUrl::toPercentEncoding(decoded, {}, ".")) : decoded);
     }
     const QString key = url.host() + QLatin1Char('/') + parts.join(QLatin1Char('/'));
     const auto confined = FS::confinedPath(cacheFolder, HttpMetaCache::storedPath(key));
@@ -390,6 +391,9 @@ Expected<QString> InstanceImportTask::adoptPackIcon(const QString &folder, const
 {
     if (!isPlainFileName(key))
         return Unexpected(tr("The icon key \"%1\" is not a file name").arg(key));
+    // The built-in default icon stands for every instance without one of its own.
+    if (key == QLatin1String("default"))
+        return QString();
     const QString image = findPackImage(folder, key);
     const QString icons = iconsFolder();
     if (image.isEmpty() || icons.isEmpty())

@@ -42,14 +42,15 @@ public:
     QString archiveFile() const { return m_archiveFile; }
 
     // The path below a download cache base where the archive of a link is kept: the host, then
-    // the decoded path. A part whose decoded form is "." or ".." or holds a separator stays
-    // encoded, and the whole must lie inside cacheFolder, so no link reaches outside it.
+    // the decoded path. A part whose decoded form is "." or ".." or holds a separator is kept
+    // percent-encoded, and the whole must lie inside cacheFolder, so no link reaches outside it.
     static Expected<QString> cacheKeyFor(const QUrl &url, const QString &cacheFolder);
 
     // Adds the pack's image (a file in folder named key, else "icon.png" there or in its
     // "overrides" folder) to the icons folder under key, or under a free variant of key when an
     // icon of that name exists. The adopted key; empty when the pack has no image or the icons
-    // folder is unknown. Fails for a key that is not a plain file name.
+    // folder is unknown, and for the key "default", the built-in icon. Fails for a key that is
+    // not a plain file name.
     Expected<QString> adoptPackIcon(const QString &folder, const QString &key);
 
 public slots:
