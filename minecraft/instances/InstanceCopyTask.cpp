@@ -214,7 +214,8 @@ bool InstanceCopyTask::linkWork(const Plan &plan, const std::shared_ptr<std::ato
 
     if (linker.run(QString(), false))
         return !savesCopy || savesCopy->run(false);
-    if (!plan.useSymLinks || cancelled->load())
+    // Hard links need no rights beyond the files' own: a privileged run would fail the same way.
+    if (plan.useHardLinks || cancelled->load())
         return false;
 
     progress.restart();

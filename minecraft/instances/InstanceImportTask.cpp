@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // What an imported instance must not bring along: the user's commands run on this machine, and
@@ -269,7 +271,9 @@ void InstanceImportTask::startExtraction(const QString &target)
     connect(task, &Task::aborted, this, &InstanceImportTask::emitAborted);
     connect(task, &Task::succeeded, this, &InstanceImportTask::extractFinished);
     connect(task, &Task::finished, this, [this] {
-        m_extractStep->state = TaskStepState::Succeeded;
+        // A failed step stays shown as failed.
+        if (m_extractStep->state != TaskStepState::Failed)
+            m_extractStep->state = TaskStepState::Succeeded;
         emit stepProgress(*m_extractStep);
     });
     m_subTask = extraction;
@@ -416,27 +420,27 @@ Expected<QString> InstanceImportTask::adoptPackIcon(const QString &folder, const
     return adoptedKey;
 }
 
-void InstanceImportTask::installFlamePack()
+PackHandOverRequest InstanceImportTask::requestFromPage(PackKind kind) const
 {
     PackHandOverRequest request;
-    request.kind = PackKind::Flame;
+    request.kind = kind;
     if (m_extraData && !m_extraData->isEmpty()) {
         request.packId = m_extraData->value(QStringLiteral("pack_id"));
         request.packVersionId = m_extraData->value(QStringLiteral("pack_version_id"));
         request.overrideId = m_extraData->value(QStringLiteral("original_instance_id"));
     }
-    handOver(request, QStringLiteral("Flame_%1_Icon"));
+    return request;
+}
+
+void InstanceImportTask::installFlamePack()
+{
+    handOver(requestFromPage(PackKind::Flame), QStringLiteral("Flame_%1_Icon"));
 }
 
 void InstanceImportTask::installModrinthPack()
 {
-    PackHandOverRequest request;
-    request.kind = PackKind::Modrinth;
-    if (m_extraData && !m_extraData->isEmpty()) {
-        request.packId = m_extraData->value(QStringLiteral("pack_id"));
-        request.packVersionId = m_extraData->value(QStringLiteral("pack_version_id"));
-        request.overrideId = m_extraData->value(QStringLiteral("original_instance_id"));
-    } else if (!m_packUrl.isEmpty()) {
+    PackHandOverRequest request = requestFromPage(PackKind::Modrinth);
+    if ((!m_extraData || m_extraData->isEmpty()) && !m_packUrl.isEmpty()) {
         static const QRegularExpression projectInUrl(QStringLiteral("data\\/([^\\/]*)\\/versions"));
         request.packId = projectInUrl.match(m_packUrl.toString()).captured(1);
     }

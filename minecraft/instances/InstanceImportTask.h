@@ -79,6 +79,8 @@ private:
     void installFlamePack();
     void installModrinthPack();
     void installTechnicPack();
+    // The pack ids the creating page passed on, for the platform hand-overs.
+    PackHandOverRequest requestFromPage(PackKind kind) const;
     void handOver(PackHandOverRequest request, const QString &iconPattern);
     QString iconsFolder() const;
 

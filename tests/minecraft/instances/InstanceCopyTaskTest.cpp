@@ -9,7 +9,6 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
@@ -44,16 +43,6 @@ const QStringList fixtureFiles = {
     QStringLiteral("minecraft/screenshots/a.png"),
     QStringLiteral("minecraft/logs/latest.log"),
 };
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 bool isLink(const QString &path)
 {
@@ -162,7 +151,7 @@ private slots:
         const QString failure = runCopy(options);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        const QStringList copied = filesBelow(m_destination);
+        const QStringList copied = InstanceFixture::filesBelow(m_destination);
         for (const QString &file : absent)
             QVERIFY2(!copied.contains(file), qPrintable(file));
         QVERIFY(copied.contains(present));
@@ -290,7 +279,7 @@ private slots:
             return;
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(filesBelow(m_destination).size(), fixtureFiles.size() + 1);
+        QCOMPARE(InstanceFixture::filesBelow(m_destination).size(), fixtureFiles.size() + 1);
     }
 
     void failedCopyReportsFailure()
@@ -315,7 +304,7 @@ private slots:
         QTRY_VERIFY(ends.ended());
         QCOMPARE(ends.events, TaskEndRecorder::endedWith(QStringLiteral("failed")));
         QCOMPARE(task.failReason(), QStringLiteral("Instance folder copy has been aborted."));
-        QVERIFY(filesBelow(m_destination).isEmpty());
+        QVERIFY(InstanceFixture::filesBelow(m_destination).isEmpty());
         QVERIFY(!task.abort());
     }
 
