@@ -141,8 +141,13 @@ void MinecraftInstance::saveNow()
 
 QString MinecraftInstance::gameFolder() const
 {
-    const QString plain = FS::joinPaths(instanceRoot(), QStringLiteral("minecraft"));
-    const QString hidden = FS::joinPaths(instanceRoot(), QStringLiteral(".minecraft"));
+    return gameFolderIn(instanceRoot());
+}
+
+QString MinecraftInstance::gameFolderIn(const QString &instanceRoot)
+{
+    const QString plain = FS::joinPaths(instanceRoot, QStringLiteral("minecraft"));
+    const QString hidden = FS::joinPaths(instanceRoot, QStringLiteral(".minecraft"));
     return QFileInfo::exists(hidden) && !QFileInfo::exists(plain) ? hidden : plain;
 }
 

@@ -33,6 +33,8 @@ public:
     // Writes the pending component list save.
     void saveNow() override;
     QString gameFolder() const override;
+    // The game folder of an instance folder: "minecraft", or ".minecraft" when only that exists.
+    static QString gameFolderIn(const QString &instanceRoot);
     QString modsFolder() const override;
     // The launch profile's traits.
     QSet<QString> profileTraits() const override;

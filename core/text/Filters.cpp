@@ -12,6 +12,11 @@ Filter startsWith(const QString &prefix)
     return [prefix](const QString &text) { return text.startsWith(prefix, Qt::CaseSensitive); };
 }
 
+Filter regexp(QRegularExpression expression)
+{
+    return [expression = std::move(expression)](const QString &text) { return expression.match(text).hasMatch(); };
+}
+
 Filter any(QList<Filter> filters)
 {
     return [filters = std::move(filters)](const QString &text) {

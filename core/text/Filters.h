@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,8 @@ using Filter = std::function<bool(const QString &)>;
 Filter equals(const QString &value);
 // True for texts that start with the prefix, case-sensitive.
 Filter startsWith(const QString &prefix);
+// True for texts in which the expression matches anywhere (not anchored).
+Filter regexp(QRegularExpression expression);
 // True at the first filter of the list that is true; false for an empty list.
 Filter any(QList<Filter> filters);
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
 
     // A value as the INI file on disk holds it; invalid when the file has no such key.
     static QVariant fileValue(const QString &path, const QString &key);
+    // The files below root (hidden ones and links to files included), relative to it and sorted.
+    static QStringList filesBelow(const QString &root);
 
     INISettingsObject &global() { return *m_global; }
     INISettingsObject &playTime() { return *m_playTime; }
