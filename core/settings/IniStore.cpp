@@ -12,6 +12,9 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+
 namespace {
 
 const QString versionKey = QStringLiteral("ConfigVersion");
@@ -48,6 +51,30 @@ bool prepareOwnerOnlyFile(const QString &path)
     FS::makeParentFolder(path);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Whether the file on disk holds every key that was written to it. Every line of the format
+// ends in a line feed, so a file cut inside a line lacks the last one, and a file cut between
+// lines lacks keys. The bytes are read back through a copy of their own, as Qt's settings class
+// would answer a read of the file itself from its cache.
+bool writtenWhole(const QString &path, QStringList keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        return false;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return false;
+    copy.close();
+    QSettings back(copy.fileName(), QSettings::IniFormat);
+    back.setFallbacksEnabled(false);
+    QStringList found = back.allKeys();
+    keys.sort();
+    found.sort();
+    return back.status() == QSettings::NoError && found == keys;
 }
 
 // Qt's settings class keeps parsed files in a process-wide cache. While a file's size and
@@ -163,10 +190,18 @@ bool IniStore::save(const QString &path)
     if (!m_values.contains(versionKey))
         m_values.insert(versionKey, currentVersion);
 
+    // Qt's settings class does not notice when the last write of its save file fails (a full
+    // disk), and would put a cut-short file in place of the good one. So the settings go to a
+    // scratch file beside the target first, are read back from the disk, and replace the target
+    // only when they came back whole.
+    const QString scratch = path + QStringLiteral(".saving");
+    QFile::remove(scratch);
     const bool created = prepareOwnerOnlyFile(path);
+    prepareOwnerOnlyFile(scratch);
     QSettings::Status status = QSettings::NoError;
+    QStringList keys;
     {
-        QSettings file(path, QSettings::IniFormat);
+        QSettings file(scratch, QSettings::IniFormat);
         file.setFallbacksEnabled(false);
         file.clear();
         for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
@@ -175,6 +210,16 @@ bool IniStore::save(const QString &path)
         }
         file.sync();
         status = file.status();
+        keys = file.allKeys();
+    }
+    if (status == QSettings::NoError && !writtenWhole(scratch, keys)) {
+        qCritical() << "The INI file" << scratch << "was cut short while it was written (is the disk full?)";
+        status = QSettings::AccessError;
+    }
+    if (status == QSettings::NoError && std::rename(QFile::encodeName(scratch).constData(),
+                                                    QFile::encodeName(path).constData()) != 0) {
+        qCritical() << "Could not replace" << path << "with" << scratch << ":" << qt_error_string(errno);
+        status = QSettings::AccessError;
     }
     if (status == QSettings::NoError) {
         // In case the old file's permissions could not be narrowed beforehand.
@@ -182,6 +227,7 @@ bool IniStore::save(const QString &path)
         return true;
     }
 
+    QFile::remove(scratch);
     if (created && QFile(path).size() == 0)
         QFile::remove(path);
     if (status == QSettings::AccessError)

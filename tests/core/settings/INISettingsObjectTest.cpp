@@ -1,6 +1,7 @@
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/IniStore.h"
 #include "core/settings/Setting.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>
@@ -405,6 +406,28 @@ private slots:
             log.lines(QtCriticalMsg).filter(QStringLiteral("error occurred while saving INI file")).size(),
             1);
         QCOMPARE(store.value(QStringLiteral("A")).toInt(), 1);
+    }
+
+    // A disk that fills up while the file is written: the save fails and the old file stays whole.
+    void cutShortSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance.cfg"));
+        IniStore store;
+        store.insert(QStringLiteral("Notes"), QString(200, QLatin1Char('a')));
+        QVERIFY(store.save(path));
+        const QByteArray before = TestFiles::read(path);
+
+        store.insert(QStringLiteral("Notes"), QString(8000, QLatin1Char('b')));
+        bool saved = true;
+        {
+            LogCapture log;
+            FileSizeLimit limit(4096);
+            saved = store.save(path);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(TestFiles::read(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("instance.cfg")});
     }
 
     void unreadableFileStaysWhileNothingChanges()
