@@ -19,21 +19,13 @@ ArchiveDownloadTask::ArchiveDownloadTask(QUrl url, QString finalFolder, QString 
 // stops at its next entry and removes its staging folder itself.
 ArchiveDownloadTask::~ArchiveDownloadTask()
 {
-    if (m_task && m_task->isRunning()) {
-        disconnect(m_task.get(), nullptr, this, nullptr);
-        m_task->abort();
-    }
-}
-
-bool ArchiveDownloadTask::isAbortable() const
-{
-    return m_task ? m_task->isAbortable() : Task::isAbortable();
+    stopStage();
 }
 
 bool ArchiveDownloadTask::abort()
 {
-    if (m_task && m_task->isRunning())
-        return m_task->abort();
+    if (m_stage && m_stage->isRunning())
+        return m_stage->abort();
     return Task::abort();
 }
 
@@ -99,20 +91,6 @@ void ArchiveDownloadTask::extractJava(const QString &archivePath)
             services->metacache()->invalidateEntry(m_entry);
     });
     runStage(extraction, tr("Extracting Java"));
-}
-
-void ArchiveDownloadTask::runStage(const Task::Ptr &stage, const QString &status)
-{
-    if (m_task)
-        disconnect(m_task.get(), nullptr, this, nullptr);
-    m_task = stage;
-    connect(stage.get(), &Task::failed, this, &ArchiveDownloadTask::emitFailed);
-    connect(stage.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
-    mirrorTask(stage.get());
-    // Until the stage reports its own status, the task says what the stage is for.
-    if (!status.isEmpty())
-        setStatus(status);
-    stage->start();
 }
 
 } // namespace Java

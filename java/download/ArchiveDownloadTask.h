@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tasks/Task.h"
+#include "java/download/StagedTask.h"
 #include "net/MetaEntry.h"
 
 #include <QString>
@@ -11,7 +11,7 @@ namespace Java {
 // Installs a Java runtime offered as one archive: downloads it into the download cache (base
 // "java"), checks it against the entry's checksum and extracts it into the final folder, which
 // it replaces only once the whole runtime is there (RuntimeExtractTask).
-class ArchiveDownloadTask : public Task {
+class ArchiveDownloadTask : public StagedTask {
     Q_OBJECT
 
 public:
@@ -19,8 +19,6 @@ public:
 
     ArchiveDownloadTask(QUrl url, QString finalFolder, QString checksumType, QString checksumHash);
     ~ArchiveDownloadTask() override;
-
-    bool isAbortable() const override;
 
 public slots:
     // Aborts the running stage, whose end then ends this task.
@@ -33,13 +31,11 @@ private slots:
     void extractJava(const QString &archivePath);
 
 private:
-    void runStage(const Task::Ptr &stage, const QString &status = QString());
 
     QUrl m_url;
     QString m_finalFolder;
     QString m_checksumType;
     QString m_checksumHash;
-    Task::Ptr m_task; // the download job, then the extraction
     MetaEntry::Ptr m_entry;
 };
 

@@ -48,16 +48,11 @@ ManifestDownloadTask::~ManifestDownloadTask()
     discardStaging();
 }
 
-bool ManifestDownloadTask::isAbortable() const
-{
-    return m_task ? m_task->isAbortable() : Task::isAbortable();
-}
-
 bool ManifestDownloadTask::abort()
 {
     if (!isRunning())
         return Task::abort();
-    const bool answer = m_task ? m_task->abort() : true;
+    const bool answer = m_stage ? m_stage->abort() : true;
     // The stage's own end may have ended this task already.
     if (isRunning())
         emitAborted();
@@ -79,11 +74,7 @@ void ManifestDownloadTask::emitAborted()
 // The running job is stopped before its folder goes, so no request writes into it afterwards.
 void ManifestDownloadTask::discardStaging()
 {
-    if (m_task) {
-        disconnect(m_task.get(), nullptr, this, nullptr);
-        if (m_task->isRunning())
-            m_task->abort();
-    }
+    stopStage();
     RuntimeDownload::discardStagingFolder(m_staging);
     m_staging.clear();
 }
@@ -246,20 +237,6 @@ void ManifestDownloadTask::finishRuntime()
     }
     m_staging.clear();
     emitSucceeded();
-}
-
-void ManifestDownloadTask::runStage(const Task::Ptr &stage, const QString &status)
-{
-    if (m_task)
-        disconnect(m_task.get(), nullptr, this, nullptr);
-    m_task = stage;
-    connect(stage.get(), &Task::failed, this, &ManifestDownloadTask::emitFailed);
-    connect(stage.get(), &Task::aborted, this, &ManifestDownloadTask::emitAborted);
-    mirrorTask(stage.get());
-    // Until the stage reports its own status, the task says what the stage is for.
-    if (!status.isEmpty())
-        setStatus(status);
-    stage->start();
 }
 
 } // namespace Java

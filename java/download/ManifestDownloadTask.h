@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "core/tasks/Task.h"
+#include "java/download/StagedTask.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -19,7 +19,7 @@ namespace Java {
 // The manifest is outside input that decides where files go: every path must lie inside the
 // runtime, links are made only after the files and must point inside the runtime, and only
 // files the manifest marks executable become executable.
-class ManifestDownloadTask : public Task {
+class ManifestDownloadTask : public StagedTask {
     Q_OBJECT
 
 public:
@@ -28,8 +28,6 @@ public:
     ManifestDownloadTask(QUrl url, QString finalFolder, QString checksumType, QString checksumHash);
     // Stops the downloads and removes the staging folder.
     ~ManifestDownloadTask() override;
-
-    bool isAbortable() const override;
 
 public slots:
     // Aborts the running stage and ends the task aborted, whatever the stage answered.
@@ -63,14 +61,12 @@ private:
     Expected<void> planLink(const QString &entry, const QString &path, const QString &target);
     void downloadFiles();
     void finishRuntime();
-    void runStage(const Task::Ptr &stage, const QString &status = QString());
     void discardStaging();
 
     QUrl m_url;
     QString m_finalFolder;
     QString m_checksumType;
     QString m_checksumHash;
-    Task::Ptr m_task; // the manifest download, then the file downloads
     QString m_staging;
     QList<FileDownload> m_files;
     QList<Link> m_links;
