@@ -191,17 +191,19 @@ bool IniStore::save(const QString &path)
         m_values.insert(versionKey, currentVersion);
 
     // Qt's settings class does not notice when the last write of its save file fails (a full
-    // disk), and would put a cut-short file in place of the good one. So the settings go to a
-    // scratch file beside the target first, are read back from the disk, and replace the target
-    // only when they came back whole.
-    const QString scratch = path + QStringLiteral(".saving");
-    QFile::remove(scratch);
+    // disk), and would put a cut-short file in place of the good one. The old file is kept by a
+    // second name while the new one is written, the new one is read back from the disk, and
+    // the old one comes back when the new one did not arrive whole. The settings class itself
+    // writes the target, so its process-wide cache of parsed files stays true to the disk.
+    const QString kept = path + QStringLiteral(".saving");
+    QFile::remove(kept);
     const bool created = prepareOwnerOnlyFile(path);
-    prepareOwnerOnlyFile(scratch);
+    // A copy, not a link: the settings class may write the file in place.
+    const bool keeping = !created && QFile::copy(path, kept);
     QSettings::Status status = QSettings::NoError;
     QStringList keys;
     {
-        QSettings file(scratch, QSettings::IniFormat);
+        QSettings file(path, QSettings::IniFormat);
         file.setFallbacksEnabled(false);
         file.clear();
         for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
@@ -212,22 +214,19 @@ bool IniStore::save(const QString &path)
         status = file.status();
         keys = file.allKeys();
     }
-    if (status == QSettings::NoError && !writtenWhole(scratch, keys)) {
-        qCritical() << "The INI file" << scratch << "was cut short while it was written (is the disk full?)";
+    if (status == QSettings::NoError && !writtenWhole(path, keys)) {
+        qCritical() << "The INI file" << path << "was cut short while it was written (is the disk full?)";
         status = QSettings::AccessError;
+        if (keeping && std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) != 0)
+            qCritical() << "Could not put back" << path << "from" << kept << ":" << qt_error_string(errno);
     }
-    if (status == QSettings::NoError && std::rename(QFile::encodeName(scratch).constData(),
-                                                    QFile::encodeName(path).constData()) != 0) {
-        qCritical() << "Could not replace" << path << "with" << scratch << ":" << qt_error_string(errno);
-        status = QSettings::AccessError;
-    }
+    QFile::remove(kept);
     if (status == QSettings::NoError) {
         // In case the old file's permissions could not be narrowed beforehand.
         restrictToOwner(path);
         return true;
     }
 
-    QFile::remove(scratch);
     if (created && QFile(path).size() == 0)
         QFile::remove(path);
     if (status == QSettings::AccessError)
