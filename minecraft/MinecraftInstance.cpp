@@ -8,6 +8,10 @@
 #include "minecraft/instances/InstanceSettings.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/profile/PackProfile.h"
+#include "minecraft/update/AssetUpdateTask.h"
+#include "minecraft/update/FoldersTask.h"
+#include "minecraft/update/LegacyFMLLibrariesTask.h"
+#include "minecraft/update/LibrariesTask.h"
 
 #include <QDebug>
 #include <QDir>
@@ -266,9 +270,15 @@ QString MinecraftInstance::statusText() const
 }
 
 // The launch builds these.
+// Each task decides by itself at run time whether it has work to do.
 QList<Task::Ptr> MinecraftInstance::buildUpdateTask()
 {
-    return {};
+    return {
+        makeShared<FoldersTask>(this),
+        makeShared<LibrariesTask>(this),
+        makeShared<LegacyFMLLibrariesTask>(this),
+        makeShared<AssetUpdateTask>(this),
+    };
 }
 
 // The launch builds this.
