@@ -53,7 +53,6 @@ class Application : public QApplication, public AppServices {
     Q_OBJECT
 
 public:
-    using ProfilerFactories = std::map<QString, std::shared_ptr<BaseProfilerFactory>>;
 
     // What start-up left; main() turns it into the exit code.
     enum Status : quint8 {
@@ -90,12 +89,12 @@ public:
     // "UserAgentOverride" with every "$LAUNCHER_VER" replaced by the version, or the built-in one.
     QString userAgentString() const;
 
-    AccountList *accounts();
+    AccountList *accounts() override;
     InstanceList *instances();
     IconList *icons();
     ThemeRegistry *themeRegistry();
     TranslationsModel *translations();
-    const ProfilerFactories &profilers() const;
+    const ProfilerFactories &profilers() const override;
     LogModel *logModel();
     // Made on the first call.
     JavaInstallList *javaInstallList() override;

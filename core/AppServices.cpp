@@ -40,3 +40,14 @@ Meta::Index *AppServices::metaIndexInUse()
     AppServices *services = instance();
     return services ? services->metaIndex() : nullptr;
 }
+
+const AppServices::ProfilerFactories &AppServices::profilers() const
+{
+    static const ProfilerFactories none;
+    return none;
+}
+
+bool AppServices::saveIconImage(const QString &, int, const QString &) const
+{
+    return false;
+}

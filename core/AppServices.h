@@ -5,6 +5,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
+#include <memory>
+
+class AccountList;
+class BaseProfilerFactory;
 class QNetworkAccessManager;
 class HttpMetaCache;
 class JavaInstallList;
@@ -40,6 +45,15 @@ public:
     // The Java installations detected on this machine, made on first use; null where there are
     // none, such as in tools without an application.
     virtual JavaInstallList *javaInstallList() { return nullptr; }
+    // The accounts of this run; null where there are none (tools, tests that need none).
+    virtual AccountList *accounts() { return nullptr; }
+    // The profiler tools by key ("generic", "jprofiler", "jvisualvm"), in key order; empty where
+    // there are none.
+    using ProfilerFactories = std::map<QString, std::shared_ptr<BaseProfilerFactory>>;
+    virtual const ProfilerFactories &profilers() const;
+    // Writes the instance icon of the key as a size-by-size PNG image to the path; false when it
+    // could not be written. Nothing is written where there are no icons.
+    virtual bool saveIconImage(const QString &iconKey, int size, const QString &path) const;
     // Shows the main window again after a game that closed it has ended; nothing where there is
     // no window.
     virtual void showMainWindow() {}

@@ -24,6 +24,8 @@ public:
     QString findJarFile(const QString &name) const override { return jarFiles.value(name); }
     QString javaInstallDir() const override { return javaDir; }
     JavaInstallList *javaInstallList() override { return javaList; }
+    AccountList *accounts() override { return accountList; }
+    const ProfilerFactories &profilers() const override { return profilerFactories; }
     int capabilities() const override { return capabilityFlags; }
     QString userAgent() const override { return agent; }
     QString flameApiKey() const override { return flameKey; }
@@ -37,6 +39,8 @@ public:
     HttpMetaCache *cache = nullptr;               // not owned
     JavaInstallList *javaList = nullptr;          // not owned
     Meta::Index *index = nullptr;                 // not owned
+    AccountList *accountList = nullptr;           // not owned
+    ProfilerFactories profilerFactories;
     SavePathRegistry registry;
     QHash<QString, QString> jarFiles; // name → path
     QString javaDir;
