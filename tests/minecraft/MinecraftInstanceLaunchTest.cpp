@@ -2,6 +2,7 @@
 
 #include "core/BuildInfo.h"
 #include "minecraft/launch/MinecraftTarget.h"
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/TestSession.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -422,6 +424,13 @@ void MinecraftInstanceLaunchTest::describesLaunch()
     fixture.set("UseNativeGLFW", true);
     fixture.set("Env", QStringLiteral(R"({"B": 2, "A": "one"})"));
     MinecraftInstance &instance = fixture.instance();
+    // The description lists what the mod models hold; the launch reads the folders first.
+    for (ResourceFolderModel *model : {static_cast<ResourceFolderModel *>(instance.modsModel()),
+                                       static_cast<ResourceFolderModel *>(instance.coreModsModel())}) {
+        QSignalSpy read(model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model->update());
+        QVERIFY(read.wait());
+    }
 
     const QString root = fixture.env().instanceRoot();
     const QStringList expected{
