@@ -14,6 +14,20 @@
 
 #include <QDir>
 
+#include <utility>
+
+namespace {
+
+template <typename Model, typename... Args>
+Model *madeOnce(std::unique_ptr<Model> &member, Args &&...args)
+{
+    if (!member)
+        member = std::make_unique<Model>(std::forward<Args>(args)...);
+    return member.get();
+}
+
+} // namespace
+
 bool MinecraftInstance::keepsResourceMetadata() const
 {
     // Read once per model: a model keeps what it was made with.
@@ -22,49 +36,37 @@ bool MinecraftInstance::keepsResourceMetadata() const
 
 ModFolderModel *MinecraftInstance::modsModel()
 {
-    if (!m_modsModel)
-        m_modsModel = std::make_unique<ModFolderModel>(modsFolder(), this, keepsResourceMetadata(), true);
-    return m_modsModel.get();
+    return madeOnce(m_modsModel, modsFolder(), this, keepsResourceMetadata(), true);
 }
 
 ModFolderModel *MinecraftInstance::coreModsModel()
 {
-    if (!m_coreModsModel)
-        m_coreModsModel = std::make_unique<ModFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("coremods")),
-                                                           this, keepsResourceMetadata(), true);
-    return m_coreModsModel.get();
+    return madeOnce(m_coreModsModel, FS::joinPaths(gameFolder(), QStringLiteral("coremods")), this,
+                    keepsResourceMetadata(), true);
 }
 
 ModFolderModel *MinecraftInstance::nilModsModel()
 {
-    if (!m_nilModsModel)
-        m_nilModsModel = std::make_unique<ModFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("nilmods")),
-                                                          this, keepsResourceMetadata(), false);
-    return m_nilModsModel.get();
+    return madeOnce(m_nilModsModel, FS::joinPaths(gameFolder(), QStringLiteral("nilmods")), this,
+                    keepsResourceMetadata(), false);
 }
 
 ResourcePackFolderModel *MinecraftInstance::resourcePacksModel()
 {
-    if (!m_resourcePacksModel)
-        m_resourcePacksModel = std::make_unique<ResourcePackFolderModel>(
-            FS::joinPaths(gameFolder(), QStringLiteral("resourcepacks")), this, keepsResourceMetadata());
-    return m_resourcePacksModel.get();
+    return madeOnce(m_resourcePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("resourcepacks")), this,
+                    keepsResourceMetadata());
 }
 
 TexturePackFolderModel *MinecraftInstance::texturePacksModel()
 {
-    if (!m_texturePacksModel)
-        m_texturePacksModel = std::make_unique<TexturePackFolderModel>(
-            FS::joinPaths(gameFolder(), QStringLiteral("texturepacks")), this, keepsResourceMetadata());
-    return m_texturePacksModel.get();
+    return madeOnce(m_texturePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("texturepacks")), this,
+                    keepsResourceMetadata());
 }
 
 ShaderPackFolderModel *MinecraftInstance::shaderPacksModel()
 {
-    if (!m_shaderPacksModel)
-        m_shaderPacksModel = std::make_unique<ShaderPackFolderModel>(
-            FS::joinPaths(gameFolder(), QStringLiteral("shaderpacks")), this, keepsResourceMetadata());
-    return m_shaderPacksModel.get();
+    return madeOnce(m_shaderPacksModel, FS::joinPaths(gameFolder(), QStringLiteral("shaderpacks")), this,
+                    keepsResourceMetadata());
 }
 
 DataPackFolderModel *MinecraftInstance::dataPacksModel()
@@ -82,9 +84,7 @@ void MinecraftInstance::dropDataPacksModel()
 
 WorldList *MinecraftInstance::worldsModel()
 {
-    if (!m_worldsModel)
-        m_worldsModel = std::make_unique<WorldList>(FS::joinPaths(gameFolder(), QStringLiteral("saves")), this);
-    return m_worldsModel.get();
+    return madeOnce(m_worldsModel, FS::joinPaths(gameFolder(), QStringLiteral("saves")), this);
 }
 
 QString MinecraftInstance::globalDataPacksPath()

@@ -2,6 +2,7 @@
 
 #include "core/BuildInfo.h"
 #include "minecraft/launch/MinecraftTarget.h"
+#include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/common/TestFiles.h"
@@ -90,6 +91,7 @@ private slots:
     void buildsJavaArguments_data();
     void buildsJavaArguments();
     void addsProfileJvmArguments();
+    void listsJarModsInProfileOrder();
     void buildsGameArguments_data();
     void buildsGameArguments();
     void writesLaunchScript_data();
@@ -216,6 +218,21 @@ void MinecraftInstanceLaunchTest::addsProfileJvmArguments()
                             QStringLiteral("-javaagent:") + agents + QStringLiteral("plain/2.0/plain-2.0.jar"),
                             QStringLiteral("-Dorg.lwjgl.glfw.libname=") + glfw,
                         }));
+}
+
+void MinecraftInstanceLaunchTest::listsJarModsInProfileOrder()
+{
+    const QJsonObject patch{
+        {QStringLiteral("+jarMods"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("zeta.jar")}},
+                                                QJsonObject{{QStringLiteral("name"), QStringLiteral("alpha.zip")}}}},
+    };
+    LaunchFixture fixture(patch);
+    QVERIFY(fixture.ready());
+    QStringList paths;
+    for (const auto &mod : fixture.instance().jarModFiles())
+        paths << mod->fileinfo().filePath();
+    const QString jarMods = fixture.instance().jarModsFolder();
+    QCOMPARE(paths, (QStringList{jarMods + QStringLiteral("/zeta.jar"), jarMods + QStringLiteral("/alpha.zip")}));
 }
 
 void MinecraftInstanceLaunchTest::buildsGameArguments_data()

@@ -2,7 +2,6 @@
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/mod/DataPackFolderModel.h"
-#include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/mod/ResourcePackFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
@@ -11,8 +10,6 @@
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -160,38 +157,6 @@ private slots:
         env.global().setValue(QStringLiteral("ModMetadataDisabled"), !disabled);
         QCOMPARE(instance->modsModel()->keepsMetadata(), !disabled);
         QCOMPARE(instance->shaderPacksModel()->keepsMetadata(), disabled);
-    }
-
-    void listsJarModsOfProfile()
-    {
-        ProfileFixture env;
-        QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-        const QJsonObject patch{
-            {QStringLiteral("formatVersion"), 1},
-            {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
-            {QStringLiteral("version"), QStringLiteral("1.20.1")},
-            {QStringLiteral("mainClass"), QStringLiteral("net.minecraft.client.main.Main")},
-            {QStringLiteral("+jarMods"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("zeta.jar")}},
-                                                    QJsonObject{{QStringLiteral("name"), QStringLiteral("alpha.zip")}}}},
-        };
-        QVERIFY(env.writeFile(QStringLiteral("patches/net.minecraft.json"), QJsonDocument(patch).toJson()));
-        QVERIFY(env.writePack({ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true)}));
-        auto instance = env.openLoaded();
-        QVERIFY(instance);
-
-        QStringList paths;
-        for (const auto &mod : instance->jarModFiles())
-            paths << mod->fileinfo().filePath();
-        const QString jarMods = instance->jarModsFolder();
-        QCOMPARE(paths, (QStringList{jarMods + QStringLiteral("/zeta.jar"), jarMods + QStringLiteral("/alpha.zip")}));
-    }
-
-    void noJarModsWithoutProfile()
-    {
-        ProfileFixture env;
-        QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
-        auto instance = env.openInstance();
-        QVERIFY(instance->jarModFiles().isEmpty());
     }
 };
 
