@@ -6,7 +6,13 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/Time.h"
 #include "minecraft/instances/InstanceSettings.h"
+#include "minecraft/mod/DataPackFolderModel.h"
 #include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/mod/ResourcePackFolderModel.h"
+#include "minecraft/mod/ShaderPackFolderModel.h"
+#include "minecraft/mod/TexturePackFolderModel.h"
+#include "minecraft/mod/WorldList.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/update/AssetUpdateTask.h"
 #include "minecraft/update/FoldersTask.h"
@@ -130,6 +136,13 @@ void MinecraftInstance::registerTypeSettings()
     settings.registerSettingKey(QStringLiteral("VeltraneMinecraftVersion"), QString());
     settings.registerSettingKey(QStringLiteral("GlobalDataPacksEnabled"), false);
     settings.registerSettingKey(QStringLiteral("GlobalDataPacksPath"), QString());
+    // The next request builds the data pack model again, over the new folder or not at all.
+    for (const char *id : {"GlobalDataPacksEnabled", "GlobalDataPacksPath"}) {
+        if (const auto setting = settings.findSetting(QLatin1String(id))) {
+            connect(setting.get(), &Setting::SettingChanged, this, &MinecraftInstance::dropDataPacksModel);
+            connect(setting.get(), &Setting::settingReset, this, &MinecraftInstance::dropDataPacksModel);
+        }
+    }
     settings.registerSettingKey(QStringLiteral("OverrideModDownloadLoaders"), false);
     settings.registerSettingKey(QStringLiteral("ModDownloadLoaders"), QStringLiteral("[]"));
 
@@ -232,7 +245,10 @@ JavaVersionInfo MinecraftInstance::javaVersionSetting()
 QList<std::shared_ptr<Mod>> MinecraftInstance::jarModFiles() const
 {
     QList<std::shared_ptr<Mod>> mods;
-    for (const Library::Ptr &jarMod : m_packProfile->launchProfile()->jarMods()) {
+    const auto profile = m_packProfile->launchProfile();
+    if (!profile)
+        return mods;
+    for (const Library::Ptr &jarMod : profile->jarMods()) {
         QStringList jars, natives, natives32, natives64;
         jarMod->collectFiles(launchPlatform(), jars, natives, natives32, natives64, jarModsFolder());
         if (!jars.isEmpty())
@@ -286,5 +302,3 @@ QProcessEnvironment MinecraftInstance::gameEnvironment()
     return launchEnvironment();
 }
 
-// The launch menu comes with the instance's resources.
-void MinecraftInstance::fillLaunchMenu(QMenu *) {}

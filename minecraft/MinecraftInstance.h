@@ -10,9 +10,16 @@
 
 #include <memory>
 
+class DataPackFolderModel;
 class LaunchProfile;
 class Mod;
+class ModFolderModel;
 class PackProfile;
+class ResourceFolderModel;
+class ResourcePackFolderModel;
+class ShaderPackFolderModel;
+class TexturePackFolderModel;
+class WorldList;
 
 // The game instance: an instance folder holding the game folder ("minecraft", or ".minecraft"
 // when only that exists), the component list "zlr-pack.json" with its patches, and
@@ -60,11 +67,29 @@ public:
     void dropLaunchProfile() override;
     bool canEdit() const override { return true; }
     bool canExport() const override { return true; }
-    void fillLaunchMenu(QMenu *menu) override;
     QStringList detailedDescription(std::shared_ptr<AuthSession> session,
                                     std::shared_ptr<MinecraftTarget> target) override;
 
     PackProfile *packProfile() const { return m_packProfile.get(); }
+
+    // The models of the game folder's resources, made on first use (making their folders, except
+    // "nilmods") and owned by the instance. They keep metadata files unless the global
+    // "ModMetadataDisabled" was on when they were made.
+    ModFolderModel *modsModel();
+    ModFolderModel *coreModsModel();
+    ModFolderModel *nilModsModel();
+    ResourcePackFolderModel *resourcePacksModel();
+    TexturePackFolderModel *texturePacksModel();
+    ShaderPackFolderModel *shaderPacksModel();
+    // Null while "GlobalDataPacksEnabled" is off. A change of that setting or of
+    // "GlobalDataPacksPath" drops the model; the next call decides again.
+    DataPackFolderModel *dataPacksModel();
+    WorldList *worldsModel();
+    // "GlobalDataPacksPath", or "datapacks" when empty; a relative path lies in the game folder.
+    QString globalDataPacksPath();
+    // Mods, core mods, nil mods, resource packs, texture packs, shader packs and data packs,
+    // made when missing; the data pack entry is null while global data packs are off.
+    QList<ResourceFolderModel *> allResourceModels();
 
     // Absolute, clean folders in the instance folder (not in the game folder).
     QString nativesFolder() const;
@@ -109,11 +134,21 @@ private:
     QString instanceSubfolder(const QString &name) const;
     void collectLaunchFiles(QStringList &jars, QStringList &nativeJars) const;
     void loadComponentList();
-    bool hasJarModFiles(const LaunchProfile &profile) const;
     QStringList nativeLibraryOverrides();
     QString windowParameters();
-    QStringList describeResourceFolder(const QString &label, const QString &folder) const;
+    QStringList describeResourceFolder(const QString &label, const ResourceFolderModel &model) const;
     QStringList describeJarMods(const LaunchProfile &profile) const;
 
+    bool keepsResourceMetadata() const;
+    void dropDataPacksModel();
+
     std::unique_ptr<PackProfile> m_packProfile;
+    std::unique_ptr<ModFolderModel> m_modsModel;
+    std::unique_ptr<ModFolderModel> m_coreModsModel;
+    std::unique_ptr<ModFolderModel> m_nilModsModel;
+    std::unique_ptr<ResourcePackFolderModel> m_resourcePacksModel;
+    std::unique_ptr<ShaderPackFolderModel> m_shaderPacksModel;
+    std::unique_ptr<TexturePackFolderModel> m_texturePacksModel;
+    std::unique_ptr<DataPackFolderModel> m_dataPacksModel;
+    std::unique_ptr<WorldList> m_worldsModel;
 };

@@ -13,7 +13,8 @@
 #include "meta/versionfile/LaunchProfile.h"
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/MinecraftTarget.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/update/AssetFolders.h"
 #include "net/HttpMetaCache.h"
@@ -102,16 +103,6 @@ bool MinecraftInstance::needsOnlineFixes()
     return profile && profile->hasTrait(QStringLiteral("legacyServices")) && setting(*this, "OnlineFixes").toBool();
 }
 
-bool MinecraftInstance::hasJarModFiles(const LaunchProfile &profile) const
-{
-    const QString folder = jarModsFolder();
-    return std::any_of(profile.jarMods().cbegin(), profile.jarMods().cend(), [&](const Library::Ptr &library) {
-        QStringList jars, natives, natives32, natives64;
-        library->collectFiles(launchPlatform(), jars, natives, natives32, natives64, folder);
-        return !jars.isEmpty();
-    });
-}
-
 QStringList MinecraftInstance::nativeLibraryOverrides()
 {
     // The launcher detects no system copies of these libraries on this platform; only the
@@ -138,7 +129,7 @@ QStringList MinecraftInstance::jvmArgumentList()
     if (!profile)
         return arguments;
 
-    if (hasJarModFiles(*profile))
+    if (!jarModFiles().isEmpty())
         arguments << QStringLiteral("-Dfml.ignoreInvalidMinecraftCertificates=true")
                   << QStringLiteral("-Dfml.ignorePatchDiscrepancies=true");
     if (!profile->jvmArgs().isEmpty()) {
@@ -348,24 +339,21 @@ QMap<QString, QString> MinecraftInstance::censorMap(std::shared_ptr<AuthSession>
     return filter;
 }
 
-QStringList MinecraftInstance::describeResourceFolder(const QString &label, const QString &folder) const
+QStringList MinecraftInstance::describeResourceFolder(const QString &label, const ResourceFolderModel &model) const
 {
-    QList<Resource> resources;
-    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries)
-        resources.append(Resource(entry));
+    QList<Resource *> resources = model.listResources();
     if (resources.isEmpty())
         return {};
 
     QCollator collator;
-    std::sort(resources.begin(), resources.end(), [&collator](const Resource &left, const Resource &right) {
-        return collator.compare(left.fileinfo().completeBaseName(), right.fileinfo().completeBaseName()) < 0;
+    std::sort(resources.begin(), resources.end(), [&collator](const Resource *left, const Resource *right) {
+        return collator.compare(left->fileinfo().completeBaseName(), right->fileinfo().completeBaseName()) < 0;
     });
     QStringList lines{label + QLatin1Char(':')};
-    for (const Resource &resource : resources) {
-        const QString name = resource.fileinfo().completeBaseName();
-        lines << (resource.enabled() ? QStringLiteral("  [✔] ") + name
-                                     : QStringLiteral("  [✘] ") + name + QStringLiteral(" (disabled)"));
+    for (const Resource *resource : resources) {
+        const QString name = resource->fileinfo().completeBaseName();
+        lines << (resource->enabled() ? QStringLiteral("  [✔] ") + name
+                                      : QStringLiteral("  [✘] ") + name + QStringLiteral(" (disabled)"));
     }
     lines << QString();
     return lines;
@@ -399,8 +387,8 @@ QStringList MinecraftInstance::detailedDescription(std::shared_ptr<AuthSession>,
     const auto profile = m_packProfile->launchProfile();
     lines << QStringLiteral("Main class: ") + (profile ? profile->mainClass() : QString()) << QString();
 
-    lines += describeResourceFolder(QStringLiteral("Mods"), modsFolder());
-    lines += describeResourceFolder(QStringLiteral("Core Mods"), FS::joinPaths(gameFolder(), QStringLiteral("coremods")));
+    lines += describeResourceFolder(QStringLiteral("Mods"), *modsModel());
+    lines += describeResourceFolder(QStringLiteral("Core Mods"), *coreModsModel());
     if (profile)
         lines += describeJarMods(*profile);
     if (const auto traits = profileTraits(); !traits.isEmpty())

@@ -28,6 +28,7 @@
 #include "minecraft/launch/steps/TaskStepWrapper.h"
 #include "minecraft/launch/steps/TextPrint.h"
 #include "minecraft/launch/steps/VerifyJavaInstall.h"
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 
 #include <QPointer>
@@ -116,10 +117,9 @@ LaunchTask *MinecraftInstance::buildLaunchTask(std::shared_ptr<AuthSession> sess
             task->addStepAtEnd(makeShared<TaskStepWrapper>(task.get(), update));
     }
     task->addStepAtEnd(makeShared<ModMinecraftJar>(task.get()));
-    // The mod folder models come with the instance's resource models; until then there is no
-    // model to re-read, and each folder counts as read.
-    task->addStepAtEnd(makeShared<ScanModFolders>(task.get(), ScanModFolders::Rescan(), ScanModFolders::Rescan(),
-                                                  ScanModFolders::Rescan()));
+    task->addStepAtEnd(makeShared<ScanModFolders>(task.get(), ScanModFolders::rescanOf(modsModel()),
+                                                  ScanModFolders::rescanOf(coreModsModel()),
+                                                  ScanModFolders::rescanOf(nilModsModel())));
     task->addStepAtEnd(makeShared<EnsureAvailableMemory>(task.get()));
     task->addStepAtEnd(makeShared<PrintInstanceInfo>(task.get(), session, target));
     task->addStepAtEnd(makeShared<ExtractNatives>(task.get()));

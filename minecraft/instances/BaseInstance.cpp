@@ -5,7 +5,10 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/CommandLine.h"
 #include "core/text/Json.h"
+#include "java/tools/BaseProfilerFactory.h"
+#include "minecraft/auth/AccountList.h"
 #include "minecraft/instances/InstanceSettings.h"
+#include "minecraft/instances/LaunchMenuEntry.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -47,6 +50,76 @@ void BaseInstance::dropLaunchProfile() {}
 bool BaseInstance::canStartLaunch() const
 {
     return !m_broken && !m_running;
+}
+
+namespace {
+
+LaunchMenuEntry launchEntry(const QString &text, LaunchMode mode)
+{
+    LaunchMenuEntry entry;
+    entry.text = text;
+    entry.mode = mode;
+    return entry;
+}
+
+LaunchMenuEntry accountEntry(const MinecraftAccount::Ptr &account)
+{
+    LaunchMenuEntry entry = launchEntry(account->labelWithStatus(), LaunchMode::Normal);
+    entry.submenu = BaseInstance::tr("Launch &As");
+    entry.account = account;
+    entry.icon = account->renderHeadIcon(64, 64);
+    if (entry.icon.isNull())
+        entry.iconName = QStringLiteral("noaccount");
+    return entry;
+}
+
+LaunchMenuEntry profilerEntry(const QString &text, const QString &key, bool checked, bool enabled)
+{
+    LaunchMenuEntry entry;
+    entry.kind = LaunchMenuEntry::Kind::Profiler;
+    entry.text = text;
+    entry.profilerKey = key;
+    entry.checked = checked;
+    entry.enabled = enabled;
+    return entry;
+}
+
+} // namespace
+
+QList<LaunchMenuEntry> BaseInstance::launchMenu()
+{
+    LaunchMenuEntry launch = launchEntry(tr("&Launch"), LaunchMode::Normal);
+    launch.standardKey = QKeySequence::Open;
+    LaunchMenuEntry offline = launchEntry(tr("Launch &Offline"), LaunchMode::Offline);
+    offline.shortcut = QKeySequence(tr("Ctrl+Shift+O"));
+    QList<LaunchMenuEntry> entries{launch, offline};
+
+    AppServices *services = AppServices::instance();
+    // With a single account there is nothing to choose: the launch takes it anyway.
+    if (const AccountList *accounts = services ? services->accounts() : nullptr; accounts && accounts->count() > 1)
+        for (int row = 0; row < accounts->count(); ++row)
+            entries << accountEntry(accounts->at(row));
+
+    LaunchMenuEntry section;
+    section.kind = LaunchMenuEntry::Kind::Section;
+    section.text = tr("Profilers");
+    entries << section;
+
+    // The choices are exclusive: a stored key that names no tool leaves "no profiler" chosen.
+    const QString chosen = settingsObject()->value(QStringLiteral("Profiler")).toString();
+    static const AppServices::ProfilerFactories noFactories;
+    const AppServices::ProfilerFactories &factories = services ? services->profilers() : noFactories;
+    const bool known = factories.find(chosen) != factories.end();
+    entries << profilerEntry(tr("&No Profiler"), QString(), !known, true);
+    for (const auto &[key, factory] : factories)
+        entries << profilerEntry(factory->name(), key, key == chosen, factory->check(nullptr));
+    return entries;
+}
+
+void BaseInstance::selectProfiler(const QString &key)
+{
+    settingsObject()->setValue(QStringLiteral("Profiler"), key);
+    emit profilerChanged();
 }
 
 QString BaseInstance::id() const

@@ -20,7 +20,7 @@
 class AuthSession;
 class LaunchTask;
 class MinecraftTarget;
-class QMenu;
+struct LaunchMenuEntry;
 
 // One instance: a folder below an instance root with its settings in "instance.cfg". The base
 // owns what every type shares (folder, settings, uuid, running, crashed and broken flags,
@@ -78,7 +78,9 @@ public:
     virtual bool canStartLaunch() const;
     virtual bool canEdit() const = 0;
     virtual bool canExport() const = 0;
-    virtual void fillLaunchMenu(QMenu *menu) = 0;
+    // The entries of the windows' launch menu, built anew for each showing: launch, launch
+    // offline, with more than one account a "Launch &As" submenu, then the profiler choices.
+    virtual QList<LaunchMenuEntry> launchMenu();
     virtual QStringList detailedDescription(std::shared_ptr<AuthSession> session,
                                             std::shared_ptr<MinecraftTarget> target) = 0;
 
@@ -129,6 +131,9 @@ public:
     // After the game version changed: with automatic Java switching on globally and for the
     // instance, an overridden Java path gives way, so the automatic choice is made again.
     void releaseJavaForAutomaticChoice();
+
+    // Stores the profiler the next launch attaches ("Profiler"; empty for none) and announces it.
+    void selectProfiler(const QString &key);
 
     QString preLaunchCommand();
     QString preLoadCommand();

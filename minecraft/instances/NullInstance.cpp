@@ -1,5 +1,7 @@
 #include "minecraft/instances/NullInstance.h"
 
+#include "minecraft/instances/LaunchMenuEntry.h"
+
 #include <utility>
 
 NullInstance::NullInstance(SettingsObject *globalSettings, std::unique_ptr<SettingsObject> settings,
@@ -23,4 +25,9 @@ QString NullInstance::statusText() const
 QStringList NullInstance::detailedDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>)
 {
     return {QStringLiteral("Null instance - placeholder.")};
+}
+
+QList<LaunchMenuEntry> NullInstance::launchMenu()
+{
+    return {};
 }

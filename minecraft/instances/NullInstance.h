@@ -29,7 +29,8 @@ public:
     bool canStartLaunch() const override { return false; }
     bool canEdit() const override { return false; }
     bool canExport() const override { return false; }
-    void fillLaunchMenu(QMenu *) override {}
+    // A broken instance has nothing to launch.
+    QList<LaunchMenuEntry> launchMenu() override;
     QStringList detailedDescription(std::shared_ptr<AuthSession> session,
                                     std::shared_ptr<MinecraftTarget> target) override;
 

@@ -2,6 +2,8 @@
 
 #include "core/BuildInfo.h"
 #include "minecraft/launch/MinecraftTarget.h"
+#include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/TestSession.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -88,6 +91,7 @@ private slots:
     void buildsJavaArguments_data();
     void buildsJavaArguments();
     void addsProfileJvmArguments();
+    void listsJarModsInProfileOrder();
     void buildsGameArguments_data();
     void buildsGameArguments();
     void writesLaunchScript_data();
@@ -214,6 +218,21 @@ void MinecraftInstanceLaunchTest::addsProfileJvmArguments()
                             QStringLiteral("-javaagent:") + agents + QStringLiteral("plain/2.0/plain-2.0.jar"),
                             QStringLiteral("-Dorg.lwjgl.glfw.libname=") + glfw,
                         }));
+}
+
+void MinecraftInstanceLaunchTest::listsJarModsInProfileOrder()
+{
+    const QJsonObject patch{
+        {QStringLiteral("+jarMods"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("zeta.jar")}},
+                                                QJsonObject{{QStringLiteral("name"), QStringLiteral("alpha.zip")}}}},
+    };
+    LaunchFixture fixture(patch);
+    QVERIFY(fixture.ready());
+    QStringList paths;
+    for (const auto &mod : fixture.instance().jarModFiles())
+        paths << mod->fileinfo().filePath();
+    const QString jarMods = fixture.instance().jarModsFolder();
+    QCOMPARE(paths, (QStringList{jarMods + QStringLiteral("/zeta.jar"), jarMods + QStringLiteral("/alpha.zip")}));
 }
 
 void MinecraftInstanceLaunchTest::buildsGameArguments_data()
@@ -422,6 +441,13 @@ void MinecraftInstanceLaunchTest::describesLaunch()
     fixture.set("UseNativeGLFW", true);
     fixture.set("Env", QStringLiteral(R"({"B": 2, "A": "one"})"));
     MinecraftInstance &instance = fixture.instance();
+    // The description lists what the mod models hold; the launch reads the folders first.
+    for (ResourceFolderModel *model : {static_cast<ResourceFolderModel *>(instance.modsModel()),
+                                       static_cast<ResourceFolderModel *>(instance.coreModsModel())}) {
+        QSignalSpy read(model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model->update());
+        QVERIFY(read.wait());
+    }
 
     const QString root = fixture.env().instanceRoot();
     const QStringList expected{

@@ -37,6 +37,8 @@ public:
     static QStringList filesBelow(const QString &root);
 
     INISettingsObject &global() { return *m_global; }
+    // The installed services, for a test to add accounts or profiler tools.
+    TestServices &services() { return m_services; }
     INISettingsObject &playTime() { return *m_playTime; }
 
 private:

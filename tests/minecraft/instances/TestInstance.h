@@ -27,7 +27,6 @@ public:
     QHash<QString, QString> instanceVariables() override { return {}; }
     bool canEdit() const override { return true; }
     bool canExport() const override { return true; }
-    void fillLaunchMenu(QMenu *) override {}
     QStringList detailedDescription(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>) override
     {
         return {};

@@ -1,0 +1,103 @@
+// The models of a game instance's local resources: made on first use, owned by the instance.
+
+#include "minecraft/MinecraftInstance.h"
+
+#include "core/AppServices.h"
+#include "core/files/FileSystem.h"
+#include "core/settings/SettingsObject.h"
+#include "minecraft/mod/DataPackFolderModel.h"
+#include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/mod/ResourcePackFolderModel.h"
+#include "minecraft/mod/ShaderPackFolderModel.h"
+#include "minecraft/mod/TexturePackFolderModel.h"
+#include "minecraft/mod/WorldList.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace {
+
+template <typename Model, typename... Args>
+Model *madeOnce(std::unique_ptr<Model> &member, Args &&...args)
+{
+    if (!member)
+        member = std::make_unique<Model>(std::forward<Args>(args)...);
+    return member.get();
+}
+
+} // namespace
+
+bool MinecraftInstance::keepsResourceMetadata() const
+{
+    // Read once per model: a model keeps what it was made with.
+    return !AppServices::boolSetting(QStringLiteral("ModMetadataDisabled"));
+}
+
+ModFolderModel *MinecraftInstance::modsModel()
+{
+    return madeOnce(m_modsModel, modsFolder(), this, keepsResourceMetadata(), true);
+}
+
+ModFolderModel *MinecraftInstance::coreModsModel()
+{
+    return madeOnce(m_coreModsModel, FS::joinPaths(gameFolder(), QStringLiteral("coremods")), this,
+                    keepsResourceMetadata(), true);
+}
+
+ModFolderModel *MinecraftInstance::nilModsModel()
+{
+    return madeOnce(m_nilModsModel, FS::joinPaths(gameFolder(), QStringLiteral("nilmods")), this,
+                    keepsResourceMetadata(), false);
+}
+
+ResourcePackFolderModel *MinecraftInstance::resourcePacksModel()
+{
+    return madeOnce(m_resourcePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("resourcepacks")), this,
+                    keepsResourceMetadata());
+}
+
+TexturePackFolderModel *MinecraftInstance::texturePacksModel()
+{
+    return madeOnce(m_texturePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("texturepacks")), this,
+                    keepsResourceMetadata());
+}
+
+ShaderPackFolderModel *MinecraftInstance::shaderPacksModel()
+{
+    return madeOnce(m_shaderPacksModel, FS::joinPaths(gameFolder(), QStringLiteral("shaderpacks")), this,
+                    keepsResourceMetadata());
+}
+
+DataPackFolderModel *MinecraftInstance::dataPacksModel()
+{
+    if (!m_dataPacksModel && settingsObject()->value(QStringLiteral("GlobalDataPacksEnabled")).toBool())
+        m_dataPacksModel =
+            std::make_unique<DataPackFolderModel>(globalDataPacksPath(), this, keepsResourceMetadata(), true);
+    return m_dataPacksModel.get();
+}
+
+void MinecraftInstance::dropDataPacksModel()
+{
+    m_dataPacksModel.reset();
+}
+
+WorldList *MinecraftInstance::worldsModel()
+{
+    return madeOnce(m_worldsModel, FS::joinPaths(gameFolder(), QStringLiteral("saves")), this);
+}
+
+QString MinecraftInstance::globalDataPacksPath()
+{
+    QString path = settingsObject()->value(QStringLiteral("GlobalDataPacksPath")).toString();
+    if (path.isEmpty())
+        path = QStringLiteral("datapacks");
+    // An absolute path comes back unchanged.
+    return QDir(gameFolder()).filePath(path);
+}
+
+QList<ResourceFolderModel *> MinecraftInstance::allResourceModels()
+{
+    return {modsModel(),          coreModsModel(),     nilModsModel(),  resourcePacksModel(),
+            texturePacksModel(), shaderPacksModel(), dataPacksModel()};
+}

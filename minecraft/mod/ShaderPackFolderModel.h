@@ -1,0 +1,17 @@
+#pragma once
+
+#include "minecraft/mod/ResourceFolderModel.h"
+
+// The shader packs of an instance; the folder is made when missing. Its metadata files lie in
+// the folder itself, beside the packs, so the folder is the only path watched.
+class ShaderPackFolderModel : public ResourceFolderModel {
+    Q_OBJECT
+
+public:
+    ShaderPackFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata,
+                          QObject *parent = nullptr);
+
+    QString indexDir() const override;
+    void startWatching() override;
+    void stopWatching() override;
+};
