@@ -1,4 +1,3 @@
-#include "app/GlobalSettings.h"
 #include "bench/BenchServices.h"
 #include "core/logs/LogModel.h"
 #include "core/settings/INISettingsObject.h"
@@ -44,9 +43,22 @@ QString jarsFolder()
 
 class LaunchServices : public BenchServices {
 public:
+    // The global settings a launch reads, at the application's defaults (registering all of
+    // them would need a graphical application for the fonts).
     explicit LaunchServices(const QString &settingsFile) : m_settings(settingsFile)
     {
-        GlobalSettings::registerAll(m_settings);
+        const QList<std::pair<const char *, QVariant>> defaults{
+            {"JavaPath", ""},          {"JvmArgs", ""},           {"MinMemAlloc", 512},       {"MaxMemAlloc", 4096},
+            {"PermGen", 128},          {"OnlineFixes", false},    {"LaunchMaximized", false}, {"MinecraftWinWidth", 854},
+            {"MinecraftWinHeight", 480}, {"WrapperCommand", ""},  {"PreLaunchCommand", ""},   {"PreLoadCommand", ""},
+            {"PostExitCommand", ""},   {"QuitAfterGameStop", false}, {"CloseAfterLaunch", false},
+            {"JavaSignature", ""},     {"JavaVersion", ""},       {"JavaVendor", ""},         {"JavaArchitecture", ""},
+            {"JavaRealArchitecture", ""}, {"IgnoreJavaCompatibility", false}, {"LowMemWarning", true},
+            {"RecordGameTime", true},  {"ShowGameTime", true},    {"CountGameTime", true},    {"Env", "{}"},
+            {"ConsoleMaxLines", 100000}, {"ConsoleOverflowStop", true}, {"AutomaticJavaSwitch", false},
+        };
+        for (const auto &[id, value] : defaults)
+            m_settings.registerSettingKey(QLatin1String(id), value);
     }
 
     SettingsObject *globalSettings() override { return &m_settings; }
@@ -195,7 +207,7 @@ int launchBench(const QStringList &args)
         return 1;
     }
     // The launch's own lines would only slow down the console.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false\n*.critical=false"));
     QTemporaryDir scratch;
     if (!scratch.isValid() || !QDir::setCurrent(scratch.path())) {
         err << "Cannot make a scratch folder: " << scratch.errorString() << '\n';
@@ -204,7 +216,6 @@ int launchBench(const QStringList &args)
     LaunchServices services(scratch.filePath(QStringLiteral("veltrane.cfg")));
     AppServices::install(&services);
     services.settings().setValue(QStringLiteral("JavaPath"), java);
-    services.settings().setValue(QStringLiteral("AutomaticJavaSwitch"), false);
 
     int status = 0;
     {
