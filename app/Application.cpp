@@ -28,6 +28,7 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
+#include "minecraft/instances/InstancePrompter.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "net/HttpMetaCache.h"
@@ -39,6 +40,7 @@
 #include "ui/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
 #include "ui/dialogs/PageDialog.h"
+#include "ui/dialogs/WidgetInstancePrompter.h"
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/pages/GenericPageProvider.h"
@@ -174,6 +176,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_s
 Application::~Application()
 {
     LogHandler::remove();
+    InstancePrompter::install(nullptr);
 }
 
 void Application::setIdentity()
@@ -406,6 +409,9 @@ void Application::createInstanceList()
                 std::make_unique<MinecraftInstance>(globalSettings, std::move(settings), rootDir));
         });
     m_instances = std::make_unique<InstanceList>(m_settings.get(), roots);
+    // Instance creation and the instance folder operations ask through message boxes.
+    m_instancePrompter = std::make_unique<WidgetInstancePrompter>();
+    InstancePrompter::install(m_instancePrompter.get());
     for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
         if (const auto setting = m_settings->findSetting(id))
             connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);

@@ -38,6 +38,7 @@ class QNetworkAccessManager;
 class ThemeRegistry;
 class TranslationsModel;
 class ViewLogWindow;
+class WidgetInstancePrompter;
 namespace Meta {
 class Index;
 }
@@ -243,6 +244,7 @@ private:
     std::unique_ptr<TranslationsModel> m_translations;
     std::unique_ptr<BasePageProvider> m_settingsPages;
     std::unique_ptr<ThemeRegistry> m_themes;
+    std::unique_ptr<WidgetInstancePrompter> m_instancePrompter;
     ProfilerFactories m_profilers;
 
     QString m_rootPath;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/tasks/Task.h"
+#include "minecraft/instances/InstancePrompter.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <utility>
 
+class MinecraftInstance;
 class SettingsObject;
 
 // The base of every task that makes an instance, or replaces an instance's content, from outside
@@ -19,6 +21,7 @@ class InstanceTask : public Task {
 public:
     // The user's answer about the save files of an older pack version during an update.
     enum class SavesDecision : quint8 { NotAsked = 0, Delete = 1, Keep = 2 };
+    using SimilarPackAction = InstancePrompter::SimilarPackAction;
 
     InstanceTask();
     ~InstanceTask() override;
@@ -59,11 +62,34 @@ public:
     // The typed name; else the base name followed by the version when there is one.
     QString composedName() const;
 
+    // Whether a pack that is already installed as an instance is updated there or installed anew.
+    // versionSuffix: empty, or " (version %1)" with the installed pack version. Asks nobody and
+    // creates anew while "SkipModpackUpdatePrompt" is on.
+    SimilarPackAction askSimilarPackAction(const QString &versionSuffix) const;
+    // Schedules a file an older pack version installed below folder for removal at the commit;
+    // with alsoCounterpart also its ".disabled" twin, which the user may have made. The path
+    // comes from the old pack's manifest: one that leaves folder is refused with a warning. Save
+    // files ("saves/...") go only after the user agreed, which is asked once per task.
+    void planOldFileRemoval(const QString &folder, const QString &relativePath, bool alsoCounterpart);
+
 public slots:
     // Passed on to the running sub-task, when there is one; false when this task cannot abort.
     bool abort() override;
 
+protected:
+    // The last step of making a game instance: downloads its game files when
+    // "DownloadGameFilesDuringInstanceCreation" is on, and succeeds. The download can be skipped
+    // (this task's abort); a skipped or failed download only warns, the instance is made anyway.
+    // The instance must live until this task has ended.
+    void runGameFilesDownload(MinecraftInstance *instance);
+    // Stops a running game-file download without any of its end handling; for destructors of
+    // tasks that own the instance it works on.
+    void dropGameFilesDownload();
+
 private:
+    void gameFilesDownloaded(MinecraftInstance *instance);
+    void scheduleRemoval(const QString &path);
+
     SettingsObject *m_globalSettings = nullptr; // not owned
     QString m_iconKey;
     QString m_groupName;

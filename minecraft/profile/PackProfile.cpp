@@ -99,6 +99,12 @@ Expected<void> PackProfile::load()
     return {};
 }
 
+void PackProfile::markBuiltFromScratch()
+{
+    m_loaded = true;
+    m_dirty = true;
+}
+
 void PackProfile::setSaveDelay(int milliseconds)
 {
     m_saveTimer.setInterval(milliseconds);

@@ -69,6 +69,8 @@ public:
     // The delay between the last change and the save.
     void setSaveDelay(int milliseconds);
     bool isLoaded() const { return m_loaded; }
+    // For a new instance that has no file yet: the list counts as read, and as unsaved.
+    void markBuiltFromScratch();
     bool hasPendingSave() const { return m_dirty; }
 
     // Never null: built from the enabled components on first use and kept until invalidated.

@@ -35,6 +35,7 @@ protected:
             emitFailed(QStringLiteral("The pack index is broken"));
             return;
         }
+        addWarning(QStringLiteral("The pack lists mods/a.jar twice"));
         setOverrideExisting(true);
         setOverrideId(QStringLiteral("older"));
         emitSucceeded();
@@ -407,9 +408,10 @@ private slots:
         QCOMPARE(handOver.task->baseVersion(), QStringLiteral("1.2"));
         QCOMPARE(handOver.task->iconKey(), QStringLiteral("Flame_Pack 1.2_Icon"));
         QCOMPARE(TestFiles::read(m_fixture->path(QStringLiteral("icons/Flame_Pack 1.2_Icon.png"))), QByteArray("flame image"));
-        // What the creation step decided about replacing an instance comes back.
+        // What the creation step decided about replacing an instance comes back, and its warnings.
         QVERIFY(task.overrideExisting());
         QCOMPARE(task.overrideId(), QStringLiteral("older"));
+        QVERIFY(task.warningList().contains(QStringLiteral("The pack lists mods/a.jar twice")));
     }
 
     void handOverFailurePassesOn()
