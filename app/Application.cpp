@@ -30,6 +30,7 @@
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
+#include "minecraft/launch/LaunchController.h"
 #include "net/HttpMetaCache.h"
 #include "platform/Console.h"
 #include "platform/ElevatedProcess.h"
@@ -38,6 +39,7 @@
 #include "ui/PixmapCache.h"
 #include "ui/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
+#include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
@@ -156,6 +158,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_s
     createMetaCache();
     createTranslations();
     createProfilers();
+    installLaunchController();
 
     // The log file is closed after the instances have written what they held back.
     connect(this, &QCoreApplication::aboutToQuit, this, [] { LogHandler::closeFile(); });
@@ -174,6 +177,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_s
 Application::~Application()
 {
     LogHandler::remove();
+    // The factory refers to this object.
+    LaunchControllerInterface::setFactory({});
 }
 
 void Application::setIdentity()
@@ -462,6 +467,18 @@ void Application::createProfilers()
     m_profilers[QStringLiteral("generic")] = std::make_shared<GenericProfilerFactory>();
     for (const auto &[name, factory] : m_profilers)
         factory->registerSettings(*m_settings);
+}
+
+void Application::installLaunchController()
+{
+    LaunchControllerInterface::setFactory([this](const LaunchRequest &request) {
+        QPointer<BaseInstance> instance = request.instance;
+        auto dialogs = std::make_unique<WidgetLaunchDialogs>([this, instance](const QString &page) {
+            if (instance)
+                openInstanceWindow(instance, page);
+        });
+        return LaunchControllerInterface::Ptr(new LaunchController(request, std::move(dialogs)));
+    });
 }
 
 SettingsObject *Application::globalSettings()

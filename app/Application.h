@@ -185,6 +185,7 @@ private:
     void createIcons();
     void createInstanceList();
     void createAccounts();
+    void installLaunchController();
     void createMetaCache();
     void createTranslations();
     void createProfilers();
