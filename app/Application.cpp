@@ -178,7 +178,8 @@ Application::~Application()
 {
     LogHandler::remove();
     // The factory refers to this object.
-    LaunchControllerInterface::setFactory({});
+    if (m_launchFactoryInstalled)
+        LaunchControllerInterface::setFactory({});
 }
 
 void Application::setIdentity()
@@ -471,6 +472,10 @@ void Application::createProfilers()
 
 void Application::installLaunchController()
 {
+    // A test harness may have put controllers of its own in place.
+    if (LaunchControllerInterface::hasFactory())
+        return;
+    m_launchFactoryInstalled = true;
     LaunchControllerInterface::setFactory([this](const LaunchRequest &request) {
         QPointer<BaseInstance> instance = request.instance;
         auto dialogs = std::make_unique<WidgetLaunchDialogs>([this, instance](const QString &page) {

@@ -259,6 +259,7 @@ private:
     int m_openWindows = 0;
     int m_runningInstances = 0;
     bool m_updateRunning = false;
+    bool m_launchFactoryInstalled = false;
     QPointer<MainWindow> m_mainWindow;
     QPointer<ViewLogWindow> m_logWindow;
     QPointer<LocalPeer> m_peer; // child

@@ -95,6 +95,12 @@ void LaunchController::decideAccount()
     }
     if (m_account)
         return;
+    // An offline launch for a named player (from the command line, say) needs no account of
+    // the list: it plays as that offline player.
+    if (request().mode == LaunchMode::Offline && !request().offlineName.isEmpty()) {
+        m_account = MinecraftAccount::makeOfflineAccount(request().offlineName);
+        return;
+    }
 
     const LaunchDialogs::AccountChoice choice = m_dialogs->chooseAccount(tr("Which account would you like to use?"));
     m_account = choice.account;

@@ -209,8 +209,10 @@ private slots:
         QTest::newRow("launch fails") << "fail" << QStringList{} << 1 << "the test said so";
         QTest::newRow("unknown profile shows the main window")
             << "succeed" << QStringList{"--profile", "Nobody"} << 0 << "<> Main window shown.";
-        QTest::newRow("no launch controller yet")
-            << "" << QStringList{} << 1 << "Launching is not available in this version.";
+        // Without any account, the application's controller plays as the named offline player;
+        // the test instance builds no launch task.
+        QTest::newRow("offline player without accounts")
+            << "instance" << QStringList{"--offline", "Steve"} << 1 << "Couldn't instantiate a launcher.";
     }
 
     void launchFromTheCommandLine()

@@ -46,7 +46,8 @@ bool ChooseOfflineNameDialog::canAccept() const
     const QString name = m_usernameTextBox->text();
     if (m_allowInvalidUsernames->isChecked())
         return !name.isEmpty();
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]{3,16}$"));
+    // Anchored as a whole: "$" alone would let a name end in a line break.
+    static const QRegularExpression valid(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_]{3,16}")));
     return valid.match(name).hasMatch();
 }
 

@@ -308,13 +308,17 @@ void LaunchControllerTest::choosesTheAccount_data()
     QTest::addColumn<bool>("makeDefault"); // its check box
     QTest::addColumn<int>("usedRow");      // -1: the launch fails for want of an account
     QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<QString>("offlineName"); // an offline launch for this player, when given
 
-    QTest::newRow("instance account") << "alex-id" << 1 << -1 << false << 0 << false;
-    QTest::newRow("instance account gone: default") << "gone-id" << 1 << -1 << false << 1 << false;
-    QTest::newRow("no instance account: default") << "" << 1 << -1 << false << 1 << false;
-    QTest::newRow("no default: selection") << "gone-id" << -1 << 0 << false << 0 << true;
-    QTest::newRow("selection made default") << "" << -1 << 1 << true << 1 << true;
-    QTest::newRow("nothing selected") << "" << -1 << -1 << false << -1 << true;
+    QTest::newRow("instance account") << "alex-id" << 1 << -1 << false << 0 << false << "";
+    QTest::newRow("instance account gone: default") << "gone-id" << 1 << -1 << false << 1 << false << "";
+    QTest::newRow("no instance account: default") << "" << 1 << -1 << false << 1 << false << "";
+    QTest::newRow("no default: selection") << "gone-id" << -1 << 0 << false << 0 << true << "";
+    QTest::newRow("selection made default") << "" << -1 << 1 << true << 1 << true << "";
+    QTest::newRow("nothing selected") << "" << -1 << -1 << false << -1 << true << "";
+    QTest::newRow("offline player, default account") << "" << 1 << -1 << false << 1 << false << "Steve";
+    // usedRow -2: the named offline player, no account of the list
+    QTest::newRow("offline player, no default") << "" << -1 << 0 << false << -2 << false << "Steve";
 }
 
 void LaunchControllerTest::choosesTheAccount()
@@ -325,8 +329,13 @@ void LaunchControllerTest::choosesTheAccount()
     QFETCH(bool, makeDefault);
     QFETCH(int, usedRow);
     QFETCH(bool, dialogShown);
+    QFETCH(QString, offlineName);
 
     Launch launch;
+    if (!offlineName.isEmpty()) {
+        launch.request.mode = LaunchMode::Offline;
+        launch.request.offlineName = offlineName;
+    }
     auto alex = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
     alex->accountData().profile.id = QStringLiteral("alex-id");
     launch.accounts.insertAccount(alex);
@@ -338,13 +347,19 @@ void LaunchControllerTest::choosesTheAccount()
 
     QVERIFY(launch.run());
     QCOMPARE(launch.dialogs->journal.contains("choose:Which account would you like to use?"), dialogShown);
-    if (usedRow < 0) {
+    if (usedRow == -1) {
         QCOMPARE(launch.endedWith(), TaskEndRecorder::endedWith("failed"));
         QCOMPARE(launch.controller->failReason(), QStringLiteral("No account selected for launch"));
         QVERIFY(!launch.controller->actualMode());
         return;
     }
     QCOMPARE(launch.endedWith(), TaskEndRecorder::endedWith("succeeded"));
+    if (usedRow == -2) {
+        QCOMPARE(launch.controller->account()->accountType(), AccountType::Offline);
+        QCOMPARE(launch.instance.builtWith->playerName, offlineName);
+        QCOMPARE(launch.accounts.count(), 2);
+        return;
+    }
     QCOMPARE(launch.controller->account(), launch.accounts.at(usedRow));
     QCOMPARE(launch.instance.builtWith->playerName, launch.accounts.at(usedRow)->profileName());
     if (makeDefault)
