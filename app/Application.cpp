@@ -566,6 +566,14 @@ InstanceList *Application::instances()
     return m_instances.get();
 }
 
+bool Application::saveIconImage(const QString &iconKey, int size, const QString &path) const
+{
+    if (!m_icons)
+        return false;
+    const QIcon icon = m_icons->iconFor(iconKey);
+    return !icon.isNull() && icon.pixmap(size, size, QIcon::Normal, QIcon::Off).save(path, "PNG");
+}
+
 IconList *Application::icons()
 {
     return m_icons.get();

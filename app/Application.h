@@ -139,6 +139,9 @@ public:
 
     MainWindow *openMainWindow();
     void showMainWindow() override { openMainWindow(); }
+    void quitApplication() override { quitLater(0); }
+    // The icon list's icon of the key, as a size-by-size PNG image.
+    bool saveIconImage(const QString &iconKey, int size, const QString &path) const override;
     // Null without an instance. pageId, when given, is the page to show.
     InstanceWindow *openInstanceWindow(BaseInstance *instance, const QString &pageId = {});
     ViewLogWindow *openLogWindow();

@@ -35,6 +35,9 @@ int startupBench(int argc, char **argv);
 // assets declarations
 int assetsBench(const QStringList &args);
 
+// launch declarations
+int launchBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -79,6 +82,12 @@ std::map<QString, Subcommand> subcommands()
 
     // assets
     commands[QStringLiteral("assets")] = {QStringLiteral("INDEX DIR BASE | --generate OUT COUNT BASE"), assetsBench};
+
+    // launch
+    commands[QStringLiteral("launch")] = {
+        QStringLiteral("INSTANCE [RUNS] | --prepare INSTANCE  (prepare first: an instance running the test game; "
+                       "needs \"java\" on the PATH)"),
+        launchBench};
     return commands;
 }
 

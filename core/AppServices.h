@@ -57,6 +57,8 @@ public:
     // Shows the main window again after a game that closed it has ended; nothing where there is
     // no window.
     virtual void showMainWindow() {}
+    // Ends the program once the event loop gets to it; nothing where there is no application.
+    virtual void quitApplication() {}
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

@@ -281,12 +281,6 @@ QList<Task::Ptr> MinecraftInstance::buildUpdateTask()
     };
 }
 
-// The launch builds this.
-LaunchTask *MinecraftInstance::buildLaunchTask(std::shared_ptr<AuthSession>, std::shared_ptr<MinecraftTarget>)
-{
-    return nullptr;
-}
-
 QProcessEnvironment MinecraftInstance::gameEnvironment()
 {
     return launchEnvironment();

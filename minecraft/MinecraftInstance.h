@@ -40,7 +40,12 @@ public:
     QSet<QString> profileTraits() const override;
     void registerTypeSettings() override;
     QList<Task::Ptr> buildUpdateTask() override;
+    // A new launch task in place of the previous one, its steps in launch order, the icon saved
+    // as "icon.png" in the game folder for the game window.
     LaunchTask *buildLaunchTask(std::shared_ptr<AuthSession> session, std::shared_ptr<MinecraftTarget> target) override;
+    // The given target; without one, the server or world the instance settings ask to join on
+    // launch, if any.
+    std::shared_ptr<MinecraftTarget> launchJoinTarget(std::shared_ptr<MinecraftTarget> given);
     QProcessEnvironment launchEnvironment() override;
     // Exactly the launch environment.
     QProcessEnvironment gameEnvironment() override;

@@ -46,6 +46,7 @@ public:
     // Both only before the task starts.
     void addStepAtEnd(const LaunchStep::Ptr &step);
     void addStepAtFront(const LaunchStep::Ptr &step);
+    const QList<LaunchStep::Ptr> &steps() const { return m_steps; }
 
     BaseInstance *instance() const { return m_instance; }
     State state() const { return m_state; }

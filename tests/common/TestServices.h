@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 // Application services for a test: every member is the test's to set. Installed while it
 // lives, removed when it goes.
 class TestServices : public AppServices {
@@ -32,6 +34,11 @@ public:
     QString modrinthApiToken() const override { return modrinthToken; }
     LoginServices loginServices() const override { return login; }
     QString msaClientId() const override { return msaClient; }
+    bool saveIconImage(const QString &key, int size, const QString &path) const override
+    {
+        return iconSaver ? iconSaver(key, size, path) : false;
+    }
+    void quitApplication() override { ++quitRequests; }
 
     SettingsObject *settings = nullptr;           // not owned
     SettingsObject *playTime = nullptr;           // not owned
@@ -50,4 +57,6 @@ public:
     QString modrinthToken;
     LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
     QString msaClient = QStringLiteral("test-client-id");
+    std::function<bool(const QString &key, int size, const QString &path)> iconSaver; // empty: no icons
+    int quitRequests = 0;
 };

@@ -16,6 +16,7 @@ public:
     LaunchCommand(LaunchTask *parent, const QString &command, const QString &label);
 
     void setWorkdir(const QString &folder);
+    QString label() const { return m_label; }
     bool isAbortable() const override { return true; }
 
 public slots:

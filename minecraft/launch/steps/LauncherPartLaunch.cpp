@@ -207,7 +207,11 @@ void LauncherPartLaunch::gameEnded(bool clean)
         game->recordPlayTime(false);
         game->setRunning(false);
     }
-    if (clean)
+    // A launch that was given up must not count as played: the steps after the game (the
+    // post-exit command, quitting the program) would run as after a normal end.
+    if (m_abortWritten)
+        emitAborted();
+    else if (clean)
         emitSucceeded();
     else
         emitFailed(tr("Game crashed."));
@@ -230,6 +234,7 @@ bool LauncherPartLaunch::abort()
 {
     if (m_mayProceed) {
         m_mayProceed = false;
+        m_abortWritten = true;
         m_process.write("abort\n");
         m_process.closeWriteChannel();
         m_abortDeadline.start();

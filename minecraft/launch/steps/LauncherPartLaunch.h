@@ -57,6 +57,8 @@ private:
     std::shared_ptr<MinecraftTarget> m_target;
     QString m_launchScript;
     bool m_mayProceed = false;
+    // The library was told to give up: however it exits, the game never ran.
+    bool m_abortWritten = false;
     // This step marked the instance running, so it is the one to unmark it.
     bool m_markedRunning = false;
     // After "abort" the library exits at once; this ends a game that does not.

@@ -11,6 +11,8 @@ class TaskStepWrapper : public LaunchStep {
 
 public:
     TaskStepWrapper(LaunchTask *parent, Task::Ptr task);
+    // The task still to run; empty once it has ended.
+    const Task::Ptr &task() const { return m_task; }
 
     // The held task's, or true once none is held.
     bool isAbortable() const override;

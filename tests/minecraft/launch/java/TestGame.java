@@ -1,20 +1,34 @@
 import java.io.File;
 
 /**
- * Stands in for the game: writes what it was given, one fact a line, and exits with the code
- * TEST_GAME_EXIT names (0 without it).
+ * Stands in for the game: writes what it was given, one fact a line, a log4j event, a plain
+ * levelled line and the session line the real game writes, waits TEST_GAME_SLEEP_MS
+ * milliseconds when told to, and exits with the code TEST_GAME_EXIT names (0 without it).
  */
 public final class TestGame {
-    public static void main(String[] args) {
-        for (String arg : args)
-            System.out.println("arg:" + arg);
+    public static void main(String[] args) throws InterruptedException {
+        String session = "-";
+        for (int i = 0; i < args.length; ++i) {
+            System.out.println("arg:" + args[i]);
+            if (args[i].equals("--session") && i + 1 < args.length)
+                session = args[i + 1];
+        }
         System.out.println("classpath:" + System.getProperty("java.class.path"));
         System.out.println("librarypath:" + System.getProperty("java.library.path"));
         System.out.println("workdir:" + new File("").getAbsolutePath());
         String[] variables = {"INST_NAME", "INST_ID", "NO_COLOR", "CUSTOM_VARIABLE"};
         for (String name : variables)
             System.out.println("env:" + name + "=" + System.getenv(name));
+        System.out.println("jarmod:" + (TestGame.class.getResource("/jarmod.txt") != null));
+        System.out.println("<log4j:Event logger=\"TestGame\" timestamp=\"" + System.currentTimeMillis()
+                + "\" level=\"WARN\" thread=\"main\"><log4j:Message><![CDATA[game warning]]></log4j:Message>"
+                + "</log4j:Event>");
+        System.out.println("[12:00:00] [main/ERROR]: plain error");
+        System.out.println("Session ID is " + session);
         System.out.flush();
+        String sleep = System.getenv("TEST_GAME_SLEEP_MS");
+        if (sleep != null)
+            Thread.sleep(Long.parseLong(sleep));
         String exit = System.getenv("TEST_GAME_EXIT");
         System.exit(exit == null ? 0 : Integer.parseInt(exit));
     }

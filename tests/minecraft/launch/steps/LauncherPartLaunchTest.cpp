@@ -236,6 +236,9 @@ void LauncherPartLaunchTest::abortBeforeProceedEndsGame()
     QVERIFY(launch.task().pid() > 0);
     QVERIFY(launch.task().abort());
     QVERIFY(launch.waitForEnd());
+    // The library exits cleanly, yet a launch given up is no successful one.
+    QCOMPARE(launch.events(), TaskEndRecorder::endedWith(QStringLiteral("failed")));
+    QCOMPARE(launch.task().failReason(), QStringLiteral("Aborted"));
     // The library gave up; the game never ran and the instance was never marked by the step.
     QVERIFY(launch.reported(QStringLiteral("arg")).isEmpty());
     QVERIFY2(launch.log.contains(QStringLiteral("Launch aborted by the launcher.")), qPrintable(launch.log.join('\n')));
