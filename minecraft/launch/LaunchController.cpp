@@ -214,6 +214,8 @@ bool LaunchController::fillSession()
     m_session = std::make_shared<AuthSession>();
     m_session->launchMode = *m_actualMode;
     m_account->populateAuthSession(m_session);
+    // The launch claims this very object while the game runs.
+    m_session->account = m_account;
     if (m_account->accountType() != AccountType::MSA)
         return true;
 

@@ -7,6 +7,7 @@
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestServices.h"
+#include "tests/minecraft/launch/LaunchFixture.h"
 #include "tests/minecraft/launch/TestInstance.h"
 
 #include <QtTest>
@@ -298,6 +299,7 @@ private slots:
     void abortAsksBeforeKilling();
     void profilerHoldsTheLaunch_data();
     void profilerHoldsTheLaunch();
+    void launchesTheGameEndToEnd();
 };
 
 void LaunchControllerTest::choosesTheAccount_data()
@@ -768,6 +770,45 @@ void LaunchControllerTest::profilerHoldsTheLaunch()
     }
     QCOMPARE(launch.instanceSetting(QStringLiteral("Profiler")).toString(),
              disableNextTime ? QString() : QStringLiteral("scripted"));
+}
+
+void LaunchControllerTest::launchesTheGameEndToEnd()
+{
+    LaunchFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    auto instance = env.openTestGame(false);
+    QVERIFY2(instance, qPrintable(env.error()));
+
+    const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
+    LaunchRequest request;
+    request.instance = instance.get();
+    request.account = account;
+    auto *dialogs = new ScriptedDialogs;
+    shared_qobject_ptr<LaunchController> controller(
+        new LaunchController(request, std::unique_ptr<LaunchDialogs>(dialogs)));
+    controller->setHostLookup([](const QString &host, QObject *, std::function<void(const QHostInfo &)> done) {
+        QHostInfo info;
+        info.setHostName(host);
+        done(info);
+    });
+    TaskEndRecorder ends(controller.get());
+    bool claimedWhileRunning = false;
+    connect(account.get(), &MinecraftAccount::changed, this, [&] { claimedWhileRunning |= account->isInUse(); });
+    controller->start();
+    QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 20000);
+
+    LaunchTask *task = instance->launchTask();
+    QVERIFY(task);
+    const QStringList lines = logLines(task);
+    QVERIFY2(controller->wasSuccessful(), qPrintable(controller->failReason() + '\n' + lines.join('\n')));
+    QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+    QVERIFY(lines.value(0).startsWith(BuildInfo::current().displayName + " version: "));
+    QCOMPARE(lines.value(1), QStringLiteral("Launched instance in online mode"));
+    QVERIFY2(lines.contains(QStringLiteral("arg:Alex")), qPrintable(lines.join('\n')));
+    QVERIFY(claimedWhileRunning);
+    QVERIFY(!account->isInUse());
+    QVERIFY(!instance->isRunning());
+    QVERIFY(dialogs->journal.filter("critical").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LaunchControllerTest)
