@@ -31,6 +31,7 @@
 #include "minecraft/instances/InstancePrompter.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
+#include "minecraft/launch/LaunchController.h"
 #include "net/HttpMetaCache.h"
 #include "platform/Console.h"
 #include "platform/ElevatedProcess.h"
@@ -39,6 +40,7 @@
 #include "ui/PixmapCache.h"
 #include "ui/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
+#include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
 #include "ui/dialogs/WidgetInstancePrompter.h"
 #include "ui/icons/IconList.h"
@@ -158,6 +160,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_s
     createMetaCache();
     createTranslations();
     createProfilers();
+    installLaunchController();
 
     // The log file is closed after the instances have written what they held back.
     connect(this, &QCoreApplication::aboutToQuit, this, [] { LogHandler::closeFile(); });
@@ -177,6 +180,9 @@ Application::~Application()
 {
     LogHandler::remove();
     InstancePrompter::install(nullptr);
+    // The factory refers to this object.
+    if (m_launchFactoryInstalled)
+        LaunchControllerInterface::setFactory({});
 }
 
 void Application::setIdentity()
@@ -468,6 +474,22 @@ void Application::createProfilers()
     m_profilers[QStringLiteral("generic")] = std::make_shared<GenericProfilerFactory>();
     for (const auto &[name, factory] : m_profilers)
         factory->registerSettings(*m_settings);
+}
+
+void Application::installLaunchController()
+{
+    // A test harness may have put controllers of its own in place.
+    if (LaunchControllerInterface::hasFactory())
+        return;
+    m_launchFactoryInstalled = true;
+    LaunchControllerInterface::setFactory([this](const LaunchRequest &request) {
+        QPointer<BaseInstance> instance = request.instance;
+        auto dialogs = std::make_unique<WidgetLaunchDialogs>([this, instance](const QString &page) {
+            if (instance)
+                openInstanceWindow(instance, page);
+        });
+        return LaunchControllerInterface::Ptr(new LaunchController(request, std::move(dialogs)));
+    });
 }
 
 SettingsObject *Application::globalSettings()

@@ -189,6 +189,7 @@ private:
     void createIcons();
     void createInstanceList();
     void createAccounts();
+    void installLaunchController();
     void createMetaCache();
     void createTranslations();
     void createProfilers();
@@ -263,6 +264,7 @@ private:
     int m_openWindows = 0;
     int m_runningInstances = 0;
     bool m_updateRunning = false;
+    bool m_launchFactoryInstalled = false;
     QPointer<MainWindow> m_mainWindow;
     QPointer<ViewLogWindow> m_logWindow;
     QPointer<LocalPeer> m_peer; // child

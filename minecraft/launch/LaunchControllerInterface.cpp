@@ -19,6 +19,11 @@ void LaunchControllerInterface::setFactory(Factory factory)
     installedFactory() = std::move(factory);
 }
 
+bool LaunchControllerInterface::hasFactory()
+{
+    return bool(installedFactory());
+}
+
 LaunchControllerInterface::Ptr LaunchControllerInterface::create(const LaunchRequest &request)
 {
     if (const Factory &factory = installedFactory()) {

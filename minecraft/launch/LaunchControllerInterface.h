@@ -49,6 +49,7 @@ public:
 
     // GUI thread, at start-up. An empty factory removes the installed one.
     static void setFactory(Factory factory);
+    static bool hasFactory();
     static Ptr create(const LaunchRequest &request);
 
 private:

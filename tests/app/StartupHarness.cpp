@@ -4,7 +4,8 @@
 //   HARNESS_ANSWERS      comma-separated standard button names, one per box in turn
 //                        (Ok, Yes, No, Ignore, Abort; missing answers close the box)
 //   HARNESS_PROMPTS      file that gets one line per box: "<title>|<text>" (line breaks as \n)
-//   HARNESS_LAUNCHES     "succeed" or "fail": installs controllers that end so
+//   HARNESS_LAUNCHES     "succeed" or "fail": installs controllers that end so; "instance":
+//                        only the test instance type, launched by the application's controller
 //   HARNESS_CLOSE_WINDOWS_MS  closes every window that many milliseconds after start-up
 #include "app/ProgramEntry.h"
 #include "app/Prompter.h"
@@ -62,9 +63,11 @@ int main(int argc, char *argv[])
     if (!launches.isEmpty()) {
         TestGameType::install();
         const bool succeed = launches == QLatin1String("succeed");
-        LaunchControllerInterface::setFactory([succeed](const LaunchRequest &request) {
-            return LaunchControllerInterface::Ptr(new EndingController(request, succeed));
-        });
+        if (launches != QLatin1String("instance")) {
+            LaunchControllerInterface::setFactory([succeed](const LaunchRequest &request) {
+                return LaunchControllerInterface::Ptr(new EndingController(request, succeed));
+            });
+        }
     }
     // Armed as the application object is made; fires once its event loop runs.
     qAddPreRoutine([] {

@@ -209,8 +209,11 @@ private slots:
         QTest::newRow("launch fails") << "fail" << QStringList{} << 1 << "the test said so";
         QTest::newRow("unknown profile shows the main window")
             << "succeed" << QStringList{"--profile", "Nobody"} << 0 << "<> Main window shown.";
-        QTest::newRow("no launch controller yet")
-            << "" << QStringList{} << 1 << "Launching is not available in this version.";
+        // Without any account, the application's controller plays as the named offline player
+        // and gets as far as the instance's launch, which finds no components here; the console
+        // then opens on the failure and keeps the program until the harness closes it.
+        QTest::newRow("offline player without accounts")
+            << "instance" << QStringList{"--offline", "Steve"} << 0 << "Instance update failed because";
     }
 
     void launchFromTheCommandLine()

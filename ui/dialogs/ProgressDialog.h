@@ -4,6 +4,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class Task;
 
 // Runs one task in a modal dialog that shows its status and progress, and closes when the task
@@ -14,11 +15,15 @@ class ProgressDialog : public QDialog {
 public:
     explicit ProgressDialog(QWidget *parent = nullptr);
 
-    // Starts the task (not owned; it must outlive the call) once the dialog runs, and returns
-    // when the task has ended: true when it succeeded.
+    // Starts the task (not owned; it must outlive the call) once the dialog runs, unless it runs
+    // already, and returns when the task has ended: true when it succeeded.
     bool runTaskModal(Task *task);
+    // Shows the skip button with the label; pressing it aborts the task.
+    void showSkipButton(const QString &label);
 
 private:
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
+    QPushButton *m_skip = nullptr;
+    Task *m_task = nullptr; // not owned; the task being run
 };
