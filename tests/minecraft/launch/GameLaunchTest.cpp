@@ -35,6 +35,14 @@ bool appearInOrder(const QStringList &texts, const QStringList &lines, QString *
     return true;
 }
 
+// What the program writes to its own log while a launch runs.
+QStringList programLog;
+
+void keepProgramLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    programLog << message;
+}
+
 QStringList textsOf(const QStringList &log)
 {
     QStringList texts;
@@ -66,6 +74,8 @@ void GameLaunchTest::launchesOnlineGame()
     env.meta().services().iconSaver = &writeIcon;
     // Play time counts whole seconds.
     env.global().setValue("Env", R"({"CUSTOM_VARIABLE": "custom", "TEST_GAME_SLEEP_MS": "1100"})");
+    // The watch for the game's window copies the game's lines into the program's own log.
+    env.global().setValue("CloseAfterLaunch", true);
 
     const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount("Alex");
     account->accountData().gameToken.token = QStringLiteral("secret-token");
@@ -78,11 +88,20 @@ void GameLaunchTest::launchesOnlineGame()
         claimedWhileRunning = account->isInUse();
         launch.proceed();
     };
+    programLog.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(keepProgramLog);
     run.start();
-    QVERIFY(run.waitForEnd());
+    const bool ended = run.waitForEnd();
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(ended);
     const QStringList log = run.log();
     QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason() + '\n' + log.join('\n')));
     QCOMPARE(run.events(), TaskEndRecorder::endedWith("succeeded"));
+
+    // The program's own log has the game's lines, without the token.
+    const QString programText = programLog.join('\n');
+    QVERIFY2(programText.contains("Session ID is token:<ACCESS TOKEN>:<PROFILE ID>"), qPrintable(programText));
+    QVERIFY(!programText.contains("secret-token"));
 
     // Everything the game needs came from the server.
     for (const QString &library : LaunchFixture::libraryFiles)
