@@ -260,6 +260,21 @@ private slots:
         QCOMPARE(InstanceFixture::fileValue(config, "InstanceType").toString(), QStringLiteral("OneSix"));
     }
 
+    void unwritableComponentListFails()
+    {
+        Creation creation(false);
+        QVERIFY2(creation.env.error().isEmpty(), qPrintable(creation.env.error()));
+        // A folder in the way of the component list: the save cannot replace it.
+        QVERIFY(QDir().mkpath(creation.packFile()));
+        ScriptedInstancePrompter prompter;
+        TaskEndRecorder end(creation.task.get());
+        creation.task->start();
+        QTRY_VERIFY(end.ended());
+
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(creation.task->failReason().contains(creation.staging), qPrintable(creation.task->failReason()));
+    }
+
     void downloadsGameFiles()
     {
         Creation creation(true);
