@@ -129,7 +129,7 @@ bool &terminalOutput()
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_startTime(QDateTime::currentDateTime())
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     terminalOutput() = Console::consoleIsShared();
     setIdentity();
@@ -168,6 +168,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv), m_s
     if (!handleUpdateMarkers())
         return;
 
+    QAccessible::installFactory(instanceViewAccessibleFactory);
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
         installEventFilter(new ToolTipFilter(this));
     m_themes->applySavedThemes(true);
@@ -435,7 +436,6 @@ void Application::createInstanceList()
 
 void Application::createNetwork()
 {
-    QAccessible::installFactory(instanceViewAccessibleFactory);
     m_network = std::make_unique<QNetworkAccessManager>();
     applyProxySettings(m_settings->value(QStringLiteral("ProxyType")).toString(),
                        m_settings->value(QStringLiteral("ProxyAddr")).toString(),
@@ -787,19 +787,14 @@ bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarge
         return false;
     const QString id = instance->id();
 
-    QPointer<InstanceWindow> window;
-    bool launchUnderWay = false;
-    {
-        QMutexLocker lock(&m_instanceRecordsMutex);
-        InstanceRecord &record = m_instanceRecords[id];
-        window = record.window;
-        launchUnderWay = bool(record.controller);
-    }
+    const InstanceRecord &record = m_instanceRecords[id];
+    const QPointer<InstanceWindow> window = record.window;
+    const bool launchUnderWay = bool(record.controller);
 
     // A controller still signing in has not marked the instance running yet: a second one
     // would replace it before it ends, and its end would never be counted.
     if (instance->canStartLaunch() && !launchUnderWay) {
-        // Pages may ask the user (a nested event loop): no lock is held here.
+        // Pages may ask the user (a nested event loop).
         if (window && !window->applyPages())
             return false;
 
@@ -817,11 +812,7 @@ bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarge
         controller->setParentWidget(window ? static_cast<QWidget *>(window) : m_mainWindow.data());
         connect(controller.get(), &Task::finished, this,
                 [this, id, controller = controller.get()] { controllerFinished(id, controller); });
-        LaunchControllerInterface::Ptr previous;
-        {
-            QMutexLocker lock(&m_instanceRecordsMutex);
-            previous = std::exchange(m_instanceRecords[id].controller, controller);
-        }
+        m_instanceRecords[id].controller = controller;
         if (++m_runningInstances == 1)
             emit updateAllowedChanged(false);
         QMetaObject::invokeMethod(controller.get(), &Task::start, Qt::QueuedConnection);
@@ -844,26 +835,18 @@ bool Application::kill(BaseInstance *instance)
         qWarning() << "Attempted to kill instance" << (instance ? instance->id() : QString()) << ", which isn't running.";
         return false;
     }
-    LaunchControllerInterface::Ptr controller;
-    {
-        QMutexLocker lock(&m_instanceRecordsMutex);
-        controller = m_instanceRecords[instance->id()].controller;
-    }
+    const LaunchControllerInterface::Ptr controller = m_instanceRecords[instance->id()].controller;
     return controller ? controller->abort() : true;
 }
 
 void Application::controllerFinished(const QString &instanceId, LaunchControllerInterface *controller)
 {
     const bool succeeded = controller->wasSuccessful();
-    QPointer<InstanceWindow> window;
-    LaunchControllerInterface::Ptr finished;
-    {
-        QMutexLocker lock(&m_instanceRecordsMutex);
-        InstanceRecord &record = m_instanceRecords[instanceId];
-        window = record.window;
-        if (record.controller.get() == controller)
-            finished = std::exchange(record.controller, {});
-    }
+    InstanceRecord &record = m_instanceRecords[instanceId];
+    const QPointer<InstanceWindow> window = record.window;
+    // Released with deleteLater(): the controller is still read below.
+    if (record.controller.get() == controller)
+        record.controller.reset();
     if (succeeded && window && controller->instance() &&
         controller->instance()->settingsObject()->value(QStringLiteral("AutoCloseConsole")).toBool())
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
@@ -920,19 +903,12 @@ InstanceWindow *Application::openInstanceWindow(BaseInstance *instance, const QS
 {
     if (!instance)
         return nullptr;
-    QPointer<InstanceWindow> window;
-    LaunchControllerInterface::Ptr controller;
-    bool created = false;
-    {
-        QMutexLocker lock(&m_instanceRecordsMutex);
-        InstanceRecord &record = m_instanceRecords[instance->id()];
-        if (!record.window) {
-            record.window = new InstanceWindow(instance);
-            created = true;
-        }
-        window = record.window;
-        controller = record.controller;
-    }
+    InstanceRecord &record = m_instanceRecords[instance->id()];
+    const bool created = !record.window;
+    if (created)
+        record.window = new InstanceWindow(instance);
+    const QPointer<InstanceWindow> window = record.window;
+    const LaunchControllerInterface::Ptr controller = record.controller;
     if (created) {
         countOpenedWindow(window);
         window->show();
@@ -976,13 +952,10 @@ void Application::on_windowClose(QWidget *window)
     --m_openWindows;
     if (auto *instanceWindow = qobject_cast<InstanceWindow *>(window)) {
         LaunchControllerInterface::Ptr controller;
-        {
-            QMutexLocker lock(&m_instanceRecordsMutex);
-            for (auto &[id, record] : m_instanceRecords) {
-                if (record.window == instanceWindow) {
-                    record.window.clear();
-                    controller = record.controller;
-                }
+        for (auto &[id, record] : m_instanceRecords) {
+            if (record.window == instanceWindow) {
+                record.window.clear();
+                controller = record.controller;
             }
         }
         if (controller)

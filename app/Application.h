@@ -10,9 +10,7 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDateTime>
 #include <QIcon>
-#include <QMutex>
 #include <QPointer>
 #include <QString>
 
@@ -124,7 +122,6 @@ public:
     const QString &rootPath() const { return m_rootPath; }
     // The absolute data folder, also the working folder.
     const QString &dataFolderPath() const { return m_dataPath; }
-    const QDateTime &startTime() const { return m_startTime; }
     bool isPortableSetup() const { return m_portableSetup; }
     const CommandLineOptions &options() const { return m_options; }
     // The single-instance identifier of this data folder and version.
@@ -157,8 +154,6 @@ signals:
     void updateAllowedChanged(bool status);
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
-    void currentCatChanged(int index);
-    void oauthReplyRecieved(const QVariantMap &reply);
 
 public slots:
     // Closes the window that has the focus, if any.
@@ -230,7 +225,6 @@ private:
     // save while they are destroyed still reach the save-path registry through AppServices.
     SavePathRegistry m_savePaths;
     ServicesHook m_servicesHook;
-    QDateTime m_startTime;
 
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<ExternalUpdater> m_updater;
@@ -258,9 +252,6 @@ private:
     QString m_workingFolderAtStart;
     QString m_identifier;
     std::map<QString, InstanceRecord> m_instanceRecords;
-    // Held only around reads and changes of the records, never across work that may spin an
-    // event loop (pages applying their changes, dialogs of a controller).
-    QMutex m_instanceRecordsMutex;
     int m_openWindows = 0;
     int m_runningInstances = 0;
     bool m_updateRunning = false;

@@ -12,7 +12,7 @@ constexpr int keptEnd = 29;
 
 DataMigrationTask::DataMigrationTask(const QString &sourceFolder, const QString &targetFolder,
                                      Filters::Filter filter)
-    : Task(true), m_source(sourceFolder), m_target(targetFolder), m_copy(sourceFolder, targetFolder)
+    : Task(true), m_copy(sourceFolder, targetFolder)
 {
     m_copy.setMatcher(std::move(filter));
     m_copy.setWhitelist(true);

@@ -34,8 +34,6 @@ protected slots:
 private:
     void entryCopied(const QString &relativeName);
 
-    QString m_source;
-    QString m_target;
     FS::copy m_copy;
     int m_toCopy = 0;
     // Counted here, on the task's thread, one per notification: never read off the worker.

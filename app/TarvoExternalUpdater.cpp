@@ -187,11 +187,11 @@ void TarvoExternalUpdater::runCheck(bool triggeredByUser)
     connect(m_process.get(), &QProcess::started, this, &TarvoExternalUpdater::processStarted);
     connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            processFailedToStart();
+            startFailed();
     });
     connect(m_process.get(), &QProcess::finished, this, &TarvoExternalUpdater::processFinished);
     m_deadline.disconnect(this);
-    connect(&m_deadline, &QTimer::timeout, this, &TarvoExternalUpdater::startTimedOut);
+    connect(&m_deadline, &QTimer::timeout, this, &TarvoExternalUpdater::startFailed);
     m_deadline.start(m_startTimeoutMs);
     m_process->start(programPath(), arguments, QIODevice::ReadWrite);
 }
@@ -203,21 +203,10 @@ void TarvoExternalUpdater::processStarted()
     m_deadline.start(m_finishTimeoutMs);
 }
 
-void TarvoExternalUpdater::processFailedToStart()
+// The updater could not be started, or did not start in time; a process still starting is killed.
+void TarvoExternalUpdater::startFailed()
 {
     m_deadline.stop();
-    qDebug() << "Failed to start updater after 5 seconds."
-             << "reason:" << m_process->error() << m_process->errorString();
-    const QString reason = m_process->errorString();
-    m_process->disconnect(this);
-    m_progress.reset();
-    showMessage(PromptRequest::Kind::Information, tr("Update Check Failed"),
-                tr("Failed to start after 5 seconds\nReason: %1.").arg(reason));
-    finishCheck();
-}
-
-void TarvoExternalUpdater::startTimedOut()
-{
     m_process->disconnect(this);
     m_process->kill();
     qDebug() << "Failed to start updater after 5 seconds."

@@ -63,8 +63,7 @@ private:
     void resetAutoCheckTimer();
     void runCheck(bool triggeredByUser);
     void processStarted();
-    void processFailedToStart();
-    void startTimedOut();
+    void startFailed();
     void finishTimedOut();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void finishCheck();

@@ -241,14 +241,7 @@ void TranslationsModel::reloadLocalFiles()
             continue;
         }
         if (!sameContent(existing, it->second)) {
-            const Language &fresh = it->second;
-            existing.fileName = fresh.fileName;
-            existing.fileSize = fresh.fileSize;
-            existing.fileSha1 = fresh.fileSha1;
-            existing.translated = fresh.translated;
-            existing.fuzzy = fresh.fuzzy;
-            existing.total = fresh.total;
-            existing.localFileType = fresh.localFileType;
+            existing = it->second;
             emit dataChanged(index(row, LanguageColumn), index(row, LanguageColumn));
         }
         languages.erase(it);
