@@ -44,7 +44,6 @@ public:
     // account could be chosen.
     std::optional<LaunchMode> actualMode() const { return m_actualMode; }
     MinecraftAccount::Ptr account() const { return m_account; }
-    std::shared_ptr<AuthSession> session() const { return m_session; }
 
 public slots:
     bool abort() override;

@@ -28,11 +28,11 @@ void CheckJava::executeTask()
     }
     SettingsObject *settings = instance->settingsObject();
     const QString entered = settings->value(QStringLiteral("JavaPath")).toString();
-    m_javaPath = FS::locateExecutable(entered);
+    const QString javaPath = FS::locateExecutable(entered);
     const bool overridden = settings->value(QStringLiteral("OverrideJava")).toBool() ||
                             settings->value(QStringLiteral("OverrideJavaLocation")).toBool();
 
-    const QString found = m_javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(m_javaPath);
+    const QString found = javaPath.isEmpty() ? QString() : QStandardPaths::findExecutable(javaPath);
     if (found.isEmpty()) {
         // The warning quotes the setting as the user wrote it, so it can be found in the settings.
         const QString text =
@@ -44,7 +44,7 @@ void CheckJava::executeTask()
         return;
     }
 
-    emit logLine(QStringLiteral("Java path is:\n  ") + m_javaPath, MessageLevel::Launcher);
+    emit logLine(QStringLiteral("Java path is:\n  ") + javaPath, MessageLevel::Launcher);
 
     const AppServices *services = AppServices::instance();
     if (!services || services->findJarFile(JavaChecker::jarFileName()).isEmpty()) {
@@ -54,7 +54,7 @@ void CheckJava::executeTask()
         return;
     }
 
-    m_signature = signature(QFileInfo(found).lastModified().toMSecsSinceEpoch(), m_javaPath);
+    m_signature = signature(QFileInfo(found).lastModified().toMSecsSinceEpoch(), javaPath);
     const QString stored = settings->value(QStringLiteral("JavaSignature")).toString();
     const QString version = settings->value(QStringLiteral("JavaVersion")).toString();
     const QString architecture = settings->value(QStringLiteral("JavaArchitecture")).toString();

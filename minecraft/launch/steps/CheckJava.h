@@ -27,7 +27,6 @@ protected:
 private:
     void refreshLaunchPlatform();
 
-    QString m_javaPath;
     QString m_signature;
     JavaChecker::Ptr m_checker;
 };

@@ -14,7 +14,6 @@ LookupServerAddress::LookupServerAddress(LaunchTask *parent, SrvResolver *resolv
 void LookupServerAddress::setHostToResolve(const QString &host)
 {
     m_host = host;
-    m_lookupName = QStringLiteral("_minecraft._tcp.%1").arg(host);
 }
 
 void LookupServerAddress::setResultTarget(MinecraftTarget::Ptr target)
@@ -28,7 +27,7 @@ void LookupServerAddress::executeTask()
         emitSucceeded();
         return;
     }
-    m_resolver->lookup(m_lookupName);
+    m_resolver->lookup(lookupName());
 }
 
 bool LookupServerAddress::abort()
@@ -48,7 +47,7 @@ void LookupServerAddress::on_dnsLookupFinished(const SrvResolver::Answer &answer
 
     if (!answer.error.isEmpty()) {
         emit logLine(QStringLiteral("Failed to resolve server address (this is NOT an error!) %1: %2\n")
-                         .arg(m_lookupName, answer.error),
+                         .arg(lookupName(), answer.error),
                      MessageLevel::Launcher);
         resolve(m_host, MinecraftTarget::defaultPort);
         return;
@@ -56,14 +55,14 @@ void LookupServerAddress::on_dnsLookupFinished(const SrvResolver::Answer &answer
     if (answer.records.isEmpty()) {
         emit logLine(QStringLiteral("Failed to resolve server address %1: the DNS lookup succeeded, but no records "
                                     "were returned.\n")
-                         .arg(m_lookupName),
+                         .arg(lookupName()),
                      MessageLevel::Warning);
         resolve(m_host, MinecraftTarget::defaultPort);
         return;
     }
     const SrvResolver::Record &record = answer.records.constFirst();
     emit logLine(QStringLiteral("Resolved server address %1 to %2 with port %3\n")
-                     .arg(m_lookupName, record.target)
+                     .arg(lookupName(), record.target)
                      .arg(record.port),
                  MessageLevel::Launcher);
     resolve(record.target, record.port);

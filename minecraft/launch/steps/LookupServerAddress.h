@@ -20,7 +20,7 @@ public:
     void setHostToResolve(const QString &host);
     void setResultTarget(MinecraftTarget::Ptr target);
     // The name looked up: "_minecraft._tcp." and the host.
-    QString lookupName() const { return m_lookupName; }
+    QString lookupName() const { return QStringLiteral("_minecraft._tcp.") + m_host; }
 
     bool isAbortable() const override { return true; }
 
@@ -36,6 +36,5 @@ private:
 
     QPointer<SrvResolver> m_resolver; // owned as a child until the address is resolved
     QString m_host;
-    QString m_lookupName;
     MinecraftTarget::Ptr m_target;
 };

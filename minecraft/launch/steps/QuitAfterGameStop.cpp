@@ -2,19 +2,11 @@
 
 #include "minecraft/launch/LaunchTask.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 QuitAfterGameStop::QuitAfterGameStop(LaunchTask *parent, std::function<void()> quit)
     : LaunchStep(parent), m_quit(std::move(quit))
 {
-    if (!m_quit) {
-        m_quit = [] {
-            if (auto *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
-        };
-    }
 }
 
 void QuitAfterGameStop::executeTask()

@@ -11,9 +11,8 @@ class QuitAfterGameStop : public LaunchStep {
     Q_OBJECT
 
 public:
-    // quit is called once the whole launch has ended; when empty, the application's event loop
-    // is asked to quit from the event loop, after the launch's other listeners have run.
-    explicit QuitAfterGameStop(LaunchTask *parent, std::function<void()> quit = {});
+    // quit is called once the whole launch has ended.
+    QuitAfterGameStop(LaunchTask *parent, std::function<void()> quit);
 
 protected:
     void executeTask() override;

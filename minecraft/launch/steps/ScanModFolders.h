@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <functional>
 
 // Re-reads the instance's mod, core mod and nil mod folders before the game starts, so the
@@ -32,22 +33,14 @@ public:
 
     ScanModFolders(LaunchTask *parent, Rescan mods, Rescan coreMods, Rescan nilMods);
 
-public slots:
-    void modsDone();
-    void coreModsDone();
-    void nilModsDone();
-
 protected:
     void executeTask() override;
 
 private:
-    void scan(const Rescan &rescan, bool &done, void (ScanModFolders::*onDone)());
     void checkDone();
 
-    Rescan m_modsRescan;
-    Rescan m_coreModsRescan;
-    Rescan m_nilModsRescan;
-    bool m_modsDone = false;
-    bool m_coreModsDone = false;
-    bool m_nilModsDone = false;
+    // Mods, core mods, nil mods; a folder is marked done on its own, never counted down: a
+    // reading that was already running reports its end too, perhaps before the others.
+    std::array<Rescan, 3> m_rescans;
+    std::array<bool, 3> m_done{};
 };

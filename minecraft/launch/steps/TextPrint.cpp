@@ -15,10 +15,3 @@ void TextPrint::executeTask()
     emit logLines(m_lines, m_level);
     emitSucceeded();
 }
-
-bool TextPrint::abort()
-{
-    if (isRunning())
-        emitAborted();
-    return true;
-}

@@ -15,9 +15,6 @@ public:
 
     bool isAbortable() const override { return true; }
 
-public slots:
-    bool abort() override;
-
 protected:
     void executeTask() override;
 
