@@ -99,16 +99,18 @@ private:
 };
 
 InstanceCopyTask::InstanceCopyTask(BaseInstance *source, const InstanceCopyOptions &options)
-    : m_source(source), m_keepPlayTime(options.keepPlayTime), m_useSymLinks(options.useSymLinks),
-      m_useHardLinks(options.useHardLinks && options.linkRecursively),
-      m_dontLinkSaves(options.dontLinkSaves && options.linkRecursively && options.copySaves),
-      m_linkRecursively(options.linkRecursively), m_useClone(options.useClone),
-      m_cancelled(std::make_shared<std::atomic_bool>(false))
+    : m_source(source), m_keepPlayTime(options.keepPlayTime), m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
-    m_filterText = filterTextFor(options, m_useSymLinks || m_useHardLinks);
+    m_plan.useSymLinks = options.useSymLinks;
+    m_plan.useHardLinks = options.useHardLinks && options.linkRecursively;
+    m_plan.dontLinkSaves = options.dontLinkSaves && options.linkRecursively && options.copySaves;
+    m_plan.linkRecursively = options.linkRecursively;
+    m_plan.useClone = options.useClone;
+    m_filterText = filterTextFor(options, m_plan.useSymLinks || m_plan.useHardLinks);
     qDebug() << "CopyFilters:" << m_filterText;
     if (!m_filterText.isEmpty())
-        m_matcher = Filters::regexp(QRegularExpression(m_filterText, QRegularExpression::CaseInsensitiveOption));
+        m_plan.matcher =
+            Filters::regexp(QRegularExpression(m_filterText, QRegularExpression::CaseInsensitiveOption));
     connect(&m_watcher, &QFutureWatcher<bool>::finished, this, &InstanceCopyTask::copyFinished);
 }
 
@@ -139,16 +141,10 @@ void InstanceCopyTask::executeTask()
     setStatus(tr("Copying instance %1").arg(m_source->instanceName()));
     m_cancelled->store(false);
 
-    Plan plan;
+    Plan plan = m_plan;
     plan.source = m_source->instanceRoot();
     plan.destination = stagingPath();
     plan.sourceSaves = FS::joinPaths(m_source->gameFolder(), QStringLiteral("saves"));
-    plan.matcher = m_matcher;
-    plan.useSymLinks = m_useSymLinks;
-    plan.useHardLinks = m_useHardLinks;
-    plan.dontLinkSaves = m_dontLinkSaves;
-    plan.linkRecursively = m_linkRecursively;
-    plan.useClone = m_useClone;
 
     m_future = QtConcurrent::run([plan, cancelled = m_cancelled, task = this] {
         Progress progress(task);
@@ -245,7 +241,7 @@ void InstanceCopyTask::copyFinished()
     copy.regenerateUuid();
     if (!m_keepPlayTime)
         copy.resetPlayTime();
-    if (m_useSymLinks)
+    if (m_plan.useSymLinks)
         recordLinkedSource(copy);
     emitSucceeded();
 }

@@ -78,13 +78,9 @@ private:
 
     BaseInstance *m_source; // not owned
     bool m_keepPlayTime;
-    bool m_useSymLinks;
-    bool m_useHardLinks;
-    bool m_dontLinkSaves;
-    bool m_linkRecursively;
-    bool m_useClone;
     QString m_filterText;
-    FS::PathMatcher m_matcher;
+    // The options and the matcher; the paths are filled in when the task starts.
+    Plan m_plan;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QFuture<bool> m_future;
     QFutureWatcher<bool> m_watcher;

@@ -239,19 +239,18 @@ void InstanceImportTask::detectionFinished()
     }
     m_packKind = detected->kind;
     m_packRoot = detected->packRoot;
-    m_extractPrefix = detected->prefix;
-    m_extractTarget = stagingPath();
+    QString target = stagingPath();
     if (m_packKind == PackKind::Technic) {
-        m_extractTarget = FS::joinPaths(stagingPath(), QStringLiteral("minecraft"));
-        FS::makeFolder(m_extractTarget);
+        target = FS::joinPaths(stagingPath(), QStringLiteral("minecraft"));
+        FS::makeFolder(target);
     }
-    startExtraction(m_extractTarget);
+    startExtraction(target, detected->prefix);
 }
 
-void InstanceImportTask::startExtraction(const QString &target)
+void InstanceImportTask::startExtraction(const QString &target, const QString &prefix)
 {
     setStatus(tr("Extracting modpack"));
-    auto extraction = makeShared<ZLRZip::ExtractZipTask>(m_archiveFile, QDir(target), m_extractPrefix);
+    auto extraction = makeShared<ZLRZip::ExtractZipTask>(m_archiveFile, QDir(target), prefix);
     Task *task = extraction.get();
     connect(task, &Task::progress, this, [this](qint64 current, qint64 total) {
         m_extractStep->update(current, total);

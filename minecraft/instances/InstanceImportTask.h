@@ -55,8 +55,6 @@ public:
 
 public slots:
     bool abort() override;
-    void processZipPack();
-    void extractFinished();
 
 protected:
     void executeTask() override;
@@ -71,8 +69,11 @@ private:
 
     static Expected<Detection> detectPack(const QString &archivePath, const std::shared_ptr<std::atomic_bool> &cancelled);
     void fetchArchive();
+    void processZipPack();
     void detectionFinished();
-    void startExtraction(const QString &target);
+    // prefix: the archive folder whose entries are extracted, as in Detection.
+    void startExtraction(const QString &target, const QString &prefix);
+    void extractFinished();
     void repairPermissions();
     void repairFolder(const QString &folder);
     void installZLRPack();
@@ -92,8 +93,6 @@ private:
     ExtraData m_extraData;
     QWidget *m_promptParent; // not owned
     QString m_packRoot;
-    QString m_extractPrefix;
-    QString m_extractTarget;
     TaskStepProgress::Ptr m_extractStep;
     std::shared_ptr<std::atomic_bool> m_detectionCancelled;
     QFuture<Expected<Detection>> m_detection;

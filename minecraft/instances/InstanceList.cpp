@@ -155,9 +155,6 @@ QStringList InstanceList::scanRoots()
 
 std::unique_ptr<BaseInstance> InstanceList::openInstance(const QString &id)
 {
-    if (!m_groupFileRead)
-        readGroupFile();
-
     const QString instanceRoot = FS::joinPaths(m_rootOfInstance.value(id, defaultRoot()), id);
     const QString settingsPath = FS::joinPaths(instanceRoot, QStringLiteral("instance.cfg"));
     auto settings = std::make_unique<INISettingsObject>(settingsPath);
@@ -197,8 +194,8 @@ void InstanceList::reloadInstances()
     }
 
     const QStringList discovered = scanRoots();
-    // Read here too, not only when an instance opens: with no instance to open, the next change
-    // (a group collapsed, say) would be saved over groups never read.
+    // Read once before any instance opens, and also when none does: the next change (a group
+    // collapsed, say) would otherwise be saved over groups never read.
     if (!m_groupFileRead)
         readGroupFile();
     std::vector<InstancePtr> added;
