@@ -33,6 +33,8 @@ enum class AccountTaskState {
     FailedGone = 6, // the account no longer exists
     Offline = 7,    // the service could not be reached
 };
+// So an outcome can travel in a QVariant: a recorded signal, a row of a test table.
+Q_DECLARE_METATYPE(AccountTaskState)
 
 // One step of a login flow. It writes into the account record it was made with and reports
 // exactly once through finished. Network steps send their request through sendRequest and

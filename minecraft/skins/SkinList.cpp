@@ -77,10 +77,14 @@ bool SkinList::update()
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile() || entry.suffix() != pngSuffix)
             continue;
-        SkinModel skin(entry.absoluteFilePath());
+        // A skin of the index was read with it; only the others' images are read here.
+        const QString name = entry.completeBaseName();
         const bool known = std::any_of(skins.cbegin(), skins.cend(),
-                                       [&skin](const SkinModel &other) { return other.name() == skin.name(); });
-        if (skin.hasValidImage() && !known) {
+                                       [&name](const SkinModel &other) { return other.name() == name; });
+        if (known)
+            continue;
+        SkinModel skin(entry.absoluteFilePath());
+        if (skin.hasValidImage()) {
             skins.append(skin);
             needsSave = true;
         }

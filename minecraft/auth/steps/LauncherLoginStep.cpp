@@ -33,9 +33,9 @@ void LauncherLoginStep::perform()
 
 void LauncherLoginStep::onRequestDone(const QByteArray &body)
 {
-    CredentialsLog::debugBody("Game services login reply:", body);
     if (const auto error = replyError(); error != QNetworkReply::NoError) {
         qWarning() << "Reply error:" << error;
+        CredentialsLog::debugBody("Game services login reply:", body);
         // The services refuse a client id they have not approved, whatever the account.
         if (QString::fromUtf8(body).contains(QLatin1String("Invalid app registration"), Qt::CaseInsensitive)) {
             emit finished(AccountTaskState::FailedSoft,
@@ -49,6 +49,7 @@ void LauncherLoginStep::onRequestDone(const QByteArray &body)
         reportReplyError(error, tr("Failed to get Minecraft access token: %1").arg(replyErrorText()));
         return;
     }
+    // The parser shows the body in the credentials log.
     if (!AuthParsers::readLauncherLoginResponse(body, m_data->gameToken)) {
         qWarning() << "Could not parse login_with_xbox response...";
         emit finished(AccountTaskState::FailedSoft, tr("Failed to parse the Minecraft access token response."));

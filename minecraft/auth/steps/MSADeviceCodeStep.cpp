@@ -98,7 +98,7 @@ AuthenticationResponse MSADeviceCodeStep::parseAuthenticationResponse(const QByt
 {
     const auto object = parseObject(body, QStringLiteral("authentication response"));
     if (!object) {
-        qWarning() << "Failed to parse device authorization response due to err:" << object.error();
+        qWarning() << "Failed to parse authentication response due to err:" << object.error();
         return {};
     }
     return {text(*object, "access_token"), text(*object, "token_type"), text(*object, "refresh_token"),
@@ -140,10 +140,10 @@ void MSADeviceCodeStep::deviceAuthorizationFinished(const QByteArray &body)
     m_expiryTimer.setTimerType(timerType);
     m_expiryTimer.start(response.expiresIn * m_second);
     m_pollTimer.setTimerType(timerType);
-    startPoolTimer();
+    startPollTimer();
 }
 
-void MSADeviceCodeStep::startPoolTimer()
+void MSADeviceCodeStep::startPollTimer()
 {
     if (m_aborted)
         return;
@@ -189,17 +189,17 @@ void MSADeviceCodeStep::authenticationFinished(const QByteArray &body)
     // after it was aborted, which ends here above.
     if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError) {
         m_interval *= 2;
-        startPoolTimer();
+        startPollTimer();
         return;
     }
     const AuthenticationResponse response = parseAuthenticationResponse(body);
     if (response.error == QLatin1String("slow_down")) {
         m_interval += 5;
-        startPoolTimer();
+        startPollTimer();
         return;
     }
     if (response.error == QLatin1String("authorization_pending")) {
-        startPoolTimer();
+        startPollTimer();
         return;
     }
     if (!response.error.isEmpty() || !response.errorDescription.isEmpty()) {
@@ -222,7 +222,7 @@ void MSADeviceCodeStep::authenticationFinished(const QByteArray &body)
         report(AccountTaskState::Working, tr("Got MSA token"));
         return;
     }
-    startPoolTimer();
+    startPollTimer();
 }
 
 void MSADeviceCodeStep::codeExpired()

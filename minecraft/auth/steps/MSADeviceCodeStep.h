@@ -63,7 +63,7 @@ signals:
 
 private slots:
     void deviceAuthorizationFinished(const QByteArray &body);
-    void startPoolTimer();
+    void startPollTimer();
     void authenticateUser();
     void authenticationFinished(const QByteArray &body);
 

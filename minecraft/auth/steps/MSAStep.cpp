@@ -61,10 +61,6 @@ MSAStep::MSAStep(AccountRecord *record, bool silent)
     connect(&m_oauth, &QAbstractOAuth::authorizeWithBrowser, this, &MSAStep::authorizeWithBrowser);
     connect(&m_oauth, &QAbstractOAuth::requestFailed, this, &MSAStep::onRequestFailed);
     connect(&m_oauth, &QAbstractOAuth2::error, this, &MSAStep::onOAuthError);
-    connect(&m_oauth, &QAbstractOAuth::extraTokensChanged, this,
-            [this](const QVariantMap &tokens) { m_data->msaToken.extra = tokens; });
-    connect(&m_oauth, &QAbstractOAuth::clientIdentifierChanged, this,
-            [this](const QString &clientId) { m_data->msaClientId = clientId; });
 }
 
 MSAStep::~MSAStep()

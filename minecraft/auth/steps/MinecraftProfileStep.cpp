@@ -24,9 +24,9 @@ void MinecraftProfileStep::perform()
 
 void MinecraftProfileStep::onRequestDone(const QByteArray &body)
 {
-    CredentialsLog::debugBody("Profile reply:", body);
     const auto error = replyError();
     if (error == QNetworkReply::ContentNotFoundError) {
+        CredentialsLog::debugBody("Profile reply:", body);
         m_data->profile = AccountProfile();
         emit finished(AccountTaskState::Working, tr("Account has no Minecraft profile."));
         return;
@@ -40,6 +40,7 @@ void MinecraftProfileStep::onRequestDone(const QByteArray &body)
         reportReplyError(error, tr("Minecraft Java profile acquisition failed: %1").arg(replyErrorText()));
         return;
     }
+    // The parser shows the body in the credentials log.
     if (!AuthParsers::readMinecraftProfile(body, m_data->profile)) {
         m_data->profile = AccountProfile();
         emit finished(AccountTaskState::FailedSoft, tr("Minecraft Java profile response could not be parsed"));

@@ -52,21 +52,21 @@ void XboxAuthorizationStep::perform()
 
 void XboxAuthorizationStep::onRequestDone(const QByteArray &body)
 {
-    CredentialsLog::debugBody("XSTS reply:", body);
     if (const auto error = replyError(); error != QNetworkReply::NoError) {
         qWarning() << "Reply error:" << error;
-        if (isServerAnsweredError(error) && !isServerSideNetworkError(error)) {
-            if (!processStsError(body))
-                emit finished(AccountTaskState::FailedSoft,
-                              tr("Unknown STS error for %1 services: %2").arg(m_serviceName, replyErrorText()));
+        CredentialsLog::debugBody("XSTS reply:", body);
+        if (!isServerAnsweredError(error) || isServerSideNetworkError(error)) {
+            reportReplyError(error, tr("Failed to get authorization for %1 services: %2")
+                                        .arg(m_serviceName, replyErrorText()));
             return;
         }
-        m_data->lastNetworkError = error;
-        emit finished(AccountTaskState::Offline,
-                      tr("Failed to get authorization for %1 services: %2").arg(m_serviceName, replyErrorText()));
+        if (!processStsError(body))
+            emit finished(AccountTaskState::FailedSoft,
+                          tr("Unknown STS error for %1 services: %2").arg(m_serviceName, replyErrorText()));
         return;
     }
 
+    // The parser shows the body in the credentials log.
     AccountToken token;
     if (!AuthParsers::readXboxTokenResponse(body, token, m_serviceName)) {
         emit finished(AccountTaskState::FailedSoft,

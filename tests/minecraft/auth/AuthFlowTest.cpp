@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(AccountState)
 Q_DECLARE_METATYPE(TestHttpReply)
 

@@ -1,25 +1,17 @@
 #include "minecraft/auth/steps/GetSkinStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/auth/StepRunner.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(TestHttpReply)
 
-class GetSkinStepTest : public QObject {
+class GetSkinStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
-    }
-
-    void cleanup() { m_env.reset(); }
-
     void missingSkinNeverFails_data()
     {
         QTest::addColumn<QList<TestHttpReply>>("replies");
@@ -57,9 +49,6 @@ private slots:
         QCOMPARE(outcome.state, AccountTaskState::Working);
         QVERIFY(m_env->fake.server().requests().isEmpty());
     }
-
-private:
-    std::unique_ptr<LoginTestEnvironment> m_env;
 };
 
 QTEST_GUILESS_MAIN(GetSkinStepTest)

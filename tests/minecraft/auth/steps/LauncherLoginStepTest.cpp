@@ -1,14 +1,13 @@
 #include "minecraft/auth/steps/LauncherLoginStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/auth/StepRunner.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
@@ -21,18 +20,10 @@ const QString registrationRefused = QStringLiteral(
 
 } // namespace
 
-class LauncherLoginStepTest : public QObject {
+class LauncherLoginStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
-    }
-
-    void cleanup() { m_env.reset(); }
-
     void reportsTheServiceAnswer_data()
     {
         QTest::addColumn<TestHttpReply>("reply");
@@ -103,8 +94,6 @@ private:
         record.xstsToken.extra = {{"uhs", "uhs-xsts"}};
         return record;
     }
-
-    std::unique_ptr<LoginTestEnvironment> m_env;
 };
 
 QTEST_GUILESS_MAIN(LauncherLoginStepTest)

@@ -1,14 +1,13 @@
 #include "minecraft/auth/steps/MSADeviceCodeStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
@@ -36,19 +35,16 @@ TestHttpReply granted()
 
 } // namespace
 
-class MSADeviceCodeStepTest : public QObject {
+class MSADeviceCodeStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
+        LoginStepTestCase::init();
         // A poll that hangs is given up after 50 "seconds" of a millisecond each.
         m_env->settings->setValue("RequestTimeout", 50);
     }
-
-    void cleanup() { m_env.reset(); }
 
     void pollsUntilTheUserHasSignedIn()
     {
@@ -191,9 +187,6 @@ private slots:
         QVERIFY(!finished.wait(50));
         QVERIFY(record.msaToken.token.isEmpty());
     }
-
-private:
-    std::unique_ptr<LoginTestEnvironment> m_env;
 };
 
 QTEST_GUILESS_MAIN(MSADeviceCodeStepTest)

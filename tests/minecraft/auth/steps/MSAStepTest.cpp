@@ -1,29 +1,19 @@
 #include "minecraft/auth/steps/MSAStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
-#include "tests/minecraft/auth/LogCapture.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
-class MSAStepTest : public QObject {
+class MSAStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
-    }
-
-    void cleanup() { m_env.reset(); }
-
     void browserSignInExchangesTheCodeWithItsVerifier()
     {
         AccountRecord record = signedInRecord();
@@ -242,8 +232,6 @@ private:
         record.profile.name = "Alex";
         return record;
     }
-
-    std::unique_ptr<LoginTestEnvironment> m_env;
 };
 
 QTEST_GUILESS_MAIN(MSAStepTest)

@@ -1,33 +1,24 @@
 #include "minecraft/auth/steps/MinecraftProfileStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/auth/StepRunner.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
-class MinecraftProfileStepTest : public QObject {
+class MinecraftProfileStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
-    }
-
-    void cleanup() { m_env.reset(); }
-
     void readsTheProfile_data()
     {
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<AccountTaskState>("state");
         QTest::addColumn<QString>("message"); // its start
         QTest::addColumn<QString>("profileId"); // afterwards
-        QTest::newRow("profile") << TestHttpReply::ok(m_fakeProfile()) << AccountTaskState::Working
+        QTest::newRow("profile") << TestHttpReply::ok(fakeProfile()) << AccountTaskState::Working
                                  << "Got Minecraft profile" << FakeLoginServices::profileId;
         QTest::newRow("no profile") << TestHttpReply::withStatus(404, "{\"error\":\"NOT_FOUND\"}")
                                     << AccountTaskState::Working << "Account has no Minecraft profile." << "";
@@ -62,9 +53,7 @@ private slots:
     }
 
 private:
-    static QByteArray m_fakeProfile() { return FakeLoginServices().profileReply(); }
-
-    std::unique_ptr<LoginTestEnvironment> m_env;
+    static QByteArray fakeProfile() { return FakeLoginServices().profileReply(); }
 };
 
 QTEST_GUILESS_MAIN(MinecraftProfileStepTest)

@@ -1,12 +1,11 @@
 #include "minecraft/auth/steps/XboxAuthorizationStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/auth/StepRunner.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
@@ -19,21 +18,18 @@ TestHttpReply refusal(qint64 xErr)
 
 } // namespace
 
-class XboxAuthorizationStepTest : public QObject {
+class XboxAuthorizationStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
+        LoginStepTestCase::init();
         m_record = AccountRecord();
         m_record.userToken.token = "user token";
         m_record.userToken.extra = {{"uhs", "uhs-1"}};
         m_record.xstsToken.token = "earlier";
     }
-
-    void cleanup() { m_env.reset(); }
 
     void refusalNamesTheReason_data()
     {
@@ -119,7 +115,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<LoginTestEnvironment> m_env;
     AccountRecord m_record;
 };
 

@@ -1,26 +1,17 @@
 #include "minecraft/auth/steps/XboxUserStep.h"
 
 #include "minecraft/auth/AccountRecord.h"
-#include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/auth/StepRunner.h"
+#include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AccountTaskState)
 Q_DECLARE_METATYPE(TestHttpReply)
 
-class XboxUserStepTest : public QObject {
+class XboxUserStepTest : public LoginStepTestCase {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<LoginTestEnvironment>();
-        QVERIFY(m_env->isValid());
-    }
-
-    void cleanup() { m_env.reset(); }
-
     void reportsTheServiceAnswer_data()
     {
         QTest::addColumn<TestHttpReply>("reply");
@@ -72,9 +63,6 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(m_env->fake.server().requests("/user/authenticate").constFirst().body).object();
         QCOMPARE(body.value("Properties").toObject().value("RpsTicket").toString(), QString("d=a\"b\\c"));
     }
-
-private:
-    std::unique_ptr<LoginTestEnvironment> m_env;
 };
 
 QTEST_GUILESS_MAIN(XboxUserStepTest)
