@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -107,9 +106,12 @@ void ManifestDownloadTask::executeTask()
 void ManifestDownloadTask::downloadJava(const QJsonDocument &manifest)
 {
     const auto root = Json::documentObjectOrError(manifest, QStringLiteral("Java manifest"));
-    const auto files = root ? Json::objectMemberOrError(*root, QStringLiteral("files"),
-                                                        QStringLiteral("Java manifest: __placeholder__"))
-                            : Expected<QJsonObject>(Unexpected(root.error()));
+    if (!root) {
+        emitFailed(root.error());
+        return;
+    }
+    const auto files = Json::objectMemberOrError(*root, QStringLiteral("files"),
+                                                 QStringLiteral("Java manifest: __placeholder__"));
     if (!files) {
         emitFailed(files.error());
         return;
@@ -134,7 +136,7 @@ Expected<void> ManifestDownloadTask::planEntries(const QJsonObject &files)
     m_files.clear();
     m_links.clear();
     const auto refuse = [this](const QString &entry, const QString &why) {
-        return Unexpected(tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), entry, why));
+        return Unexpected(refusal(entry, why));
     };
     // QJsonObject walks its keys in sorted order, so a folder comes before what it holds.
     for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
@@ -194,6 +196,11 @@ Expected<void> ManifestDownloadTask::planLink(const QString &entry, const QStrin
     return {};
 }
 
+QString ManifestDownloadTask::refusal(const QString &entry, const QString &why) const
+{
+    return tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), entry, why);
+}
+
 void ManifestDownloadTask::downloadFiles()
 {
     if (m_files.isEmpty()) {
@@ -224,7 +231,7 @@ void ManifestDownloadTask::finishRuntime()
     for (const Link &link : std::as_const(m_links)) {
         const auto way = ways.prepare(link.path, false);
         if (!way) {
-            emitFailed(tr("The Java manifest %1 was refused at \"%2\": %3").arg(m_url.toString(), link.entry, way.error()));
+            emitFailed(refusal(link.entry, way.error()));
             return;
         }
         if (!QFile::link(link.target, link.path))

@@ -59,6 +59,8 @@ private:
     // Reads the manifest's records into folders made now and files and links for later.
     Expected<void> planEntries(const QJsonObject &files);
     Expected<void> planLink(const QString &entry, const QString &path, const QString &target);
+    // The reason a manifest is refused at one of its entries.
+    QString refusal(const QString &entry, const QString &why) const;
     void downloadFiles();
     void finishRuntime();
     void discardStaging();

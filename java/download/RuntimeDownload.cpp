@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 
 namespace Java::RuntimeDownload {
 
@@ -29,12 +28,8 @@ bool pathPresent(const QString &path)
 QString unusedSibling(const QString &finalFolder, const QString &purpose)
 {
     const QFileInfo info(finalFolder);
-    for (;;) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                                  purpose + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        if (!pathPresent(candidate))
-            return candidate;
-    }
+    return FS::unusedPath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                          purpose);
 }
 
 bool renamePath(const QString &from, const QString &to)
@@ -93,7 +88,7 @@ Expected<void> moveIntoPlace(const QString &stagingFolder, const QString &finalF
 
 void discardStagingFolder(const QString &stagingFolder)
 {
-    if (!stagingFolder.isEmpty() && pathPresent(stagingFolder) && !FS::removePath(stagingFolder))
+    if (!stagingFolder.isEmpty() && !FS::removePath(stagingFolder))
         qWarning() << "Could not remove the unfinished Java runtime at" << stagingFolder;
 }
 

@@ -13,8 +13,7 @@ namespace Java {
 VersionList::VersionList(Meta::Version::Ptr version, QObject *parent)
     : BaseVersionList(parent), m_version(std::move(version))
 {
-    if (m_version && m_version->isLoaded())
-        rebuildForPlatform();
+    rebuildForPlatform();
 }
 
 Task::Ptr VersionList::createLoadTask(bool force)
@@ -70,7 +69,7 @@ void VersionList::rebuildForPlatform()
     const auto runtimes = Metadata::fromJsonList(m_version->data()->runtimes);
     if (!runtimes)
         qWarning() << "The Java runtimes of" << m_version->versionId() << "cannot be read:" << runtimes.error();
-    if (platform.isEmpty() || !runtimes || runtimes->isEmpty()) {
+    if (!runtimes || runtimes->isEmpty()) {
         qWarning() << "No Java versions found for your operating system:" << JavaPlatform::systemName()
                    << QSysInfo::currentCpuArchitecture();
     } else {

@@ -23,10 +23,10 @@ namespace {
 
 const QString javaPackage = QStringLiteral("net.minecraft.java");
 
-Meta::Index *metaIndex()
+JavaInstallList *javaInstallList()
 {
     AppServices *services = AppServices::instance();
-    return services ? services->metaIndex() : nullptr;
+    return services ? services->javaInstallList() : nullptr;
 }
 
 QString javaFolder()
@@ -38,7 +38,7 @@ QString javaFolder()
 } // namespace
 
 AutoInstallJava::AutoInstallJava(LaunchTask *parent, ProfileSource profile)
-    : LaunchStep(parent), m_profileSource(std::move(profile)), m_platform(JavaCommon::javaRuntimePlatformName())
+    : LaunchStep(parent), m_profileSource(std::move(profile))
 {
 }
 
@@ -86,8 +86,7 @@ void AutoInstallJava::executeTask()
     }
 
     if (!AppServices::boolSetting(QStringLiteral("AutomaticJavaDownload"))) {
-        AppServices *services = AppServices::instance();
-        JavaInstallList *installs = services ? services->javaInstallList() : nullptr;
+        JavaInstallList *installs = javaInstallList();
         // A detection that ended at once leaves no task to wait for.
         const Task::Ptr detection = installs ? installs->createLoadTask(false) : Task::Ptr();
         if (!detection || detection->isFinished()) {
@@ -99,12 +98,6 @@ void AutoInstallJava::executeTask()
         return;
     }
 
-    if (m_platform.isEmpty()) {
-        warnUnsupportedSystem(tr("Your system (%1-%2) is not compatible with automatic Java installation. "
-                                 "Using the default Java path."));
-        emitSucceeded();
-        return;
-    }
     if (compatibleName().isEmpty()) {
         emit logLine(tr("Your meta information is out of date or doesn't have the information necessary to "
                         "determine what installation of Java should be used. Using the default Java path."),
@@ -112,15 +105,20 @@ void AutoInstallJava::executeTask()
         emitSucceeded();
         return;
     }
-    const QString folder = runtimeFolder();
-    if (folder.isEmpty())
+    const auto folder = Java::Metadata::runtimeFolder(javaFolder(), compatibleName());
+    if (!folder) {
+        // The name comes from the metadata; one that is no folder name gets no folder.
+        emit logLine(tr("%1. Using the default Java path.").arg(folder.error()), MessageLevel::Warning);
+        emitSucceeded();
         return;
-    if (QFileInfo::exists(FS::joinPaths(folder, QStringLiteral("bin/") + JavaPlatform::binaryName()))) {
-        useDownloadedJava();
+    }
+    m_runtimeFolder = *folder;
+    if (const QString java = runtimeJava(); QFileInfo::exists(java)) {
+        useJava(java);
         return;
     }
 
-    Meta::Index *index = metaIndex();
+    Meta::Index *index = AppServices::metaIndexInUse();
     if (!index) {
         emit logLine(tr("No compatible version of Java was found. Using the default one."), MessageLevel::Warning);
         emitSucceeded();
@@ -138,8 +136,7 @@ void AutoInstallJava::executeTask()
 // The first installation, in the list's order, whose major version the game supports.
 void AutoInstallJava::pickInstalledJava()
 {
-    AppServices *services = AppServices::instance();
-    JavaInstallList *installs = services ? services->javaInstallList() : nullptr;
+    JavaInstallList *installs = javaInstallList();
     const QList<qint32> majors = compatibleMajors();
     for (int row = 0; installs && row < installs->versionCount(); ++row) {
         const auto install = std::dynamic_pointer_cast<JavaInstall>(installs->versionAt(row));
@@ -168,10 +165,7 @@ void AutoInstallJava::useJava(const QString &path)
 
 void AutoInstallJava::useDownloadedJava()
 {
-    const QString folder = runtimeFolder();
-    if (folder.isEmpty())
-        return;
-    const QString path = FS::joinPaths(folder, QStringLiteral("bin/") + JavaPlatform::binaryName());
+    const QString path = runtimeJava();
     if (QFileInfo::exists(path)) {
         useJava(path);
         return;
@@ -186,9 +180,11 @@ void AutoInstallJava::tryNextMajor()
     if (!isRunning())
         return;
     const QList<qint32> majors = compatibleMajors();
-    Meta::Index *index = metaIndex();
+    Meta::Index *index = AppServices::metaIndexInUse();
     if (m_nextMajor >= majors.size() || !index) {
-        warnUnsupportedSystem(tr("No versions of Java were found for your operating system: %1-%2"));
+        emit logLine(tr("No versions of Java were found for your operating system: %1-%2")
+                         .arg(JavaPlatform::systemName(), QSysInfo::currentCpuArchitecture()),
+                     MessageLevel::Warning);
         emit logLine(tr("No compatible version of Java was found. Using the default one."), MessageLevel::Warning);
         emitSucceeded();
         return;
@@ -203,28 +199,30 @@ void AutoInstallJava::tryNextMajor()
     }
     const Meta::Version::Ptr version = list->version(versionId);
     if (version->isLoaded() && version->loadedAndCurrent()) {
-        downloadRuntime(version, compatibleName());
+        downloadRuntime(version);
         return;
     }
     waitFor(index->startVersionLoad(javaPackage, versionId, Meta::NetworkMode::Online),
             [this, version](const Task &load) {
                 if (load.wasSuccessful())
-                    downloadRuntime(version, compatibleName());
+                    downloadRuntime(version);
                 else
                     tryNextMajor();
             });
 }
 
-void AutoInstallJava::downloadRuntime(const Meta::Version::Ptr &version, const QString &runtimeName)
+void AutoInstallJava::downloadRuntime(const Meta::Version::Ptr &version)
 {
     const auto runtimes = version->data() ? Java::Metadata::fromJsonList(version->data()->runtimes)
                                           : Expected<QList<Java::Metadata::Ptr>>(QList<Java::Metadata::Ptr>());
     if (!runtimes)
         emit logLine(tr("The Java runtimes of %1 cannot be read: %2").arg(version->versionId(), runtimes.error()),
                      MessageLevel::Warning);
+    const QString platform = JavaCommon::javaRuntimePlatformName();
+    const QString runtimeName = compatibleName();
     Java::Metadata::Ptr runtime;
     for (const auto &candidate : runtimes ? *runtimes : QList<Java::Metadata::Ptr>()) {
-        if (candidate->runtimeOS == m_platform && candidate->name == runtimeName) {
+        if (candidate->runtimeOS == platform && candidate->name == runtimeName) {
             runtime = candidate;
             break;
         }
@@ -233,19 +231,16 @@ void AutoInstallJava::downloadRuntime(const Meta::Version::Ptr &version, const Q
         tryNextMajor();
         return;
     }
-    const QString folder = runtimeFolder();
-    if (folder.isEmpty())
-        return;
 
     Task::Ptr download;
     switch (runtime->downloadType) {
     case Java::DownloadType::Manifest:
-        download = makeShared<Java::ManifestDownloadTask>(QUrl(runtime->url), folder, runtime->checksumType,
-                                                          runtime->checksumHash);
+        download = makeShared<Java::ManifestDownloadTask>(QUrl(runtime->url), m_runtimeFolder,
+                                                          runtime->checksumType, runtime->checksumHash);
         break;
     case Java::DownloadType::Archive:
-        download = makeShared<Java::ArchiveDownloadTask>(QUrl(runtime->url), folder, runtime->checksumType,
-                                                         runtime->checksumHash);
+        download = makeShared<Java::ArchiveDownloadTask>(QUrl(runtime->url), m_runtimeFolder,
+                                                         runtime->checksumType, runtime->checksumHash);
         break;
     case Java::DownloadType::Unknown:
         emitFailed(tr("Could not determine Java download type!"));
@@ -303,18 +298,7 @@ SettingsObject *AutoInstallJava::instanceSettings() const
     return instance ? instance->settingsObject() : nullptr;
 }
 
-QString AutoInstallJava::runtimeFolder()
+QString AutoInstallJava::runtimeJava() const
 {
-    const auto folder = Java::Metadata::runtimeFolder(javaFolder(), compatibleName());
-    if (folder)
-        return *folder;
-    // The name comes from the metadata; one that is no folder name gets no folder.
-    emit logLine(tr("%1. Using the default Java path.").arg(folder.error()), MessageLevel::Warning);
-    emitSucceeded();
-    return {};
-}
-
-void AutoInstallJava::warnUnsupportedSystem(const QString &text)
-{
-    emit logLine(text.arg(JavaPlatform::systemName(), QSysInfo::currentCpuArchitecture()), MessageLevel::Warning);
+    return FS::joinPaths(m_runtimeFolder, QStringLiteral("bin/") + JavaPlatform::binaryName());
 }

@@ -45,7 +45,7 @@ private:
     void useJava(const QString &path);
     void useDownloadedJava();
     void tryNextMajor();
-    void downloadRuntime(const Meta::Version::Ptr &version, const QString &runtimeName);
+    void downloadRuntime(const Meta::Version::Ptr &version);
 
     // Makes the task the one waited for, shows its progress as the step's own, starts it unless
     // it runs, and calls then once it has ended, unless the step has ended first. A download is
@@ -57,17 +57,15 @@ private:
     QList<qint32> compatibleMajors() const;
     QString compatibleName() const;
     SettingsObject *instanceSettings() const;
-    // The runtime folder of the compatible runtime name; empty, after a warning, when that name
-    // cannot be a folder name.
-    QString runtimeFolder();
-    void warnUnsupportedSystem(const QString &text);
+    // The java in the runtime folder.
+    QString runtimeJava() const;
 
     ProfileSource m_profileSource;
     std::shared_ptr<LaunchProfile> m_profile; // of the current run
     Task::Ptr m_current;
     bool m_currentIsDownload = false;
     int m_nextMajor = 0;
-    // The platform the runtime metadata names this machine by; empty where it names none.
-    QString m_platform;
+    // Where the compatible runtime of the current run is, or is to be, installed.
+    QString m_runtimeFolder;
     bool m_progressRequested = false;
 };

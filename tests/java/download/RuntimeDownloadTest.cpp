@@ -16,18 +16,11 @@
 #include <sys/stat.h>
 
 using RuntimeFixtures::entriesBelow;
+using RuntimeFixtures::fileRecord;
 
 namespace {
 
 const QStringList installedRuntime{"gamma", "gamma/bin", "gamma/bin/java", "gamma/lib", "gamma/lib/release"};
-
-QJsonObject fileRecord(const QUrl &url, const QString &sha1, bool executable = false)
-{
-    QJsonObject raw{{"url", url.toString()}};
-    if (!sha1.isNull())
-        raw.insert("sha1", sha1);
-    return {{"type", "file"}, {"executable", executable}, {"downloads", QJsonObject{{"raw", raw}}}};
-}
 
 QJsonObject linkRecord(const QString &target)
 {

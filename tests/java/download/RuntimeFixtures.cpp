@@ -54,6 +54,16 @@ QJsonObject runtimeEntry(const QString &name, const QString &runtimeOS, const QS
             {QStringLiteral("version"), QJsonObject{{QStringLiteral("major"), major}}}};
 }
 
+QJsonObject fileRecord(const QUrl &url, const QString &sha1, bool executable)
+{
+    QJsonObject raw{{QStringLiteral("url"), url.toString()}};
+    if (!sha1.isNull())
+        raw.insert(QStringLiteral("sha1"), sha1);
+    return {{QStringLiteral("type"), QStringLiteral("file")},
+            {QStringLiteral("executable"), executable},
+            {QStringLiteral("downloads"), QJsonObject{{QStringLiteral("raw"), raw}}}};
+}
+
 bool runsJava(const QString &executable)
 {
     QProcess process;

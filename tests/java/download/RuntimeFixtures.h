@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Tiny Java runtimes for the download tests: their "bin/java" is a script that runs the
 // machine's own JDK, so an installed runtime can be shown to work.
@@ -24,6 +25,9 @@ QString sha256(const QByteArray &bytes);
 // One runtime entry of a "net.minecraft.java" version document.
 QJsonObject runtimeEntry(const QString &name, const QString &runtimeOS, const QString &downloadType,
                          const QString &url, const QString &hash, int major, const QString &checksumType = QStringLiteral("sha256"));
+
+// A file record of a runtime manifest; a null sha1 leaves the checksum out.
+QJsonObject fileRecord(const QUrl &url, const QString &sha1, bool executable = false);
 
 // Runs the executable with "-version" and waits for it; true when it exited with 0 and said
 // which version it is.

@@ -137,10 +137,8 @@ private:
     {
         const QByteArray java = RuntimeFixtures::javaScript();
         m_env->server().on("/runtimes/java", TestHttpReply::ok(java));
-        const QJsonObject file{{"type", "file"},
-                               {"executable", true},
-                               {"downloads", QJsonObject{{"raw", QJsonObject{{"url", m_env->server().url("/runtimes/java").toString()},
-                                                                             {"sha1", RuntimeFixtures::sha1(java)}}}}}};
+        const QJsonObject file = RuntimeFixtures::fileRecord(m_env->server().url("/runtimes/java"),
+                                                             RuntimeFixtures::sha1(java), true);
         const QByteArray manifest = QJsonDocument(QJsonObject{{"files", QJsonObject{{"bin/java", file}}}}).toJson();
         m_env->server().on("/runtimes/manifest.json", TestHttpReply::ok(manifest));
         return RuntimeFixtures::runtimeEntry(runtimeName, platform, "manifest",
