@@ -80,9 +80,7 @@ Request::Request(Spec spec)
       m_url(spec.url),
       m_originUrl(spec.url),
       m_operation(spec.operation),
-      m_body(spec.body),
-      m_originOperation(spec.operation),
-      m_originBody(std::move(spec.body))
+      m_body(std::move(spec.body))
 {
     setObjectName(spec.name.isEmpty() ? QStringLiteral("BYTES:") + m_url.toString() : spec.name);
     m_retryTimer.setSingleShot(true);
@@ -205,8 +203,6 @@ void Request::executeTask()
 {
     m_retryTimer.stop();
     m_url = m_originUrl;
-    m_operation = m_originOperation;
-    m_body = m_originBody;
     m_bodyDropped = false;
     m_redirectCount = 0;
     m_retryCount = 0;
@@ -291,13 +287,14 @@ void Request::prepareHeaders(QNetworkRequest &request) const
 
 QNetworkReply *Request::getReply(QNetworkRequest &request)
 {
-    if (m_operation == Operation::Get)
+    const Operation operation = this->operation();
+    if (operation == Operation::Get)
         return m_network->get(request);
-    if (m_operation == Operation::Head)
+    if (operation == Operation::Head)
         return m_network->head(request); // the HTTP layer then expects no body
 
-    const QByteArray method = verb(m_operation);
-    if (m_operation == Operation::Post && !request.hasRawHeader("Content-Type")
+    const QByteArray method = verb(operation);
+    if (operation == Operation::Post && !request.hasRawHeader("Content-Type")
         && (std::holds_alternative<QByteArray>(m_body) || std::holds_alternative<BytesProducer>(m_body)))
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A producer's error fails the request before anything is sent.
@@ -534,12 +531,11 @@ bool Request::handleRedirect()
 // do; 307 and 308 repeat the request as it was.
 void Request::continueAsGetAfter(int status)
 {
-    const bool seeOther = status == 303 && m_operation != Operation::Get && m_operation != Operation::Head;
-    const bool movedPost = (status == 301 || status == 302) && m_operation == Operation::Post;
+    const Operation operation = this->operation();
+    const bool seeOther = status == 303 && operation != Operation::Get && operation != Operation::Head;
+    const bool movedPost = (status == 301 || status == 302) && operation == Operation::Post;
     if (!seeOther && !movedPost)
         return;
-    m_operation = Operation::Get;
-    m_body = std::monostate();
     m_bodyDropped = true;
 }
 

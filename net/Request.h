@@ -98,7 +98,7 @@ public:
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
 
     // The current operation; a redirect may turn it into a GET until the next start.
-    Operation operation() const { return m_operation; }
+    Operation operation() const { return m_bodyDropped ? Operation::Get : m_operation; }
     Options options() const { return m_options; }
     // The current target; a followed redirect replaces it until the next start.
     QUrl url() const { return m_url; }
@@ -181,11 +181,9 @@ private:
     int m_retryCount = 0;
     QTimer m_retryTimer;
     int m_redirectCount = 0;
-    Operation m_operation;
-    Body m_body;
     // What the request was made with; every start begins from them again.
-    Operation m_originOperation;
-    Body m_originBody;
+    const Operation m_operation;
+    const Body m_body;
 
     Outcome m_outcome = Outcome::Running;
     // The sink is behind with the disk: no more is read until it catches up.
@@ -193,7 +191,7 @@ private:
     // The sink is ending the transfer (writing out, renaming) and has not answered yet.
     bool m_finalizing = false;
     bool m_syncLeftToJob = false;
-    // A 303 (or a 301 or 302 after a POST) turned the request into a GET without its body.
+    // A 303 (or a 301 or 302 after a POST) turned this run into a GET without the body.
     bool m_bodyDropped = false;
     std::unique_ptr<SerialWorker> m_syncWorker; // made when a standalone download must sync
     // Set when the reply's own error text would not say what went wrong.

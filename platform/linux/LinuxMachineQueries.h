@@ -2,8 +2,8 @@
 
 #include "platform/MachineQueries.h"
 
-// Memory from the kernel's meminfo file, the processor from its cpuinfo file, display adapters from its DRM class folder: every
-// "cardN" entry is one adapter, named by its driver and PCI id.
+// Memory from the kernel's meminfo file, the processor from its cpuinfo file, display adapters
+// from its DRM class folder: every "cardN" entry is one adapter, named by its driver and PCI id.
 class LinuxMachineQueries : public MachineQueries {
 public:
     LinuxMachineQueries(const QString &meminfoPath = QStringLiteral("/proc/meminfo"),

@@ -35,9 +35,7 @@ QString write(const Shortcut &shortcut)
     // Flushed before the commit: Qt's commit ignores a failure of its own last flush (a full
     // disk), and the old file would be replaced by a truncated one. Uncommitted, the temporary
     // file goes with the save file.
-    if (file.write(content) != content.size() || !file.flush())
-        return tr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
-    if (!file.commit())
+    if (file.write(content) != content.size() || !file.flush() || !file.commit())
         return tr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
     // Desktops start only launchers that are marked executable.
     QFile launcher(shortcut.path);
