@@ -117,8 +117,6 @@ public:
     // The game arguments with their tokens replaced; without a session the session tokens
     // vanish, without a target no join option is added.
     virtual QStringList gameArguments(std::shared_ptr<AuthSession> session, std::shared_ptr<MinecraftTarget> target);
-    // The tokens that depend on the instance and its launch profile, not on the session.
-    QMap<QString, QString> tokenMap(const std::shared_ptr<LaunchProfile> &profile);
     // Each "${name}" becomes the map's value, or nothing for a name the map lacks.
     static QString substituteTokens(const QString &text, const QMap<QString, QString> &tokens);
     // The text the Java-side launcher reads on standard input before "launch" or "abort". A
@@ -127,11 +125,13 @@ public:
     Expected<QString> launchScript(std::shared_ptr<AuthSession> session, std::shared_ptr<MinecraftTarget> target);
     // The session's secrets and the placeholders that replace them in the log.
     QMap<QString, QString> censorMap(std::shared_ptr<AuthSession> session) const;
-    // Where the game jar lies when the launch files are collected.
-    QString binFolder() const;
 
 private:
     QString instanceSubfolder(const QString &name) const;
+    // Where the game jar lies when the launch files are collected.
+    QString binFolder() const;
+    // The tokens that depend on the instance and its launch profile, not on the session.
+    QMap<QString, QString> tokenMap(const std::shared_ptr<LaunchProfile> &profile);
     void collectLaunchFiles(QStringList &jars, QStringList &nativeJars) const;
     void loadComponentList();
     QStringList nativeLibraryOverrides();

@@ -81,6 +81,16 @@ private:
     QString m_refusedKey;
 };
 
+// The native libraries a user may take from the system: the name in the settings'
+// "UseNative<name>" and "Custom<name>Path", and LWJGL's for its "libname" property.
+const std::pair<const char *, const char *> nativeLibraries[] = {{"OpenAL", "openal"}, {"GLFW", "glfw"}, {"SDL", "sdl"}};
+
+// The setting of one native library: pattern is "UseNative%1" or "Custom%1Path".
+QVariant librarySetting(MinecraftInstance &instance, const char *pattern, const char *name)
+{
+    return instance.settingsObject()->value(QLatin1String(pattern).arg(QLatin1String(name)));
+}
+
 QStringList indented(const QString &heading, const QStringList &entries)
 {
     QStringList lines{heading};
@@ -107,13 +117,11 @@ QStringList MinecraftInstance::nativeLibraryOverrides()
 {
     // The launcher detects no system copies of these libraries on this platform; only the
     // user's own paths count.
-    const std::pair<const char *, const char *> libraries[] = {
-        {"OpenAL", "openal"}, {"GLFW", "glfw"}, {"SDL", "sdl"}};
     QStringList arguments;
-    for (const auto &[name, property] : libraries) {
-        if (!setting(*this, qPrintable(QStringLiteral("UseNative%1").arg(QLatin1String(name)))).toBool())
+    for (const auto &[name, property] : nativeLibraries) {
+        if (!librarySetting(*this, "UseNative%1", name).toBool())
             continue;
-        const QString path = setting(*this, qPrintable(QStringLiteral("Custom%1Path").arg(QLatin1String(name)))).toString();
+        const QString path = librarySetting(*this, "Custom%1Path", name).toString();
         const QFileInfo file(path);
         if (path.isEmpty() || !file.isFile())
             continue;
@@ -178,10 +186,11 @@ QMap<QString, QString> MinecraftInstance::tokenMap(const std::shared_ptr<LaunchP
     tokens.insert(QStringLiteral("profile_name"), instanceName());
     tokens.insert(QStringLiteral("version_name"), profile->gameVersion());
     tokens.insert(QStringLiteral("version_type"), profile->gameVersionType());
-    tokens.insert(QStringLiteral("game_directory"), QDir(gameFolder()).absolutePath());
+    const QString gameFolder = this->gameFolder();
+    tokens.insert(QStringLiteral("game_directory"), QDir(gameFolder).absolutePath());
     tokens.insert(QStringLiteral("assets_root"), QDir(QStringLiteral("assets/")).absolutePath());
     tokens.insert(QStringLiteral("assets_index_name"), profile->assetIndex()->id);
-    const QString resources = FS::joinPaths(gameFolder(), QStringLiteral("resources"));
+    const QString resources = FS::joinPaths(gameFolder, QStringLiteral("resources"));
     tokens.insert(QStringLiteral("game_assets"),
                   QDir(Assets::gameAssetsDirForIndex(profile->assetIndex()->id, resources)).absolutePath());
     const HttpMetaCache *cache = AppServices::instance() ? AppServices::instance()->metacache() : nullptr;
@@ -394,12 +403,10 @@ QStringList MinecraftInstance::detailedDescription(std::shared_ptr<AuthSession>,
     if (const auto traits = profileTraits(); !traits.isEmpty())
         lines += indented(QStringLiteral("Traits:"), traits.values());
 
-    const std::pair<const char *, const char *> natives[] = {
-        {"UseNativeOpenAL", "Using system OpenAL."}, {"UseNativeGLFW", "Using system GLFW."}, {"UseNativeSDL", "Using system SDL."}};
     const qsizetype before = lines.size();
-    for (const auto &[id, line] : natives)
-        if (setting(*this, id).toBool())
-            lines << QLatin1String(line);
+    for (const auto &[name, property] : nativeLibraries)
+        if (librarySetting(*this, "UseNative%1", name).toBool())
+            lines << QStringLiteral("Using system %1.").arg(QLatin1String(name));
     if (lines.size() > before)
         lines << QString();
 

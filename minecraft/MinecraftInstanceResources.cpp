@@ -14,15 +14,15 @@
 
 #include <QDir>
 
-#include <utility>
-
 namespace {
 
-template <typename Model, typename... Args>
-Model *madeOnce(std::unique_ptr<Model> &member, Args &&...args)
+// Only the first call makes the model: the game folder and the metadata setting are looked up
+// then, not on every call.
+template <typename Model, typename Make>
+Model *madeOnce(std::unique_ptr<Model> &member, const Make &make)
 {
     if (!member)
-        member = std::make_unique<Model>(std::forward<Args>(args)...);
+        member = make();
     return member.get();
 }
 
@@ -36,37 +36,49 @@ bool MinecraftInstance::keepsResourceMetadata() const
 
 ModFolderModel *MinecraftInstance::modsModel()
 {
-    return madeOnce(m_modsModel, modsFolder(), this, keepsResourceMetadata(), true);
+    return madeOnce(m_modsModel, [this] {
+        return std::make_unique<ModFolderModel>(modsFolder(), this, keepsResourceMetadata(), true);
+    });
 }
 
 ModFolderModel *MinecraftInstance::coreModsModel()
 {
-    return madeOnce(m_coreModsModel, FS::joinPaths(gameFolder(), QStringLiteral("coremods")), this,
-                    keepsResourceMetadata(), true);
+    return madeOnce(m_coreModsModel, [this] {
+        return std::make_unique<ModFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("coremods")), this,
+                                                keepsResourceMetadata(), true);
+    });
 }
 
 ModFolderModel *MinecraftInstance::nilModsModel()
 {
-    return madeOnce(m_nilModsModel, FS::joinPaths(gameFolder(), QStringLiteral("nilmods")), this,
-                    keepsResourceMetadata(), false);
+    return madeOnce(m_nilModsModel, [this] {
+        return std::make_unique<ModFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("nilmods")), this,
+                                                keepsResourceMetadata(), false);
+    });
 }
 
 ResourcePackFolderModel *MinecraftInstance::resourcePacksModel()
 {
-    return madeOnce(m_resourcePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("resourcepacks")), this,
-                    keepsResourceMetadata());
+    return madeOnce(m_resourcePacksModel, [this] {
+        return std::make_unique<ResourcePackFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("resourcepacks")),
+                                                         this, keepsResourceMetadata());
+    });
 }
 
 TexturePackFolderModel *MinecraftInstance::texturePacksModel()
 {
-    return madeOnce(m_texturePacksModel, FS::joinPaths(gameFolder(), QStringLiteral("texturepacks")), this,
-                    keepsResourceMetadata());
+    return madeOnce(m_texturePacksModel, [this] {
+        return std::make_unique<TexturePackFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("texturepacks")),
+                                                        this, keepsResourceMetadata());
+    });
 }
 
 ShaderPackFolderModel *MinecraftInstance::shaderPacksModel()
 {
-    return madeOnce(m_shaderPacksModel, FS::joinPaths(gameFolder(), QStringLiteral("shaderpacks")), this,
-                    keepsResourceMetadata());
+    return madeOnce(m_shaderPacksModel, [this] {
+        return std::make_unique<ShaderPackFolderModel>(FS::joinPaths(gameFolder(), QStringLiteral("shaderpacks")),
+                                                       this, keepsResourceMetadata());
+    });
 }
 
 DataPackFolderModel *MinecraftInstance::dataPacksModel()
@@ -84,7 +96,9 @@ void MinecraftInstance::dropDataPacksModel()
 
 WorldList *MinecraftInstance::worldsModel()
 {
-    return madeOnce(m_worldsModel, FS::joinPaths(gameFolder(), QStringLiteral("saves")), this);
+    return madeOnce(m_worldsModel, [this] {
+        return std::make_unique<WorldList>(FS::joinPaths(gameFolder(), QStringLiteral("saves")), this);
+    });
 }
 
 QString MinecraftInstance::globalDataPacksPath()

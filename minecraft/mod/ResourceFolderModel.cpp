@@ -33,7 +33,7 @@ ResourceFolderModel::ResourceFolderModel(const QString &folder, BaseInstance *in
     if (createFolder && !FS::makeFolder(m_folder))
         qWarning().noquote() << "Cannot create the folder" << m_folder;
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { update(); });
-    connect(&m_readingWatcher, &QFutureWatcherBase::finished, this, &ResourceFolderModel::readFinished);
+    connect(&m_reading, &QFutureWatcherBase::finished, this, &ResourceFolderModel::readFinished);
 }
 
 ResourceFolderModel::~ResourceFolderModel()
@@ -47,17 +47,24 @@ QString ResourceFolderModel::indexDir() const
     return QStringLiteral("%1/.index").arg(m_folder);
 }
 
+QStringList ResourceFolderModel::watchedPaths() const
+{
+    // Metadata kept beside the resources leaves one folder to watch.
+    const QString index = indexDir();
+    return index == m_folder ? QStringList{m_folder} : QStringList{index, m_folder};
+}
+
 void ResourceFolderModel::startWatching()
 {
     // A folder that does not exist cannot be watched; that is no reason to skip the other.
-    for (const QString &path : {indexDir(), m_folder})
+    for (const QString &path : watchedPaths())
         if (QFileInfo::exists(path))
             m_watcher.addPath(path);
 }
 
 void ResourceFolderModel::stopWatching()
 {
-    for (const QString &path : {indexDir(), m_folder})
+    for (const QString &path : watchedPaths())
         if (m_watcher.directories().contains(path))
             m_watcher.removePath(path);
 }
@@ -85,8 +92,7 @@ bool ResourceFolderModel::update()
         return false;
     }
     m_isReading = true;
-    m_reading = QtConcurrent::run(QThreadPool::globalInstance(), readFolder, m_folder, resourceMaker());
-    m_readingWatcher.setFuture(m_reading);
+    m_reading.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), readFolder, m_folder, resourceMaker()));
     return true;
 }
 

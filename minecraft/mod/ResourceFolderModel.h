@@ -4,10 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QFileSystemWatcher>
-#include <QFuture>
 #include <QFutureWatcher>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,8 +39,8 @@ public:
     // Where the per-resource metadata files lie: ".index" in the folder.
     virtual QString indexDir() const;
     // While watched, a change of the folder or its index folder reads the folder again.
-    virtual void startWatching();
-    virtual void stopWatching();
+    void startWatching();
+    void stopWatching();
 
     // The resources in row order; they belong to the model and go with the next reading.
     QList<Resource *> listResources() const;
@@ -61,9 +61,9 @@ protected:
     // How one file or folder becomes a resource of this model; runs on a pool thread.
     virtual ResourceMaker resourceMaker() const;
 
-    QFileSystemWatcher &watcher() { return m_watcher; }
-
 private:
+    // The folder and, when elsewhere, the index folder.
+    QStringList watchedPaths() const;
     void readFinished();
 
     QString m_folder;
@@ -71,8 +71,7 @@ private:
     bool m_keepsMetadata = false;
     QList<Resource::Ptr> m_resources;
     QFileSystemWatcher m_watcher;
-    QFuture<QList<Resource::Ptr>> m_reading;
-    QFutureWatcher<QList<Resource::Ptr>> m_readingWatcher;
+    QFutureWatcher<QList<Resource::Ptr>> m_reading;
     bool m_isReading = false;
     bool m_readAgain = false;
 };

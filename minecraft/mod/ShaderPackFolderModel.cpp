@@ -10,13 +10,3 @@ QString ShaderPackFolderModel::indexDir() const
 {
     return folder();
 }
-
-void ShaderPackFolderModel::startWatching()
-{
-    watcher().addPath(folder());
-}
-
-void ShaderPackFolderModel::stopWatching()
-{
-    watcher().removePath(folder());
-}

@@ -3,7 +3,7 @@
 #include "minecraft/mod/ResourceFolderModel.h"
 
 // The shader packs of an instance; the folder is made when missing. Its metadata files lie in
-// the folder itself, beside the packs, so the folder is the only path watched.
+// the folder itself, beside the packs.
 class ShaderPackFolderModel : public ResourceFolderModel {
     Q_OBJECT
 
@@ -12,6 +12,4 @@ public:
                           QObject *parent = nullptr);
 
     QString indexDir() const override;
-    void startWatching() override;
-    void stopWatching() override;
 };

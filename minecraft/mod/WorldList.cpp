@@ -10,7 +10,7 @@ WorldList::WorldList(const QString &savesFolder, BaseInstance *instance, QObject
 {
     if (!FS::makeFolder(m_folder))
         qWarning().noquote() << "Cannot create the folder" << m_folder;
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::reload);
     reload();
 }
 
@@ -24,11 +24,6 @@ void WorldList::stopWatching()
 {
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
-}
-
-void WorldList::directoryChanged(const QString &)
-{
-    reload();
 }
 
 void WorldList::reload()

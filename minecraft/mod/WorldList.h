@@ -27,9 +27,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-private slots:
-    void directoryChanged(const QString &path);
-
 private:
     void reload();
 

@@ -11,14 +11,14 @@
 ChooseOfflineNameDialog::ChooseOfflineNameDialog(const QString &message, QWidget *parent) : QDialog(parent)
 {
     auto *layout = new QVBoxLayout(this);
-    m_message = new QLabel(message, this);
-    m_message->setWordWrap(true);
+    auto *label = new QLabel(message, this);
+    label->setWordWrap(true);
     m_usernameTextBox = new QLineEdit(this);
     m_usernameTextBox->setObjectName(QStringLiteral("usernameTextBox"));
     m_allowInvalidUsernames = new QCheckBox(tr("Allow invalid usernames"), this);
     m_allowInvalidUsernames->setObjectName(QStringLiteral("allowInvalidUsernames"));
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(m_message);
+    layout->addWidget(label);
     layout->addWidget(m_usernameTextBox);
     layout->addWidget(m_allowInvalidUsernames);
     layout->addWidget(m_buttons);

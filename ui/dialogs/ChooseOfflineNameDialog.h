@@ -5,7 +5,6 @@
 
 class QCheckBox;
 class QDialogButtonBox;
-class QLabel;
 class QLineEdit;
 
 // Asks for the player name of an offline launch. OK takes a name the game accepts (3 to 16
@@ -24,7 +23,6 @@ public:
 private:
     void updateAcceptAllowed();
 
-    QLabel *m_message = nullptr;
     QLineEdit *m_usernameTextBox = nullptr;
     QCheckBox *m_allowInvalidUsernames = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
