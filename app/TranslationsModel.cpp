@@ -242,7 +242,7 @@ void TranslationsModel::reloadLocalFiles()
         }
         if (!sameContent(existing, it->second)) {
             existing = it->second;
-            emit dataChanged(index(row, LanguageColumn), index(row, LanguageColumn));
+            emit dataChanged(index(row, LanguageColumn), index(row, CompletenessColumn));
         }
         languages.erase(it);
         ++row;

@@ -116,6 +116,29 @@ private slots:
         QCOMPARE(model->index(dutchRow, 0).data().toString(), QStringLiteral("Nederlands"));
     }
 
+    void changedIndexUpdatesTheCompleteness()
+    {
+        TranslationsFixture f;
+        f.settings.setValue("Language", "en_US");
+        QVERIFY(f.write("index_v2.json", indexJson({{"de_DE", entry("de.qm", "x", 5, 5)}})));
+        auto model = f.model();
+        const int row = int(keys(*model).indexOf("de_DE"));
+        QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("50.0%"));
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+        QVERIFY(f.write("index_v2.json", indexJson({{"de_DE", entry("de.qm", "x", 10, 0)}})));
+        QVERIFY(QMetaObject::invokeMethod(model.get(), "translationDirChanged", Q_ARG(QString, f.folder())));
+
+        QCOMPARE(model->index(row, 1).data().toString(), QStringLiteral("100.0%"));
+        // A view repaints only the cells the model names.
+        const bool completenessNamed = std::any_of(changed.cbegin(), changed.cend(), [row](const QList<QVariant> &args) {
+            const QModelIndex from = args.at(0).toModelIndex();
+            const QModelIndex to = args.at(1).toModelIndex();
+            return from.row() <= row && row <= to.row() && from.column() <= 1 && 1 <= to.column();
+        });
+        QVERIFY(completenessNamed);
+    }
+
     void indexReading_data()
     {
         QTest::addColumn<QByteArray>("document");
