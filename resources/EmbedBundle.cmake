@@ -11,9 +11,12 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "rcc failed on ${QRC}: ${output}")
 endif()
-# The depfile names the rcc output; the build knows only the C++ file.
+# The depfile names the rcc output; the build knows only the C++ file. The .qrc itself is listed
+# too: an empty bundle has no other dependency, and a depfile that lists none is dropped by the
+# build, which then remakes the bundle on every run.
 file(READ "${DEPFILE}" depends)
-string(REPLACE "${rcc_file}" "${OUTPUT}" depends "${depends}")
+string(REPLACE " " "\\ " escaped_qrc "${QRC}")
+string(REPLACE "${rcc_file}:" "${OUTPUT}: ${escaped_qrc}" depends "${depends}")
 file(WRITE "${DEPFILE}" "${depends}")
 
 file(READ "${rcc_file}" hex HEX)
