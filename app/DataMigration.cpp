@@ -17,8 +17,6 @@ namespace DataMigration {
 
 namespace {
 
-constexpr int keptLogRuns = 5;
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Application", text);
@@ -53,7 +51,7 @@ QString question(const QString &oldData, const QString &oldName, bool currentExi
 Filters::Filter pathFilter(const QString &oldSettingsFileName)
 {
     QList<Filters::Filter> ourLogs;
-    for (int run = 0; run < keptLogRuns; ++run)
+    for (int run = 0; run < LogFile::keptRuns; ++run)
         ourLogs.append(Filters::equals(QStringLiteral("logs/") + LogFile::fileName(run)));
     const Filters::Filter isOurLog = Filters::any(ourLogs);
 

@@ -12,13 +12,6 @@ namespace LogFile {
 
 namespace {
 
-constexpr int keptRuns = 5;
-
-QString logsFolder(const QString &dataPath)
-{
-    return FS::joinPaths(dataPath, QStringLiteral("logs"));
-}
-
 // Moves a file over whatever is at the destination. A missing source changes nothing.
 void moveReplacing(const QString &source, const QString &destination)
 {
@@ -28,6 +21,11 @@ void moveReplacing(const QString &source, const QString &destination)
 
 } // namespace
 
+QString folder(const QString &dataPath)
+{
+    return FS::joinPaths(dataPath, QStringLiteral("logs"));
+}
+
 QString fileName(int number)
 {
     return QStringLiteral("%1-%2.log").arg(BuildInfo::current().applicationName).arg(number);
@@ -35,7 +33,7 @@ QString fileName(int number)
 
 void rotate(const QString &dataPath)
 {
-    const QString logs = logsFolder(dataPath);
+    const QString logs = folder(dataPath);
     if (FS::makeFolder(logs)) {
         // Older versions kept their logs in the data folder itself.
         for (int n = 0; n < keptRuns; ++n)
@@ -47,7 +45,7 @@ void rotate(const QString &dataPath)
 
 Expected<std::unique_ptr<QFile>> open(const QString &dataPath)
 {
-    auto file = std::make_unique<QFile>(FS::joinPaths(logsFolder(dataPath), fileName(0)));
+    auto file = std::make_unique<QFile>(FS::joinPaths(folder(dataPath), fileName(0)));
     if (file->open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
         return file;
     return Unexpected(QStringLiteral("The launcher couldn't create a log file - %1.\n\n"

@@ -11,8 +11,14 @@
 // the fourth run before it.
 namespace LogFile {
 
+// How many runs keep their log: files 0 to keptRuns - 1.
+inline constexpr int keptRuns = 5;
+
 // The name of log file n, "VeltraneClient-n.log".
 QString fileName(int number);
+
+// The "logs" folder of the data folder, where the log files and the updater's log live.
+QString folder(const QString &dataPath);
 
 // Keeps the last runs: files an older version left in the data folder itself go into "logs",
 // then each file moves one number up and the oldest is dropped. Failures are only logged.

@@ -1,5 +1,6 @@
 #include "app/UpdateMarkers.h"
 
+#include "app/LogFile.h"
 #include "app/Prompter.h"
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
@@ -93,7 +94,7 @@ UpdateLockInfo readUpdateLockFile(const QString &path)
 
 bool check(const QString &dataPath)
 {
-    const QString logPath = FS::joinPaths(FS::joinPaths(dataPath, QStringLiteral("logs")), logFileName());
+    const QString logPath = FS::joinPaths(LogFile::folder(dataPath), logFileName());
 
     const QFileInfo lockFile(FS::joinPaths(dataPath, lockFileName()));
     if (lockFile.exists()) {
