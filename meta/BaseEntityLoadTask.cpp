@@ -193,10 +193,8 @@ void BaseEntityLoadTask::startDownload(BaseEntity &entity, bool unconditional)
 
     // The cache's base "meta" is the mirror folder, so the download replaces the mirror file.
     const MetaEntry::Ptr entry = cache->lookupEntry(QStringLiteral("meta"), m_fileName);
-    if (unconditional) {
-        entry->setETag({});
-        entry->setRemoteChangedTimestamp({});
-    }
+    if (unconditional)
+        entry->clearValidators();
     // Stale, the entry makes the request conditional when a mirror file and a validator exist.
     entry->setStale(true);
 
