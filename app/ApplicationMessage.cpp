@@ -18,11 +18,7 @@ QByteArray ApplicationMessage::toJson() const
 
 Expected<void> ApplicationMessage::fromJson(const QByteArray &bytes)
 {
-    const QString label = QStringLiteral("ApplicationMessage");
-    const auto document = Json::parseDocumentOrError(bytes, label);
-    if (!document)
-        return Unexpected(document.error());
-    const auto root = Json::documentObjectOrError(*document, label);
+    const auto root = Json::parseObjectOrError(bytes, QStringLiteral("ApplicationMessage"));
     if (!root)
         return Unexpected(root.error());
 

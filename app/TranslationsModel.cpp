@@ -65,10 +65,7 @@ Expected<Language> readLanguage(const QString &key, const QJsonValue &value)
 // Adds the index's languages to the map. An error stops the walk; what was read before stays.
 Expected<void> readTranslationsIndex(const QString &path, LanguageMap &languages)
 {
-    const auto document = Json::readDocumentOrError(path);
-    if (!document)
-        return Unexpected(document.error());
-    const auto root = Json::documentObjectOrError(*document);
+    const auto root = Json::readObjectOrError(path);
     if (!root)
         return Unexpected(root.error());
 

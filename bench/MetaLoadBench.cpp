@@ -133,10 +133,7 @@ bool runToEnd(const Task::Ptr &task, QTextStream &err)
 
 Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path)
 {
-    const auto document = Json::readDocumentOrError(path, path);
-    if (!document)
-        return Unexpected(document.error());
-    const auto object = Json::documentObjectOrError(*document, path);
+    const auto object = Json::readObjectOrError(path, path);
     if (!object)
         return Unexpected(object.error());
     return entity.loadFromJson(*object);

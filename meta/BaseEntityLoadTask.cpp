@@ -101,9 +101,7 @@ void BaseEntityLoadTask::readLocalCopy(QPromise<LocalCopy> &promise, const QStri
     }
     copy.sha256 = QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
     if (parse && !promise.isCanceled()) {
-        const auto document = Json::parseDocumentOrError(*bytes, path);
-        const auto object = document ? Json::documentObjectOrError(*document, path)
-                                     : Expected<QJsonObject>(Unexpected(document.error()));
+        const auto object = Json::parseObjectOrError(*bytes, path);
         // Cancelled, the objects the parse would make are not wanted, and they must be
         // destroyed on this thread, before they are handed to another.
         if (promise.isCanceled())
@@ -193,10 +191,8 @@ void BaseEntityLoadTask::startDownload(BaseEntity &entity, bool unconditional)
 
     // The cache's base "meta" is the mirror folder, so the download replaces the mirror file.
     const MetaEntry::Ptr entry = cache->lookupEntry(QStringLiteral("meta"), m_fileName);
-    if (unconditional) {
-        entry->setETag({});
-        entry->setRemoteChangedTimestamp({});
-    }
+    if (unconditional)
+        entry->clearValidators();
     // Stale, the entry makes the request conditional when a mirror file and a validator exist.
     entry->setStale(true);
 

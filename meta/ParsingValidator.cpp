@@ -33,10 +33,7 @@ Expected<void> ParsingValidator::validate()
     m_document.reset();
     // The sink keeps its validators as long as the request lives; the bytes are not needed
     // after this.
-    const auto document = Json::parseDocumentOrError(std::exchange(m_data, {}), m_fileName);
-    if (!document)
-        return Unexpected(document.error());
-    const auto object = Json::documentObjectOrError(*document, m_fileName);
+    const auto object = Json::parseObjectOrError(std::exchange(m_data, {}), m_fileName);
     if (!object)
         return Unexpected(object.error());
     // Validators run on the thread of the request, which is the entity's.

@@ -236,9 +236,7 @@ void HttpMetaCache::loadFile()
                                          << "- starting with an empty cache";
         return;
     }
-    const auto document = Json::parseDocumentOrError(file.readAll(), QStringLiteral("HttpMetaCache"));
-    const auto root = document ? Json::documentObjectOrError(*document, QStringLiteral("HttpMetaCache"))
-                               : Expected<QJsonObject>(Unexpected(document.error()));
+    const auto root = Json::parseObjectOrError(file.readAll(), QStringLiteral("HttpMetaCache"));
     if (!root) {
         qCCritical(taskHttpMetaCacheLogC) << root.error();
         return;

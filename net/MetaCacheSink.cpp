@@ -83,8 +83,7 @@ void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
     if (!wroteAnyData() && !info.exists()) {
         // The server confirmed a copy (304) that is not there, perhaps deleted since it was
         // asked: nothing was downloaded. Without validators the next attempt fetches it whole.
-        m_entry->setETag({});
-        m_entry->setRemoteChangedTimestamp({});
+        m_entry->clearValidators();
         done(Unexpected(tr("The server sent no content for %1, and there is no cached copy of it").arg(filename())));
         return;
     }
@@ -102,8 +101,7 @@ void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
                   [this, reply, done](const QString &md5) {
                       if (md5.isEmpty() || md5 != m_entry->md5sum()) {
                           // Without validators the next attempt fetches the file whole.
-                          m_entry->setETag({});
-                          m_entry->setRemoteChangedTimestamp({});
+                          m_entry->clearValidators();
                           done(Unexpected(tr("The cached file %1 was changed on disk").arg(filename())));
                           return;
                       }

@@ -10,3 +10,9 @@ Expected<QString> MetaEntry::fullPath() const
                               .arg(m_relativePath, m_baseName));
     return FS::confinedPath(m_baseFolder, m_relativePath);
 }
+
+void MetaEntry::clearValidators()
+{
+    m_etag.clear();
+    m_remoteChangedTimestamp.clear();
+}

@@ -42,6 +42,9 @@ public:
     // The "Last-Modified" header as received.
     const QString &remoteChangedTimestamp() const { return m_remoteChangedTimestamp; }
     void setRemoteChangedTimestamp(const QString &timestamp) { m_remoteChangedTimestamp = timestamp; }
+    // Forgets the ETag and Last-Modified values, so the next request is unconditional and
+    // fetches the whole file.
+    void clearValidators();
     // Seconds: the "Age" the server reported, and the freshness lifetime.
     qint64 currentAge() const { return m_currentAge; }
     void setCurrentAge(qint64 seconds) { m_currentAge = seconds; }

@@ -71,6 +71,22 @@ Expected<QJsonObject> documentObjectOrError(const QJsonDocument &document, const
     return document.object();
 }
 
+Expected<QJsonObject> parseObjectOrError(const QByteArray &bytes, const QString &what)
+{
+    const auto document = parseDocumentOrError(bytes, what);
+    if (!document)
+        return Unexpected(document.error());
+    return documentObjectOrError(*document, what);
+}
+
+Expected<QJsonObject> readObjectOrError(const QString &path, const QString &what)
+{
+    const auto document = readDocumentOrError(path, what);
+    if (!document)
+        return Unexpected(document.error());
+    return documentObjectOrError(*document, what);
+}
+
 Expected<QJsonArray> documentArrayOrError(const QJsonDocument &document, const QString &what)
 {
     if (!document.isArray())
@@ -164,10 +180,7 @@ QStringList parseStringList(const QString &text)
 
 QVariantMap parseVariantMap(const QString &text)
 {
-    const auto document = parseDocumentOrError(text.toUtf8());
-    if (!document)
-        return {};
-    return documentObjectOrError(*document).value_or(QJsonObject()).toVariantMap();
+    return parseObjectOrError(text.toUtf8()).value_or(QJsonObject()).toVariantMap();
 }
 
 QString stringListToText(const QStringList &list)

@@ -24,6 +24,12 @@ Expected<QJsonDocument> readDocumentOrError(const QString &path,
 
 Expected<QJsonObject> documentObjectOrError(const QJsonDocument &document,
                                             const QString &what = QStringLiteral("Document"));
+// Parse or read, then documentObjectOrError: most of our documents must be one object.
+Expected<QJsonObject> parseObjectOrError(const QByteArray &bytes,
+                                         const QString &what = QStringLiteral("Document"));
+Expected<QJsonObject> readObjectOrError(const QString &path,
+                                        const QString &what = QStringLiteral("Document"));
+
 Expected<QJsonArray> documentArrayOrError(const QJsonDocument &document,
                                           const QString &what = QStringLiteral("Document"));
 Expected<QStringList> documentStringListOrError(const QJsonDocument &document);

@@ -78,9 +78,7 @@ bool AccountList::readAccountsFile()
         return false;
     }
 
-    const QString what = QStringLiteral("account list file");
-    auto root = Json::parseDocumentOrError(bytes, what);
-    Expected<QJsonObject> object = root ? Json::documentObjectOrError(*root, what) : Unexpected(root.error());
+    const auto object = Json::parseObjectOrError(bytes, QStringLiteral("account list file"));
     if (!object) {
         qCritical().noquote() << "Failed to parse account list file:" << object.error();
         m_keepFile = true;

@@ -19,14 +19,6 @@ namespace {
 const QString classicVariant = QStringLiteral("CLASSIC");
 const QString slimVariant = QStringLiteral("SLIM");
 
-Expected<QJsonObject> parseObject(const QByteArray &data, const QString &what)
-{
-    const auto document = Json::parseDocumentOrError(data, what);
-    if (!document)
-        return Unexpected(document.error());
-    return Json::documentObjectOrError(*document, what);
-}
-
 QString xboxUserAuthHost()
 {
     return AppServices::loginServicesInUse().xboxUserAuthSiteName;
@@ -95,7 +87,7 @@ bool readXboxTokenResponse(const QByteArray &data, AccountToken &output, const Q
 {
     qDebug() << "Parsing" << name;
     qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
-    const auto root = parseObject(data, QStringLiteral("xbox live auth response"));
+    const auto root = Json::parseObjectOrError(data, QStringLiteral("xbox live auth response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << xboxUserAuthHost() << "as JSON:" << root.error();
         return false;
@@ -148,7 +140,7 @@ bool readLauncherLoginResponse(const QByteArray &data, AccountToken &output)
 {
     qDebug() << "Parsing Mojang response...";
     qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
-    const auto root = parseObject(data, QStringLiteral("mojang login response"));
+    const auto root = Json::parseObjectOrError(data, QStringLiteral("mojang login response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << minecraftServicesHost()
                    << "/launcher/login as JSON:" << root.error();
@@ -181,7 +173,7 @@ bool readMinecraftProfile(const QByteArray &data, AccountProfile &output)
 {
     qDebug() << "Parsing Minecraft profile...";
     qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
-    const auto root = parseObject(data, QStringLiteral("xbox live profile response"));
+    const auto root = Json::parseObjectOrError(data, QStringLiteral("xbox live profile response"));
     if (!root) {
         qWarning() << "Failed to parse response from" << xboxUserAuthHost() << "as JSON:" << root.error();
         return false;
@@ -238,7 +230,7 @@ bool readTexturedProfile(const QByteArray &data, AccountProfile &output)
 {
     qDebug() << "Parsing Minecraft profile...";
     qCDebug(authCredentialsCategory).noquote() << CredentialsLog::censored(data);
-    const auto root = parseObject(data, QStringLiteral("mojang minecraft profile"));
+    const auto root = Json::parseObjectOrError(data, QStringLiteral("mojang minecraft profile"));
     if (!root) {
         qWarning() << "Failed to parse response as JSON:" << root.error();
         return false;
@@ -257,7 +249,7 @@ bool readTexturedProfile(const QByteArray &data, AccountProfile &output)
         qWarning() << "No texture payload data";
         return false;
     }
-    const auto textureRoot = parseObject(payload, QStringLiteral("session texture payload"));
+    const auto textureRoot = Json::parseObjectOrError(payload, QStringLiteral("session texture payload"));
     if (!textureRoot) {
         qWarning() << "Failed to parse response as JSON:" << textureRoot.error();
         return false;

@@ -35,10 +35,7 @@ InstanceGroups::ReadResult InstanceGroups::read(const QString &path, const QStri
         qCritical().noquote() << QStringLiteral("Failed to parse instance group file: %1").arg(error);
         return ReadResult::Unreadable;
     };
-    const auto document = Json::parseDocumentOrError(*bytes);
-    if (!document)
-        return parseFailed(document.error());
-    const auto root = Json::documentObjectOrError(*document);
+    const auto root = Json::parseObjectOrError(*bytes);
     if (!root)
         return parseFailed(root.error());
     // A file of another format version belongs to another version of the program: it is left

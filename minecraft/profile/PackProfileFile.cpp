@@ -106,9 +106,7 @@ Expected<QList<Component::Ptr>> loadPackProfile(PackProfile *profile, const QStr
         qCWarning(instanceProfileC).noquote() << message;
         return Unexpected(message);
     }
-    const auto document = Json::readDocumentOrError(path, info.fileName());
-    const auto object = document ? Json::documentObjectOrError(*document, info.fileName())
-                                 : Expected<QJsonObject>(Unexpected(document.error()));
+    const auto object = Json::readObjectOrError(path, info.fileName());
     if (!object) {
         const QString message = translated("Couldn't parse file: %1").arg(object.error());
         qCCritical(instanceProfileC).noquote() << message;

@@ -107,10 +107,7 @@ void SkinList::readIndex(QList<SkinModel> &skins)
     const QString path = indexPath();
     if (!QFileInfo::exists(path))
         return;
-    const QString what = QStringLiteral("SkinList JSON file");
-    const auto document = Json::readDocumentOrError(path, what);
-    const Expected<QJsonObject> root =
-        document ? Json::documentObjectOrError(*document, what) : Unexpected(document.error());
+    const auto root = Json::readObjectOrError(path, QStringLiteral("SkinList JSON file"));
     if (!root) {
         qCritical().noquote() << "Couldn't load skins json:" << root.error();
         m_keepIndex = true;

@@ -140,10 +140,7 @@ Expected<AssetIndex> loadAssetIndex(const QString &id, const QString &path)
         qCritical().noquote() << "Failed to parse assets index file:" << why;
         return Unexpected(tr("The assets index %1 is not valid: %2").arg(path, why));
     };
-    const auto document = Json::parseDocumentOrError(bytes, tr("assets index file"));
-    if (!document)
-        return refuse(document.error());
-    const auto root = Json::documentObjectOrError(*document, tr("assets index file"));
+    const auto root = Json::parseObjectOrError(bytes, tr("assets index file"));
     if (!root)
         return refuse(root.error());
 

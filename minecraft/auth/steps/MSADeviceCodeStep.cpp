@@ -32,14 +32,6 @@ QUrl identityUrl(const QString &path)
     return QUrl(AppServices::loginServicesInUse().msaAuthorityBase + path);
 }
 
-Expected<QJsonObject> parseObject(const QByteArray &body, const QString &what)
-{
-    const auto document = Json::parseDocumentOrError(body, what);
-    if (!document)
-        return Unexpected(document.error());
-    return Json::documentObjectOrError(*document, what);
-}
-
 QString text(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
@@ -84,7 +76,7 @@ void MSADeviceCodeStep::perform()
 
 DeviceAuthorizationResponse MSADeviceCodeStep::parseDeviceAuthorizationResponse(const QByteArray &body)
 {
-    const auto object = parseObject(body, QStringLiteral("device authorization response"));
+    const auto object = Json::parseObjectOrError(body, QStringLiteral("device authorization response"));
     if (!object) {
         qWarning() << "Failed to parse device authorization response due to err:" << object.error();
         return {};
@@ -96,7 +88,7 @@ DeviceAuthorizationResponse MSADeviceCodeStep::parseDeviceAuthorizationResponse(
 
 AuthenticationResponse MSADeviceCodeStep::parseAuthenticationResponse(const QByteArray &body)
 {
-    const auto object = parseObject(body, QStringLiteral("authentication response"));
+    const auto object = Json::parseObjectOrError(body, QStringLiteral("authentication response"));
     if (!object) {
         qWarning() << "Failed to parse authentication response due to err:" << object.error();
         return {};

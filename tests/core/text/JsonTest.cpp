@@ -97,6 +97,28 @@ private slots:
         QCOMPARE(Json::documentArrayOrError(array)->size(), 1);
     }
 
+    void objectReadersRefuseOtherDocuments()
+    {
+        QCOMPARE(Json::parseObjectOrError("[1]", QStringLiteral("manifest")).error(),
+                 QStringLiteral("manifest is not an object"));
+        QCOMPARE(Json::parseObjectOrError("{").error(), QStringLiteral("Document") + parserFailure("{"));
+        const auto parsed = Json::parseObjectOrError("{\"k\": 1}");
+        QVERIFY2(parsed, qPrintable(parsed.error()));
+        QCOMPARE(parsed->value(QStringLiteral("k")).toInt(), 1);
+
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString missing = dir.filePath(QStringLiteral("missing.json"));
+        const auto unread = Json::readObjectOrError(missing, QStringLiteral("index"));
+        QVERIFY(!unread);
+        QVERIFY2(unread.error().startsWith(QStringLiteral("index: Error reading file: ")),
+                 qPrintable(unread.error()));
+        const QString array = dir.filePath(QStringLiteral("array.json"));
+        QVERIFY(TestFiles::write(array, "[]"));
+        QCOMPARE(Json::readObjectOrError(array, QStringLiteral("index")).error(),
+                 QStringLiteral("index is not an object"));
+    }
+
     void documentStringList_data()
     {
         QTest::addColumn<QByteArray>("json");
