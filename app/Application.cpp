@@ -708,14 +708,12 @@ void Application::runStartupAction()
     if (!m_options.launchInstanceId.isEmpty()) {
         if (BaseInstance *instance = m_instances->findInstance(m_options.launchInstanceId)) {
             qDebug() << "<> Instance" << m_options.launchInstanceId << "launching";
-            MinecraftTarget::Ptr target;
-            if (!m_options.joinServer.isEmpty()) {
-                target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(m_options.joinServer, false));
+            const MinecraftTarget::Ptr target =
+                MinecraftTarget::fromServerOrWorld(m_options.joinServer, m_options.joinWorld);
+            if (target && target->world.isEmpty())
                 qDebug() << "   Launching with server" << m_options.joinServer;
-            } else if (!m_options.joinWorld.isEmpty()) {
-                target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(m_options.joinWorld, true));
+            else if (target)
                 qDebug() << "   Launching with world" << m_options.joinWorld;
-            }
             MinecraftAccount::Ptr account;
             bool launchable = true;
             if (!m_options.launchProfileName.isEmpty()) {
@@ -1049,11 +1047,8 @@ void Application::handleLaunchMessage(const QHash<QString, QString> &args)
         qWarning() << "Launch command requires an valid instance ID. " << id << "resolves to nothing.";
         return;
     }
-    MinecraftTarget::Ptr target;
-    if (const QString server = args.value(QStringLiteral("server")); !server.isEmpty())
-        target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(server, false));
-    else if (const QString world = args.value(QStringLiteral("world")); !world.isEmpty())
-        target = std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(world, true));
+    const MinecraftTarget::Ptr target = MinecraftTarget::fromServerOrWorld(
+        args.value(QStringLiteral("server")), args.value(QStringLiteral("world")));
 
     MinecraftAccount::Ptr account;
     if (const QString profile = args.value(QStringLiteral("profile")); !profile.isEmpty()) {

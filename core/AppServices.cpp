@@ -4,7 +4,13 @@
 
 namespace {
 AppServices *g_services = nullptr;
+
+const AppServices::ProfilerFactories &noProfilers()
+{
+    static const AppServices::ProfilerFactories none;
+    return none;
 }
+} // namespace
 
 AppServices *AppServices::instance()
 {
@@ -41,10 +47,15 @@ Meta::Index *AppServices::metaIndexInUse()
     return services ? services->metaIndex() : nullptr;
 }
 
+const AppServices::ProfilerFactories &AppServices::profilersInUse()
+{
+    const AppServices *services = instance();
+    return services ? services->profilers() : noProfilers();
+}
+
 const AppServices::ProfilerFactories &AppServices::profilers() const
 {
-    static const ProfilerFactories none;
-    return none;
+    return noProfilers();
 }
 
 bool AppServices::saveIconImage(const QString &, int, const QString &) const

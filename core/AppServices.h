@@ -86,6 +86,8 @@ public:
     // The metadata index of the installed services; null when none are installed or they have
     // no index.
     static Meta::Index *metaIndexInUse();
+    // The profiler tools of the installed services; empty when none are installed.
+    static const ProfilerFactories &profilersInUse();
 
     // A global setting as lower folders read it: its current value, or the empty value (0, false,
     // an empty text) when no application runs or nobody registered the setting.

@@ -60,13 +60,9 @@ std::shared_ptr<MinecraftTarget> MinecraftInstance::launchJoinTarget(std::shared
     SettingsObject *settings = settingsObject();
     if (!settings->value(QStringLiteral("JoinServerOnLaunch")).toBool())
         return nullptr;
-    const QString address = settings->value(QStringLiteral("JoinServerOnLaunchAddress")).toString();
-    if (!address.isEmpty())
-        return std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(address));
-    const QString world = settings->value(QStringLiteral("JoinWorldOnLaunch")).toString();
-    if (!world.isEmpty())
-        return std::make_shared<MinecraftTarget>(MinecraftTarget::fromText(world, true));
-    return nullptr;
+    return MinecraftTarget::fromServerOrWorld(
+        settings->value(QStringLiteral("JoinServerOnLaunchAddress")).toString(),
+        settings->value(QStringLiteral("JoinWorldOnLaunch")).toString());
 }
 
 LaunchTask *MinecraftInstance::buildLaunchTask(std::shared_ptr<AuthSession> session,

@@ -44,6 +44,8 @@ public:
 
     int count() const { return int(m_accounts.size()); }
     MinecraftAccount::Ptr at(int row) const;
+    // The row holding this very account object; -1 when none does.
+    int rowOf(const MinecraftAccount *account) const;
     // The row whose profile id equals id exactly; -1 when none does.
     int indexOfProfileId(const QString &id) const;
     // The first account whose profile name equals name exactly.
@@ -91,7 +93,6 @@ private:
     void userChanged();
     void saveIfAutosave();
     bool setAsideKeptFile();
-    int rowOf(const MinecraftAccount *account) const;
     void reportRowChanged(int row);
     QString typeText(const MinecraftAccount &account) const;
     QString statusText(AccountState state) const;

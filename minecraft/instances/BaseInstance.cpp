@@ -107,8 +107,7 @@ QList<LaunchMenuEntry> BaseInstance::launchMenu()
 
     // The choices are exclusive: a stored key that names no tool leaves "no profiler" chosen.
     const QString chosen = settingsObject()->value(QStringLiteral("Profiler")).toString();
-    static const AppServices::ProfilerFactories noFactories;
-    const AppServices::ProfilerFactories &factories = services ? services->profilers() : noFactories;
+    const AppServices::ProfilerFactories &factories = AppServices::profilersInUse();
     const bool known = factories.find(chosen) != factories.end();
     entries << profilerEntry(tr("&No Profiler"), QString(), !known, true);
     for (const auto &[key, factory] : factories)

@@ -28,15 +28,6 @@ AccountList *accountList()
     return services ? services->accounts() : nullptr;
 }
 
-int rowOfAccount(const AccountList &accounts, const MinecraftAccount *account)
-{
-    for (int row = 0; row < accounts.count(); ++row) {
-        if (accounts.at(row).get() == account)
-            return row;
-    }
-    return -1;
-}
-
 // The service hosts a launch log names, in the order the log shows them.
 QStringList serviceHosts()
 {
@@ -172,7 +163,7 @@ bool LaunchController::reauthenticateAccount(const MinecraftAccount::Ptr &accoun
     // sign-in of the same player, and another account must not be dropped in its place.
     if (AccountList *accounts = accountList()) {
         const bool wasDefault = accounts->defaultAccount() == account;
-        if (const int row = rowOfAccount(*accounts, account.get()); row >= 0)
+        if (const int row = accounts->rowOf(account.get()); row >= 0)
             accounts->dropAccount(accounts->index(row));
         accounts->insertAccount(fresh);
         if (wasDefault)

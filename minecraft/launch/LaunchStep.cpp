@@ -10,3 +10,8 @@ LaunchStep::LaunchStep(LaunchTask *parent) : Task(true), m_parent(parent)
     connect(this, &Task::finished, parent, &LaunchTask::onStepFinished);
     connect(this, &LaunchStep::progressReportingRequest, parent, &LaunchTask::onProgressReportingRequested);
 }
+
+BaseInstance *LaunchStep::instance() const
+{
+    return m_parent ? m_parent->instance() : nullptr;
+}

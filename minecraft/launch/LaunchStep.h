@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class BaseInstance;
 class LaunchTask;
 
 // One step of a launch. It belongs to one launch task for its whole life, writes to the launch
@@ -38,5 +39,8 @@ public slots:
     virtual void finalize() {}
 
 protected:
+    // The parent task's instance; null once the parent or the instance is gone.
+    BaseInstance *instance() const;
+
     QPointer<LaunchTask> m_parent;
 };

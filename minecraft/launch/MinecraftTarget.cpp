@@ -55,3 +55,12 @@ MinecraftTarget MinecraftTarget::fromText(QStringView text, bool isWorld)
     }
     return target;
 }
+
+MinecraftTarget::Ptr MinecraftTarget::fromServerOrWorld(const QString &server, const QString &world)
+{
+    if (!server.isEmpty())
+        return std::make_shared<MinecraftTarget>(fromText(server));
+    if (!world.isEmpty())
+        return std::make_shared<MinecraftTarget>(fromText(world, true));
+    return nullptr;
+}

@@ -21,4 +21,6 @@ struct MinecraftTarget {
     // taken whole. A port that is no number from 0 to 65535 is refused with a warning and
     // leaves the default port. With isWorld the text is the world name, as it is.
     static MinecraftTarget fromText(QStringView text, bool isWorld = false);
+    // The server when one is named, else the world when one is named, else no target.
+    static Ptr fromServerOrWorld(const QString &server, const QString &world);
 };

@@ -294,8 +294,8 @@ QString AutoInstallJava::compatibleName() const
 
 SettingsObject *AutoInstallJava::instanceSettings() const
 {
-    BaseInstance *instance = m_parent ? m_parent->instance() : nullptr;
-    return instance ? instance->settingsObject() : nullptr;
+    BaseInstance *game = instance();
+    return game ? game->settingsObject() : nullptr;
 }
 
 QString AutoInstallJava::runtimeJava() const

@@ -21,12 +21,12 @@ QString CheckJava::signature(qint64 modifiedMs, const QString &javaPath)
 
 void CheckJava::executeTask()
 {
-    BaseInstance *instance = m_parent ? m_parent->instance() : nullptr;
-    if (!instance) {
+    BaseInstance *game = instance();
+    if (!game) {
         emitFailed(QStringLiteral("Java path is not valid."));
         return;
     }
-    SettingsObject *settings = instance->settingsObject();
+    SettingsObject *settings = game->settingsObject();
     const QString entered = settings->value(QStringLiteral("JavaPath")).toString();
     const QString javaPath = FS::locateExecutable(entered);
     const bool overridden = settings->value(QStringLiteral("OverrideJava")).toBool() ||
@@ -102,8 +102,8 @@ void CheckJava::checkJavaFinished(const JavaChecker::Result &result)
     emit logLine(QStringLiteral("Java is version %1, using %2 (%3) architecture, from %4")
                      .arg(version, result.architecture, result.realArchitecture, result.vendor),
                  MessageLevel::Launcher);
-    if (BaseInstance *instance = m_parent ? m_parent->instance() : nullptr) {
-        SettingsObject *settings = instance->settingsObject();
+    if (BaseInstance *game = instance()) {
+        SettingsObject *settings = game->settingsObject();
         settings->setValue(QStringLiteral("JavaVersion"), version);
         settings->setValue(QStringLiteral("JavaArchitecture"), result.architecture);
         settings->setValue(QStringLiteral("JavaRealArchitecture"), result.realArchitecture);
@@ -116,6 +116,6 @@ void CheckJava::checkJavaFinished(const JavaChecker::Result &result)
 
 void CheckJava::refreshLaunchPlatform()
 {
-    if (BaseInstance *instance = m_parent ? m_parent->instance() : nullptr)
-        instance->dropLaunchProfile();
+    if (BaseInstance *game = instance())
+        game->dropLaunchProfile();
 }

@@ -9,12 +9,12 @@ CreateGameFolders::CreateGameFolders(LaunchTask *parent) : LaunchStep(parent) {}
 
 void CreateGameFolders::executeTask()
 {
-    const BaseInstance *instance = m_parent->instance();
-    if (!instance) {
+    const BaseInstance *game = instance();
+    if (!game) {
         emitFailed(tr("The instance is gone."));
         return;
     }
-    const QString gameFolder = instance->gameFolder();
+    const QString gameFolder = game->gameFolder();
     // Something other than a folder standing there counts as a failure: the game could not
     // start in it.
     if (!FS::makeFolder(gameFolder) || !QFileInfo(gameFolder).isDir()) {

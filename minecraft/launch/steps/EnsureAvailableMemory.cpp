@@ -14,14 +14,14 @@ EnsureAvailableMemory::EnsureAvailableMemory(LaunchTask *parent, const MachineQu
 void EnsureAvailableMemory::executeTask()
 {
     const quint64 freeMiB = MachineInfo::freeMemoryMiB(m_queries);
-    BaseInstance *instance = m_parent ? m_parent->instance() : nullptr;
+    BaseInstance *game = instance();
     // Unknown free memory (0) is no reason to warn.
-    if (freeMiB == 0 || !instance) {
+    if (freeMiB == 0 || !game) {
         emitSucceeded();
         return;
     }
 
-    SettingsObject *settings = instance->settingsObject();
+    SettingsObject *settings = game->settingsObject();
     const quint64 required = std::max(settings->value(QStringLiteral("MinMemAlloc")).toULongLong(),
                                       settings->value(QStringLiteral("MaxMemAlloc")).toULongLong());
     // The JVM rarely fills its whole heap; only a clear shortfall is worth a warning.

@@ -49,19 +49,19 @@ ExtractNatives::ExtractNatives(LaunchTask *parent) : LaunchStep(parent) {}
 
 void ExtractNatives::executeTask()
 {
-    auto *instance = qobject_cast<MinecraftInstance *>(m_parent->instance());
-    if (!instance) {
+    auto *game = qobject_cast<MinecraftInstance *>(instance());
+    if (!game) {
         emitFailed(tr("The instance is gone."));
         return;
     }
-    const QStringList archives = instance->nativeJars();
+    const QStringList archives = game->nativeJars();
     if (archives.isEmpty()) {
         emitSucceeded();
         return;
     }
-    const QString folder = instance->nativesFolder();
+    const QString folder = game->nativesFolder();
     FS::makeFolder(folder);
-    const bool renameJnilib = instance->javaVersionSetting().major >= 8;
+    const bool renameJnilib = game->javaVersionSetting().major >= 8;
     for (const QString &archive : archives) {
         const auto unpacked = Natives::unzipNatives(archive, folder, renameJnilib);
         if (!unpacked) {
@@ -78,6 +78,6 @@ void ExtractNatives::executeTask()
 
 void ExtractNatives::finalize()
 {
-    if (const BaseInstance *instance = m_parent->instance())
-        FS::removePath(FS::joinPaths(instance->instanceRoot(), QStringLiteral("natives")));
+    if (const BaseInstance *game = instance())
+        FS::removePath(FS::joinPaths(game->instanceRoot(), QStringLiteral("natives")));
 }

@@ -6,8 +6,8 @@
 LaunchCommand::LaunchCommand(LaunchTask *parent, const QString &command, const QString &label)
     : LaunchStep(parent), m_command(command), m_label(label)
 {
-    if (BaseInstance *instance = m_parent ? m_parent->instance() : nullptr)
-        m_process.setProcessEnvironment(instance->launchEnvironment());
+    if (BaseInstance *game = instance())
+        m_process.setProcessEnvironment(game->launchEnvironment());
     connect(&m_process, &LoggedProcess::log, this, &LaunchStep::logLines);
     connect(&m_process, &LoggedProcess::stateChanged, this, &LaunchCommand::onState);
 }

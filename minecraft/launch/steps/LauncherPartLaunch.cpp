@@ -53,9 +53,9 @@ LauncherPartLaunch::LauncherPartLaunch(LaunchTask *parent)
     });
 }
 
-MinecraftInstance *LauncherPartLaunch::instance() const
+MinecraftInstance *LauncherPartLaunch::minecraftInstance() const
 {
-    return m_parent ? qobject_cast<MinecraftInstance *>(m_parent->instance()) : nullptr;
+    return qobject_cast<MinecraftInstance *>(instance());
 }
 
 // The game logs "Setting user" once its window is up; then the launcher's windows go away.
@@ -90,7 +90,7 @@ void LauncherPartLaunch::failWith(const QString &logLine, const QString &reason)
 
 void LauncherPartLaunch::executeTask()
 {
-    MinecraftInstance *game = instance();
+    MinecraftInstance *game = minecraftInstance();
     AppServices *services = AppServices::instance();
     const QString launcherJar = services ? services->findJarFile(QStringLiteral("NewLaunch.jar")) : QString();
     if (!game || launcherJar.isEmpty()) {
@@ -180,7 +180,7 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
         emit readyForLaunch();
         return;
     case LoggedProcess::Finished:
-        if (instanceSetting(instance(), "CloseAfterLaunch"))
+        if (instanceSetting(minecraftInstance(), "CloseAfterLaunch"))
             if (AppServices *services = AppServices::instance())
                 services->showMainWindow();
         gameEnded(m_process.exitCode() == 0);
@@ -202,7 +202,7 @@ void LauncherPartLaunch::gameEnded(bool clean)
     if (m_parent)
         m_parent->setPid(-1);
     // The launch task holds its own mark until it ends; only the mark set here is let go here.
-    if (BaseInstance *game = m_parent ? m_parent->instance() : nullptr; game && m_markedRunning) {
+    if (BaseInstance *game = instance(); game && m_markedRunning) {
         m_markedRunning = false;
         game->recordPlayTime(false);
         game->setRunning(false);
@@ -222,7 +222,7 @@ void LauncherPartLaunch::proceed()
     if (!m_mayProceed)
         return;
     m_mayProceed = false;
-    if (BaseInstance *game = m_parent ? m_parent->instance() : nullptr) {
+    if (BaseInstance *game = instance()) {
         game->setRunning(true);
         game->recordPlayTime(true);
         m_markedRunning = true;

@@ -44,7 +44,7 @@ private slots:
     void on_state(LoggedProcess::State state);
 
 private:
-    MinecraftInstance *instance() const;
+    MinecraftInstance *minecraftInstance() const;
     void failWith(const QString &logLine, const QString &reason);
     // The arguments after the Java binary; empty after a failure was reported.
     QStringList javaCommandLine(MinecraftInstance &instance, const QString &launcherJar, const QString &legacyJar);

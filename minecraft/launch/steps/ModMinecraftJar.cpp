@@ -14,8 +14,8 @@ ModMinecraftJar::ModMinecraftJar(LaunchTask *parent) : LaunchStep(parent) {}
 
 QString ModMinecraftJar::finalJarPath() const
 {
-    const BaseInstance *instance = m_parent->instance();
-    return instance ? FS::joinPaths(instance->gameFolder(), QStringLiteral("bin/minecraft.jar")) : QString();
+    const BaseInstance *game = instance();
+    return game ? FS::joinPaths(game->gameFolder(), QStringLiteral("bin/minecraft.jar")) : QString();
 }
 
 bool ModMinecraftJar::removeStaleJar() const
@@ -26,17 +26,17 @@ bool ModMinecraftJar::removeStaleJar() const
 
 void ModMinecraftJar::executeTask()
 {
-    auto *instance = qobject_cast<MinecraftInstance *>(m_parent->instance());
-    if (!instance) {
+    auto *game = qobject_cast<MinecraftInstance *>(instance());
+    if (!game) {
         emitFailed(tr("The instance is gone."));
         return;
     }
-    const auto jarMods = instance->jarModFiles();
+    const auto jarMods = game->jarModFiles();
     if (jarMods.isEmpty()) {
         emitSucceeded();
         return;
     }
-    if (!FS::makeFolder(FS::joinPaths(instance->gameFolder(), QStringLiteral("bin")))) {
+    if (!FS::makeFolder(FS::joinPaths(game->gameFolder(), QStringLiteral("bin")))) {
         emitFailed(tr("Couldn't create the bin folder for Minecraft.jar"));
         return;
     }
@@ -48,12 +48,12 @@ void ModMinecraftJar::executeTask()
 
     // Without a game jar to start from, the built jar would hold the jar mods alone and the
     // game could not start: say so here instead.
-    const auto profile = instance->packProfile()->launchProfile();
+    const auto profile = game->packProfile()->launchProfile();
     const Library::Ptr mainJar = profile->mainJar();
     QStringList jars, natives, natives32, natives64;
     if (mainJar)
-        mainJar->collectFiles(instance->launchPlatform(), jars, natives, natives32, natives64,
-                              instance->librariesFolder());
+        mainJar->collectFiles(game->launchPlatform(), jars, natives, natives32, natives64,
+                              game->librariesFolder());
     if (jars.isEmpty()) {
         emitFailed(tr("Failed to create the custom Minecraft jar file: %1")
                        .arg(tr("the instance has no main game jar to add the jar mods to")));

@@ -31,7 +31,7 @@ QStringList PrintInstanceInfo::machineLines() const
 void PrintInstanceInfo::executeTask()
 {
     emit logLines(machineLines(), MessageLevel::Launcher);
-    if (BaseInstance *instance = m_parent ? m_parent->instance() : nullptr)
-        emit logLines(instance->detailedDescription(m_session, m_target), MessageLevel::Launcher);
+    if (BaseInstance *game = instance())
+        emit logLines(game->detailedDescription(m_session, m_target), MessageLevel::Launcher);
     emitSucceeded();
 }

@@ -10,13 +10,13 @@ ReconstructAssets::ReconstructAssets(LaunchTask *parent) : LaunchStep(parent) {}
 
 void ReconstructAssets::executeTask()
 {
-    auto *instance = qobject_cast<MinecraftInstance *>(m_parent->instance());
-    if (!instance) {
+    auto *game = qobject_cast<MinecraftInstance *>(instance());
+    if (!game) {
         emitFailed(tr("The instance is gone."));
         return;
     }
-    const QString id = instance->packProfile()->launchProfile()->assetIndex()->id;
-    const QString resources = FS::joinPaths(instance->gameFolder(), QStringLiteral("resources"));
+    const QString id = game->packProfile()->launchProfile()->assetIndex()->id;
+    const QString resources = FS::joinPaths(game->gameFolder(), QStringLiteral("resources"));
     if (!Assets::reconstructAssetsFolder(id, resources))
         emit logLine(QStringLiteral("Failed to reconstruct Minecraft assets."), MessageLevel::Error);
     emitSucceeded();

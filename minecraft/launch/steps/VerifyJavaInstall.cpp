@@ -14,12 +14,12 @@ VerifyJavaInstall::VerifyJavaInstall(LaunchTask *parent, ProfileSource profile)
 
 void VerifyJavaInstall::executeTask()
 {
-    BaseInstance *instance = m_parent ? m_parent->instance() : nullptr;
-    if (!instance) {
+    BaseInstance *game = instance();
+    if (!game) {
         emitSucceeded();
         return;
     }
-    SettingsObject *settings = instance->settingsObject();
+    SettingsObject *settings = game->settingsObject();
     const QString javaVersion = settings->value(QStringLiteral("JavaVersion")).toString();
     const bool ignoreCompatibility = settings->value(QStringLiteral("IgnoreJavaCompatibility")).toBool();
     const QString architecture = settings->value(QStringLiteral("JavaArchitecture")).toString();
