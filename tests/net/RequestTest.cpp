@@ -22,7 +22,6 @@
 using Net::Request;
 using Reply = TestHttpReply;
 
-Q_DECLARE_METATYPE(TestHttpReply)
 Q_DECLARE_METATYPE(Net::Request::Operation)
 Q_DECLARE_METATYPE(Net::Request::Body)
 

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AccountState)
-Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
 

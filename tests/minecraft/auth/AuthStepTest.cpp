@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 namespace {
 
 // A network step as the login steps are built: one request, the reply classified.
