@@ -3,6 +3,7 @@
 #include "meta/Index.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/InstanceWindow.h"
@@ -32,29 +33,6 @@
 #include <memory>
 
 namespace {
-
-// Collects the log lines of its lifetime.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    static const QStringList &lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        s_lines.append(message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A launch that ends when the test says so.
 class FakeController : public LaunchControllerInterface {
@@ -215,11 +193,11 @@ private slots:
             }
             QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), systemConfiguration);
             QCOMPARE(m_app.network()->proxy(), current);
-            QVERIFY2(capture.lines().size() == 2, qPrintable(capture.lines().join('\n')));
-            QCOMPARE(capture.lines().at(0), QStringLiteral("Detecting proxy settings..."));
-            QVERIFY2(capture.lines().at(1).endsWith(logLine), qPrintable(capture.lines().at(1)));
-            QVERIFY(!capture.lines().join('\n').contains("proxy-secret"));
-            QVERIFY(!capture.lines().join('\n').contains("proxy-user"));
+            QVERIFY2(capture.messages().size() == 2, qPrintable(capture.messages().join('\n')));
+            QCOMPARE(capture.messages().at(0), QStringLiteral("Detecting proxy settings..."));
+            QVERIFY2(capture.messages().at(1).endsWith(logLine), qPrintable(capture.messages().at(1)));
+            QVERIFY(!capture.messages().join('\n').contains("proxy-secret"));
+            QVERIFY(!capture.messages().join('\n').contains("proxy-user"));
         }
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
@@ -308,7 +286,7 @@ private slots:
         {
             LogCapture capture;
             QCOMPARE(m_app.editJsonFile("patch.json"), started);
-            QVERIFY2(capture.lines().contains(expected), qPrintable(capture.lines().join('\n')));
+            QVERIFY2(capture.messages().contains(expected), qPrintable(capture.messages().join('\n')));
         }
         settings().resetValue("JsonEditor");
     }

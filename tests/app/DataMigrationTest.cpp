@@ -24,16 +24,6 @@ private:
         return copy.run(false) ? folder : QString();
     }
 
-    QStringList filesBelow(const QString &root)
-    {
-        QStringList files;
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(root).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
-
 private slots:
     void init()
     {
@@ -94,7 +84,7 @@ private slots:
         QTRY_VERIFY(ends.ended());
         QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
 
-        QCOMPARE(filesBelow(target), QStringList({"accounts.json", "dorvak.cfg", "icons/pack.png",
+        QCOMPARE(TestFiles::filesBelow(target), QStringList({"accounts.json", "dorvak.cfg", "icons/pack.png",
                                                   "instances/A/instance.cfg", "logs/Dorvak-0.log",
                                                   "logs/VeltraneClient-0.log", "mods/central.jar",
                                                   "themes/dark/theme.json"}));

@@ -1,6 +1,7 @@
 #include "app/GlobalSettings.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/logs/LogModel.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>
@@ -22,19 +23,6 @@ std::unique_ptr<INISettingsObject> loadCatalogue(const QTemporaryDir &dir, const
     GlobalSettings::registerAll(*settings, log);
     return settings;
 }
-
-// Collects every log line while it lives.
-class LogCapture {
-public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QString text() { return s_lines.join('\n'); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines.append(message); }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -232,7 +220,7 @@ private slots:
                                                       QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(dir.filePath("VeltraneClient.cfg")) & groupOrOther, QFileDevice::Permissions());
         for (const char *secret : {"hunter2", "hunter3", "mrp_secret", "cf-secret", "msa-secret"})
-            QVERIFY2(!LogCapture::text().contains(secret), secret);
+            QVERIFY2(!capture.messages().join('\n').contains(secret), secret);
     }
 
     void playTimeSettings()

@@ -40,8 +40,6 @@ QByteArray indexJson(const QJsonObject &languages, int version = 2, const QStrin
 
 } // namespace
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 // Everything one model needs: its folder, settings, a download cache and the loopback server.
 struct TranslationsFixture {
     QTemporaryDir dir;

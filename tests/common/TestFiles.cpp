@@ -1,6 +1,7 @@
 #include "tests/common/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +23,20 @@ QByteArray read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList filesBelow(const QString &root, Folders folders)
+{
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
+    if (folders == Folders::Listed)
+        filters |= QDir::Dirs | QDir::NoDotAndDotDot;
+    const QDir base(root);
+    QStringList paths;
+    QDirIterator it(root, filters, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(base.relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
 }
 
 } // namespace TestFiles

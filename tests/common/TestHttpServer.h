@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -58,6 +59,9 @@ struct TestHttpReply {
     // first and then the connection stays silent.
     TestHttpReply stalled() const;
 };
+
+// Replies travel in QtTest data tables.
+Q_DECLARE_METATYPE(TestHttpReply)
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for tests, plain or TLS. Every path answers with
 // its scripted replies in turn, the last one repeating; an unscripted path answers 404.

@@ -6,8 +6,6 @@
 #include "tests/common/TestFiles.h"
 #include "tests/meta/MetaDocuments.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
@@ -119,15 +117,9 @@ bool MetaTestEnvironment::mirrorHas(const QString &fileName) const
 
 QStringList MetaTestEnvironment::filesInDataFolder() const
 {
-    QStringList files;
-    const QDir root(m_dir.path());
-    QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = root.relativeFilePath(it.next());
-        if (relative != QLatin1String("metacache") && relative != QLatin1String("settings.cfg"))
-            files.append(relative);
-    }
-    files.sort();
+    QStringList files = TestFiles::filesBelow(m_dir.path());
+    files.removeAll(QStringLiteral("metacache"));
+    files.removeAll(QStringLiteral("settings.cfg"));
     return files;
 }
 

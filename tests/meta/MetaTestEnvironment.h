@@ -53,7 +53,8 @@ public:
     bool writeMirror(const QString &fileName, const QByteArray &body);
     QByteArray readMirror(const QString &fileName) const;
     bool mirrorHas(const QString &fileName) const;
-    // Every file below the data folder, relative to it, the cache's own index left out.
+    // Every file below the data folder, relative to it, the cache's own index and the settings
+    // file left out.
     QStringList filesInDataFolder() const;
 
     // Starts the task and waits for its end. The reason is empty on success.

@@ -1,12 +1,12 @@
 #include "net/ImgurAPI.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/net/MultipartForm.h"
 
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QtTest>
 
@@ -16,25 +16,6 @@ namespace {
 
 const QByteArray clientId("client-7f3a");
 const QByteArray png("\x89PNG\r\n\x1a\n not really an image, but bytes to carry \x00\xff", 50);
-
-// Every message logged while a test runs, to prove that the client id never reaches the log.
-QStringList &loggedMessages()
-{
-    static QStringList messages;
-    return messages;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    static QMutex mutex;
-    {
-        QMutexLocker lock(&mutex);
-        loggedMessages().append(message);
-    }
-    previousHandler(type, context, message);
-}
 
 QString checkHeaders(const TestHttpRequest &request, const QByteArray &expectedId)
 {
@@ -89,8 +70,6 @@ class ImgurAPITest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -119,17 +98,9 @@ private:
     std::unique_ptr<TestHttpServer> m_server;
     ScreenShot::Ptr m_screenshot;
     QStringList m_problems;
+    // Every message logged while a test runs, to prove that the client id never reaches the log.
+    std::unique_ptr<LogCapture> m_log;
 };
-
-void ImgurAPITest::initTestCase()
-{
-    previousHandler = qInstallMessageHandler(recordMessage);
-}
-
-void ImgurAPITest::cleanupTestCase()
-{
-    qInstallMessageHandler(previousHandler);
-}
 
 void ImgurAPITest::init()
 {
@@ -146,12 +117,14 @@ void ImgurAPITest::init()
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY2(m_server->isListening(), qPrintable(m_server->errorString()));
     m_problems.clear();
-    loggedMessages().clear();
+    m_log = std::make_unique<LogCapture>();
 }
 
 void ImgurAPITest::cleanup()
 {
-    QVERIFY(!loggedMessages().join('\n').contains(QString::fromUtf8(clientId)));
+    const QStringList logged = m_log ? m_log->messages() : QStringList();
+    m_log.reset();
+    QVERIFY(!logged.join('\n').contains(QString::fromUtf8(clientId)));
     m_server.reset();
     m_services.reset();
     m_network.reset();

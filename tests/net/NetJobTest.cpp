@@ -12,8 +12,6 @@
 using Net::Request;
 using Reply = TestHttpReply;
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 class NetJobTest : public QObject {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "net/FileSink.h"
 #include "net/HttpMetaCache.h"
 #include "net/RawHeaderProxy.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
@@ -22,7 +23,6 @@
 using Net::Request;
 using Reply = TestHttpReply;
 
-Q_DECLARE_METATYPE(TestHttpReply)
 Q_DECLARE_METATYPE(Net::Request::Operation)
 Q_DECLARE_METATYPE(Net::Request::Body)
 
@@ -547,26 +547,11 @@ void RequestTest::refusesAddressesOutsideTheWeb()
 // download are there only when the logging rules enable its category.
 void RequestTest::perFileLinesFollowTheirCategory()
 {
-    static QStringList lines;
-    static QMutex linesMutex; // workers may log too
-    static QtMessageHandler previous = nullptr;
-    lines.clear();
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-        {
-            QMutexLocker lock(&linesMutex);
-            lines.append(text);
-        }
-        previous(type, context, text);
-    });
-    const auto restore = qScopeGuard([] {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-    });
+    LogCapture log;
+    const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     m_server->on(QStringLiteral("/file"), Reply::ok(payload));
-    const auto linesOf = [](const Request::Ptr &request) {
-        const QString id = request->uuid().toString(QUuid::WithoutBraces);
-        QMutexLocker lock(&linesMutex);
-        return lines.filter(id).size();
+    const auto linesOf = [&log](const Request::Ptr &request) {
+        return log.messages().filter(request->uuid().toString(QUuid::WithoutBraces)).size();
     };
 
     auto quiet = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());

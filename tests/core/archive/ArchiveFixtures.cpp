@@ -5,7 +5,6 @@
 #include "tests/common/TestFiles.h"
 
 #include <QDebug>
-#include <QDirIterator>
 #include <QFile>
 
 #include <archive.h>
@@ -111,15 +110,6 @@ QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order)
     if (!walked)
         qWarning() << walked.error();
     return entries;
-}
-
-QStringList filesIn(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    return files;
 }
 
 } // namespace ArchiveFixtures

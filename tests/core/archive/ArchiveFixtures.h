@@ -53,7 +53,4 @@ bool writeTruncated(const QString &source, const QString &target, qint64 size);
 // the archive cannot be read.
 QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order = nullptr);
 
-// Paths of everything under folder that is not a folder.
-QStringList filesIn(const QString &folder);
-
 } // namespace ArchiveFixtures

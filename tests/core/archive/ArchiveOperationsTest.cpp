@@ -16,15 +16,11 @@ namespace {
 // Every path under folder, relative to it, except those under the skipped sub-folder.
 QStringList tree(const QString &folder, const QString &skipped = QString())
 {
-    QStringList paths;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir(folder).relativeFilePath(it.next());
-        if (skipped.isEmpty() || !(path == skipped || path.startsWith(skipped + '/')))
-            paths.append(path);
-    }
-    paths.sort();
+    QStringList paths = TestFiles::filesBelow(folder, TestFiles::Folders::Listed);
+    if (!skipped.isEmpty())
+        paths.removeIf([&skipped](const QString &path) {
+            return path == skipped || path.startsWith(skipped + '/');
+        });
     return paths;
 }
 
@@ -254,7 +250,7 @@ private slots:
         QVERIFY2(written.error().startsWith(QString(error).replace("%T", target)), qPrintable(written.error()));
         QCOMPARE(tree(dir.path(), "target"), before);
         QCOMPARE(TestFiles::read(dir.filePath("outside")), QByteArray("keep"));
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
     }
 
     // Names the formats' own readers place inside the target are extracted there: one leading
@@ -410,7 +406,7 @@ private slots:
         const auto written = ZLRZip::extractWholeArchive(damaged, target);
         QVERIFY2(!written, "a damaged archive is no successful extraction");
         QVERIFY(!written.error().isEmpty());
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
     }
 
     void rollbackKeepsWhatWasThereBefore()

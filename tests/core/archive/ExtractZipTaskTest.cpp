@@ -98,7 +98,7 @@ private slots:
         QTRY_VERIFY(recorder.ended());
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
         QVERIFY2(task->failReason().startsWith(error.replace("%T", target)), qPrintable(task->failReason()));
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
         QVERIFY(!QFileInfo::exists(dir.filePath("evil.txt")));
     }
 
@@ -116,7 +116,7 @@ private slots:
         blocker.release();
         QTRY_VERIFY(recorder.ended());
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
     }
 
     void abortsPartWay()
@@ -136,7 +136,7 @@ private slots:
         QTRY_VERIFY(recorder.ended());
         QVERIFY2(abortTaken, "the worker ended before the abort reached it");
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
     }
 
     // The worker reads nothing of the task, and the task stops it and waits for it: when the
@@ -153,7 +153,7 @@ private slots:
         while (task->progressCurrent() == 0)
             QVERIFY(progress.wait(5000));
         task.reset();
-        QCOMPARE(filesIn(target), QStringList());
+        QCOMPARE(TestFiles::filesBelow(target), QStringList());
     }
 };
 

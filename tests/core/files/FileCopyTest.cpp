@@ -14,16 +14,6 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-QStringList relativeEntries(const QString &root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries.append(QDir(root).relativeFilePath(it.next()));
-    return sorted(entries);
-}
-
 } // namespace
 
 class FileCopyTest : public QObject {
@@ -42,7 +32,7 @@ private slots:
         QVERIFY(copier.run(false));
         QCOMPARE(copier.copied(), 2);
         QCOMPARE(copiedSpy.count(), 2);
-        QCOMPARE(relativeEntries(dir.filePath(QStringLiteral("dst"))),
+        QCOMPARE(TestFiles::filesBelow(dir.filePath(QStringLiteral("dst")), TestFiles::Folders::Listed),
                  (QStringList{QStringLiteral(".hidden"), QStringLiteral(".hidden/h"), QStringLiteral("a"), QStringLiteral("a/b.txt")}));
         QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("dst/a/b.txt"))), QByteArray("b"));
     }
@@ -79,7 +69,7 @@ private slots:
         QVERIFY(copier.run(false));
         QCOMPARE(copier.copied(), 3);
         const QString destination = dir.filePath(QStringLiteral("dst"));
-        QCOMPARE(relativeEntries(destination),
+        QCOMPARE(TestFiles::filesBelow(destination, TestFiles::Folders::Listed),
                  (QStringList{QStringLiteral("absolute"), QStringLiteral("relative"), QStringLiteral("sub"),
                               QStringLiteral("sub/file")}));
         QCOMPARE(QFileInfo(destination + QStringLiteral("/absolute")).symLinkTarget(), dir.filePath(QStringLiteral("outside")));
@@ -126,7 +116,7 @@ private slots:
         QVERIFY(copier.runAt(QStringLiteral("saves"), false));
         QCOMPARE(copiedSpy.count(), 1);
         QCOMPARE(copiedSpy.first().first().toString(), QStringLiteral("world/level.dat"));
-        QCOMPARE(relativeEntries(dir.filePath(QStringLiteral("dst"))),
+        QCOMPARE(TestFiles::filesBelow(dir.filePath(QStringLiteral("dst")), TestFiles::Folders::Listed),
                  (QStringList{QStringLiteral("saves"), QStringLiteral("saves/world"), QStringLiteral("saves/world/level.dat")}));
     }
 
@@ -194,12 +184,12 @@ private slots:
         QVERIFY(QDir(source).mkpath(QStringLiteral("empty/deeper")));
         QVERIFY(QFile::link(source + QStringLiteral("/sub"), source + QStringLiteral("/folder-link")));
         QVERIFY(::symlink("missing", QFile::encodeName(source + QStringLiteral("/broken")).constData()) == 0);
-        const QStringList before = relativeEntries(source);
+        const QStringList before = TestFiles::filesBelow(source, TestFiles::Folders::Listed);
 
         const QString destination = dir.filePath(QStringLiteral("dst"));
         QVERIFY(FS::copyThenRemove(source, destination));
         QVERIFY(!QFileInfo::exists(source));
-        QCOMPARE(relativeEntries(destination), before);
+        QCOMPARE(TestFiles::filesBelow(destination, TestFiles::Folders::Listed), before);
         QCOMPARE(QFile::symLinkTarget(destination + QStringLiteral("/broken")), destination + QStringLiteral("/missing"));
         QVERIFY(QFileInfo(destination + QStringLiteral("/empty/deeper")).isDir());
     }
@@ -226,10 +216,10 @@ private slots:
             QVERIFY(::mkfifo(QFile::encodeName(source + QStringLiteral("/pipe")).constData(), 0600) == 0);
         else
             destination = source + QStringLiteral("/inner");
-        const QStringList before = relativeEntries(source);
+        const QStringList before = TestFiles::filesBelow(source, TestFiles::Folders::Listed);
 
         QVERIFY(!FS::copyThenRemove(source, destination));
-        QCOMPARE(relativeEntries(source), before);
+        QCOMPARE(TestFiles::filesBelow(source, TestFiles::Folders::Listed), before);
         QCOMPARE(TestFiles::read(source + QStringLiteral("/b")), QByteArray("b"));
     }
 };

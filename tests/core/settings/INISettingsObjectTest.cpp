@@ -2,6 +2,7 @@
 #include "core/settings/IniStore.h"
 #include "core/settings/Setting.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 
 #include <QtTest>
@@ -10,38 +11,11 @@
 
 namespace {
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-
-    QStringList lines(QtMsgType type) const
-    {
-        QStringList result;
-        for (const auto &[lineType, text] : s_lines) {
-            if (lineType == type)
-                result.append(text);
-        }
-        return result;
-    }
-    int saves() const
-    {
-        return int(lines(QtDebugMsg).filter(QStringLiteral("Saving INI settings to")).size());
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        s_lines.append({type, text});
-    }
-    static inline QList<std::pair<QtMsgType, QString>> s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+// How many times the settings went to disk while the capture lived.
+int savesIn(const LogCapture &log)
+{
+    return int(log.messages(QtDebugMsg).filter(QStringLiteral("Saving INI settings to")).size());
+}
 
 QString copyFixture(const QTemporaryDir &dir, const QString &name)
 {
@@ -85,7 +59,7 @@ private slots:
         LogCapture log;
         INISettingsObject settings(path);
         settings.registerSettingKey(QStringLiteral("MaxMemAlloc"), 4096);
-        QVERIFY(log.lines(QtCriticalMsg).isEmpty());
+        QVERIFY(log.messages(QtCriticalMsg).isEmpty());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(settings.value(QStringLiteral("MaxMemAlloc")).toInt(), 4096);
 
@@ -247,16 +221,16 @@ private slots:
         settings.suspendSave();
         settings.setValue(QStringLiteral("A"), 1);
         settings.setValue(QStringLiteral("B"), 2);
-        QCOMPARE(log.saves(), 0);
+        QCOMPARE(savesIn(log), 0);
         settings.resumeSave();
-        QCOMPARE(log.saves(), 1);
+        QCOMPARE(savesIn(log), 1);
         settings.resumeSave();
-        QCOMPARE(log.saves(), 1);
+        QCOMPARE(savesIn(log), 1);
         QCOMPARE(fileValue(settings.storagePath(), QStringLiteral("B")).toInt(), 2);
 
         settings.suspendSave();
         settings.resumeSave();
-        QCOMPARE(log.saves(), 1);
+        QCOMPARE(savesIn(log), 1);
     }
 
     void reloadPicksUpOutsideEditsAndWritesNothing()
@@ -275,7 +249,7 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("A")).toInt(), 22);
         QCOMPARE(settings.value(QStringLiteral("B")).toInt(), 1);
         QCOMPARE(settings.value(QStringLiteral("C")).toInt(), 33);
-        QCOMPARE(log.saves(), 0);
+        QCOMPARE(savesIn(log), 0);
         QCOMPARE(TestFiles::read(path), edited);
     }
 
@@ -305,7 +279,7 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("de"));
         QCOMPARE(TestFiles::read(main), TestFiles::read(second));
         QCOMPARE(modeBits(main), ownerOnly);
-        QCOMPARE(log.lines(QtDebugMsg).filter(QStringLiteral("Copied settings from")).size(), 1);
+        QCOMPARE(log.messages(QtDebugMsg).filter(QStringLiteral("Copied settings from")).size(), 1);
     }
 
     void candidateIsIgnoredWhenTheFileExists()
@@ -319,7 +293,7 @@ private slots:
         INISettingsObject settings(QStringList{main, old});
         settings.registerSettingKey(QStringLiteral("Language"), QStringLiteral("en"));
         QCOMPARE(settings.value(QStringLiteral("Language")).toString(), QStringLiteral("fr"));
-        QVERIFY(log.lines(QtDebugMsg).filter(QStringLiteral("Copied settings from")).isEmpty());
+        QVERIFY(log.messages(QtDebugMsg).filter(QStringLiteral("Copied settings from")).isEmpty());
     }
 
     void unreadableFileIsSetAsideBeforeTheFirstSave()
@@ -331,7 +305,7 @@ private slots:
         LogCapture log;
         INISettingsObject settings(path);
         settings.registerSettingKey(QStringLiteral("MaxMemAlloc"), 4096);
-        QCOMPARE(log.lines(QtCriticalMsg)
+        QCOMPARE(log.messages(QtCriticalMsg)
                      .filter(QStringLiteral("A format error occurred while loading INI file"))
                      .size(),
                  1);
@@ -341,7 +315,7 @@ private slots:
         settings.setValue(QStringLiteral("MaxMemAlloc"), 1024);
         const QString aside = path + QStringLiteral(".unreadable");
         QCOMPARE(TestFiles::read(aside), original);
-        const QStringList warnings = log.lines(QtWarningMsg).filter(aside);
+        const QStringList warnings = log.messages(QtWarningMsg).filter(aside);
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(fileValue(path, QStringLiteral("MaxMemAlloc")).toInt(), 1024);
         QCOMPARE(modeBits(path), ownerOnly);
@@ -383,9 +357,10 @@ private slots:
         LogCapture log;
         INISettingsObject settings(path);
         settings.registerSettingKey(QStringLiteral("A"), 0);
-        QCOMPARE(
-            log.lines(QtCriticalMsg).filter(QStringLiteral("An access error occurred while loading")).size(),
-            1);
+        QCOMPARE(log.messages(QtCriticalMsg)
+                     .filter(QStringLiteral("An access error occurred while loading"))
+                     .size(),
+                 1);
         settings.setValue(QStringLiteral("A"), 2);
         QVERIFY(QFile::setPermissions(path + QStringLiteral(".unreadable"), ownerOnly));
         QCOMPARE(TestFiles::read(path + QStringLiteral(".unreadable")),
@@ -403,7 +378,7 @@ private slots:
         LogCapture log;
         QVERIFY(!store.save(path));
         QCOMPARE(
-            log.lines(QtCriticalMsg).filter(QStringLiteral("error occurred while saving INI file")).size(),
+            log.messages(QtCriticalMsg).filter(QStringLiteral("error occurred while saving INI file")).size(),
             1);
         QCOMPARE(store.value(QStringLiteral("A")).toInt(), 1);
     }

@@ -2,6 +2,7 @@
 #include "core/settings/PassthroughSetting.h"
 #include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
+#include "tests/common/LogCapture.h"
 
 #include <QtTest>
 
@@ -39,27 +40,6 @@ public:
     int writes = 0;
 };
 
-// Collects the critical messages logged while it lives.
-class CriticalLog {
-public:
-    CriticalLog()
-    {
-        s_messages.clear();
-        m_previous = qInstallMessageHandler(&CriticalLog::handle);
-    }
-    ~CriticalLog() { qInstallMessageHandler(m_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtCriticalMsg)
-            s_messages.append(message);
-    }
-    static inline QStringList s_messages;
-    QtMessageHandler m_previous = nullptr;
-};
-
 } // namespace
 
 class SettingsObjectTest : public QObject {
@@ -84,7 +64,7 @@ private slots:
         const auto first = instance.registerSettingKey(QStringLiteral("JavaPath"), QStringLiteral("first"));
         QVERIFY(first);
 
-        CriticalLog log;
+        LogCapture log;
         std::shared_ptr<Setting> second;
         if (kind == QStringLiteral("plain"))
             second = instance.registerSettingKey(QStringLiteral("JavaPath"), QStringLiteral("second"));
@@ -94,7 +74,7 @@ private slots:
             second = instance.registerPassthroughOf(other, gate);
 
         QVERIFY(!second);
-        QCOMPARE(log.messages(),
+        QCOMPARE(log.messages(QtCriticalMsg),
                  QStringList{QStringLiteral("Failed to register setting JavaPath. ID already exists.")});
         QCOMPARE(instance.findSetting(QStringLiteral("JavaPath")), first);
         QCOMPARE(instance.value(QStringLiteral("JavaPath")), QVariant(QStringLiteral("first")));
@@ -103,9 +83,9 @@ private slots:
     void emptyIdsRegisterNothingSilently()
     {
         MemorySettings settings;
-        CriticalLog log;
+        LogCapture log;
         QVERIFY(!settings.registerSettingKeys({}));
-        QVERIFY(log.messages().isEmpty());
+        QVERIFY(log.messages(QtCriticalMsg).isEmpty());
     }
 
     void synonymsAreReadButNotFound()
@@ -162,14 +142,14 @@ private slots:
     void unknownIds()
     {
         MemorySettings settings;
-        CriticalLog log;
+        LogCapture log;
         QVERIFY(!settings.setValue(QStringLiteral("Nope"), 1));
-        QCOMPARE(log.messages(),
+        QCOMPARE(log.messages(QtCriticalMsg),
                  QStringList{QStringLiteral("Error changing setting Nope. Setting doesn't exist.")});
         QVERIFY(!settings.value(QStringLiteral("Nope")).isValid());
         settings.resetValue(QStringLiteral("Nope"));
         QCOMPARE(settings.writes, 0);
-        QCOMPARE(log.messages().size(), 1);
+        QCOMPARE(log.messages(QtCriticalMsg).size(), 1);
     }
 
     void findOrRegisterKeepsTheExistingSetting()

@@ -1,4 +1,5 @@
 #include "core/tasks/Task.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 
 #include <QLoggingCategory>
@@ -57,45 +58,23 @@ protected:
 };
 
 
-struct LogLine {
-    QtMsgType type;
-    QString category;
-    QString message;
-};
-
-// Catches every log line while it lives.
-class LogCapture {
+// The log of its lifetime, asked by type, category and message together.
+class TaskLog : public LogCapture {
 public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { s_lines.clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-
     bool contains(QtMsgType type, const QString &category, const QString &message) const
     {
-        return std::any_of(s_lines.cbegin(), s_lines.cend(), [&](const LogLine &line) {
+        const QList<Line> lines = entries();
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const Line &line) {
             return line.type == type && line.category == category && line.message == message;
         });
     }
     int countIn(const QString &category) const
     {
-        return int(std::count_if(s_lines.cbegin(), s_lines.cend(),
-                                 [&](const LogLine &line) { return line.category == category; }));
+        const QList<Line> lines = entries();
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+                                 [&](const Line &line) { return line.category == category; }));
     }
-    QString dump() const
-    {
-        QStringList all;
-        for (const auto &line : std::as_const(s_lines))
-            all.append(line.category + QStringLiteral(": ") + line.message);
-        return all.join(QLatin1Char('\n'));
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        s_lines.append({type, QString::fromUtf8(context.category), message});
-    }
-
-    inline static QList<LogLine> s_lines;
-    QtMessageHandler m_previous;
+    QString dump() const { return lines().join(QLatin1Char('\n')); }
 };
 
 const QString taskCategory = QStringLiteral("launcher.task");
@@ -225,7 +204,7 @@ private slots:
         const Task::RunState state = task.runState();
         const QString reason = task.failReason();
 
-        LogCapture log;
+        TaskLog log;
         task.end(second);
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith(firstSignal));
         QCOMPARE(task.runState(), state);
@@ -239,7 +218,7 @@ private slots:
     {
         TestTask task(false);
         TaskEndRecorder recorder(&task);
-        LogCapture log;
+        TaskLog log;
         task.end(TestTask::End::Succeed);
         QVERIFY(recorder.events.isEmpty());
         QCOMPARE(task.runState(), Task::RunState::Idle);
@@ -253,7 +232,7 @@ private slots:
         TestTask task;
         QSignalSpy started(&task, &Task::started);
         task.start();
-        LogCapture log;
+        TaskLog log;
         task.start();
         QCOMPARE(started.count(), 1);
         QCOMPARE(task.executions, 1);
@@ -289,7 +268,7 @@ private slots:
             task.start();
             task.endInsideStart = TestTask::End::Later;
         }
-        LogCapture log;
+        TaskLog log;
         task.start();
         QVERIFY(task.isRunning());
         QCOMPARE(task.executions, previous == TestTask::End::Later ? 1 : 2);
@@ -300,7 +279,7 @@ private slots:
     void debugFlagOffLogsNoDebugLines()
     {
         TestTask task(false);
-        LogCapture log;
+        TaskLog log;
         task.endInsideStart = TestTask::End::Succeed;
         task.start();
         task.start();
@@ -314,7 +293,7 @@ private slots:
     void endsAreLogged()
     {
         TestTask task;
-        LogCapture log;
+        TaskLog log;
         task.endInsideStart = TestTask::End::Succeed;
         task.start();
         task.endInsideStart = TestTask::End::Abort;
@@ -429,7 +408,7 @@ private slots:
     {
         TestTask task;
         QSignalSpy logged(&task, &Task::warningLogged);
-        LogCapture log;
+        TaskLog log;
         task.addWarning(QStringLiteral("mod skipped"));
         QCOMPARE(task.warningList(), QStringList{QStringLiteral("mod skipped")});
         QCOMPARE(logged.count(), 1);
@@ -544,7 +523,7 @@ private slots:
         task->start();
         const QString identity =
             task->identityText().replace(QStringLiteral("TestTask("), QStringLiteral("Task("));
-        LogCapture log;
+        TaskLog log;
         task.reset();
         // Derived parts are gone by then, so the base class names itself.
         QVERIFY2(log.contains(QtWarningMsg, taskCategory,

@@ -15,7 +15,6 @@
 
 #include <sys/stat.h>
 
-using RuntimeFixtures::entriesBelow;
 using RuntimeFixtures::fileRecord;
 
 namespace {
@@ -94,8 +93,8 @@ private:
     // holds no runtime and no unfinished download.
     void verifyNothingInstalled()
     {
-        QCOMPARE(entriesBelow(javaFolder()), QStringList());
-        QCOMPARE(entriesBelow(outsideFolder()), QStringList({"marker"}));
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), QStringList());
+        QCOMPARE(TestFiles::filesBelow(outsideFolder(), TestFiles::Folders::Listed), QStringList({"marker"}));
     }
 
 private slots:
@@ -140,7 +139,7 @@ private slots:
         const auto task = archiveTask(serve("/runtimes/gamma.archive", archive), archive, checksumType);
         QVERIFY2(run(task), qPrintable(task->failReason()));
         QCOMPARE(m_ended, TaskEndRecorder::endedWith("succeeded"));
-        QCOMPARE(entriesBelow(javaFolder()), installedRuntime);
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), installedRuntime);
         QCOMPARE(TestFiles::read(finalFolder() + "/bin/java"), RuntimeFixtures::javaScript());
         QVERIFY(QFileInfo(finalFolder() + "/bin/java").permissions().testFlag(QFile::ExeOwner));
         if (runJava)
@@ -174,7 +173,8 @@ private slots:
         const QByteArray archive = TestFiles::read(dir.filePath("r.zip"));
         const auto task = archiveTask(serve("/r.zip", archive), archive);
         QVERIFY2(run(task), qPrintable(task->failReason()));
-        QCOMPARE(entriesBelow(finalFolder()), QStringList({"README", "jdk", "jdk/bin", "jdk/bin/java"}));
+        QCOMPARE(TestFiles::filesBelow(finalFolder(), TestFiles::Folders::Listed),
+                 QStringList({"README", "jdk", "jdk/bin", "jdk/bin/java"}));
     }
 
     void refusesArchive_data()
@@ -254,12 +254,12 @@ private slots:
         QVERIFY2(spoiledRun->failReason().contains("Checksum mismatch"), qPrintable(spoiledRun->failReason()));
         QCOMPARE(server().hits("/gamma.zip"), 1);
         // The runtime installed before stays.
-        QCOMPARE(entriesBelow(javaFolder()), installedRuntime);
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), installedRuntime);
 
         // The spoiled copy is gone, so the next attempt fetches the archive again.
         QVERIFY(run(archiveTask(url, archive)));
         QCOMPARE(server().hits("/gamma.zip"), 2);
-        QCOMPARE(entriesBelow(javaFolder()), installedRuntime);
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), installedRuntime);
     }
 
     void replacesRuntimeOnlyWhenComplete()
@@ -269,10 +269,11 @@ private slots:
         const QUrl url = serve("/gamma.zip", archive);
         auto failing = makeShared<Java::ArchiveDownloadTask>(url, finalFolder(), "sha256", RuntimeFixtures::sha256("x"));
         QVERIFY(!run(failing));
-        QCOMPARE(entriesBelow(javaFolder()), QStringList({"gamma", "gamma/old"}));
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed),
+                 QStringList({"gamma", "gamma/old"}));
 
         QVERIFY(run(archiveTask(url, archive)));
-        QCOMPARE(entriesBelow(javaFolder()), installedRuntime);
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), installedRuntime);
     }
 
     void abortsArchiveDownload()
@@ -308,7 +309,7 @@ private slots:
         const auto task = manifestTask(files);
         QVERIFY2(run(task), qPrintable(task->failReason()));
         QCOMPARE(m_ended, TaskEndRecorder::endedWith("succeeded"));
-        QCOMPARE(entriesBelow(javaFolder()),
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed),
                  QStringList({"gamma", "gamma/bin", "gamma/bin/java", "gamma/bin/javac-alias", "gamma/legal",
                               "gamma/lib", "gamma/lib/bin", "gamma/lib/release"}));
         QVERIFY(QFileInfo(finalFolder() + "/bin/java").permissions().testFlag(QFile::ExeOwner));
@@ -322,7 +323,7 @@ private slots:
     void emptyManifestMakesEmptyRuntime()
     {
         QVERIFY(run(manifestTask({})));
-        QCOMPARE(entriesBelow(javaFolder()), QStringList({"gamma"}));
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), QStringList({"gamma"}));
     }
 
     void refusesHostileManifest_data()
@@ -361,9 +362,10 @@ private slots:
         QVERIFY(!run(task));
         QCOMPARE(m_ended, TaskEndRecorder::endedWith("failed"));
         QVERIFY2(task->failReason().contains("\"" + entry + "\""), qPrintable(task->failReason()));
-        QCOMPARE(entriesBelow(javaFolder()), QStringList({"gamma", "gamma/bin", "gamma/bin/java"}));
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed),
+                 QStringList({"gamma", "gamma/bin", "gamma/bin/java"}));
         QCOMPARE(TestFiles::read(finalFolder() + "/bin/java"), QByteArray("working runtime"));
-        QCOMPARE(entriesBelow(outsideFolder()), QStringList({"marker"}));
+        QCOMPARE(TestFiles::filesBelow(outsideFolder(), TestFiles::Folders::Listed), QStringList({"marker"}));
         QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/veltrane-runtime-test-outside"));
     }
 
@@ -406,9 +408,10 @@ private slots:
                                                           RuntimeFixtures::sha1(RuntimeFixtures::javaScript()))}});
         task->start();
         QTRY_COMPARE(server().hits("/files/java"), 1);
-        QVERIFY(!entriesBelow(javaFolder()).isEmpty()); // the download under way
+        // The download under way.
+        QVERIFY(!TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed).isEmpty());
         task.reset();
-        QTRY_COMPARE(entriesBelow(javaFolder()), QStringList());
+        QTRY_COMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), QStringList());
     }
 };
 

@@ -3,8 +3,6 @@
 #include "tests/core/archive/ArchiveFixtures.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
@@ -74,18 +72,6 @@ bool runsJava(const QString &executable)
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
            process.readAll().contains("version");
-}
-
-QStringList entriesBelow(const QString &folder)
-{
-    QStringList entries;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries.append(root.relativeFilePath(it.next()));
-    entries.sort();
-    return entries;
 }
 
 } // namespace RuntimeFixtures

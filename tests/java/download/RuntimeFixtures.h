@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 // Tiny Java runtimes for the download tests: their "bin/java" is a script that runs the
@@ -32,8 +31,5 @@ QJsonObject fileRecord(const QUrl &url, const QString &sha1, bool executable = f
 // Runs the executable with "-version" and waits for it; true when it exited with 0 and said
 // which version it is.
 bool runsJava(const QString &executable);
-
-// Every entry below folder (folders included), relative to it, sorted.
-QStringList entriesBelow(const QString &folder);
 
 } // namespace RuntimeFixtures

@@ -2,6 +2,7 @@
 
 #include "core/BuildInfo.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 
 #include <QJsonArray>
@@ -156,30 +157,17 @@ void VersionFileJsonTest::badRequirementListFails()
     QCOMPARE(file.error(), QStringLiteral("x/1.json: 'conflicts': 'uid' is missing from its parent object"));
 }
 
-namespace {
-
-QStringList criticalLines;
-
-void recordCritical(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg)
-        criticalLines.append(message);
-}
-
-} // namespace
-
 void VersionFileJsonTest::missingOrderIsLoggedOnlyWhenRequired()
 {
     const QJsonDocument withoutOrder(QJsonObject{{"name", "n"}, {"uid", "n"}});
     const QJsonDocument withOrder(QJsonObject{{"name", "n"}, {"uid", "n"}, {"order", 5}});
-    criticalLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordCritical);
+    LogCapture log;
     const bool readAll = VersionFileJson::read(withoutOrder, QStringLiteral("x/1.json"), false).has_value() &&
                          VersionFileJson::read(withOrder, QStringLiteral("x/1.json"), true).has_value() &&
                          VersionFileJson::read(withoutOrder, QStringLiteral("x/1.json"), true).has_value();
-    qInstallMessageHandler(previous);
     QVERIFY(readAll);
-    QCOMPARE(criticalLines, QStringList{QStringLiteral("x/1.json doesn't contain an order field")});
+    QCOMPARE(log.messages(QtCriticalMsg),
+             QStringList{QStringLiteral("x/1.json doesn't contain an order field")});
 }
 
 void VersionFileJsonTest::readsOrderAsInteger()
@@ -196,13 +184,11 @@ void VersionFileJsonTest::readsOrderAsInteger()
 
 void VersionFileJsonTest::minimalFileRoundTrip()
 {
-    criticalLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordCritical);
+    LogCapture log;
     const auto file = VersionFileJson::read(documentFrom(R"({"uid":"net.minecraft","version":"1.20.1"})"),
                                             "x/1.json", false);
-    qInstallMessageHandler(previous);
     QVERIFY2(file, qPrintable(file.error()));
-    QVERIFY(criticalLines.isEmpty());
+    QVERIFY(log.messages(QtCriticalMsg).isEmpty());
     QVERIFY((*file)->problems().isEmpty());
     QVERIFY(!(*file)->mainJar);
     QCOMPARE(compact(VersionFileJson::write(**file)),

@@ -1,8 +1,8 @@
 #include "minecraft/auth/AccountList.h"
 
 #include "minecraft/auth/UseClaim.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
-#include "tests/minecraft/auth/LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "minecraft/auth/AuthFlow.h"
 
 #include "minecraft/auth/MinecraftAccount.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
-#include "tests/minecraft/auth/LogCapture.h"
 #include "tests/minecraft/auth/LoginTestEnvironment.h"
 
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AccountState)
-Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
 

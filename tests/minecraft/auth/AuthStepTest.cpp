@@ -2,15 +2,13 @@
 
 #include "minecraft/auth/AccountRecord.h"
 #include "minecraft/auth/AuthParsers.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
-#include "tests/minecraft/auth/LogCapture.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(TestHttpReply)
 
 namespace {
 

@@ -151,7 +151,7 @@ private slots:
         const QString failure = runCopy(options);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        const QStringList copied = InstanceFixture::filesBelow(m_destination);
+        const QStringList copied = TestFiles::filesBelow(m_destination);
         for (const QString &file : absent)
             QVERIFY2(!copied.contains(file), qPrintable(file));
         QVERIFY(copied.contains(present));
@@ -279,7 +279,7 @@ private slots:
             return;
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(InstanceFixture::filesBelow(m_destination).size(), fixtureFiles.size() + 1);
+        QCOMPARE(TestFiles::filesBelow(m_destination).size(), fixtureFiles.size() + 1);
     }
 
     void failedCopyReportsFailure()
@@ -304,7 +304,7 @@ private slots:
         QTRY_VERIFY(ends.ended());
         QCOMPARE(ends.events, TaskEndRecorder::endedWith(QStringLiteral("failed")));
         QCOMPARE(task.failReason(), QStringLiteral("Instance folder copy has been aborted."));
-        QVERIFY(InstanceFixture::filesBelow(m_destination).isEmpty());
+        QVERIFY(TestFiles::filesBelow(m_destination).isEmpty());
         QVERIFY(!task.abort());
     }
 

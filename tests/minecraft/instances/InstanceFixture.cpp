@@ -4,7 +4,6 @@
 #include "tests/common/TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QSettings>
 
 InstanceFixture::InstanceFixture() : m_previousFolder(QDir::currentPath())
@@ -65,14 +64,4 @@ std::unique_ptr<SettingsObject> InstanceFixture::openSettings(const QString &ins
 QVariant InstanceFixture::fileValue(const QString &path, const QString &key)
 {
     return QSettings(path, QSettings::IniFormat).value(key);
-}
-
-QStringList InstanceFixture::filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -33,8 +32,6 @@ public:
 
     // A value as the INI file on disk holds it; invalid when the file has no such key.
     static QVariant fileValue(const QString &path, const QString &key);
-    // The files below root (hidden ones and links to files included), relative to it and sorted.
-    static QStringList filesBelow(const QString &root);
 
     INISettingsObject &global() { return *m_global; }
     // The installed services, for a test to add accounts or profiler tools.

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(runImport(task), failure);
         QCOMPARE(int(task.packKind()), kind);
         QCOMPARE(task.packRoot(), packRoot);
-        QCOMPARE(InstanceFixture::filesBelow(m_staging), staged);
+        QCOMPARE(TestFiles::filesBelow(m_staging), staged);
         if (kind == int(PackKind::Zephlor)) {
             QCOMPARE(stagedValue(QStringLiteral("name")).toString(), QStringLiteral("Pack 1.2"));
             QVERIFY(!stagedValue(QStringLiteral("uuid")).toString().isEmpty());
@@ -244,12 +244,12 @@ private slots:
         makeFixture();
         const QString zip = makeZip(entries);
         QVERIFY(!zip.isEmpty());
-        const QStringList before = InstanceFixture::filesBelow(m_fixture->path(QString()));
+        const QStringList before = TestFiles::filesBelow(m_fixture->path(QString()));
 
         InstanceImportTask task(QUrl::fromLocalFile(zip), false);
         const QString failure = runImport(task);
         QVERIFY2(failure.contains(entryName), qPrintable(failure));
-        QCOMPARE(InstanceFixture::filesBelow(m_fixture->path(QString())), before);
+        QCOMPARE(TestFiles::filesBelow(m_fixture->path(QString())), before);
     }
 
     void absoluteEntryStaysInside()
@@ -350,7 +350,7 @@ private slots:
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(task.iconKey(), expectedKey);
         QCOMPARE(stagedValue(QStringLiteral("iconKey")).toString(), expectedKey);
-        QCOMPARE(InstanceFixture::filesBelow(iconsFolder), icons);
+        QCOMPARE(TestFiles::filesBelow(iconsFolder), icons);
         for (const QString &icon : userIcons)
             QCOMPARE(TestFiles::read(iconsFolder + QLatin1Char('/') + icon), QByteArray("the user's"));
     }
@@ -371,12 +371,12 @@ private slots:
         const QString zip = makeZip({fileEntry(QStringLiteral("instance.cfg"), "[General]\niconKey=" + packKey.toUtf8() + "\n"),
                                      fileEntry(QStringLiteral("icon.png"), "pack image")});
         QVERIFY(!zip.isEmpty());
-        const QStringList before = InstanceFixture::filesBelow(m_fixture->path(QString()));
+        const QStringList before = TestFiles::filesBelow(m_fixture->path(QString()));
         InstanceImportTask task(QUrl::fromLocalFile(zip), false);
         const QString failure = runImport(task);
         QVERIFY2(failure.contains(packKey) && failure.contains(QStringLiteral("instance.cfg")), qPrintable(failure));
         // Only the staging folder, which the staging wrapper removes, holds anything new.
-        QStringList after = InstanceFixture::filesBelow(m_fixture->path(QString()));
+        QStringList after = TestFiles::filesBelow(m_fixture->path(QString()));
         after.removeIf([](const QString &path) { return path.startsWith(QLatin1String("instances/.tmp/import/")); });
         QCOMPARE(after, before);
     }
@@ -516,7 +516,7 @@ private slots:
 
         InstanceImportTask task(server.url(QStringLiteral("/missing.zip")), false);
         QVERIFY(!runImport(task).isEmpty());
-        QVERIFY(InstanceFixture::filesBelow(m_staging).isEmpty());
+        QVERIFY(TestFiles::filesBelow(m_staging).isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchTask.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 
@@ -33,14 +34,6 @@ bool appearInOrder(const QStringList &texts, const QStringList &lines, QString *
         from = at + 1;
     }
     return true;
-}
-
-// What the program writes to its own log while a launch runs.
-QStringList programLog;
-
-void keepProgramLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    programLog << message;
 }
 
 QStringList textsOf(const QStringList &log)
@@ -88,18 +81,21 @@ void GameLaunchTest::launchesOnlineGame()
         claimedWhileRunning = account->isInUse();
         launch.proceed();
     };
-    programLog.clear();
-    const QtMessageHandler previousHandler = qInstallMessageHandler(keepProgramLog);
-    run.start();
-    const bool ended = run.waitForEnd();
-    qInstallMessageHandler(previousHandler);
+    // What the program writes to its own log while the launch runs.
+    QString programText;
+    bool ended = false;
+    {
+        LogCapture programLog;
+        run.start();
+        ended = run.waitForEnd();
+        programText = programLog.messages().join('\n');
+    }
     QVERIFY(ended);
     const QStringList log = run.log();
     QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason() + '\n' + log.join('\n')));
     QCOMPARE(run.events(), TaskEndRecorder::endedWith("succeeded"));
 
     // The program's own log has the game's lines, without the token.
-    const QString programText = programLog.join('\n');
     QVERIFY2(programText.contains("Session ID is token:<ACCESS TOKEN>:<PROFILE ID>"), qPrintable(programText));
     QVERIFY(!programText.contains("secret-token"));
 

@@ -10,7 +10,6 @@
 #include "tests/minecraft/profile/ProfileMetaTree.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -33,15 +32,13 @@ QList<ProfileMetaTree::TreePackage> loopingPackages()
     };
 }
 
-// Every file below the folder with its content.
+// Every file below the folder but the instance settings, with its content.
 QMap<QString, QByteArray> filesBelow(const QString &folder)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(QLatin1String("instance.cfg")))
-            files.insert(QDir(folder).relativeFilePath(path), TestFiles::read(path));
+    for (const QString &file : TestFiles::filesBelow(folder)) {
+        if (!file.endsWith(QLatin1String("instance.cfg")))
+            files.insert(file, TestFiles::read(QDir(folder).filePath(file)));
     }
     return files;
 }

@@ -3,8 +3,8 @@
 #include "meta/versionfile/VersionFileJson.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/ComponentImports.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
-#include "tests/minecraft/auth/LogCapture.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QAbstractItemModelTester>

@@ -5,9 +5,9 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/ComponentUpdateTask.h"
 #include "minecraft/profile/PackProfileFile.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
-#include "tests/minecraft/auth/LogCapture.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QAbstractItemModelTester>

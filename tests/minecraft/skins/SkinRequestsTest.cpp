@@ -1,10 +1,10 @@
 #include "minecraft/skins/SkinRequests.h"
 
 #include "net/NetJob.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
-#include "tests/minecraft/auth/LogCapture.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>

@@ -2,12 +2,14 @@
 #include "minecraft/update/AssetIndex.h"
 
 #include "core/BuildInfo.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/common/WorkingFolderScope.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -235,15 +237,9 @@ void AssetIndexTest::reportsLeftoversWithoutRemoving()
     QVERIFY(TestFiles::write(world.path("assets/virtual/1.7/lang/b.json"), "world"));
     QVERIFY(TestFiles::write(world.path("assets/virtual/1.7/extra.txt"), "mine"));
     // Only the file the index does not name is reported, though the others are found as well.
-    static QStringList reported;
-    reported.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        if (text.startsWith(QLatin1String("Would remove")))
-            reported.append(text);
-    });
-    const bool rebuilt = Assets::reconstructAssetsFolder("1.7", world.path("resources"));
-    qInstallMessageHandler(previous);
-    QVERIFY(rebuilt);
+    LogCapture log;
+    QVERIFY(Assets::reconstructAssetsFolder("1.7", world.path("resources")));
+    const QStringList reported = log.messages().filter(QRegularExpression(QStringLiteral("^Would remove")));
     QCOMPARE(reported, QStringList{"Would remove \"" + QFileInfo(world.path("assets/virtual/1.7/extra.txt")).absoluteFilePath() + '"'});
     QCOMPARE(TestFiles::read(world.path("assets/virtual/1.7/extra.txt")), QByteArray("mine"));
 }

@@ -8,8 +8,6 @@
 #include <QJsonObject>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 namespace {
 
 const QString registrationRefused = QStringLiteral(

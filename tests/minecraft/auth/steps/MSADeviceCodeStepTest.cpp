@@ -8,8 +8,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 namespace {
 
 const QString tokenPath = QStringLiteral("/consumers/oauth2/v2.0/token");

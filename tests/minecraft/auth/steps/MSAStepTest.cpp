@@ -8,8 +8,6 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 class MSAStepTest : public LoginStepTestCase {
     Q_OBJECT
 

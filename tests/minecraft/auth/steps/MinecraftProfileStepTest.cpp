@@ -6,8 +6,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 class MinecraftProfileStepTest : public LoginStepTestCase {
     Q_OBJECT
 

@@ -6,8 +6,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestHttpReply)
-
 namespace {
 
 TestHttpReply refusal(qint64 xErr)

@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(javaPathSetting(), runtimeJava());
         QVERIFY(instanceSettings().value("AutomaticJava").toBool());
         QVERIFY(RuntimeFixtures::runsJava(runtimeJava()));
-        QCOMPARE(RuntimeFixtures::entriesBelow(javaFolder()).first(), runtimeName);
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed).first(), runtimeName);
     }
 
     void goesOnWithDefaultWhenNoMajorIsOffered()
@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(runStep(), TaskEndRecorder::endedWith("failed"));
         QVERIFY2(m_failReason.contains(reason), qPrintable(m_failReason));
         QVERIFY(javaPathSetting().isEmpty());
-        QCOMPARE(RuntimeFixtures::entriesBelow(javaFolder()), QStringList());
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), QStringList());
     }
 
     void failsWhenRuntimeListCannotLoad()
@@ -389,7 +389,7 @@ private slots:
         });
         QCOMPARE(events, TaskEndRecorder::endedWith("aborted"));
         QVERIFY(javaPathSetting().isEmpty());
-        QCOMPARE(RuntimeFixtures::entriesBelow(javaFolder()), QStringList());
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), QStringList());
     }
 };
 

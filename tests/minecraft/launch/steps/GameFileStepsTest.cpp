@@ -222,15 +222,15 @@ void GameFileStepsTest::unzipsNatives()
 
     const auto unpacked = Natives::unzipNatives(archive, natives, rename);
     QCOMPARE(bool(unpacked), !written.isEmpty());
-    QStringList files = ArchiveFixtures::filesIn(dir.path());
-    files.removeAll(archive);
+    QStringList files = TestFiles::filesBelow(dir.path());
+    files.removeAll(QStringLiteral("natives.jar"));
     if (written.isEmpty()) {
         // Nothing of a refused archive stays, and nothing is written outside.
         QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
         return;
     }
     for (QString &file : files)
-        file = QDir(natives).relativeFilePath(file);
+        file = QDir(natives).relativeFilePath(dir.filePath(file));
     files.sort();
     QCOMPARE(files, written);
 }
