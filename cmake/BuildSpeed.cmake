@@ -1,0 +1,33 @@
+# What keeps a clean build short on a small machine. The tree is a few hundred sources and about
+# 150 test programs; most of a compile is parsing the same Qt and standard headers, and most of a
+# link is copying debug information.
+
+# Debug information stays in each object's .dwo file, so no link copies it into a program.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+endif()
+
+# lld links the test programs several times faster than the default linker.
+find_program(VELTRANE_LLD NAMES ld.lld)
+if(VELTRANE_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# One precompiled header of the Qt Core and standard headers nearly every source includes, made
+# once and used by every library and program. It is made with the fewest defines (Qt Core's and
+# the project's): the compiler takes it wherever a target defines more, as those headers mention
+# no other module's define.
+option(VELTRANE_PRECOMPILED_HEADERS "Precompile the common Qt and standard headers" ON)
+
+if(VELTRANE_PRECOMPILED_HEADERS)
+    add_library(common_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/CommonHeaders.cpp")
+    target_link_libraries(common_pch PRIVATE Qt6::Core project_warnings)
+    target_precompile_headers(common_pch PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/CommonHeaders.h>")
+endif()
+
+function(veltrane_precompile_headers target)
+    if(VELTRANE_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} REUSE_FROM common_pch)
+    endif()
+endfunction()
