@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandLineOptions.h"
+#include "app/startup/CommandLineOptions.h"
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
 #include "minecraft/auth/MinecraftAccount.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramEntry.h"
+#include "app/startup/ProgramEntry.h"
 
 int main(int argc, char *argv[])
 {

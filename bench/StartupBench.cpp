@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/Prompter.h"
+#include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
-#include "minecraft/instances/InstancePrompter.h"
+#include "minecraft/instances/tasks/InstancePrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "minecraft/instances/InstanceDiscovery.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceSettings.h"
-#include "minecraft/instances/InstanceTask.h"
+#include "minecraft/instances/tasks/InstanceTask.h"
 
 #include <QDebug>
 #include <QDir>

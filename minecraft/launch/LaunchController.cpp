@@ -10,7 +10,7 @@
 #include "minecraft/auth/AuthStep.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/launch/LaunchTask.h"
-#include "minecraft/launch/steps/TextPrint.h"
+#include "minecraft/launch/steps/checks/TextPrint.h"
 
 #include <QUrl>
 

@@ -4,7 +4,7 @@
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchControllerInterface.h"
 #include "minecraft/launch/LaunchDialogs.h"
-#include "minecraft/launch/steps/PrintServers.h"
+#include "minecraft/launch/steps/checks/PrintServers.h"
 
 #include <QPointer>
 

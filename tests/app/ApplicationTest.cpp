@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/Prompter.h"
+#include "app/startup/Prompter.h"
 #include "meta/Index.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
@@ -9,7 +9,7 @@
 #include "ui/InstanceWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/PageDialog.h"
-#include "app/TranslationsModel.h"
+#include "app/translations/TranslationsModel.h"
 #include "core/BuildInfo.h"
 #include "core/logs/LogModel.h"
 #include "java/JavaInstallList.h"
@@ -28,7 +28,11 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "app/CommandLineOptions.h"
+#include "app/startup/CommandLineOptions.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/WorkingFolderScope.h"
 
-#include <QtTest>
+#include <QTest>
 
 class CommandLineOptionsTest : public QObject {
     Q_OBJECT

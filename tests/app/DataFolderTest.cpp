@@ -1,7 +1,12 @@
-#include "app/DataFolder.h"
+#include "app/startup/DataFolder.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
 
 // The per-user folder comes from the XDG variables, so each test points them into its own
 // temporary folder and the originals come back afterwards.

@@ -1,6 +1,6 @@
-#include "app/DataMigration.h"
-#include "app/DataMigrationTask.h"
-#include "app/Prompter.h"
+#include "app/migration/DataMigration.h"
+#include "app/migration/DataMigrationTask.h"
+#include "app/startup/Prompter.h"
 #include "core/files/FileCopy.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/app/ScriptedPrompts.h"
@@ -8,7 +8,9 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 
 class DataMigrationTest : public QObject {
     Q_OBJECT

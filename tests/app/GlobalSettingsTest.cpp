@@ -4,7 +4,9 @@
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <memory>
 

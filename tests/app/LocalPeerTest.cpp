@@ -1,13 +1,16 @@
-#include "app/ApplicationMessage.h"
-#include "app/LocalPeer.h"
-#include "app/LockedFile.h"
+#include "app/peer/ApplicationMessage.h"
+#include "app/peer/LocalPeer.h"
+#include "app/peer/LockedFile.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "app/LogFile.h"
+#include "app/logging/LogFile.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "app/LogFormat.h"
+#include "app/logging/LogFormat.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QMessageLogContext>
+#include <QRegularExpression>
 
 class LogFormatTest : public QObject {
     Q_OBJECT

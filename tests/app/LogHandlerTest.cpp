@@ -1,8 +1,13 @@
-#include "app/LogHandler.h"
+#include "app/logging/LogHandler.h"
 #include "core/logs/LogModel.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QMessageLogContext>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <memory>

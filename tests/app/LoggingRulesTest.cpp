@@ -1,7 +1,11 @@
-#include "app/LoggingRules.h"
+#include "app/logging/LoggingRules.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace {
 

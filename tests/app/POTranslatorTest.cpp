@@ -1,8 +1,8 @@
-#include "app/POTranslator.h"
+#include "app/translations/POTranslator.h"
 #include "tests/common/TestFiles.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class POTranslatorTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompter.h"
+#include "app/startup/Prompter.h"
 
 #include <QList>
 

@@ -7,8 +7,8 @@
 //   HARNESS_LAUNCHES     "succeed" or "fail": installs controllers that end so; "instance":
 //                        only the test instance type, launched by the application's controller
 //   HARNESS_CLOSE_WINDOWS_MS  closes every window that many milliseconds after start-up
-#include "app/ProgramEntry.h"
-#include "app/Prompter.h"
+#include "app/startup/ProgramEntry.h"
+#include "app/startup/Prompter.h"
 #include "core/QObjectPtr.h"
 #include "minecraft/launch/LaunchControllerInterface.h"
 #include "tests/minecraft/instances/TestInstance.h"

@@ -1,5 +1,5 @@
-#include "app/LocalPeer.h"
-#include "app/UpdateMarkers.h"
+#include "app/peer/LocalPeer.h"
+#include "app/updater/UpdateMarkers.h"
 #include "core/BuildInfo.h"
 #include "tests/common/TestFiles.h"
 
@@ -7,7 +7,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcessEnvironment>
 
 namespace {
 

@@ -1,13 +1,17 @@
 #include "app/Application.h"
-#include "app/Prompter.h"
-#include "app/TarvoExternalUpdater.h"
+#include "app/startup/Prompter.h"
+#include "app/updater/TarvoExternalUpdater.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/common/TestFiles.h"
 
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 

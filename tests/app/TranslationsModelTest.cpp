@@ -1,5 +1,5 @@
-#include "app/POTranslator.h"
-#include "app/TranslationsModel.h"
+#include "app/translations/POTranslator.h"
+#include "app/translations/TranslationsModel.h"
 #include "core/settings/INISettingsObject.h"
 #include "net/HttpMetaCache.h"
 #include "tests/common/TestFiles.h"
@@ -13,7 +13,11 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 

@@ -1,11 +1,13 @@
-#include "app/Prompter.h"
-#include "app/UpdateMarkers.h"
+#include "app/startup/Prompter.h"
+#include "app/updater/UpdateMarkers.h"
 #include "core/BuildInfo.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/common/TestFiles.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 class UpdateMarkersTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "core/BuildInfo.h"
 
-#include <QtTest>
+#include <QTest>
 
 class BuildInfoTest : public QObject {
     Q_OBJECT

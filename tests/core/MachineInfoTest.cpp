@@ -2,7 +2,9 @@
 #include "platform/linux/LinuxMachineQueries.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QRegularExpression>
 
 namespace {
 

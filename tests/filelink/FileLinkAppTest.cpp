@@ -6,7 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUuid>
-#include <QtTest>
+#include <QTest>
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
 
 #ifndef VELTRANE_FILELINK_PATH
 #error "VELTRANE_FILELINK_PATH must name the built link helper"

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <vector>

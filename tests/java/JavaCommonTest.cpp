@@ -6,7 +6,9 @@
 #include "tests/java/FakeJava.h"
 
 #include <QSysInfo>
-#include <QtTest>
+#include <QTest>
+#include <QHash>
+#include <QSignalSpy>
 
 #include <memory>
 

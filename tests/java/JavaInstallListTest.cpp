@@ -7,7 +7,8 @@
 #include "tests/java/FakeJava.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
 
 #include <memory>
 

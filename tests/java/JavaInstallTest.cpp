@@ -1,6 +1,6 @@
 #include "java/JavaInstall.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <utility>
 

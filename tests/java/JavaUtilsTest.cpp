@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "java/JavaVersionInfo.h"
 
-#include <QtTest>
+#include <QTest>
 
 class JavaVersionInfoTest : public QObject {
     Q_OBJECT

@@ -12,7 +12,12 @@
 
 #include <QDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 
 using Meta::BaseEntity;
 using Meta::NetworkMode;

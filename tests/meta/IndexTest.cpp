@@ -5,7 +5,9 @@
 #include "tests/meta/MetaTestEnvironment.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
+#include <QSignalSpy>
 
 using namespace MetaDocuments;
 using Meta::NetworkMode;

@@ -7,7 +7,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
 
 namespace {
 

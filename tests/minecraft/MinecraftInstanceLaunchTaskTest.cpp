@@ -3,9 +3,9 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchTask.h"
-#include "minecraft/launch/steps/LaunchCommand.h"
-#include "minecraft/launch/steps/LookupServerAddress.h"
-#include "minecraft/launch/steps/TaskStepWrapper.h"
+#include "minecraft/launch/steps/process/LaunchCommand.h"
+#include "minecraft/launch/steps/server/LookupServerAddress.h"
+#include "minecraft/launch/steps/checks/TaskStepWrapper.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 
 #include <QPointer>

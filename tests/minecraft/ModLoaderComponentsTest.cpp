@@ -1,6 +1,6 @@
 #include "minecraft/ModLoaderComponents.h"
 
-#include <QtTest>
+#include <QTest>
 
 class ModLoaderComponentsTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "minecraft/ModLoaderType.h"
 
-#include <QtTest>
+#include <QTest>
 
 using ModPlatform::ModLoaderType;
 using ModPlatform::ModLoaderTypes;

@@ -4,7 +4,9 @@
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace ArchiveFixtures;
 

@@ -4,7 +4,7 @@
 #include "tests/common/TestServices.h"
 
 #include <QNetworkRequest>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

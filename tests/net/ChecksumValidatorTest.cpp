@@ -1,6 +1,8 @@
 #include "net/ChecksumValidator.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QByteArrayList>
+#include <QCryptographicHash>
 
 class ChecksumValidatorTest : public QObject {
     Q_OBJECT

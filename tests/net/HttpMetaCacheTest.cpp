@@ -9,7 +9,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
-#include <QtTest>
+#include <QTest>
+#include <QByteArrayList>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonValue>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimeZone>
 
 #include <memory>
 

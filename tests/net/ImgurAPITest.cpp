@@ -8,7 +8,10 @@
 #include "tests/net/MultipartForm.h"
 
 #include <QNetworkAccessManager>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using Reply = TestHttpReply;
 

@@ -7,7 +7,8 @@
 #include "tests/common/TestServices.h"
 
 #include <QNetworkAccessManager>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 using Net::Request;
 using Reply = TestHttpReply;

@@ -6,7 +6,9 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QIODevice>
 
 namespace {
 

@@ -18,7 +18,10 @@
 #include <QScopeGuard>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
-#include <QtTest>
+#include <QTest>
+#include <QCryptographicHash>
+#include <QIODevice>
+#include <QLocale>
 
 using Net::Request;
 using Reply = TestHttpReply;

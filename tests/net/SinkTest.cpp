@@ -10,7 +10,11 @@
 
 #include <QNetworkRequest>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QTest>
+#include <QByteArrayList>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 
 
 namespace {

@@ -1,6 +1,6 @@
 #include "net/WebUrl.h"
 
-#include <QtTest>
+#include <QTest>
 
 class WebUrlTest : public QObject {
     Q_OBJECT

@@ -1,7 +1,8 @@
 #include "ui/DesktopShell.h"
 
 #include <QDesktopServices>
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
 
 // Stands in for the desktop's handlers, so no test starts a real program.
 class DesktopShellTest : public QObject {

@@ -10,7 +10,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QIODevice>
 
 namespace {
 

@@ -4,7 +4,11 @@
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QFileInfoList>
 
 #include <clocale>
 #include <sys/stat.h>

@@ -2,7 +2,11 @@
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -3,7 +3,10 @@
 #include "core/archive/ArchiveWriter.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <archive_entry.h>
 

@@ -4,7 +4,12 @@
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/core/archive/PoolBlocker.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileInfoList>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -4,7 +4,10 @@
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/core/archive/PoolBlocker.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -1,6 +1,10 @@
 #include "core/archive/Gzip.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QBuffer>
+#include <QFile>
+#include <QIODevice>
+#include <QRandomGenerator>
 
 #include <zlib.h>
 

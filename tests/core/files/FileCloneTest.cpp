@@ -2,7 +2,9 @@
 #include "core/files/FileSystem.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(QList<FS::ClonePiece>)
 

@@ -1,7 +1,11 @@
 #include "core/files/FileCopy.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 #include <unistd.h>

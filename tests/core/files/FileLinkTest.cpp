@@ -2,7 +2,11 @@
 #include "platform/FileSystemQueries.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <algorithm>
 

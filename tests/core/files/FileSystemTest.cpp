@@ -8,7 +8,10 @@
 #include "tests/common/WorkingFolderScope.h"
 
 #include <QStorageInfo>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 

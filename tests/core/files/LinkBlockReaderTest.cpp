@@ -1,7 +1,9 @@
 #include "core/files/LinkBlockReader.h"
 #include "core/files/LinkProtocol.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDataStream>
+#include <QIODevice>
 
 namespace {
 

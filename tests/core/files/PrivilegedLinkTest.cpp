@@ -4,7 +4,11 @@
 #include "tests/common/TestFiles.h"
 
 #include <QThread>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <functional>
 

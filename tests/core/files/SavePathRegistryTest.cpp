@@ -1,6 +1,6 @@
 #include "core/files/SavePathRegistry.h"
 
-#include <QtTest>
+#include <QTest>
 
 class SavePathRegistryTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "core/logs/LogCensor.h"
 
-#include <QtTest>
+#include <QTest>
 
 class LogCensorTest : public QObject {
     Q_OBJECT

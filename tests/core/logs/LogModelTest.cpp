@@ -1,7 +1,8 @@
 #include "core/logs/LogModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/core/nbt/NbtFixtures.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "tests/core/nbt/NbtFixtures.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,12 @@
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QMap>
+#include <QSettings>
 
 #include <unistd.h>
 

@@ -4,7 +4,9 @@
 #include "core/settings/SettingsObject.h"
 #include "tests/common/LogCapture.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QMap>
+#include <QSignalSpy>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QtTest>
+#include <QTest>
 
 class SequentialTaskTest : public QObject {
     Q_OBJECT

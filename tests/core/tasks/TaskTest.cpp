@@ -6,7 +6,7 @@
 #include <QMetaType>
 #include <QSignalSpy>
 #include <QThreadPool>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

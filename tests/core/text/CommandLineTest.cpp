@@ -1,6 +1,7 @@
 #include "core/text/CommandLine.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QProcessEnvironment>
 
 namespace {
 

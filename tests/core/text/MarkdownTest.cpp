@@ -1,6 +1,6 @@
 #include "core/text/Markdown.h"
 
-#include <QtTest>
+#include <QTest>
 
 class MarkdownTest : public QObject {
     Q_OBJECT

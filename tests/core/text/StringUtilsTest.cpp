@@ -1,6 +1,6 @@
 #include "core/text/StringUtils.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

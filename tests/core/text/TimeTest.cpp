@@ -1,6 +1,6 @@
 #include "core/text/Time.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

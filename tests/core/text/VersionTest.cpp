@@ -1,6 +1,6 @@
 #include "core/text/Version.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include "tests/meta/MetaTestEnvironment.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
 
 using RuntimeFixtures::runtimeEntry;
 

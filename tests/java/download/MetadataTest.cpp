@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
 
 using Java::DownloadType;
 using Java::Metadata;

@@ -9,7 +9,13 @@
 #include "tests/meta/MetaTestEnvironment.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonObject>
 
 #include <memory>
 

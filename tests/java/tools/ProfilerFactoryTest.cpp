@@ -8,7 +8,9 @@
 #include "java/tools/JVisualVMFactory.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
 
 #include <memory>
 

@@ -6,7 +6,10 @@
 #include "tests/common/TestFiles.h"
 #include "tests/java/FakeJava.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 
 #include <memory>
 

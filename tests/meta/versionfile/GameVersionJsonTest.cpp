@@ -3,7 +3,8 @@
 #include "meta/versionfile/ProblemContainer.h"
 
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
 
 namespace {
 

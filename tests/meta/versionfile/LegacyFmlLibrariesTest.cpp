@@ -1,6 +1,7 @@
 #include "meta/versionfile/LegacyFmlLibraries.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
 
 class LegacyFmlLibrariesTest : public QObject {
     Q_OBJECT

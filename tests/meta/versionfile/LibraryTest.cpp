@@ -12,7 +12,10 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 namespace {
 

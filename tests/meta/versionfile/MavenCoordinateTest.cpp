@@ -1,6 +1,6 @@
 #include "meta/versionfile/MavenCoordinate.h"
 
-#include <QtTest>
+#include <QTest>
 
 class MavenCoordinateTest : public QObject {
     Q_OBJECT

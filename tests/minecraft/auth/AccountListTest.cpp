@@ -8,7 +8,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -4,7 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
+#include <QLoggingCategory>
 
 Q_DECLARE_METATYPE(AccountState)
 

@@ -8,7 +8,8 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QLoggingCategory>
 
 namespace {
 

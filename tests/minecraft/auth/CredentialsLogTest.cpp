@@ -1,6 +1,6 @@
 #include "minecraft/auth/CredentialsLog.h"
 
-#include <QtTest>
+#include <QTest>
 
 class CredentialsLogTest : public QObject {
     Q_OBJECT

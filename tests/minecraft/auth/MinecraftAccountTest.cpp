@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QIODevice>
 
 Q_DECLARE_METATYPE(AccountState)
 Q_DECLARE_METATYPE(AccountType)

@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QSet>
 
 class BaseInstanceTest : public QObject {
     Q_OBJECT

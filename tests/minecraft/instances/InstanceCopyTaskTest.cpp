@@ -1,4 +1,4 @@
-#include "minecraft/instances/InstanceCopyTask.h"
+#include "minecraft/instances/tasks/InstanceCopyTask.h"
 
 #include "core/files/FileClone.h"
 #include "core/text/Json.h"
@@ -11,7 +11,9 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
 
 #include <sys/stat.h>
 

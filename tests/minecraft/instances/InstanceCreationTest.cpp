@@ -1,4 +1,4 @@
-#include "minecraft/instances/VanillaCreationTask.h"
+#include "minecraft/instances/tasks/VanillaCreationTask.h"
 
 #include "core/settings/SettingsObject.h"
 #include "tests/common/TaskEndRecorder.h"
@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
+#include <QJsonValue>
 
 using Kind = ScriptedInstancePrompter::Kind;
 using SimilarPackAction = InstancePrompter::SimilarPackAction;

@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QJsonValue>
+#include <QRegularExpression>
 
 // The groups file through the instance list: "a" and "b" are listed instances.
 class InstanceGroupsTest : public QObject {

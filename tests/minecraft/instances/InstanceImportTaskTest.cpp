@@ -1,8 +1,8 @@
-#include "minecraft/instances/InstanceImportTask.h"
+#include "minecraft/instances/tasks/InstanceImportTask.h"
 
 #include "core/text/Json.h"
 #include "minecraft/instances/InstanceList.h"
-#include "minecraft/instances/InstanceStaging.h"
+#include "minecraft/instances/tasks/InstanceStaging.h"
 #include "net/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -13,7 +13,12 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 
 using ArchiveFixtures::Entry;
 using ArchiveFixtures::fileEntry;

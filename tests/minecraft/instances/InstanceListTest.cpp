@@ -1,7 +1,7 @@
 #include "core/settings/Setting.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
-#include "minecraft/instances/InstanceTask.h"
+#include "minecraft/instances/tasks/InstanceTask.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
@@ -13,7 +13,12 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRegularExpression>
 
 namespace {
 

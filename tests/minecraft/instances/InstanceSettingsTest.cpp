@@ -5,7 +5,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 // The shared catalogue on an "instance.cfg" of the test's own, against the fixture's global file.
 class InstanceSettingsTest : public QObject {

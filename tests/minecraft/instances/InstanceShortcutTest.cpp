@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "minecraft/instances/InstanceList.h"
-#include "minecraft/instances/InstanceStaging.h"
-#include "minecraft/instances/InstanceTask.h"
+#include "minecraft/instances/tasks/InstanceStaging.h"
+#include "minecraft/instances/tasks/InstanceTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
@@ -8,7 +8,11 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageLogContext>
+#include <QRegularExpression>
 
 #include <functional>
 

@@ -6,7 +6,11 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 // Trash and deletion against a trash folder of the test's own ("bin"), or a trash that is not
 // there at all.

@@ -8,7 +8,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "minecraft/launch/LaunchControllerInterface.h"
 #include "tests/common/TaskEndRecorder.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/minecraft/launch/LaunchFixture.h"
 #include "tests/minecraft/launch/TestInstance.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,8 @@
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/TestInstance.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <memory>
 

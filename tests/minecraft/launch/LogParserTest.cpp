@@ -1,6 +1,6 @@
 #include "minecraft/launch/LogParser.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "minecraft/launch/LoggedProcess.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
+#include <QIODevice>
+#include <QStringConverter>
 
 #include <memory>
 

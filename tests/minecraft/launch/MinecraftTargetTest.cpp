@@ -1,6 +1,7 @@
 #include "minecraft/launch/MinecraftTarget.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
 
 class MinecraftTargetTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "minecraft/mod/LocalResourceUtils.h"
 
-#include <QtTest>
+#include <QTest>
 
 using LocalResourceUtils::ResourceKind;
 

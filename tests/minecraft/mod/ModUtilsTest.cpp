@@ -1,6 +1,6 @@
 #include "minecraft/mod/ModUtils.h"
 
-#include <QtTest>
+#include <QTest>
 
 class ModUtilsTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "minecraft/mod/NilModCss.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpressionMatch>
 
 class NilModCssTest : public QObject {
     Q_OBJECT

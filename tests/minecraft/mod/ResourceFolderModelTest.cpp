@@ -5,7 +5,10 @@
 #include "tests/common/TestFiles.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -1,7 +1,9 @@
 #include "minecraft/mod/Resource.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 
 class ResourceTest : public QObject {
     Q_OBJECT

@@ -2,7 +2,9 @@
 #include "tests/common/TestFiles.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 

@@ -10,7 +10,14 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QJsonObject>
 
 using SkinImages::colourAt;
 

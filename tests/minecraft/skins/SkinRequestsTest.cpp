@@ -9,7 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QFile>
 
 class SkinRequestsTest : public QObject {
     Q_OBJECT

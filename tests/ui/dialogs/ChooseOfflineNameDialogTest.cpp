@@ -4,7 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class ChooseOfflineNameDialogTest : public QObject {
     Q_OBJECT

@@ -4,7 +4,8 @@
 #include "tests/common/TaskEndRecorder.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 

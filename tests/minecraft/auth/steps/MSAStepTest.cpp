@@ -6,7 +6,9 @@
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
+#include <QUrlQuery>
 
 class MSAStepTest : public LoginStepTestCase {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include "tests/minecraft/auth/StepRunner.h"
 #include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

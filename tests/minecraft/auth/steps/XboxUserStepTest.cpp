@@ -4,7 +4,9 @@
 #include "tests/minecraft/auth/StepRunner.h"
 #include "tests/minecraft/auth/steps/LoginStepTestCase.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 class XboxUserStepTest : public LoginStepTestCase {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "minecraft/launch/steps/AutoInstallJava.h"
+#include "minecraft/launch/steps/java/AutoInstallJava.h"
 
 #include "core/files/FileSystem.h"
 #include "core/settings/SettingsObject.h"
@@ -18,7 +18,11 @@
 #include "tests/minecraft/launch/TestInstance.h"
 
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 
 #include <memory>
 

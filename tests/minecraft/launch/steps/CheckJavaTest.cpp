@@ -1,4 +1,4 @@
-#include "minecraft/launch/steps/CheckJava.h"
+#include "minecraft/launch/steps/java/CheckJava.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/launch/LaunchTask.h"
@@ -12,7 +12,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
 
 #include <memory>
 

@@ -2,13 +2,13 @@
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/auth/MinecraftAccount.h"
 #include "minecraft/launch/LaunchTask.h"
-#include "minecraft/launch/steps/ClaimAccount.h"
-#include "minecraft/launch/steps/EnsureAvailableMemory.h"
-#include "minecraft/launch/steps/PrintInstanceInfo.h"
-#include "minecraft/launch/steps/PrintServers.h"
-#include "minecraft/launch/steps/QuitAfterGameStop.h"
-#include "minecraft/launch/steps/TextPrint.h"
-#include "minecraft/launch/steps/VerifyJavaInstall.h"
+#include "minecraft/launch/steps/checks/ClaimAccount.h"
+#include "minecraft/launch/steps/java/EnsureAvailableMemory.h"
+#include "minecraft/launch/steps/checks/PrintInstanceInfo.h"
+#include "minecraft/launch/steps/checks/PrintServers.h"
+#include "minecraft/launch/steps/process/QuitAfterGameStop.h"
+#include "minecraft/launch/steps/checks/TextPrint.h"
+#include "minecraft/launch/steps/java/VerifyJavaInstall.h"
 #include "core/settings/SettingsObject.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/minecraft/launch/TestInstance.h"
@@ -17,7 +17,8 @@
 
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -1,15 +1,18 @@
 #include "minecraft/launch/LaunchTask.h"
-#include "minecraft/launch/steps/LaunchCommand.h"
-#include "minecraft/launch/steps/LookupServerAddress.h"
-#include "minecraft/launch/steps/ScanModFolders.h"
-#include "minecraft/launch/steps/TaskStepWrapper.h"
+#include "minecraft/launch/steps/process/LaunchCommand.h"
+#include "minecraft/launch/steps/server/LookupServerAddress.h"
+#include "minecraft/launch/steps/files/ScanModFolders.h"
+#include "minecraft/launch/steps/checks/TaskStepWrapper.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/TestInstance.h"
 #include "tests/minecraft/launch/steps/StepLog.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "minecraft/launch/steps/LauncherPartLaunch.h"
+#include "minecraft/launch/steps/process/LauncherPartLaunch.h"
 
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/LaunchTask.h"

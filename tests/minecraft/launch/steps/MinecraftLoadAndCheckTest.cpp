@@ -1,4 +1,4 @@
-#include "minecraft/launch/steps/MinecraftLoadAndCheck.h"
+#include "minecraft/launch/steps/checks/MinecraftLoadAndCheck.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
@@ -6,7 +6,7 @@
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The component check before a launch, against the loopback metadata service.
 class MinecraftLoadAndCheckTest : public QObject {

@@ -1,0 +1,17 @@
+#include "minecraft/instances/tasks/ModpackHandOver.h"
+
+namespace {
+
+ModpackHandOver *installed = nullptr;
+
+} // namespace
+
+ModpackHandOver *ModpackHandOver::instance()
+{
+    return installed;
+}
+
+void ModpackHandOver::install(ModpackHandOver *handOver)
+{
+    installed = handOver;
+}

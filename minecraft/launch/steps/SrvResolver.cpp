@@ -1,1 +1,0 @@
-#include "minecraft/launch/steps/SrvResolver.h"

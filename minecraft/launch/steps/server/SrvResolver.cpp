@@ -1,0 +1,1 @@
+#include "minecraft/launch/steps/server/SrvResolver.h"
