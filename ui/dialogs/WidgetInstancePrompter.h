@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minecraft/instances/InstancePrompter.h"
+#include "minecraft/instances/tasks/InstancePrompter.h"
 
 #include <QCoreApplication>
 
