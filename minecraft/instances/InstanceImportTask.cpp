@@ -4,6 +4,7 @@
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ExtractZipTask.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/Setting.h"
 #include "net/HttpMetaCache.h"
@@ -30,11 +31,10 @@ const QStringList strippedSettings = {
     QStringLiteral("linkedInstances"),
 };
 
-bool isPlainFileName(const QString &name)
+// The icon is copied into the icons folder through FS::confinedPath, which also refuses drive names.
+bool isIconFileName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           FS::confinedPath(QStringLiteral("/"), name).has_value();
+    return FS::isPlainFileName(name) && FS::confinedPath(QStringLiteral("/"), name).has_value();
 }
 
 // The pack's image: a file named after the key, else "icon.png", else "overrides/icon.png".
@@ -127,9 +127,7 @@ Expected<QString> InstanceImportTask::cacheKeyFor(const QUrl &url, const QString
     QStringList parts;
     for (const QString &part : encoded) {
         const QString decoded = QUrl::fromPercentEncoding(part.toUtf8());
-        const bool unsafe = decoded == QLatin1String(".") || decoded == QLatin1String("..") ||
-                            decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')) ||
-                            decoded.contains(QChar(u'\0'));
+        const bool unsafe = !decoded.isEmpty() && !FS::isPlainFileName(decoded);
         parts.append(unsafe ? QString::fromLatin1(QUrl::toPercentEncoding(decoded, {}, ".")) : decoded);
     }
     const QString key = url.host() + QLatin1Char('/') + parts.join(QLatin1Char('/'));
@@ -344,7 +342,7 @@ void InstanceImportTask::installZLRPack()
 
     // Checked before anything is written: a key that names a path would place the icon elsewhere.
     const QString packIcon = instance.iconName();
-    if (iconKey() == QLatin1String("default") && !isPlainFileName(packIcon)) {
+    if (iconKey() == QLatin1String("default") && !isIconFileName(packIcon)) {
         emitFailed(tr("The icon key \"%1\" in instance.cfg is not a file name").arg(packIcon));
         return;
     }
@@ -392,7 +390,7 @@ QString InstanceImportTask::iconsFolder() const
 
 Expected<QString> InstanceImportTask::adoptPackIcon(const QString &folder, const QString &key)
 {
-    if (!isPlainFileName(key))
+    if (!isIconFileName(key))
         return Unexpected(tr("The icon key \"%1\" is not a file name").arg(key));
     // The built-in default icon stands for every instance without one of its own.
     if (key == QLatin1String("default"))
