@@ -23,12 +23,18 @@
 
 namespace {
 
-// What an imported instance must not bring along: the user's commands run on this machine, and
-// shortcuts and linked instances reach outside the instance's folder.
+// What an imported instance must not bring along. Commands, the Java program and its arguments
+// ("-XX:OnOutOfMemoryError=..."), native libraries and environment variables ("LD_PRELOAD") all
+// run code on this machine, and may name files the pack itself brought; shortcuts and linked
+// instances reach outside the instance's folder. The game's other settings are kept.
 const QStringList strippedSettings = {
-    QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"),  QStringLiteral("PreLaunchCommand"),
-    QStringLiteral("WrapperCommand"),   QStringLiteral("PostExitCommand"), QStringLiteral("shortcuts"),
-    QStringLiteral("linkedInstances"),
+    QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"), QStringLiteral("PreLaunchCommand"),
+    QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand"),
+    QStringLiteral("OverrideJavaLocation"), QStringLiteral("JavaPath"),
+    QStringLiteral("OverrideJavaArgs"), QStringLiteral("JvmArgs"),
+    QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath"), QStringLiteral("CustomSDLPath"),
+    QStringLiteral("OverrideEnv"), QStringLiteral("Env"),
+    QStringLiteral("shortcuts"), QStringLiteral("linkedInstances"),
 };
 
 // The icon is copied into the icons folder through FS::confinedPath, which also refuses drive names.
@@ -351,9 +357,11 @@ void InstanceImportTask::installZLRPack()
     instance.regenerateUuid();
     instance.assignName(composedName());
 
+    // The placeholder instance knows only the settings every instance has; the game's own are
+    // registered here, so that what the file holds for them is seen and removed.
     QStringList stripped;
     for (const QString &id : strippedSettings) {
-        const auto setting = settings->findSetting(id);
+        const auto setting = settings->findOrRegister(id, {});
         if (setting && settings->storedValue(*setting).isValid()) {
             stripped.append(id);
             settings->resetValue(id);
@@ -361,7 +369,8 @@ void InstanceImportTask::installZLRPack()
     }
     if (!stripped.isEmpty())
         qInfo() << "The imported instance does not keep its" << stripped.join(QStringLiteral(", "))
-                << "- commands, shortcuts and linked instances are never taken from a pack";
+                << "- commands, Java location and arguments, native library paths, environment variables, shortcuts"
+                << "and linked instances are never taken from a pack";
 
     if (iconKey() != QLatin1String("default")) {
         instance.assignIcon(iconKey());
