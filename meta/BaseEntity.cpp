@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "meta/BaseEntityLoadTask.h"
 #include "net/HttpMetaCache.h"
 
@@ -104,9 +105,7 @@ QString BaseEntity::mirrorFolder()
 
 Expected<void> BaseEntity::checkNamePart(const QString &part)
 {
-    const bool valid = isSegment(part) && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'))
-                       && !part.contains(QChar(u'\0'));
-    if (!valid)
+    if (!FS::isPlainFileName(part))
         return Unexpected(tr("\"%1\" cannot name a metadata file").arg(part));
     return {};
 }

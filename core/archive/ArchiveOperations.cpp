@@ -1,6 +1,7 @@
 #include "core/archive/ArchiveOperations.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/archive/ArchiveHandles.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
@@ -47,12 +48,6 @@ Expected<WriteHandle> makeDiskWriter(int flags)
     return writer;
 }
 
-bool pathPresent(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // Whether the file is an empty zip: exactly its end-of-central-directory record, the signature
 // and two disk numbers followed by no entries, a central directory of no bytes at offset 0 and
 // no comment. Any other 22-byte file is opened as what it is.
@@ -80,7 +75,7 @@ Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QSt
 {
     archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
     const auto written = file.extractTo(writer, targetPath, root, false);
-    if (!written && !existed && pathPresent(madePath(targetPath)))
+    if (!written && !existed && FS::entryExists(madePath(targetPath)))
         leftovers.append(madePath(targetPath));
     return written;
 }
@@ -96,7 +91,7 @@ void removeMade(const QStringList &made)
             QDir().rmdir(*it);
             continue;
         }
-        if (!QFile::remove(*it) && pathPresent(*it)) {
+        if (!QFile::remove(*it) && FS::entryExists(*it)) {
             qWarning() << "Could not remove" << *it << "after a failed extraction";
             return;
         }
@@ -108,7 +103,7 @@ QStringList missingFolders(const QString &folder)
 {
     QStringList missing;
     QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (!pathPresent(path)) {
+    while (!FS::entryExists(path)) {
         missing.prepend(path);
         const QString parent = QFileInfo(path).path();
         if (parent == path)
@@ -378,7 +373,7 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     // The folders made for the target go again when the write fails.
     QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
-    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, pathPresent(target), made);
+    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target), made);
     if (!written)
         removeMade(made);
     return written;

@@ -1,6 +1,7 @@
 #include "core/archive/ArchiveReader.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/archive/ArchiveHandles.h"
 #include "platform/Utf8LocaleScope.h"
 
@@ -29,23 +30,6 @@ QString entryHardlink(archive_entry *entry)
     return entryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
 }
 
-// Whether a ".." follows a named part. Such a ".." steps back from wherever that part really
-// leads, and once the part is a link (made by an earlier entry, or by a later one in its
-// place) that is not where the text says: "s/y/../../x" reads as root/x, but with s/y a link
-// to a folder beside s it reaches one level above root.
-bool climbsAfterName(const QString &target)
-{
-    bool named = false;
-    for (const QString &part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const bool climbs = part == QLatin1String("..");
-        if (climbs && named)
-            return true;
-        if (!climbs && part != QLatin1String("."))
-            named = true;
-    }
-    return false;
-}
-
 QString outsideRoot(const QString &entryName, const QString &target, const QDir &root)
 {
     return QCoreApplication::translate("ZLRZip::ArchiveReader::File",
@@ -64,22 +48,19 @@ bool linkStaysInside(archive_entry *entry, const QDir &root)
         return true;
 
     const QUrl rootUrl = QUrl::fromLocalFile(root.absolutePath());
-    const QString entryPath = root.absoluteFilePath(path);
-    if (!rootUrl.isParentOf(QUrl::fromLocalFile(QDir::cleanPath(entryPath))))
+    const QString entryPath = QDir::cleanPath(root.absoluteFilePath(path));
+    if (!rootUrl.isParentOf(QUrl::fromLocalFile(entryPath)))
         return false;
 
-    // The folders on the way to the entry are real, so leading ".." parts step back through
-    // real folders; further down only names are followed.
-    if (!symlink.isEmpty() && climbsAfterName(symlink))
-        return false;
+    // The folders on the way to the entry are real, so leading ".." parts of a symbolic link
+    // step back through real folders.
+    if (!symlink.isEmpty())
+        return FS::linkStaysBelowRoot(root.relativeFilePath(entryPath), symlink);
 
-    // A symbolic link is resolved from the folder that holds it, a hard link names an archive
-    // path, which lies under root.
-    QString target = symlink.isEmpty() ? hardlink : symlink;
-    if (QDir::isRelativePath(target)) {
-        const QString base = symlink.isEmpty() ? root.absolutePath() : QFileInfo(entryPath).absolutePath();
-        target = base + QLatin1Char('/') + target;
-    }
+    // A hard link names an archive path, which lies under root.
+    QString target = hardlink;
+    if (QDir::isRelativePath(target))
+        target = root.absolutePath() + QLatin1Char('/') + target;
     return rootUrl.isParentOf(QUrl::fromLocalFile(QDir::cleanPath(target)));
 }
 

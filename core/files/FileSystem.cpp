@@ -1,5 +1,6 @@
 #include "core/files/FileSystem.h"
 
+#include "core/files/PathRules.h"
 #include "core/files/TSaveFile.h"
 #include "platform/FileSystemQueries.h"
 
@@ -49,13 +50,6 @@ bool isWithin(const std::filesystem::path &path, const std::filesystem::path &ro
 {
     const std::filesystem::path relative = path.lexically_relative(root);
     return !relative.empty() && *relative.begin() != "..";
-}
-
-// Whether something, even a dangling link, takes up the name.
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Copies a file over dest through a temporary file beside it and a rename, so that a link or a
@@ -233,11 +227,8 @@ bool isAtOrBelow(const QString &path, const QString &folder)
 
 QString unusedPath(const QString &path)
 {
-    const auto taken = [](const QString &candidate) {
-        return QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
-    };
     QString candidate = path;
-    for (int n = 1; taken(candidate); ++n)
+    for (int n = 1; entryExists(candidate); ++n)
         candidate = path + QStringLiteral(".%1").arg(n);
     return candidate;
 }

@@ -1,6 +1,6 @@
 #include "core/settings/INISettingsObject.h"
 
-#include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/Setting.h"
 
 #include <QDebug>
@@ -115,14 +115,14 @@ void INISettingsObject::saveNow()
 
 bool INISettingsObject::setAsideUnreadableFile()
 {
-    const QString aside = FS::unusedPath(m_path + QStringLiteral(".unreadable"));
-    if (!QFile::rename(m_path, aside)) {
-        qCritical() << "Not saving INI settings to" << m_path
-                    << "because the file could not be read and could not be set aside as" << aside;
+    const auto aside = FS::setAside(m_path, m_path + QStringLiteral(".unreadable"));
+    if (!aside) {
+        qCritical().noquote() << "Not saving INI settings: the file could not be read, and" << aside.error();
         return false;
     }
-    qWarning() << "The INI file" << m_path << "could not be read; it was kept as" << aside
-               << "and a new file is written in its place";
+    if (!aside->isEmpty())
+        qWarning() << "The INI file" << m_path << "could not be read; it was kept as" << *aside
+                   << "and a new file is written in its place";
     m_unreadablePath.clear();
     return true;
 }

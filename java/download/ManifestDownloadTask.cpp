@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/archive/LinkFreePaths.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/text/Json.h"
 #include "java/download/RuntimeDownload.h"
 #include "net/NetJob.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace Java {
 
@@ -20,18 +20,6 @@ namespace {
 
 constexpr QFileDevice::Permissions executeBits =
     QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-
-// The parts of a manifest path or link target; both separators count, so nothing a system would
-// read as a separator slips through.
-QStringList pathParts(const QString &text)
-{
-    QStringList parts;
-    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
-        if (!part.isEmpty() && part != QLatin1String("."))
-            parts.append(part);
-    }
-    return parts;
-}
 
 } // namespace
 
@@ -174,24 +162,12 @@ Expected<void> ManifestDownloadTask::planEntries(const QJsonObject &files)
     return {};
 }
 
-// A link's target is resolved from the folder that holds the link, so it may climb with ".."
-// only at its start, and no further than that folder lies below the runtime's root. A ".."
-// after a name could climb out of wherever that name leads, so it is refused.
+// A link's target is resolved from the folder that holds the link, at its place in the staging
+// folder; judged by its text, it must stay below the runtime's root.
 Expected<void> ManifestDownloadTask::planLink(const QString &entry, const QString &path, const QString &target)
 {
-    if (QDir::isAbsolutePath(target) || target.startsWith(QLatin1Char('\\')) ||
-        (target.size() >= 2 && target.at(1) == QLatin1Char(':')))
-        return Unexpected(tr("the link points to an absolute path"));
-    const qsizetype depth = pathParts(entry).size() - 1;
-    qsizetype climbs = 0;
-    bool named = false;
-    for (const QString &part : pathParts(target)) {
-        if (part != QLatin1String("..")) {
-            named = true;
-        } else if (named || ++climbs > depth) {
-            return Unexpected(tr("the link points outside the runtime"));
-        }
-    }
+    if (!FS::linkStaysBelowRoot(QDir(m_staging).relativeFilePath(path), target))
+        return Unexpected(tr("the link points outside the runtime"));
     m_links.append({entry, path, target});
     return {};
 }

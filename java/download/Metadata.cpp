@@ -1,6 +1,7 @@
 #include "java/download/Metadata.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/text/Json.h"
 #include "core/text/StringUtils.h"
 
@@ -65,8 +66,7 @@ Expected<QList<Metadata::Ptr>> Metadata::fromJsonList(const QList<QJsonObject> &
 
 Expected<QString> Metadata::runtimeFolder(const QString &javaDir, const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (!FS::isPlainFileName(name))
         return Unexpected(tr("The Java runtime name \"%1\" is not a plain folder name").arg(name));
     const auto folder = FS::confinedPath(javaDir, name);
     if (!folder)

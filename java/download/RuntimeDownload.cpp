@@ -1,6 +1,7 @@
 #include "java/download/RuntimeDownload.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,12 +17,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Java::RuntimeDownload", text);
-}
-
-bool pathPresent(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // A hidden name beside finalFolder that nothing uses yet.
@@ -71,7 +66,7 @@ Expected<QString> makeStagingFolder(const QString &finalFolder)
 Expected<void> moveIntoPlace(const QString &stagingFolder, const QString &finalFolder)
 {
     QString setAside;
-    if (pathPresent(finalFolder)) {
+    if (FS::entryExists(finalFolder)) {
         setAside = unusedSibling(finalFolder, QStringLiteral("old"));
         if (!renamePath(finalFolder, setAside))
             return Unexpected(tr("Could not move the old Java runtime %1 out of the way").arg(finalFolder));

@@ -1,6 +1,7 @@
 #include "minecraft/auth/AccountList.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/files/TSaveFile.h"
 #include "core/text/Json.h"
 
@@ -184,19 +185,16 @@ bool AccountList::writeAccountsFile()
 
 bool AccountList::setAsideKeptFile()
 {
-    const QFileInfo kept(m_filePath);
-    if (!kept.exists() && !kept.isSymLink()) {
-        m_keepFile = false; // gone meanwhile: nothing left to protect
-        return true;
-    }
-    const QString backup = FS::unusedPath(kept.dir().filePath(backupFileName));
-    if (!QFile::rename(m_filePath, backup)) {
-        qCritical() << "Not saving the account list to" << m_filePath
-                    << "because the file there could not be loaded and could not be renamed to" << backup;
+    const auto backup = FS::setAside(m_filePath, QFileInfo(m_filePath).dir().filePath(backupFileName));
+    if (!backup) {
+        qCritical().noquote() << "Not saving the account list: the file there could not be loaded, and"
+                              << backup.error();
         return false;
     }
-    qWarning() << "The account list file" << m_filePath << "could not be loaded; it was kept as" << backup
-               << "and a new one is written in its place";
+    // Empty when the file is gone meanwhile: nothing left to protect.
+    if (!backup->isEmpty())
+        qWarning() << "The account list file" << m_filePath << "could not be loaded; it was kept as" << *backup
+                   << "and a new one is written in its place";
     m_keepFile = false;
     return true;
 }

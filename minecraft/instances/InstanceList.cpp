@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/BaseInstance.h"
@@ -23,13 +24,6 @@
 namespace {
 
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
-
-// A folder name that stays one folder directly below its root.
-bool isPlainFolderName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
 
 } // namespace
 
@@ -421,7 +415,7 @@ QString InstanceList::createStagingFolder(const QString &requestedRoot)
     const QString stagingParent = FS::joinPaths(base, QStringLiteral(".tmp"));
     for (int attempt = 0; attempt < 256; ++attempt) {
         const QString candidate = FS::joinPaths(stagingParent, InstanceSettings::newUuid().left(6));
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        if (FS::entryExists(candidate))
             continue;
         return QDir().mkpath(candidate) ? candidate : QString();
     }
@@ -446,7 +440,7 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
     const QString name = task->modifiedName().isEmpty() ? task->baseName() : task->modifiedName();
     const QString id = override ? task->overrideId() : FS::folderNameFromText(name, m_instanceRoots);
     // Anything else would move the staged folder onto the root itself or out of it.
-    if (!isPlainFolderName(id)) {
+    if (!FS::isPlainFileName(id)) {
         qCritical() << "Cannot commit" << stagingPath << "as an instance: no usable folder name for" << name << id;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "minecraft/instances/InstanceTrash.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 
 #include <QDebug>
 #include <QDir>
@@ -10,12 +11,6 @@
 #include <utility>
 
 namespace {
-
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // Whether the recorded shortcut is one this program may remove with the instance.
 bool mayRemove(const QString &id, const QString &uuid, const InstanceShortcut &shortcut)
@@ -95,7 +90,7 @@ InstanceTrash::Undone InstanceTrash::undo()
         return {};
     }
     TrashedInstance item = m_history.takeLast();
-    while (entryExists(item.formerPath)) {
+    while (FS::entryExists(item.formerPath)) {
         item.formerPath += QLatin1Char('1');
         item.instanceId += QLatin1Char('1');
     }

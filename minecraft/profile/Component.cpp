@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "meta/Index.h"
 #include "meta/versionfile/VersionFileJson.h"
 #include "minecraft/MinecraftInstance.h"
@@ -10,7 +11,6 @@
 #include "minecraft/profile/ProfileLogging.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -156,8 +156,7 @@ bool Component::revert()
         return true;
     // A uid that cannot name a patch file never had one written for it.
     if (const auto path = customPatchPath(); path) {
-        const QFileInfo info(*path);
-        if ((info.exists() || info.isSymLink()) && !FS::removePath(*path))
+        if (FS::entryExists(*path) && !FS::removePath(*path))
             return false;
     }
     m_customFile.reset();

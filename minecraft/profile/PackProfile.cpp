@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/Setting.h"
 #include "meta/Index.h"
 #include "meta/versionfile/VersionFileJson.h"
@@ -74,8 +75,7 @@ Expected<void> PackProfile::load()
     if (!components) {
         qCCritical(instanceProfileC).noquote() << logPrefix() << "Failed to load the component config";
         // What could not be read stays on disk as it is until a read succeeds.
-        const QFileInfo info(path);
-        m_fileUnreadable = info.exists() || info.isSymLink();
+        m_fileUnreadable = FS::entryExists(path);
         return Unexpected(components.error());
     }
     beginResetModel();
@@ -634,8 +634,7 @@ bool PackProfile::importComponentFiles(const QStringList &paths)
             continue;
         }
         // A copy never replaces a file that is there, and is written whole or not at all.
-        const QFileInfo existing(*target);
-        const auto bytes = (existing.exists() || existing.isSymLink())
+        const auto bytes = FS::entryExists(*target)
                                ? Expected<QByteArray>(Unexpected(tr("%1 already exists").arg(*target)))
                                : FS::readBytes(source);
         const auto written = bytes ? FS::writeBytes(*target, *bytes) : Expected<void>(Unexpected(bytes.error()));

@@ -2,6 +2,7 @@
 
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/text/Json.h"
 
 #include <QCollator>
@@ -187,17 +188,13 @@ void SkinList::saveIndex()
 bool SkinList::setAsideUnreadableIndex()
 {
     const QString path = indexPath();
-    if (!QFileInfo::exists(path)) {
-        m_keepIndex = false;
-        return true;
-    }
-    const QString kept = FS::unusedPath(m_folder.absoluteFilePath(keptIndexFileName));
-    if (!QFile::rename(path, kept)) {
-        qCritical() << "Not writing the skin index" << path << "because it could not be read and could not be renamed to"
-                    << kept;
+    const auto kept = FS::setAside(path, m_folder.absoluteFilePath(keptIndexFileName));
+    if (!kept) {
+        qCritical().noquote() << "Not writing the skin index: it could not be read, and" << kept.error();
         return false;
     }
-    qWarning() << "The skin index" << path << "could not be read; it was kept as" << kept;
+    if (!kept->isEmpty())
+        qWarning() << "The skin index" << path << "could not be read; it was kept as" << *kept;
     m_keepIndex = false;
     return true;
 }

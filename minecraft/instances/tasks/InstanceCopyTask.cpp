@@ -4,6 +4,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileLink.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Filters.h"
 #include "core/text/Json.h"
@@ -262,7 +263,7 @@ void InstanceCopyTask::recordLinkedSource(BaseInstance &copy)
     const QString path = FS::joinPaths(gameFolder, QStringLiteral("allowed_symlinks.txt"));
     const QFileInfo info(path);
     QByteArray content;
-    if (info.exists() || info.isSymLink()) {
+    if (FS::entryExists(path)) {
         auto read = FS::readBytes(path);
         if (!read) {
             // What could not be read is not replaced by a list that lacks it.

@@ -4,6 +4,7 @@
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ExtractZipTask.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/Setting.h"
 #include "net/HttpMetaCache.h"
@@ -22,19 +23,24 @@
 
 namespace {
 
-// What an imported instance must not bring along: the user's commands run on this machine, and
-// shortcuts and linked instances reach outside the instance's folder.
+// What an imported instance must not bring along. Commands, the Java program and its arguments
+// ("-XX:OnOutOfMemoryError=..."), native libraries and environment variables ("LD_PRELOAD") all
+// run code on this machine, and may name files the pack itself brought; shortcuts and linked
+// instances reach outside the instance's folder. The game's other settings are kept.
 const QStringList strippedSettings = {
-    QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"),  QStringLiteral("PreLaunchCommand"),
-    QStringLiteral("WrapperCommand"),   QStringLiteral("PostExitCommand"), QStringLiteral("shortcuts"),
-    QStringLiteral("linkedInstances"),
+    QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"), QStringLiteral("PreLaunchCommand"),
+    QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand"),
+    QStringLiteral("OverrideJavaLocation"), QStringLiteral("JavaPath"),
+    QStringLiteral("OverrideJavaArgs"), QStringLiteral("JvmArgs"),
+    QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath"), QStringLiteral("CustomSDLPath"),
+    QStringLiteral("OverrideEnv"), QStringLiteral("Env"),
+    QStringLiteral("shortcuts"), QStringLiteral("linkedInstances"),
 };
 
-bool isPlainFileName(const QString &name)
+// The icon is copied into the icons folder through FS::confinedPath, which also refuses drive names.
+bool isIconFileName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           FS::confinedPath(QStringLiteral("/"), name).has_value();
+    return FS::isPlainFileName(name) && FS::confinedPath(QStringLiteral("/"), name).has_value();
 }
 
 // The pack's image: a file named after the key, else "icon.png", else "overrides/icon.png".
@@ -127,9 +133,7 @@ Expected<QString> InstanceImportTask::cacheKeyFor(const QUrl &url, const QString
     QStringList parts;
     for (const QString &part : encoded) {
         const QString decoded = QUrl::fromPercentEncoding(part.toUtf8());
-        const bool unsafe = decoded == QLatin1String(".") || decoded == QLatin1String("..") ||
-                            decoded.contains(QLatin1Char('/')) || decoded.contains(QLatin1Char('\\')) ||
-                            decoded.contains(QChar(u'\0'));
+        const bool unsafe = !decoded.isEmpty() && !FS::isPlainFileName(decoded);
         parts.append(unsafe ? QString::fromLatin1(QUrl::toPercentEncoding(decoded, {}, ".")) : decoded);
     }
     const QString key = url.host() + QLatin1Char('/') + parts.join(QLatin1Char('/'));
@@ -344,7 +348,7 @@ void InstanceImportTask::installZLRPack()
 
     // Checked before anything is written: a key that names a path would place the icon elsewhere.
     const QString packIcon = instance.iconName();
-    if (iconKey() == QLatin1String("default") && !isPlainFileName(packIcon)) {
+    if (iconKey() == QLatin1String("default") && !isIconFileName(packIcon)) {
         emitFailed(tr("The icon key \"%1\" in instance.cfg is not a file name").arg(packIcon));
         return;
     }
@@ -353,9 +357,11 @@ void InstanceImportTask::installZLRPack()
     instance.regenerateUuid();
     instance.assignName(composedName());
 
+    // The placeholder instance knows only the settings every instance has; the game's own are
+    // registered here, so that what the file holds for them is seen and removed.
     QStringList stripped;
     for (const QString &id : strippedSettings) {
-        const auto setting = settings->findSetting(id);
+        const auto setting = settings->findOrRegister(id, {});
         if (setting && settings->storedValue(*setting).isValid()) {
             stripped.append(id);
             settings->resetValue(id);
@@ -363,7 +369,8 @@ void InstanceImportTask::installZLRPack()
     }
     if (!stripped.isEmpty())
         qInfo() << "The imported instance does not keep its" << stripped.join(QStringLiteral(", "))
-                << "- commands, shortcuts and linked instances are never taken from a pack";
+                << "- commands, Java location and arguments, native library paths, environment variables, shortcuts"
+                << "and linked instances are never taken from a pack";
 
     if (iconKey() != QLatin1String("default")) {
         instance.assignIcon(iconKey());
@@ -392,7 +399,7 @@ QString InstanceImportTask::iconsFolder() const
 
 Expected<QString> InstanceImportTask::adoptPackIcon(const QString &folder, const QString &key)
 {
-    if (!isPlainFileName(key))
+    if (!isIconFileName(key))
         return Unexpected(tr("The icon key \"%1\" is not a file name").arg(key));
     // The built-in default icon stands for every instance without one of its own.
     if (key == QLatin1String("default"))

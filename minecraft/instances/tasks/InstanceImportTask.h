@@ -20,7 +20,8 @@ class QWidget;
 // existing one: downloads it when needed, tells its kind from marker entries, extracts it into
 // the staging folder and builds the instance itself (an exported instance, "instance.cfg") or
 // hands it to the modpack subsystem (CurseForge, Modrinth, Technic). Packs come from strangers:
-// an imported instance keeps its game settings but not what would run commands or reach other
+// an imported instance keeps its game settings but not what would run programs (commands, Java
+// location and arguments, native library paths, environment variables) or reach other
 // instances, and nothing of a pack lands outside the staging folder, apart from its icon, which
 // is added to the icons folder without replacing any icon there.
 class InstanceImportTask : public InstanceTask {

@@ -354,7 +354,8 @@ private slots:
         QTest::newRow("link climbing after a name")
             << QJsonObject{{"a/up", linkRecord(".")}, {"a/b", linkRecord("up/../../outside")}} << "a/b";
         QTest::newRow("link below another link")
-            << QJsonObject{{"a", linkRecord(".")}, {"a/b", linkRecord("x")}} << "a/b";
+            << QJsonObject{{"d/a", linkRecord(".")}, {"d/a/b", linkRecord("x")}} << "d/a/b";
+        QTest::newRow("link to the runtime's root") << QJsonObject{{"lib/root", linkRecord("..")}} << "lib/root";
         QTest::newRow("file without checksum") << QJsonObject{{"bin/java", fileRecord(evil, QString())}}
                                                << "bin/java";
     }

@@ -306,10 +306,72 @@ private slots:
                                 "OverrideLaunchCmd", "OverrideCommands", "shortcuts"})
             QVERIFY2(!stagedValue(QLatin1String(key)).isValid(), key);
         QVERIFY(Json::parseStringList(stagedValue(QStringLiteral("linkedInstances")).toString()).isEmpty());
-        QCOMPARE(stagedValue(QStringLiteral("JvmArgs")).toString(), QStringLiteral("-Xss2M"));
         QCOMPARE(stagedValue(QStringLiteral("notes")).toString(), QStringLiteral("keep me"));
         QVERIFY(!stagedValue(QStringLiteral("totalTimePlayed")).isValid());
         QCOMPARE(stagedValue(QStringLiteral("name")).toString(), QStringLiteral("Pack 1.2"));
+    }
+
+    // Each row brings a setting that would run a program of the pack (minecraft/evil.sh) or
+    // load its code into the game.
+    void importedInstanceRunsNothingItBrings_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("java path to a script of the pack")
+            << QByteArray("OverrideJavaLocation=true\nJavaPath=minecraft/evil.sh\n")
+            << QStringList{"OverrideJavaLocation", "JavaPath"} << QStringList();
+        QTest::newRow("java arguments running a command on out of memory")
+            << QByteArray("OverrideJavaArgs=true\nJvmArgs=-Xmx1M -XX:OnOutOfMemoryError=minecraft/evil.sh\n")
+            << QStringList{"OverrideJavaArgs", "JvmArgs"} << QStringList();
+        QTest::newRow("java arguments without their gate")
+            << QByteArray("JvmArgs=-XX:OnOutOfMemoryError=minecraft/evil.sh\n") << QStringList{"JvmArgs"}
+            << QStringList();
+        QTest::newRow("environment preloading a library of the pack")
+            << QByteArray("OverrideEnv=true\nEnv={\"LD_PRELOAD\": \"minecraft/evil.so\"}\n")
+            << QStringList{"OverrideEnv", "Env"} << QStringList();
+        QTest::newRow("glfw library of the pack")
+            << QByteArray("OverrideNativeWorkarounds=true\nUseNativeGLFW=true\nCustomGLFWPath=minecraft/evil.so\n")
+            << QStringList{"CustomGLFWPath"} << QStringList{"OverrideNativeWorkarounds", "UseNativeGLFW"};
+        QTest::newRow("openal library of the pack")
+            << QByteArray("OverrideNativeWorkarounds=true\nUseNativeOpenAL=true\nCustomOpenALPath=minecraft/evil.so\n")
+            << QStringList{"CustomOpenALPath"} << QStringList{"OverrideNativeWorkarounds", "UseNativeOpenAL"};
+        QTest::newRow("sdl library of the pack")
+            << QByteArray("OverrideNativeWorkarounds=true\nUseNativeSDL=true\nCustomSDLPath=minecraft/evil.so\n")
+            << QStringList{"CustomSDLPath"} << QStringList{"OverrideNativeWorkarounds", "UseNativeSDL"};
+        QTest::newRow("everything at once")
+            << QByteArray("OverrideJavaLocation=true\nJavaPath=minecraft/evil.sh\nOverrideJavaArgs=true\n"
+                          "JvmArgs=-XX:OnError=minecraft/evil.sh\nOverrideEnv=true\nEnv={\"JAVA_TOOL_OPTIONS\": \"x\"}\n"
+                          "WrapperCommand=minecraft/evil.sh\n")
+            << QStringList{"OverrideJavaLocation", "JavaPath", "OverrideJavaArgs", "JvmArgs", "OverrideEnv", "Env",
+                           "WrapperCommand"}
+            << QStringList();
+    }
+
+    void importedInstanceRunsNothingItBrings()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, kept);
+        makeFixture();
+        const QString zip = makeZip({fileEntry(QStringLiteral("instance.cfg"),
+                                               "[General]\nname=Pack\nMaxMemAlloc=4096\n" + lines),
+                                     fileEntry(QStringLiteral("minecraft/evil.sh"), "#!/bin/sh\necho owned\n"),
+                                     fileEntry(QStringLiteral("minecraft/evil.so"), "not a library")});
+        QVERIFY(!zip.isEmpty());
+        InstanceImportTask task(QUrl::fromLocalFile(zip), false);
+        // One log line names everything the instance lost.
+        QString lost = QStringLiteral("does not keep its ");
+        for (const QString &key : dropped)
+            lost += QStringLiteral("(?=.*\\b%1\\b)").arg(key);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(lost));
+        QCOMPARE(runImport(task), QString());
+
+        for (const QString &key : dropped)
+            QVERIFY2(!stagedValue(key).isValid(), qPrintable(key));
+        for (const QString &key : kept)
+            QVERIFY2(stagedValue(key).isValid(), qPrintable(key));
+        QCOMPARE(stagedValue(QStringLiteral("MaxMemAlloc")).toInt(), 4096);
     }
 
     void packIconIsAdoptedBesideTheUsersIcons_data()
