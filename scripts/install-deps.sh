@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those that are missing,
 # so a machine that already has everything installs nothing and needs no network.
+# Packages given as arguments are wanted too (scripts that need more than the build, such as
+# sanitize.sh, name theirs).
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-networkauth-dev qt6-l10n-tools libgl-dev
     libarchive-dev zlib1g-dev libtomlplusplus-dev libcmark-dev
     openjdk-17-jdk-headless
+    "$@"
 )
 
 missing=()

@@ -40,8 +40,18 @@ QString fromStdPath(const std::filesystem::path &path)
 // removed itself, never what it points to, and a missing path is no error.
 QString removeTree(const QString &path)
 {
+    // remove_all gives up when an entry it listed is gone before it gets to it, as when the
+    // worker of an aborted download removes its temporary file in the folder meanwhile. Gone is
+    // what we want, so the walk starts again over what is left; a bounded number of times, so
+    // a folder that another program keeps filling and emptying cannot hold us forever.
+    constexpr int passes = 16;
     std::error_code error;
-    std::filesystem::remove_all(toStdPath(path), error);
+    for (int pass = 0; pass < passes; ++pass) {
+        error.clear();
+        std::filesystem::remove_all(toStdPath(path), error);
+        if (error != std::errc::no_such_file_or_directory)
+            break;
+    }
     return error ? QString::fromStdString(error.message()) : QString();
 }
 

@@ -59,6 +59,8 @@ void ManifestDownloadTask::emitAborted()
 }
 
 // The running job is stopped before its folder goes, so no request writes into it afterwards.
+// Their workers may still be removing their temporary files from it meanwhile, which the
+// removal of the folder allows for.
 void ManifestDownloadTask::discardStaging()
 {
     stopStage();

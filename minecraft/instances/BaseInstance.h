@@ -17,9 +17,9 @@
 
 #include <memory>
 
-class AuthSession;
+struct AuthSession;
 class LaunchTask;
-class MinecraftTarget;
+struct MinecraftTarget;
 struct LaunchMenuEntry;
 
 // One instance: a folder below an instance root with its settings in "instance.cfg". The base

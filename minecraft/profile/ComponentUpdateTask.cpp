@@ -21,6 +21,10 @@ template <typename... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// Deducing an aggregate's template arguments from its initialiser is C++20, but clang before 17
+// does not do it; the guide serves both compilers.
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 } // namespace
 

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -227,6 +231,35 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(FS::removePath(dir.filePath(QStringLiteral("nothing"))));
+    }
+
+    // Another owner may remove its own files from a folder while the folder is removed (the
+    // worker of an aborted download its temporary file, say); what is gone is no failure.
+    void removePathWhileEntriesVanish()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString folder = dir.filePath(QStringLiteral("staging"));
+        // One removal rarely lands inside the walk; hundreds of entries, removed in the order
+        // the walk lists them, and a few rounds make it all but certain.
+        for (int round = 0; round < 20; ++round) {
+            QVERIFY(QDir().mkpath(folder));
+            for (int i = 0; i < 500; ++i)
+                QVERIFY(TestFiles::write(folder + QStringLiteral("/f") + QString::number(i), {}));
+            std::atomic<bool> go{false};
+            std::thread other([&go, path = std::filesystem::path(QFile::encodeName(folder).toStdString())] {
+                while (!go) {
+                }
+                std::error_code error;
+                for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+                    std::filesystem::remove(it->path(), error);
+            });
+            go = true;
+            const bool removed = FS::removePath(folder);
+            other.join();
+            QVERIFY(removed);
+            QVERIFY(!QFileInfo::exists(folder));
+        }
     }
 
     void saveFilesHoldTheirPrefixUntilTheLastGoes()

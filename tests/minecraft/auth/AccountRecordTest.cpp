@@ -235,8 +235,8 @@ private slots:
         AccountProfile profile;
         profile.id = "0123456789abcdef0123456789abcdef";
         profile.name = "Alex";
-        profile.skin = {"s", "https://t/s", "CLASSIC", QByteArray("\x89PNG\r\n\x1a\n\0\xff raw", 16)};
-        profile.capes.insert("b", {"b", "https://t/b", "Bee", QByteArray("\0\1\2", 3)});
+        profile.skin = {"s", "https://t/s", "CLASSIC", QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\xff raw")};
+        profile.capes.insert("b", {"b", "https://t/b", "Bee", QByteArrayLiteral("\0\1\2")});
         profile.capes.insert("a", {"a", "https://t/a", "Ay", {}});
         profile.currentCape = "b";
         QJsonObject out;

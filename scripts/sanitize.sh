@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the tree with clang under AddressSanitizer and UndefinedBehaviorSanitizer in its own
+# folder (build-asan/) and runs every test there. Any sanitizer report fails the test that made
+# it. Arguments are handed to ctest, so `scripts/sanitize.sh -R core` runs a part of the suite.
+# JOBS sets the build's parallelism (default: every core).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-asan"
+
+# The sanitizers' runtime comes in its own package, which the ordinary build does not need.
+"$root/scripts/install-deps.sh" clang lld libclang-rt-dev
+
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_CXX_FLAGS="$sanitize" \
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitize -fuse-ld=lld" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -fuse-ld=lld"
+fi
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
+
+# Qt and the system libraries are not instrumented; the few leaks they own are suppressed by
+# name in lsan.supp, ours are not.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
