@@ -1,7 +1,10 @@
 #include "core/files/PathRules.h"
 #include "tests/common/TestFiles.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 class PathRulesTest : public QObject {
     Q_OBJECT
