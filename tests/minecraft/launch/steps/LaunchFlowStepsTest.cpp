@@ -151,28 +151,31 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("failure"); // empty: succeeds
-        QTest::newRow("exit 0") << "/bin/sh -c 'exit 0'" << QString();
-        QTest::newRow("exit 3") << "/bin/sh -c 'exit 3'" << "Pre-Launch command failed with code 3.\n\n";
-        QTest::newRow("only spaces") << "   " << "Pre-Launch command is empty, skipping.";
-        QTest::newRow("no such program") << "/nonexistent/program" << "Pre-Launch command failed with code 0.\n\n";
+        QTest::addColumn<QString>("lastLine");
+        const QString ran = QStringLiteral("Launcher|Pre-Launch command ran successfully.\n\n");
+        const QString skipped = QStringLiteral("Launcher|Pre-Launch command is empty, skipping.");
+        QTest::newRow("exit 0") << "/bin/sh -c 'exit 0'" << QString() << ran;
+        QTest::newRow("exit 3") << "/bin/sh -c 'exit 3'" << "Pre-Launch command failed with code 3.\n\n"
+                                << "Fatal|Pre-Launch command failed with code 3.\n\n";
+        QTest::newRow("only spaces") << "   " << QString() << skipped;
+        QTest::newRow("empty quotes") << " '' \"\" " << QString() << skipped;
+        QTest::newRow("no such program") << "/nonexistent/program" << "Pre-Launch command failed with code 0.\n\n"
+                                         << "Fatal|Pre-Launch command failed with code 0.\n\n";
     }
 
     void launchCommandRunsTheCommand()
     {
         QFETCH(QString, command);
         QFETCH(QString, failure);
+        QFETCH(QString, lastLine);
         LaunchCommand step(m_launch.get(), command, "Pre-Launch");
         StepLog log(&step);
         TaskEndRecorder end(&step);
         step.start();
         QTRY_VERIFY(end.ended());
         QCOMPARE(end.events, TaskEndRecorder::endedWith(failure.isEmpty() ? "succeeded" : "failed"));
-        if (failure.isEmpty()) {
-            QCOMPARE(log.lines.last(), QStringLiteral("Launcher|Pre-Launch command ran successfully.\n\n"));
-        } else {
-            QCOMPARE(step.failReason(), failure);
-            QCOMPARE(log.lines.last(), "Fatal|" + failure);
-        }
+        QCOMPARE(step.failReason(), failure.isEmpty() ? QString("") : failure);
+        QCOMPARE(log.lines.last(), lastLine);
     }
 
     void launchCommandExpandsWordsInTheLaunchEnvironment()

@@ -122,6 +122,8 @@ private slots:
     void legacyLaunchPutsLegacyLibraryFirst();
     void nonZeroExitIsCrash();
     void runsThroughWrapper();
+    void wrapperOfNoWordsIsNoWrapper_data();
+    void wrapperOfNoWordsIsNoWrapper();
     void failsBeforeStarting_data();
     void failsBeforeStarting();
     void abortBeforeProceedEndsGame();
@@ -189,6 +191,28 @@ void LauncherPartLaunchTest::runsThroughWrapper()
     QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
     QVERIFY(launch.log.contains(QStringLiteral("Wrapper command is:\nenv CUSTOM_VARIABLE=wrapped-$INST_ID\n\n")));
     QVERIFY(launch.reported(QStringLiteral("env")).contains(QStringLiteral("CUSTOM_VARIABLE=wrapped-inst")));
+}
+
+void LauncherPartLaunchTest::wrapperOfNoWordsIsNoWrapper_data()
+{
+    QTest::addColumn<QString>("wrapper");
+    QTest::newRow("apostrophes") << "''";
+    QTest::newRow("double quotes") << "\"\"";
+    QTest::newRow("several empty quotes") << " '' \"\"  ";
+}
+
+void LauncherPartLaunchTest::wrapperOfNoWordsIsNoWrapper()
+{
+    QFETCH(QString, wrapper);
+    GameLaunch launch;
+    QVERIFY(launch.ready());
+    launch.instance().settingsObject()->setValue(QStringLiteral("OverrideCommands"), true);
+    launch.instance().settingsObject()->setValue(QStringLiteral("WrapperCommand"), wrapper);
+    launch.start();
+    QVERIFY(launch.waitForEnd());
+    QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
+    QVERIFY(!launch.reported(QStringLiteral("arg")).isEmpty());
+    QVERIFY(launch.log.filter(QStringLiteral("Wrapper command")).isEmpty());
 }
 
 void LauncherPartLaunchTest::failsBeforeStarting_data()
