@@ -20,7 +20,8 @@ void LaunchCommand::setWorkdir(const QString &folder)
 void LaunchCommand::executeTask()
 {
     // The words are expanded one by one, so a value holding blanks stays one argument and never
-    // turns into more of the command.
+    // turns into more of the command. The instance's values are also in the command's
+    // environment, where a script in apostrophes reads them.
     QStringList words = StringUtils::splitAndExpandArguments(m_command, m_process.processEnvironment());
     // Blanks or empty quotes are no words, and no words are no command, as an empty setting is.
     if (words.isEmpty()) {
