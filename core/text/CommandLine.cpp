@@ -46,41 +46,65 @@ qsizetype expandBareReference(const QString &text, qsizetype pos,
     return next;
 }
 
+// Splits the line into arguments; with an environment, the references of each run of text up
+// to a quote are expanded, unless the run is in apostrophes.
+QStringList splitWords(const QString &line, const QProcessEnvironment *environment)
+{
+    QStringList arguments;
+    QString current; // the argument so far, expanded
+    QString run;     // its text since the last quote, not yet expanded
+    QChar quote;
+    bool escaped = false;
+    // As in a shell, nothing in apostrophes is expanded: a command like sh -c '... "$INST_NAME"'
+    // leaves the value to the shell, which reads it from its environment as data. Pasted into
+    // the script instead, a pack's name would run as code. A quote also ends a name.
+    const auto endRun = [&] {
+        if (environment && quote != u'\'')
+            current += StringUtils::expandVariables(run, *environment);
+        else
+            current += run;
+        run.clear();
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (escaped) {
+            run += c;
+            escaped = false;
+        } else if (!quote.isNull()) {
+            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+            if (c == u'\\' && (next == quote || next == u'\\')) {
+                escaped = true;
+            } else if (c == quote) {
+                endRun();
+                quote = QChar();
+            } else {
+                run += c;
+            }
+        } else if (c.isSpace()) {
+            endRun();
+            // Expansion never empties a text, so an empty argument had no text at all.
+            if (!current.isEmpty())
+                arguments.append(std::exchange(current, QString()));
+        } else if (c == u'"' || c == u'\'') {
+            endRun();
+            quote = c;
+        } else {
+            run += c;
+        }
+    }
+    endRun();
+    if (!current.isEmpty())
+        arguments.append(current);
+    return arguments;
+}
+
 } // namespace
 
 namespace StringUtils {
 
 QStringList splitArguments(const QString &line)
 {
-    QStringList arguments;
-    QString current;
-    QChar quote;
-    bool escaped = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (escaped) {
-            current += c;
-            escaped = false;
-        } else if (!quote.isNull()) {
-            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
-            if (c == u'\\' && (next == quote || next == u'\\'))
-                escaped = true;
-            else if (c == quote)
-                quote = QChar();
-            else
-                current += c;
-        } else if (c.isSpace()) {
-            if (!current.isEmpty())
-                arguments.append(std::exchange(current, QString()));
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        arguments.append(current);
-    return arguments;
+    return splitWords(line, nullptr);
 }
 
 QString expandVariables(const QString &text, const QProcessEnvironment &environment)
@@ -114,10 +138,7 @@ QString expandVariables(const QString &text, const QProcessEnvironment &environm
 
 QStringList splitAndExpandArguments(const QString &line, const QProcessEnvironment &environment)
 {
-    QStringList arguments = splitArguments(line);
-    for (QString &argument : arguments)
-        argument = expandVariables(argument, environment);
-    return arguments;
+    return splitWords(line, &environment);
 }
 
 } // namespace StringUtils

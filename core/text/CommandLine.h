@@ -5,9 +5,9 @@
 #include <QStringList>
 
 // Command lines typed into settings (Java arguments, wrapper, pre-launch and post-exit
-// commands, world tools) become argument lists here. No shell is ever involved: quoting only
-// groups white space, and variable references are replaced by plain text that is never
-// scanned again. The first argument is the program.
+// commands, world tools) become argument lists here. No shell is ever involved: quoting groups
+// white space, apostrophes also keep variable references as written, and the other references
+// are replaced by plain text that is never scanned again. The first argument is the program.
 namespace StringUtils {
 
 // Splits at white space outside quotes. Double quotes or apostrophes group (and may open and
@@ -19,8 +19,9 @@ QStringList splitArguments(const QString &line);
 // or missing stays as written; there is no escape for a dollar sign.
 QString expandVariables(const QString &text, const QProcessEnvironment &environment);
 
-// splitArguments, then expandVariables on each argument on its own, so a value with blanks
-// stays one argument.
+// splitArguments, with expandVariables on the text outside quotes and in double quotes but
+// never on the text in apostrophes, as a shell does. A value is expanded inside its argument, so a value with blanks
+// stays one argument; a quote ends a reference ("$A"B is A's value and B).
 QStringList splitAndExpandArguments(const QString &line, const QProcessEnvironment &environment);
 
 } // namespace StringUtils

@@ -606,11 +606,11 @@ bool InstanceList::trashInstance(const QString &idOrUuid)
     }
     const QString id = instance->id();
     qDebug() << "Will trash instance" << id;
-    const QString group = m_groups.takeRecord(id);
-    writeGroupFile();
-
-    if (!m_trash.trashFolder(id, instance->instanceRoot(), group))
+    // The group goes only with the folder: an instance that stays keeps its group.
+    if (!m_trash.trashFolder(id, instance->instanceRoot(), m_groups.groupOf(id)))
         return false;
+    m_groups.takeRecord(id);
+    writeGroupFile();
     m_trash.trashShortcuts(id, instance->uuid(), instance->readShortcuts());
     return true;
 }
@@ -637,15 +637,15 @@ void InstanceList::deleteInstance(const QString &idOrUuid)
         return;
     }
     const QString id = instance->id();
-    m_groups.takeRecord(id);
-    writeGroupFile();
-
     qDebug() << "Will delete instance" << id;
-    // A linked instance folder goes as the link; what it leads to stays.
+    // A linked instance folder goes as the link; what it leads to stays. The group goes only
+    // with the folder: what is left of one that could not be removed keeps its group.
     if (!FS::removePath(instance->instanceRoot())) {
         qWarning() << "Deletion of instance" << id << "has not been completely successful...";
         return;
     }
+    m_groups.takeRecord(id);
+    writeGroupFile();
     qDebug() << "Instance" << id << "has been deleted by the launcher.";
     InstanceTrash::deleteShortcuts(id, instance->uuid(), instance->readShortcuts());
 }

@@ -16,6 +16,9 @@ QProcessEnvironment testEnvironment()
     environment.insert("DOLLAR", "$HOME");
     environment.insert("SPACED", "x y");
     environment.insert("\u00c4", "umlaut");
+    environment.insert("QUOTED", "a' 'b");
+    // A pack can name itself so; pasted into a shell script, the name would run.
+    environment.insert("INST_NAME", "x'\"$(touch pwned)`touch pwned`; touch pwned #");
     return environment;
 }
 
@@ -94,7 +97,21 @@ private slots:
 
         QTest::newRow("empty") << "" << QStringList();
         QTest::newRow("value with blanks stays one argument") << "run $SPACED" << QStringList{"run", "x y"};
-        QTest::newRow("quoted argument is expanded") << "'$HOME/a b' c" << QStringList{"/h/a b", "c"};
+        QTest::newRow("double-quoted argument is expanded") << "\"$HOME/a b\" c" << QStringList{"/h/a b", "c"};
+        QTest::newRow("apostrophes keep a reference") << "'$HOME/a b' c" << QStringList{"$HOME/a b", "c"};
+        QTest::newRow("apostrophes keep a braced reference") << "'${HOME}'" << QStringList{"${HOME}"};
+        QTest::newRow("apostrophes within a word") << "x'$A'$B\"$A\"" << QStringList{"x$A21"};
+        QTest::newRow("quote ends a name") << "\"$A\"B $A'B'" << QStringList{"1B", "1B"};
+        QTest::newRow("apostrophe inside double quotes is plain") << "\"it's $A\"" << QStringList{"it's 1"};
+        QTest::newRow("double quotes inside apostrophes are plain") << "'say \"$A\"'" << QStringList{"say \"$A\""};
+        QTest::newRow("escaped apostrophe inside apostrophes") << "'a\\'$A'" << QStringList{"a'$A"};
+        QTest::newRow("unclosed apostrophe keeps the rest") << "x '$A b" << QStringList{"x", "$A b"};
+        QTest::newRow("value with quotes is not split again") << "$QUOTED" << QStringList{"a' 'b"};
+        QTest::newRow("empty quotes give no argument") << "'' \"\"" << QStringList();
+        QTest::newRow("shell script in apostrophes")
+            << "sh -c 'echo \"$INST_NAME\"'" << QStringList{"sh", "-c", "echo \"$INST_NAME\""};
+        QTest::newRow("hostile value stays one argument")
+            << "echo $INST_NAME" << QStringList{"echo", "x'\"$(touch pwned)`touch pwned`; touch pwned #"};
         QTest::newRow("unset reference stays") << "tool $NOPE" << QStringList{"tool", "$NOPE"};
     }
 

@@ -2,6 +2,7 @@
 
 #include "minecraft/auth/UseClaim.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/PinnedFile.h"
 #include "tests/common/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -18,9 +19,6 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -66,50 +64,6 @@ MinecraftAccount::Ptr certainAccount(const QString &name, int hoursLeft)
     account->accountData().gameToken.notAfter = fixedNow.addSecs(hoursLeft * 3600);
     return account;
 }
-
-// Makes renaming the file fail while it lives: the folder made read-only, or for root, whom
-// file rights do not stop, the file made immutable.
-class RenameBlocker {
-public:
-    explicit RenameBlocker(const QString &path) : m_path(path), m_folder(QFileInfo(path).absolutePath())
-    {
-        if (geteuid() != 0) {
-            m_blocked = QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            return;
-        }
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        int flags = 0;
-        if (m_fd < 0 || ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
-            return;
-        flags |= FS_IMMUTABLE_FL;
-        m_blocked = ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ~RenameBlocker()
-    {
-        if (geteuid() != 0) {
-            QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            return;
-        }
-        if (m_fd < 0)
-            return;
-        int flags = 0;
-        if (ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(m_fd);
-    }
-    RenameBlocker(const RenameBlocker &) = delete;
-    RenameBlocker &operator=(const RenameBlocker &) = delete;
-
-    bool blocked() const { return m_blocked; }
-
-private:
-    QString m_path;
-    QString m_folder;
-    int m_fd = -1;
-    bool m_blocked = false;
-};
 
 } // namespace
 
@@ -264,8 +218,8 @@ private slots:
         QVERIFY(!list.readAccountsFile());
         LogCapture log;
         {
-            RenameBlocker blocker(m_path);
-            if (!blocker.blocked())
+            PinnedFile pin(m_path);
+            if (!pin.pinned())
                 QSKIP("This file system cannot keep the file from being renamed");
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be renamed to"));
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be renamed to"));

@@ -1,6 +1,7 @@
 #include "core/files/ShellLink.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
+#include "tests/common/PinnedFile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
@@ -139,12 +140,36 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Trash of instance .* has not been completely successful")));
         QVERIFY(!list.trashInstance(QStringLiteral("pack")));
         QVERIFY(QFileInfo::exists(root));
-        QCOMPARE(list.groupNameOf(QStringLiteral("pack")), QString());
+        // The instance stays, and so does its group, in memory and in the file.
+        QCOMPARE(list.groupNameOf(QStringLiteral("pack")), QStringLiteral("G"));
+        QVERIFY(TestFiles::read(fixture.path(QStringLiteral("instgroups.json"))).contains("pack"));
         QVERIFY(!list.canUndoTrash());
 
         list.deleteInstance(QStringLiteral("pack"));
         QVERIFY(!QFileInfo::exists(root));
         QVERIFY(!QFileInfo::exists(launcher));
+        QVERIFY(!TestFiles::read(fixture.path(QStringLiteral("instgroups.json"))).contains("pack"));
+    }
+
+    void failedDeletionKeepsTheGroup()
+    {
+        InstanceFixture fixture;
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("pack")));
+        const QString world = fixture.path(QStringLiteral("instances/pack/saves/world.dat"));
+        QVERIFY(TestFiles::write(world, "world"));
+        InstanceList &list = makeList(fixture);
+        list.assignGroup(QStringLiteral("pack"), QStringLiteral("G"));
+        {
+            PinnedFile pin(world);
+            if (!pin.pinned())
+                QSKIP("This file system cannot keep the file from being removed");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to remove files")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Deletion of instance .* has not been completely successful")));
+            list.deleteInstance(QStringLiteral("pack"));
+        }
+        QCOMPARE(TestFiles::read(world), QByteArray("world"));
+        QCOMPARE(list.groupNameOf(QStringLiteral("pack")), QStringLiteral("G"));
+        QVERIFY(TestFiles::read(fixture.path(QStringLiteral("instgroups.json"))).contains("pack"));
     }
 
     void deletingALinkedFolderKeepsWhatItLeadsTo()

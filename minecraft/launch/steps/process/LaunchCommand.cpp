@@ -20,15 +20,16 @@ void LaunchCommand::setWorkdir(const QString &folder)
 void LaunchCommand::executeTask()
 {
     // The words are expanded one by one, so a value holding blanks stays one argument and never
-    // turns into more of the command.
+    // turns into more of the command. The instance's values are also in the command's
+    // environment, where a script in apostrophes reads them.
     QStringList words = StringUtils::splitAndExpandArguments(m_command, m_process.processEnvironment());
-    emit logLine(tr("Running %1 command: %2").arg(m_label, words.join(QLatin1Char(' '))), MessageLevel::Launcher);
+    // Blanks or empty quotes are no words, and no words are no command, as an empty setting is.
     if (words.isEmpty()) {
-        const QString text = tr("%1 command is empty, skipping.").arg(m_label);
-        emit logLine(text, MessageLevel::Fatal);
-        emitFailed(text);
+        emit logLine(tr("%1 command is empty, skipping.").arg(m_label), MessageLevel::Launcher);
+        emitSucceeded();
         return;
     }
+    emit logLine(tr("Running %1 command: %2").arg(m_label, words.join(QLatin1Char(' '))), MessageLevel::Launcher);
     const QString program = words.takeFirst();
     m_process.start(program, words, QIODevice::ReadWrite);
 }

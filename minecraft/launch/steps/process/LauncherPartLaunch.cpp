@@ -122,10 +122,6 @@ void LauncherPartLaunch::executeTask()
     m_process.setDetachable(true);
     qDebug().noquote() << "Game command line:" << arguments.join(QLatin1Char(' '));
 
-    if (game->wrapperCommand().trimmed().isEmpty()) {
-        m_process.start(java, arguments, QIODevice::ReadWrite);
-        return;
-    }
     startWithWrapper(*game, java, arguments);
 }
 
@@ -154,6 +150,11 @@ void LauncherPartLaunch::startWithWrapper(MinecraftInstance &game, const QString
 {
     const QString wrapper = game.wrapperCommand().trimmed();
     QStringList words = StringUtils::splitAndExpandArguments(wrapper, game.launchEnvironment());
+    // Blanks or empty quotes are no words, and no words are no wrapper, as with the other commands.
+    if (words.isEmpty()) {
+        m_process.start(java, arguments, QIODevice::ReadWrite);
+        return;
+    }
     const QString program = words.takeFirst();
     if (QStandardPaths::findExecutable(program).isEmpty()) {
         failWith(QStringLiteral("The wrapper command \"%1\" couldn't be found.").arg(program),

@@ -48,6 +48,7 @@ private:
     void failWith(const QString &logLine, const QString &reason);
     // The arguments after the Java binary; empty after a failure was reported.
     QStringList javaCommandLine(MinecraftInstance &instance, const QString &launcherJar, const QString &legacyJar);
+    // Starts Java, through the instance's wrapper command when it has one.
     void startWithWrapper(MinecraftInstance &instance, const QString &java, const QStringList &arguments);
     void watchForGameWindow();
     void gameEnded(bool clean);

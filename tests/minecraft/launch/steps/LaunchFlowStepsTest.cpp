@@ -52,9 +52,11 @@ public:
     QProcessEnvironment launchEnvironment() override
     {
         QProcessEnvironment environment;
-        environment.insert(QStringLiteral("INST_NAME"), QStringLiteral("My World"));
+        environment.insert(QStringLiteral("INST_NAME"), name);
         return environment;
     }
+
+    QString name = QStringLiteral("My World");
 };
 
 } // namespace
@@ -154,44 +156,69 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("failure"); // empty: succeeds
-        QTest::newRow("exit 0") << "/bin/sh -c 'exit 0'" << QString();
-        QTest::newRow("exit 3") << "/bin/sh -c 'exit 3'" << "Pre-Launch command failed with code 3.\n\n";
-        QTest::newRow("only spaces") << "   " << "Pre-Launch command is empty, skipping.";
-        QTest::newRow("no such program") << "/nonexistent/program" << "Pre-Launch command failed with code 0.\n\n";
+        QTest::addColumn<QString>("lastLine");
+        const QString ran = QStringLiteral("Launcher|Pre-Launch command ran successfully.\n\n");
+        const QString skipped = QStringLiteral("Launcher|Pre-Launch command is empty, skipping.");
+        QTest::newRow("exit 0") << "/bin/sh -c 'exit 0'" << QString() << ran;
+        QTest::newRow("exit 3") << "/bin/sh -c 'exit 3'" << "Pre-Launch command failed with code 3.\n\n"
+                                << "Fatal|Pre-Launch command failed with code 3.\n\n";
+        QTest::newRow("only spaces") << "   " << QString() << skipped;
+        QTest::newRow("empty quotes") << " '' \"\" " << QString() << skipped;
+        QTest::newRow("no such program") << "/nonexistent/program" << "Pre-Launch command failed with code 0.\n\n"
+                                         << "Fatal|Pre-Launch command failed with code 0.\n\n";
     }
 
     void launchCommandRunsTheCommand()
     {
         QFETCH(QString, command);
         QFETCH(QString, failure);
+        QFETCH(QString, lastLine);
         LaunchCommand step(m_launch.get(), command, "Pre-Launch");
         StepLog log(&step);
         TaskEndRecorder end(&step);
         step.start();
         QTRY_VERIFY(end.ended());
         QCOMPARE(end.events, TaskEndRecorder::endedWith(failure.isEmpty() ? "succeeded" : "failed"));
-        if (failure.isEmpty()) {
-            QCOMPARE(log.lines.last(), QStringLiteral("Launcher|Pre-Launch command ran successfully.\n\n"));
-        } else {
-            QCOMPARE(step.failReason(), failure);
-            QCOMPARE(log.lines.last(), "Fatal|" + failure);
-        }
+        QCOMPARE(step.failReason(), failure.isEmpty() ? QString("") : failure);
+        QCOMPARE(log.lines.last(), lastLine);
     }
 
-    void launchCommandExpandsWordsInTheLaunchEnvironment()
+    // An unquoted value is expanded and stays one argument. A pack picks its own name, so a
+    // script in apostrophes gets the value only as data, from its environment.
+    void launchCommandPassesInstanceValues_data()
     {
-        // The expanded value holds a blank and stays one argument; the command runs in its folder.
-        LaunchCommand step(m_launch.get(), R"(/bin/sh -c 'printf "%s|%s" "$1" "$#" > out.txt' sh $INST_NAME)",
-                           "Post-Launch");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("logged"); // the words run
+        const QString script = QStringLiteral(R"(/bin/sh -c 'printf "%s" "$INST_NAME" > out.txt')");
+        const QString scriptWords = QStringLiteral(R"(/bin/sh -c printf "%s" "$INST_NAME" > out.txt)");
+        QTest::newRow("value with a blank")
+            << "My World" << R"(/bin/sh -c 'printf "%s|%s" "$1" "$#" > out.txt' sh $INST_NAME)" << "My World|1"
+            << R"(/bin/sh -c printf "%s|%s" "$1" "$#" > out.txt sh My World)";
+        QTest::newRow("command substitution in apostrophes") << "$(touch pwned)" << script << "$(touch pwned)" << scriptWords;
+        QTest::newRow("backticks in apostrophes") << "`touch pwned`" << script << "`touch pwned`" << scriptWords;
+        QTest::newRow("name closing the script's quotes")
+            << "\"; touch pwned; \"" << script << "\"; touch pwned; \"" << scriptWords;
+    }
+
+    void launchCommandPassesInstanceValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, output);
+        QFETCH(QString, logged);
+        m_instance->name = name;
+        LaunchCommand step(m_launch.get(), command, "Post-Launch");
         step.setWorkdir(m_dir->path());
         StepLog log(&step);
         TaskEndRecorder end(&step);
         step.start();
         QTRY_VERIFY(end.ended());
         QVERIFY2(step.wasSuccessful(), qPrintable(log.lines.join('\n')));
-        QCOMPARE(TestFiles::read(m_dir->filePath("out.txt")), QByteArray("My World|1"));
-        QCOMPARE(log.lines.first(), QStringLiteral("Launcher|Running Post-Launch command: /bin/sh -c printf \"%s|%s\" "
-                                                   "\"$1\" \"$#\" > out.txt sh My World"));
+        QCOMPARE(QString::fromUtf8(TestFiles::read(m_dir->filePath("out.txt"))), output);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("pwned")));
+        QCOMPARE(log.lines.first(), "Launcher|Running Post-Launch command: " + logged);
     }
 
     void launchCommandAbortEndsTheCommand()

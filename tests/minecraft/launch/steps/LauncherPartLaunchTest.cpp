@@ -122,6 +122,9 @@ private slots:
     void legacyLaunchPutsLegacyLibraryFirst();
     void nonZeroExitIsCrash();
     void runsThroughWrapper();
+    void wrapperOfNoWordsIsNoWrapper_data();
+    void wrapperOfNoWordsIsNoWrapper();
+    void wrapperScriptReadsInstanceValuesAsData();
     void failsBeforeStarting_data();
     void failsBeforeStarting();
     void abortBeforeProceedEndsGame();
@@ -189,6 +192,49 @@ void LauncherPartLaunchTest::runsThroughWrapper()
     QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
     QVERIFY(launch.log.contains(QStringLiteral("Wrapper command is:\nenv CUSTOM_VARIABLE=wrapped-$INST_ID\n\n")));
     QVERIFY(launch.reported(QStringLiteral("env")).contains(QStringLiteral("CUSTOM_VARIABLE=wrapped-inst")));
+}
+
+void LauncherPartLaunchTest::wrapperOfNoWordsIsNoWrapper_data()
+{
+    QTest::addColumn<QString>("wrapper");
+    QTest::newRow("apostrophes") << "''";
+    QTest::newRow("double quotes") << "\"\"";
+    QTest::newRow("several empty quotes") << " '' \"\"  ";
+}
+
+void LauncherPartLaunchTest::wrapperOfNoWordsIsNoWrapper()
+{
+    QFETCH(QString, wrapper);
+    GameLaunch launch;
+    QVERIFY(launch.ready());
+    launch.instance().settingsObject()->setValue(QStringLiteral("OverrideCommands"), true);
+    launch.instance().settingsObject()->setValue(QStringLiteral("WrapperCommand"), wrapper);
+    launch.start();
+    QVERIFY(launch.waitForEnd());
+    QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
+    QVERIFY(!launch.reported(QStringLiteral("arg")).isEmpty());
+    QVERIFY(launch.log.filter(QStringLiteral("Wrapper command")).isEmpty());
+}
+
+// The wrapper runs with the instance's values in its environment; a script in apostrophes reads
+// a hostile name from there as data, and the name never becomes part of the script.
+void LauncherPartLaunchTest::wrapperScriptReadsInstanceValuesAsData()
+{
+    GameLaunch launch;
+    QVERIFY(launch.ready());
+    const QString name = QStringLiteral("Pack\"; touch pwned; \"$(touch pwned)");
+    launch.instance().assignName(name);
+    launch.instance().settingsObject()->setValue(QStringLiteral("OverrideCommands"), true);
+    launch.instance().settingsObject()->setValue(
+        QStringLiteral("WrapperCommand"),
+        QStringLiteral(R"(/bin/sh -c 'printf "%s|%s" "$INST_NAME" "$INST_ID" > wrapper-saw.txt; exec "$@"' wrapper)"));
+    launch.start();
+    QVERIFY(launch.waitForEnd());
+    QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
+    const QString gameFolder = launch.instance().gameFolder();
+    QCOMPARE(QString::fromUtf8(TestFiles::read(gameFolder + QStringLiteral("/wrapper-saw.txt"))), name + QStringLiteral("|inst"));
+    QVERIFY(!QFileInfo::exists(gameFolder + QStringLiteral("/pwned")));
+    QVERIFY(!launch.reported(QStringLiteral("arg")).isEmpty());
 }
 
 void LauncherPartLaunchTest::failsBeforeStarting_data()
