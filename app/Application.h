@@ -69,6 +69,10 @@ public:
 
     Status status() const { return m_status; }
 
+    // The program's names and version, and when it quits. Needs no application object, so the
+    // command line can be answered before one is made.
+    static void setIdentity();
+
     // AppServices
     SettingsObject *globalSettings() override;
     QNetworkAccessManager *network() override;
@@ -171,7 +175,6 @@ private:
     };
 
     // Start-up steps, in the order the constructor runs them
-    void setIdentity();
     bool parseCommandLine();
     bool enterDataFolder();
     bool handOverToRunningProcess();

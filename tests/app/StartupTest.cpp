@@ -42,8 +42,13 @@ private:
         env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         env.insert("HARNESS_PROMPTS", m_home.filePath("prompts"));
         env.remove("VELTRANECLIENT_DATA_DIR");
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            env.insert(it.key(), it.value().toString());
+        // A null value takes the variable away.
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value().toString());
+        }
         return env;
     }
 
@@ -103,22 +108,33 @@ private slots:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Launch the specified instance (by instance ID)";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << BuildInfo::current().versionText();
-        QTest::newRow("world without launch") << QStringList{"--world", "w"} << 1
+        const QString helpLine = "Launch the specified instance (by instance ID)";
+        const QString version = BuildInfo::current().versionText();
+        QTest::newRow("help") << QStringList{"--help"} << true << 0 << helpLine;
+        QTest::newRow("version") << QStringList{"--version"} << true << 0 << version;
+        QTest::newRow("world without launch") << QStringList{"--world", "w"} << true << 1
                                               << "--server, --profile and --offline can only be used in combination with --launch!";
-        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << 1 << "Unknown option";
-        QTest::newRow("missing value") << QStringList{"--launch"} << 1 << "Missing value after";
+        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << true << 1 << "Unknown option";
+        QTest::newRow("missing value") << QStringList{"--launch"} << true << 1 << "Missing value after";
+        // Asked on a machine without a display, or over a plain remote shell.
+        QTest::newRow("help without a display") << QStringList{"--help"} << false << 0 << helpLine;
+        QTest::newRow("short help without a display") << QStringList{"-h"} << false << 0 << "Usage: ";
+        QTest::newRow("version without a display") << QStringList{"--version"} << false << 0 << version;
     }
 
     void commandLine()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
-        const Outcome outcome = run(VELTRANE_PROGRAM, arguments);
+        QVariantMap noDisplay;
+        if (!display)
+            noDisplay = {{"QT_QPA_PLATFORM", QVariant()}, {"DISPLAY", QVariant()}, {"WAYLAND_DISPLAY", QVariant()}};
+        const Outcome outcome = run(VELTRANE_PROGRAM, arguments, noDisplay);
         QCOMPARE(outcome.exitCode, exitCode);
         QVERIFY2((outcome.out + outcome.err).contains(output.toUtf8()), outcome.out + outcome.err);
     }
