@@ -34,8 +34,13 @@ public:
 
     // "qz" and the first 12 hexadecimal digits of the SHA-1 of "<data folder>-<version>".
     static QString identifier(const QString &dataPath, const QString &versionText);
-    // The full path of the socket for an identifier.
+    // The full path of the socket for an identifier; empty when no safe folder could be had.
     static QString socketPathFor(const QString &id);
+    // The folder of the sockets below base (the runtime folder, or the temporary folder
+    // without one): base/<application name>, made when missing, when it is a folder of this
+    // user's alone (see PrivateFolder::ensure). Otherwise a fresh private folder in the
+    // temporary folder, with a warning; empty when not even that can be made.
+    static QString socketFolderIn(const QString &base);
 
     // True when another process holds the data folder. Otherwise this process takes the lock
     // (kept until the peer goes) and starts listening.
