@@ -241,6 +241,12 @@ bool Application::handOverToRunningProcess()
     // One lock for the data folder, whatever the version: two programs never share its files.
     const QString lockFile = FS::joinPaths(m_dataPath, BuildInfo::current().applicationName + QStringLiteral(".lock"));
     m_peer = new LocalPeer(this, m_identifier, lockFile);
+    // Unable to open the lock, the process cannot tell whether another one serves the folder;
+    // handing over to nobody would only hide the reason.
+    if (const QString error = m_peer->lockFileError(); !error.isEmpty()) {
+        reportFatalError(DataFolder::lockFailedTitle(), DataFolder::lockFailedText(lockFile, error));
+        return false;
+    }
     connect(m_peer, &LocalPeer::messageReceived, this, &Application::messageReceived);
     if (!m_peer->isSecondary())
         return true;

@@ -53,8 +53,8 @@ LocalPeer::LocalPeer(QObject *parent, const QString &id, const QString &lockFile
     : QObject(parent), m_id(id), m_socketName(socketPathFor(id)), m_server(std::make_unique<QLocalServer>()),
       m_lockFile(std::make_unique<LockedFile>(lockFilePath))
 {
-    // A failure shows later, when locking reports the file is not open.
-    m_lockFile->open(QIODevice::ReadWrite);
+    if (!m_lockFile->open(QIODevice::ReadWrite))
+        m_lockFileError = m_lockFile->errorString();
 }
 
 LocalPeer::~LocalPeer() = default;
@@ -102,7 +102,8 @@ bool LocalPeer::isListening() const
 
 bool LocalPeer::isSecondary()
 {
-    if (m_lockFile->lockMode() != LockedFile::LockMode::None)
+    // Without the lock file nothing can be told: the caller reports lockFileError().
+    if (!m_lockFile->isOpen() || m_lockFile->lockMode() != LockedFile::LockMode::None)
         return false;
     if (!m_lockFile->lock())
         return true;

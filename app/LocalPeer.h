@@ -43,8 +43,12 @@ public:
     static QString socketFolderIn(const QString &base);
 
     // True when another process holds the data folder. Otherwise this process takes the lock
-    // (kept until the peer goes) and starts listening.
+    // (kept until the peer goes) and starts listening. False as well, taking nothing, when the
+    // lock file could not be opened (see lockFileError()).
     bool isSecondary();
+    // Why the data folder's lock file could not be opened; empty when it is open. Without it
+    // the peer can neither take the data folder nor tell whether another process holds it.
+    QString lockFileError() const { return m_lockFileError; }
 
     // Sends one message to the process that holds the data folder and waits for its "ack"
     // (at most a few seconds: the sending process has nothing else to do). Fails with the
@@ -69,5 +73,6 @@ private:
     QString m_socketName;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<LockedFile> m_lockFile;
+    QString m_lockFileError;
     int m_receiveTimeoutMs = defaultReceiveTimeoutMs;
 };

@@ -142,6 +142,21 @@ private slots:
         }
     }
 
+    // A read-only data folder, or a folder in the lock file's place, leaves the lock unopened:
+    // the peer then claims neither role and says why.
+    void unopenableLockFileIsReported()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QVERIFY(QDir().mkdir(dir.filePath("data.lock")));
+        LocalPeer peer(nullptr, QStringLiteral("qz") + QUuid::createUuid().toString(QUuid::Id128).left(12),
+                       dir.filePath("data.lock"));
+        QVERIFY(!peer.lockFileError().isEmpty());
+        QVERIFY(!peer.isSecondary());
+        QVERIFY(!peer.isListening());
+        QVERIFY(!peer.forwardMessage("x"));
+    }
+
     void messageJson_data()
     {
         QTest::addColumn<QByteArray>("bytes");

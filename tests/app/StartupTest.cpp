@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 struct Outcome {
@@ -185,6 +187,38 @@ private slots:
         QVERIFY2(shown.at(0).startsWith("The launcher data folder could not be created.|The launcher data folder could "
                                         "not be created.\\n\\nMake sure you have the right permissions"),
                  qPrintable(shown.at(0)));
+    }
+
+    // A data folder the user may not write to leaves the lock file unopened; a folder in its
+    // place does so even for a privileged user.
+    void lockFileThatCannotBeOpenedIsADataFolderError_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("lock path is a folder") << false;
+        QTest::newRow("read-only data folder") << true;
+    }
+
+    void lockFileThatCannotBeOpenedIsADataFolderError()
+    {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("modes do not stop a privileged user");
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        const QString lockPath = data.filePath("VeltraneClient.lock");
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        else
+            QVERIFY(QDir().mkdir(lockPath));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()});
+        QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(!outcome.err.contains("Unable to redirect"), outcome.err);
+        const QStringList shown = prompts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).startsWith("The launcher data folder could not be locked.|"), qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(0).contains("The lock file " + lockPath + " could not be opened: "), qPrintable(shown.at(0)));
     }
 
     void updateMarkers_data()
