@@ -173,6 +173,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
         installEventFilter(new ToolTipFilter(this));
     m_themes->applySavedThemes(true);
     runStartupAction();
+    deliverHeldMessages();
 }
 
 // The log handler goes first, so nothing logged during teardown reaches a destroyed log. Then
@@ -780,6 +781,13 @@ void Application::runStartupAction()
     }
 }
 
+void Application::deliverHeldMessages()
+{
+    const QList<QByteArray> held = std::exchange(m_heldMessages, {});
+    for (const QByteArray &message : held)
+        messageReceived(message);
+}
+
 bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarget::Ptr target,
                          MinecraftAccount::Ptr account, const QString &offlineName)
 {
@@ -1004,36 +1012,30 @@ bool Application::event(QEvent *event)
 
 void Application::messageReceived(const QByteArray &message)
 {
+    // A start-up box runs an event loop of its own, so a second process may get its command
+    // acknowledged before this one is ready for it: the command waits for the start-up's end.
+    if (m_status != Ready) {
+        qDebug() << "Received message" << message << "while still initializing. It is handled once ready.";
+        m_heldMessages.append(message);
+        return;
+    }
     ApplicationMessage received;
     if (const auto read = received.fromJson(message); !read) {
         qWarning() << "Received invalid message:" << read.error();
         return;
     }
 
-    // Before the start-up action only imports through our own link scheme pass. Schemes are
-    // kept in lower case and the executable name has capitals, so in practice none does.
-    const QString url = received.args.value(QStringLiteral("url"));
-    const auto importUrl = [&url] {
-        return QFileInfo::exists(url) ? QUrl::fromLocalFile(QFileInfo(url).absoluteFilePath())
-                                      : QUrl::fromUserInput(url, QString());
-    };
-    if (m_status != Ready) {
-        const bool ownScheme = received.command == QLatin1String("import") && !url.isEmpty() &&
-                               importUrl().scheme() == BuildInfo::current().executableName;
-        if (!ownScheme) {
-            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
-            return;
-        }
-    }
-
     if (received.command == QLatin1String("activate")) {
         openMainWindow();
     } else if (received.command == QLatin1String("import")) {
+        const QString url = received.args.value(QStringLiteral("url"));
         if (url.isEmpty()) {
             qWarning() << "Received" << received.command << "message without a zip path/URL.";
             return;
         }
-        openMainWindow()->openUrlOrFile({importUrl()});
+        const QUrl target = QFileInfo::exists(url) ? QUrl::fromLocalFile(QFileInfo(url).absoluteFilePath())
+                                                   : QUrl::fromUserInput(url, QString());
+        openMainWindow()->openUrlOrFile({target});
     } else if (received.command == QLatin1String("launch")) {
         handleLaunchMessage(received.args);
     } else {

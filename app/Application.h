@@ -193,6 +193,8 @@ private:
     void createProfilers();
     bool handleUpdateMarkers();
     void runStartupAction();
+    // Handles the messages that arrived before the start-up was done, in their order.
+    void deliverHeldMessages();
 
     void reportFatalError(const QString &title, const QString &text);
     // Ends the event loop with the code as soon as it runs (at once when it runs already).
@@ -262,6 +264,7 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QPointer<ViewLogWindow> m_logWindow;
     QPointer<LocalPeer> m_peer; // child
+    QList<QByteArray> m_heldMessages;
 
     CommandLineOptions m_options;
     std::unique_ptr<QFile> m_logFile;

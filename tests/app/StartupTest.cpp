@@ -283,6 +283,32 @@ private slots:
         QVERIFY2(log(data.path()).contains(logged), qPrintable(log(data.path())));
     }
 
+    // A start-up box runs an event loop: a second process's command is acknowledged meanwhile,
+    // and must be carried out once the start-up is done.
+    void commandSentDuringAStartupBoxIsHandledOnceReady()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("instances/inst/instance.cfg"), "InstanceType=OneSix\nname=Inst\n"));
+        // A lock left by an update makes the first process ask, in a box that stays open until
+        // the second process's command has arrived.
+        QVERIFY(TestFiles::write(data.filePath(UpdateMarkers::lockFileName()), "from=1.0.0\nto=1.1.0\n"));
+        QProcess first;
+        first.setProcessEnvironment(environment(
+            {{"HARNESS_BOXES_WAIT_FOR_MESSAGE", 1}, {"HARNESS_ANSWERS", "Ignore"}, {"HARNESS_LAUNCHES", "succeed"}}));
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(HARNESS_PROGRAM, {"-d", data.path()});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts().isEmpty(), 15000);
+        QVERIFY2(prompts().at(0).startsWith("Update In Progress|"), qPrintable(prompts().at(0)));
+
+        const Outcome second = run(VELTRANE_PROGRAM, {"-d", data.path(), "--launch", "inst"});
+        QCOMPARE(second.exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("Harness: launching inst"), 15000);
+        QVERIFY(log(data.path()).contains("<> Main window shown."));
+        stop(first);
+    }
+
     void secondProcessHandsOverItsCommand()
     {
         QTemporaryDir data;
