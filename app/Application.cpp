@@ -62,6 +62,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -904,6 +905,10 @@ MainWindow *Application::openMainWindow()
         m_mainWindow->restoreState(state);
     if (!geometry.isEmpty())
         m_mainWindow->restoreGeometry(geometry);
+    // The layout's size limits are set while the window is not made yet, so it is made with
+    // them: set on a made window they are a change to pass on, which not every platform can.
+    if (QLayout *layout = m_mainWindow->layout())
+        layout->activate();
     m_mainWindow->show();
     m_mainWindow->checkInstallLocation();
     connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);

@@ -309,6 +309,25 @@ private slots:
         stop(first);
     }
 
+    // What a new user's first run writes: nothing that looks like a problem, and no line with
+    // a made-up source location.
+    void firstStartLogsNothingAlarming()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        const QString text = log(data.path());
+        QVERIFY2(text.contains("<> Main window shown."), qPrintable(text));
+        static const QRegularExpression alarmingLevel(QStringLiteral("^ *\\d+\\.\\d+ (Warning|Critical|Fatal):"));
+        QStringList alarming;
+        for (const QString &line : text.split('\n')) {
+            if (alarmingLevel.match(line).hasMatch() || line.contains("(unknown:0)"))
+                alarming.append(line);
+        }
+        QVERIFY2(alarming.isEmpty(), qPrintable(alarming.join('\n')));
+    }
+
     void secondProcessHandsOverItsCommand()
     {
         QTemporaryDir data;
