@@ -1,5 +1,7 @@
 #include "platform/PrivateFolder.h"
 
+#include "platform/linux/Descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -25,23 +27,6 @@ QString systemReason(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// Closes the descriptor however the checks end.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 bool ensure(const QString &path, QString *error)
@@ -54,7 +39,7 @@ bool ensure(const QString &path, QString *error)
     // without following a link: whatever is renamed or swapped meanwhile, they concern the
     // folder that is used.
     const Descriptor folder(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0) {
+    if (!folder.valid()) {
         const int number = errno;
         if (number == ELOOP)
             return fail(error, QStringLiteral("it is a link"));
