@@ -62,6 +62,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QLayout>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -173,6 +174,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
         installEventFilter(new ToolTipFilter(this));
     m_themes->applySavedThemes(true);
     runStartupAction();
+    deliverHeldMessages();
 }
 
 // The log handler goes first, so nothing logged during teardown reaches a destroyed log. Then
@@ -241,6 +243,12 @@ bool Application::handOverToRunningProcess()
     // One lock for the data folder, whatever the version: two programs never share its files.
     const QString lockFile = FS::joinPaths(m_dataPath, BuildInfo::current().applicationName + QStringLiteral(".lock"));
     m_peer = new LocalPeer(this, m_identifier, lockFile);
+    // Unable to open the lock, the process cannot tell whether another one serves the folder;
+    // handing over to nobody would only hide the reason.
+    if (const QString error = m_peer->lockFileError(); !error.isEmpty()) {
+        reportFatalError(DataFolder::lockFailedTitle(), DataFolder::lockFailedText(lockFile, error));
+        return false;
+    }
     connect(m_peer, &LocalPeer::messageReceived, this, &Application::messageReceived);
     if (!m_peer->isSecondary())
         return true;
@@ -774,6 +782,13 @@ void Application::runStartupAction()
     }
 }
 
+void Application::deliverHeldMessages()
+{
+    const QList<QByteArray> held = std::exchange(m_heldMessages, {});
+    for (const QByteArray &message : held)
+        messageReceived(message);
+}
+
 bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarget::Ptr target,
                          MinecraftAccount::Ptr account, const QString &offlineName)
 {
@@ -890,6 +905,10 @@ MainWindow *Application::openMainWindow()
         m_mainWindow->restoreState(state);
     if (!geometry.isEmpty())
         m_mainWindow->restoreGeometry(geometry);
+    // The layout's size limits are set while the window is not made yet, so it is made with
+    // them: set on a made window they are a change to pass on, which not every platform can.
+    if (QLayout *layout = m_mainWindow->layout())
+        layout->activate();
     m_mainWindow->show();
     m_mainWindow->checkInstallLocation();
     connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);
@@ -998,36 +1017,30 @@ bool Application::event(QEvent *event)
 
 void Application::messageReceived(const QByteArray &message)
 {
+    // A start-up box runs an event loop of its own, so a second process may get its command
+    // acknowledged before this one is ready for it: the command waits for the start-up's end.
+    if (m_status != Ready) {
+        qDebug() << "Received message" << message << "while still initializing. It is handled once ready.";
+        m_heldMessages.append(message);
+        return;
+    }
     ApplicationMessage received;
     if (const auto read = received.fromJson(message); !read) {
         qWarning() << "Received invalid message:" << read.error();
         return;
     }
 
-    // Before the start-up action only imports through our own link scheme pass. Schemes are
-    // kept in lower case and the executable name has capitals, so in practice none does.
-    const QString url = received.args.value(QStringLiteral("url"));
-    const auto importUrl = [&url] {
-        return QFileInfo::exists(url) ? QUrl::fromLocalFile(QFileInfo(url).absoluteFilePath())
-                                      : QUrl::fromUserInput(url, QString());
-    };
-    if (m_status != Ready) {
-        const bool ownScheme = received.command == QLatin1String("import") && !url.isEmpty() &&
-                               importUrl().scheme() == BuildInfo::current().executableName;
-        if (!ownScheme) {
-            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
-            return;
-        }
-    }
-
     if (received.command == QLatin1String("activate")) {
         openMainWindow();
     } else if (received.command == QLatin1String("import")) {
+        const QString url = received.args.value(QStringLiteral("url"));
         if (url.isEmpty()) {
             qWarning() << "Received" << received.command << "message without a zip path/URL.";
             return;
         }
-        openMainWindow()->openUrlOrFile({importUrl()});
+        const QUrl target = QFileInfo::exists(url) ? QUrl::fromLocalFile(QFileInfo(url).absoluteFilePath())
+                                                   : QUrl::fromUserInput(url, QString());
+        openMainWindow()->openUrlOrFile({target});
     } else if (received.command == QLatin1String("launch")) {
         handleLaunchMessage(received.args);
     } else {

@@ -69,6 +69,10 @@ public:
 
     Status status() const { return m_status; }
 
+    // The program's names and version, and when it quits. Needs no application object, so the
+    // command line can be answered before one is made.
+    static void setIdentity();
+
     // AppServices
     SettingsObject *globalSettings() override;
     QNetworkAccessManager *network() override;
@@ -171,7 +175,6 @@ private:
     };
 
     // Start-up steps, in the order the constructor runs them
-    void setIdentity();
     bool parseCommandLine();
     bool enterDataFolder();
     bool handOverToRunningProcess();
@@ -190,6 +193,8 @@ private:
     void createProfilers();
     bool handleUpdateMarkers();
     void runStartupAction();
+    // Handles the messages that arrived before the start-up was done, in their order.
+    void deliverHeldMessages();
 
     void reportFatalError(const QString &title, const QString &text);
     // Ends the event loop with the code as soon as it runs (at once when it runs already).
@@ -259,6 +264,7 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QPointer<ViewLogWindow> m_logWindow;
     QPointer<LocalPeer> m_peer; // child
+    QList<QByteArray> m_heldMessages;
 
     CommandLineOptions m_options;
     std::unique_ptr<QFile> m_logFile;

@@ -173,10 +173,11 @@ QStringList appendEnvironmentJavaPaths(QStringList paths, const QProcessEnvironm
 {
     const QChar separator = QDir::listSeparator();
     const QString variable = BuildInfo::current().environmentName + QStringLiteral("_JAVA_PATHS");
-    const QStringList listed = environment.value(variable).split(separator);
+    // An unset variable, a doubled or a trailing separator name no path: nothing to probe.
+    const QStringList listed = environment.value(variable).split(separator, Qt::SkipEmptyParts);
     for (const QString &path : listed)
         paths.append(QDir::fromNativeSeparators(path));
-    const QStringList searchPath = environment.value(QStringLiteral("PATH")).split(separator);
+    const QStringList searchPath = environment.value(QStringLiteral("PATH")).split(separator, Qt::SkipEmptyParts);
     for (const QString &folder : searchPath)
         paths.append(QDir::fromNativeSeparators(folder) + QLatin1Char('/') + javaBinaryName);
     return paths;

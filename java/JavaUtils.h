@@ -42,7 +42,7 @@ QStringList gameLauncherRuntimeJavas(const JavaPlaces &places = JavaPlaces::syst
 QStringList managedRuntimeJavas();
 
 // The list, then the paths that "VELTRANECLIENT_JAVA_PATHS" lists, then the java in each
-// folder of PATH; both are split at the system's list separator, keeping empty pieces.
+// folder of PATH; both are split at the system's list separator, leaving out empty pieces.
 QStringList appendEnvironmentJavaPaths(QStringList paths,
                                        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 

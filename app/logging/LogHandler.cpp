@@ -15,12 +15,22 @@ struct HandlerState {
     QMutex mutex;
     LogHandler::Targets targets;
     QtMessageHandler previous = nullptr;
+    const QString *pattern = nullptr; // the one last set
 };
 
 HandlerState &state()
 {
     static HandlerState instance;
     return instance;
+}
+
+// Qt parses a pattern whenever it is set: it is set only when it changes.
+void usePattern(HandlerState &s, const QString &pattern)
+{
+    if (s.pattern == &pattern)
+        return;
+    qSetMessagePattern(pattern);
+    s.pattern = &pattern;
 }
 
 } // namespace
@@ -33,7 +43,8 @@ void LogHandler::install(const Targets &targets)
         s.targets = targets;
         if (!s.targets.errorStream)
             s.targets.errorStream = stderr;
-        qSetMessagePattern(LogFormat::filePattern);
+        s.pattern = nullptr;
+        usePattern(s, LogFormat::filePattern);
     }
     s.previous = qInstallMessageHandler(&LogHandler::handle);
 }
@@ -45,6 +56,7 @@ void LogHandler::remove()
     QMutexLocker lock(&s.mutex);
     s.targets = {};
     s.previous = nullptr;
+    s.pattern = nullptr;
 }
 
 void LogHandler::closeFile()
@@ -83,8 +95,7 @@ void LogHandler::handle(QtMsgType type, const QMessageLogContext &context, const
     QMutexLocker lock(&s.mutex);
     const Targets &targets = s.targets;
 
-    if (targets.terminalOutput)
-        qSetMessagePattern(LogFormat::filePattern);
+    usePattern(s, LogFormat::patternFor(LogFormat::Output::File, context));
     QString line = qFormatLogMessage(type, context, message);
 
     // The model is an item model of the GUI thread: never change it from here, hand the line
@@ -102,7 +113,7 @@ void LogHandler::handle(QtMsgType type, const QMessageLogContext &context, const
     }
 
     if (targets.terminalOutput) {
-        qSetMessagePattern(LogFormat::terminalPattern);
+        usePattern(s, LogFormat::patternFor(LogFormat::Output::Terminal, context));
         line = qFormatLogMessage(type, context, message) + QLatin1Char('\n');
     }
     // A thread that entered just as the handler was removed still gets its line out.

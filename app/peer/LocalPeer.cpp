@@ -3,6 +3,7 @@
 #include "app/peer/LockedFile.h"
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -12,6 +13,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -25,15 +27,16 @@ constexpr int writeTimeoutMs = 2000;
 constexpr int replyTimeoutMs = 2000;
 const QByteArray ackReply = QByteArrayLiteral("ack");
 
-// The folder of our sockets: inside the user's runtime folder, and entered by nobody else.
+// The folder of our sockets, chosen once per process: a fallback folder is a fresh one, and
+// every socket of the process must lie in the same.
 QString socketFolder()
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    const QString folder = FS::joinPaths(runtime, BuildInfo::current().applicationName);
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    static const QString folder = [] {
+        QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (runtime.isEmpty())
+            runtime = QDir::tempPath();
+        return LocalPeer::socketFolderIn(runtime);
+    }();
     return folder;
 }
 
@@ -50,8 +53,8 @@ LocalPeer::LocalPeer(QObject *parent, const QString &id, const QString &lockFile
     : QObject(parent), m_id(id), m_socketName(socketPathFor(id)), m_server(std::make_unique<QLocalServer>()),
       m_lockFile(std::make_unique<LockedFile>(lockFilePath))
 {
-    // A failure shows later, when locking reports the file is not open.
-    m_lockFile->open(QIODevice::ReadWrite);
+    if (!m_lockFile->open(QIODevice::ReadWrite))
+        m_lockFileError = m_lockFile->errorString();
 }
 
 LocalPeer::~LocalPeer() = default;
@@ -63,9 +66,33 @@ QString LocalPeer::identifier(const QString &dataPath, const QString &versionTex
     return QStringLiteral("qz") + QString::fromLatin1(digest.toHex().left(12));
 }
 
+QString LocalPeer::socketFolderIn(const QString &base)
+{
+    const QString shared = FS::joinPaths(base, BuildInfo::current().applicationName);
+    QString reason;
+    if (PrivateFolder::ensure(shared, &reason))
+        return shared;
+
+    // Another user may have made the folder to listen in our place: a private folder of our own
+    // keeps the commands safe, at the price that a second process cannot find this one.
+    QTemporaryDir own(FS::joinPaths(QDir::tempPath(), BuildInfo::current().applicationName + QStringLiteral("-XXXXXX")));
+    own.setAutoRemove(false);
+    if (!own.isValid() || !PrivateFolder::ensure(own.path())) {
+        qWarning().noquote() << QStringLiteral("The socket folder %1 cannot be used (%2), nor can a private one be made: "
+                                               "this process neither serves nor reaches another one.")
+                                    .arg(shared, reason);
+        return {};
+    }
+    qWarning().noquote() << QStringLiteral("The socket folder %1 cannot be used (%2); %3 is used instead.")
+                                .arg(shared, reason, own.path());
+    return own.path();
+}
+
 QString LocalPeer::socketPathFor(const QString &id)
 {
-    return FS::joinPaths(socketFolder(), id);
+    const QString folder = socketFolder();
+    // Without a folder there is no socket: an empty name is refused by both ends.
+    return folder.isEmpty() ? QString() : FS::joinPaths(folder, id);
 }
 
 bool LocalPeer::isListening() const
@@ -75,7 +102,8 @@ bool LocalPeer::isListening() const
 
 bool LocalPeer::isSecondary()
 {
-    if (m_lockFile->lockMode() != LockedFile::LockMode::None)
+    // Without the lock file nothing can be told: the caller reports lockFileError().
+    if (!m_lockFile->isOpen() || m_lockFile->lockMode() != LockedFile::LockMode::None)
         return false;
     if (!m_lockFile->lock())
         return true;

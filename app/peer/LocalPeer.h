@@ -34,12 +34,21 @@ public:
 
     // "qz" and the first 12 hexadecimal digits of the SHA-1 of "<data folder>-<version>".
     static QString identifier(const QString &dataPath, const QString &versionText);
-    // The full path of the socket for an identifier.
+    // The full path of the socket for an identifier; empty when no safe folder could be had.
     static QString socketPathFor(const QString &id);
+    // The folder of the sockets below base (the runtime folder, or the temporary folder
+    // without one): base/<application name>, made when missing, when it is a folder of this
+    // user's alone (see PrivateFolder::ensure). Otherwise a fresh private folder in the
+    // temporary folder, with a warning; empty when not even that can be made.
+    static QString socketFolderIn(const QString &base);
 
     // True when another process holds the data folder. Otherwise this process takes the lock
-    // (kept until the peer goes) and starts listening.
+    // (kept until the peer goes) and starts listening. False as well, taking nothing, when the
+    // lock file could not be opened (see lockFileError()).
     bool isSecondary();
+    // Why the data folder's lock file could not be opened; empty when it is open. Without it
+    // the peer can neither take the data folder nor tell whether another process holds it.
+    QString lockFileError() const { return m_lockFileError; }
 
     // Sends one message to the process that holds the data folder and waits for its "ack"
     // (at most a few seconds: the sending process has nothing else to do). Fails with the
@@ -64,5 +73,6 @@ private:
     QString m_socketName;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<LockedFile> m_lockFile;
+    QString m_lockFileError;
     int m_receiveTimeoutMs = defaultReceiveTimeoutMs;
 };

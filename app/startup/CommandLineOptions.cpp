@@ -30,11 +30,8 @@ QList<QCommandLineOption> optionTable()
     };
 }
 
-} // namespace
-
-Expected<CommandLineOptions> CommandLineOptions::parse(const QStringList &arguments)
+void describeOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(BuildInfo::current().displayName);
     parser.addOptions(optionTable());
     parser.addPositionalArgument(QStringLiteral("URL"),
@@ -42,6 +39,14 @@ Expected<CommandLineOptions> CommandLineOptions::parse(const QStringList &argume
                                  QStringLiteral("[URL...]"));
     parser.addHelpOption();
     parser.addVersionOption();
+}
+
+} // namespace
+
+Expected<CommandLineOptions> CommandLineOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(arguments);
 
     CommandLineOptions options;
@@ -67,6 +72,16 @@ Expected<CommandLineOptions> CommandLineOptions::parse(const QStringList &argume
     if (launchOnly && options.launchInstanceId.isEmpty())
         return Unexpected(QStringLiteral("--server, --profile and --offline can only be used in combination with --launch!"));
     return options;
+}
+
+bool CommandLineOptions::asksForHelpOrVersion(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describeOptions(parser);
+    // parse() reports errors before it looks at help and version; so does this.
+    return parser.parse(arguments) &&
+           (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+            parser.isSet(QStringLiteral("version")));
 }
 
 QUrl CommandLineOptions::importUrlFromArgument(const QString &argument)

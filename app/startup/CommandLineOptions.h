@@ -31,6 +31,10 @@ struct CommandLineOptions {
     // the text for standard error when a launch-only option comes without "launch".
     static Expected<CommandLineOptions> parse(const QStringList &arguments);
 
+    // True when the arguments are read without an error and ask for the help or the version
+    // text, which parse() prints before it ends the process.
+    static bool asksForHelpOrVersion(const QStringList &arguments);
+
     // An existing file or folder (relative to the working folder) becomes its local-file URL;
     // anything else is read as user input, so "host/path" becomes an http URL.
     static QUrl importUrlFromArgument(const QString &argument);

@@ -71,4 +71,18 @@ QString enterFailedTitle()
     return QStringLiteral("The launcher data folder could not be opened.");
 }
 
+QString lockFailedText(const QString &lockFile, const QString &reason)
+{
+    return QStringLiteral("The launcher data folder could not be locked.\n\n"
+                          "The lock file %1 could not be opened: %2\n\n"
+                          "Make sure you have the right permissions to the launcher data folder.\n\n"
+                          "The launcher cannot continue until you fix this problem.")
+        .arg(lockFile, reason);
+}
+
+QString lockFailedTitle()
+{
+    return QStringLiteral("The launcher data folder could not be locked.");
+}
+
 } // namespace DataFolder

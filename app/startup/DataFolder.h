@@ -37,4 +37,9 @@ QString createFailedTitle();
 Expected<QString> enter(const QString &folder);
 QString enterFailedTitle();
 
+// The text of the fatal report titled lockFailedTitle(): the data folder's lock file, which
+// keeps a second program out, could not be opened for the reason given.
+QString lockFailedText(const QString &lockFile, const QString &reason);
+QString lockFailedTitle();
+
 } // namespace DataFolder

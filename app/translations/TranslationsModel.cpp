@@ -118,6 +118,8 @@ TranslationsModel::TranslationsModel(const QString &folderPath, const QString &b
       m_selected(AppServices::stringSetting(QStringLiteral("Language")))
 {
     FS::makeFolder(folderPath);
+    if (m_baseUrl.isEmpty())
+        qDebug() << "This build names no address for translations: none are downloaded.";
     reloadLocalFiles();
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TranslationsModel::translationDirChanged);
@@ -377,7 +379,8 @@ void TranslationsModel::refreshLanguage(const QString &key)
 
 void TranslationsModel::downloadIndex()
 {
-    if (m_indexJob || m_languageJob)
+    // A build without the address has no translations to fetch: not a failure to report.
+    if (m_baseUrl.isEmpty() || m_indexJob || m_languageJob)
         return;
     AppServices *services = AppServices::instance();
     if (!services || !services->metacache())
@@ -395,6 +398,8 @@ void TranslationsModel::downloadIndex()
 
 void TranslationsModel::downloadTranslation(const QString &key)
 {
+    if (m_baseUrl.isEmpty())
+        return;
     if (m_languageJob) {
         m_nextDownload = key;
         return;

@@ -27,7 +27,8 @@ public:
     // folderPath is relative to the working folder (the data folder) or absolute; it is made
     // when missing. Reads the "Language" setting but installs no translator.
     explicit TranslationsModel(const QString &folderPath, QObject *parent = nullptr);
-    // As above, with the address the index and language files are fetched from.
+    // As above, with the address the index and language files are fetched from; with an
+    // empty one nothing is fetched.
     TranslationsModel(const QString &folderPath, const QString &baseUrl, QObject *parent = nullptr);
     ~TranslationsModel() override;
 
@@ -41,7 +42,7 @@ public:
     bool applyLanguage(QString key);
     // Fetches the language's file again unless it is the built-in one.
     void refreshLanguage(const QString &key);
-    // Starts fetching the index unless a download runs.
+    // Starts fetching the index unless a download runs or there is no address.
     void downloadIndex();
 
     QString selectedLanguage() const { return m_selected; }

@@ -62,6 +62,11 @@ bool AccountList::readAccountsFile()
     }
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
+        // On a first start there is no file yet: nothing went wrong.
+        if (!file.exists() && !QFileInfo(m_filePath).isSymLink()) {
+            qDebug().noquote() << QStringLiteral("There is no account list file %1 yet.").arg(m_filePath);
+            return false;
+        }
         qCritical().noquote() << QStringLiteral("Failed to read the account list file %1 (%2).")
                                      .arg(m_filePath, file.errorString());
         if (file.exists())

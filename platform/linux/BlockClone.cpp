@@ -1,5 +1,7 @@
 #include "platform/BlockClone.h"
 
+#include "platform/linux/Descriptor.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -19,24 +21,6 @@ std::error_code lastError()
 {
     return {errno, std::system_category()};
 }
-
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 bool cannotClone(int error)
 {

@@ -1,6 +1,7 @@
 #include "app/peer/ApplicationMessage.h"
 #include "app/peer/LocalPeer.h"
 #include "app/peer/LockedFile.h"
+#include "tests/common/TestFiles.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -8,11 +9,19 @@
 #include <QUuid>
 #include <QtEndian>
 #include <QTest>
+#include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace {
+
+const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 QByteArray lengthPrefix(quint32 length)
 {
@@ -84,6 +93,74 @@ private slots:
         QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                  QFileDevice::Permissions());
+    }
+
+    // What may stand where the socket folder goes; only a folder of this user's alone serves.
+    void socketFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("occupant"); // "", "own loose folder", "link", "file", "other user's folder"
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing: made") << "" << true;
+        QTest::newRow("own folder others may enter: closed") << "own loose folder" << true;
+        QTest::newRow("link to a private folder") << "link" << false;
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("another user's folder") << "other user's folder" << false;
+    }
+
+    void socketFolderIsPrivate()
+    {
+        QFETCH(QString, occupant);
+        QFETCH(bool, kept);
+        if (occupant == "other user's folder" && ::geteuid() != 0)
+            QSKIP("only a privileged user can give a folder to another user");
+        QTemporaryDir base;
+        QVERIFY2(base.isValid(), qPrintable(base.errorString()));
+        const QString shared = base.filePath("VeltraneClient");
+        const auto everyone = QFileDevice::Permissions(0x7777);
+        if (occupant == "own loose folder") {
+            QVERIFY(QDir().mkdir(shared));
+            QVERIFY(QFile::setPermissions(shared, everyone));
+        } else if (occupant == "link") {
+            QVERIFY(QDir().mkdir(base.filePath("elsewhere")));
+            QVERIFY(QFile::setPermissions(base.filePath("elsewhere"), ownerOnly));
+            QVERIFY(QFile::link(base.filePath("elsewhere"), shared));
+        } else if (occupant == "file") {
+            QVERIFY(TestFiles::write(shared, "x"));
+        } else if (occupant == "other user's folder") {
+            QVERIFY(QDir().mkdir(shared));
+            QVERIFY(QFile::setPermissions(shared, everyone));
+            QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        }
+
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The socket folder .* cannot be used \\(.+\\); .* is used instead\\.$"));
+        const QString folder = LocalPeer::socketFolderIn(base.path());
+        QVERIFY(!folder.isEmpty());
+        const QFileInfo info(folder);
+        QCOMPARE(folder == shared, kept);
+        QVERIFY(!info.isSymLink());
+        QVERIFY(info.isDir());
+        QCOMPARE(info.ownerId(), uint(::geteuid()));
+        QCOMPARE(info.permissions() & everyone, ownerOnly);
+        if (!kept) {
+            QVERIFY(QDir(folder).removeRecursively());
+            QCOMPARE(QFileInfo(shared).isSymLink(), occupant == "link"); // what stood there is left alone
+        }
+    }
+
+    // A read-only data folder, or a folder in the lock file's place, leaves the lock unopened:
+    // the peer then claims neither role and says why.
+    void unopenableLockFileIsReported()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QVERIFY(QDir().mkdir(dir.filePath("data.lock")));
+        LocalPeer peer(nullptr, QStringLiteral("qz") + QUuid::createUuid().toString(QUuid::Id128).left(12),
+                       dir.filePath("data.lock"));
+        QVERIFY(!peer.lockFileError().isEmpty());
+        QVERIFY(!peer.isSecondary());
+        QVERIFY(!peer.isListening());
+        QVERIFY(!peer.forwardMessage("x"));
     }
 
     void messageJson_data()

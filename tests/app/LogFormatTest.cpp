@@ -15,6 +15,12 @@ private:
         return qFormatLogMessage(type, context, QStringLiteral("hello"));
     }
 
+    static QString formatFor(LogFormat::Output output, const QMessageLogContext &context)
+    {
+        qSetMessagePattern(LogFormat::patternFor(output, context));
+        return qFormatLogMessage(QtWarningMsg, context, QStringLiteral("hello"));
+    }
+
 private slots:
     void cleanup() { qSetMessagePattern(QString()); }
 
@@ -59,6 +65,30 @@ private slots:
         // between that would change the level's colour.
         const QString rest = levelPart + "\x1b[1m[launcher.task]\x1b[22m hello \x1b[0m\x1b[2m(Worker::run:42)\x1b[0m";
         QVERIFY2(line.endsWith(rest), qPrintable(line.toUtf8().toPercentEncoding()));
+    }
+
+    void locationIsShownOnlyWhenKnown_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<bool>("located");
+        QTest::addColumn<QString>("ending");
+        const int file = int(LogFormat::Output::File);
+        const int terminal = int(LogFormat::Output::Terminal);
+        QTest::newRow("file, located") << file << true << " Warning: hello (Worker::run:42)";
+        QTest::newRow("file, unknown") << file << false << " Warning: hello";
+        QTest::newRow("terminal, located") << terminal << true << "hello \x1b[0m\x1b[2m(Worker::run:42)\x1b[0m";
+        QTest::newRow("terminal, unknown") << terminal << false << "W:\x1b[22m hello\x1b[0m";
+    }
+
+    void locationIsShownOnlyWhenKnown()
+    {
+        QFETCH(int, output);
+        QFETCH(bool, located);
+        QFETCH(QString, ending);
+        const QMessageLogContext context(located ? "Source.cpp" : nullptr, located ? 42 : 0,
+                                         located ? "void Worker::run()" : nullptr, "default");
+        const QString line = formatFor(LogFormat::Output(output), context);
+        QVERIFY2(line.endsWith(ending), qPrintable(line.toUtf8().toPercentEncoding()));
     }
 };
 

@@ -20,6 +20,15 @@ const QLoggingCategory &testCategory()
     return category;
 }
 
+// Debug builds give our own messages their function and line; release builds do not.
+#ifdef QT_MESSAGELOGCONTEXT
+const QString locationPattern = QStringLiteral(" \\(.+:\\d+\\)");
+const QByteArray terminalMessageEnd = "hello \x1b[0m\x1b[2m(";
+#else
+const QString locationPattern;
+const QByteArray terminalMessageEnd = "hello\x1b[0m\n";
+#endif
+
 QStringList modelLines(const LogModel &model)
 {
     QStringList lines;
@@ -70,8 +79,8 @@ private slots:
         qCWarning(testCategory) << "hello";
 
         const QByteArray fileText = TestFiles::read(m_file->fileName());
-        static const QRegularExpression fileLine(
-            QStringLiteral("^ *\\d+\\.\\d{3} Warning: \\[test\\.category\\] hello \\(.+:\\d+\\)\n$"));
+        const QRegularExpression fileLine(
+            QStringLiteral("^ *\\d+\\.\\d{3} Warning: \\[test\\.category\\] hello%1\n$").arg(locationPattern));
         QVERIFY2(fileLine.match(QString::fromUtf8(fileText)).hasMatch(), fileText.constData());
 
         const QByteArray errorText = TestFiles::read(errorsPath());
@@ -79,9 +88,28 @@ private slots:
             QCOMPARE(errorText, fileText);
             return;
         }
-        QVERIFY2(errorText.contains("\x1b[1m\x1b[33mW:\x1b[22m \x1b[1m[test.category]\x1b[22m hello \x1b[0m\x1b[2m("),
+        QVERIFY2(errorText.contains("\x1b[1m\x1b[33mW:\x1b[22m \x1b[1m[test.category]\x1b[22m " + terminalMessageEnd),
                  errorText.constData());
         QVERIFY(!errorText.contains("Warning:"));
+    }
+
+    // Qt's own messages, and every message of a release build, carry no function and line.
+    void unknownLocationIsLeftOut_data() { formats_data(); }
+
+    void unknownLocationIsLeftOut()
+    {
+        QFETCH(bool, terminal);
+        install(terminal);
+        QMessageLogger(nullptr, 0, nullptr, "test.category").warning("unplaced");
+        qCWarning(testCategory) << "placed";
+
+        const QString fileText = QString::fromUtf8(TestFiles::read(m_file->fileName()));
+        const QString errorText = QString::fromUtf8(TestFiles::read(errorsPath()));
+        QVERIFY2(fileText.contains("[test.category] unplaced\n"), qPrintable(fileText));
+        QVERIFY2(!fileText.contains("(unknown") && !errorText.contains("(unknown"), qPrintable(fileText + errorText));
+        QVERIFY2(errorText.contains(terminal ? "unplaced\x1b[0m\n" : "unplaced\n"), qPrintable(errorText));
+        // The next message with a location has it again.
+        QVERIFY2(QRegularExpression(" placed" + locationPattern + "\n").match(fileText).hasMatch(), qPrintable(fileText));
     }
 
     void levelsFollowTheMessageType_data()

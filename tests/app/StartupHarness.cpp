@@ -7,6 +7,9 @@
 //   HARNESS_LAUNCHES     "succeed" or "fail": installs controllers that end so; "instance":
 //                        only the test instance type, launched by the application's controller
 //   HARNESS_CLOSE_WINDOWS_MS  closes every window that many milliseconds after start-up
+//   HARNESS_BOXES_WAIT_FOR_MESSAGE  a blocking box runs its event loop, as a shown box does,
+//                        until a second process's message has arrived (at most 20 s)
+#include "app/peer/LocalPeer.h"
 #include "app/startup/ProgramEntry.h"
 #include "app/startup/Prompter.h"
 #include "core/QObjectPtr.h"
@@ -14,6 +17,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QTimer>
@@ -27,11 +31,26 @@ public:
     void setParentWidget(QWidget *) override {}
 
 protected:
-    void executeTask() override { m_succeed ? emitSucceeded() : emitFailed(QStringLiteral("the test said so")); }
+    void executeTask() override
+    {
+        qInfo().noquote() << "Harness: launching" << request().instance->id();
+        m_succeed ? emitSucceeded() : emitFailed(QStringLiteral("the test said so"));
+    }
 
 private:
     bool m_succeed;
 };
+
+void waitForMessage()
+{
+    auto *peer = qApp->findChild<LocalPeer *>();
+    if (!peer)
+        return;
+    QEventLoop loop;
+    QObject::connect(peer, &LocalPeer::messageReceived, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void installPrompts()
 {
@@ -42,7 +61,10 @@ void installPrompts()
             QString line = request.title + '|' + request.text;
             line.replace('\n', QStringLiteral("\\n"));
             record.write(line.toUtf8() + '\n');
+            record.close();
         }
+        if (request.blocking && qEnvironmentVariableIsSet("HARNESS_BOXES_WAIT_FOR_MESSAGE"))
+            waitForMessage();
         if (!request.blocking || answers.isEmpty())
             return int(QMessageBox::NoButton);
         static const QHash<QString, int> buttons = {{"Ok", QMessageBox::Ok},

@@ -13,6 +13,8 @@
 #include <QIODevice>
 #include <QProcessEnvironment>
 
+#include <unistd.h>
+
 namespace {
 
 struct Outcome {
@@ -46,8 +48,13 @@ private:
         env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         env.insert("HARNESS_PROMPTS", m_home.filePath("prompts"));
         env.remove("VELTRANECLIENT_DATA_DIR");
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            env.insert(it.key(), it.value().toString());
+        // A null value takes the variable away.
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value().toString());
+        }
         return env;
     }
 
@@ -107,22 +114,33 @@ private slots:
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Launch the specified instance (by instance ID)";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << BuildInfo::current().versionText();
-        QTest::newRow("world without launch") << QStringList{"--world", "w"} << 1
+        const QString helpLine = "Launch the specified instance (by instance ID)";
+        const QString version = BuildInfo::current().versionText();
+        QTest::newRow("help") << QStringList{"--help"} << true << 0 << helpLine;
+        QTest::newRow("version") << QStringList{"--version"} << true << 0 << version;
+        QTest::newRow("world without launch") << QStringList{"--world", "w"} << true << 1
                                               << "--server, --profile and --offline can only be used in combination with --launch!";
-        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << 1 << "Unknown option";
-        QTest::newRow("missing value") << QStringList{"--launch"} << 1 << "Missing value after";
+        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << true << 1 << "Unknown option";
+        QTest::newRow("missing value") << QStringList{"--launch"} << true << 1 << "Missing value after";
+        // Asked on a machine without a display, or over a plain remote shell.
+        QTest::newRow("help without a display") << QStringList{"--help"} << false << 0 << helpLine;
+        QTest::newRow("short help without a display") << QStringList{"-h"} << false << 0 << "Usage: ";
+        QTest::newRow("version without a display") << QStringList{"--version"} << false << 0 << version;
     }
 
     void commandLine()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
-        const Outcome outcome = run(VELTRANE_PROGRAM, arguments);
+        QVariantMap noDisplay;
+        if (!display)
+            noDisplay = {{"QT_QPA_PLATFORM", QVariant()}, {"DISPLAY", QVariant()}, {"WAYLAND_DISPLAY", QVariant()}};
+        const Outcome outcome = run(VELTRANE_PROGRAM, arguments, noDisplay);
         QCOMPARE(outcome.exitCode, exitCode);
         QVERIFY2((outcome.out + outcome.err).contains(output.toUtf8()), outcome.out + outcome.err);
     }
@@ -173,6 +191,38 @@ private slots:
         QVERIFY2(shown.at(0).startsWith("The launcher data folder could not be created.|The launcher data folder could "
                                         "not be created.\\n\\nMake sure you have the right permissions"),
                  qPrintable(shown.at(0)));
+    }
+
+    // A data folder the user may not write to leaves the lock file unopened; a folder in its
+    // place does so even for a privileged user.
+    void lockFileThatCannotBeOpenedIsADataFolderError_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("lock path is a folder") << false;
+        QTest::newRow("read-only data folder") << true;
+    }
+
+    void lockFileThatCannotBeOpenedIsADataFolderError()
+    {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("modes do not stop a privileged user");
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        const QString lockPath = data.filePath("VeltraneClient.lock");
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        else
+            QVERIFY(QDir().mkdir(lockPath));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()});
+        QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(!outcome.err.contains("Unable to redirect"), outcome.err);
+        const QStringList shown = prompts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).startsWith("The launcher data folder could not be locked.|"), qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(0).contains("The lock file " + lockPath + " could not be opened: "), qPrintable(shown.at(0)));
     }
 
     void updateMarkers_data()
@@ -235,6 +285,51 @@ private slots:
         const Outcome outcome = run(HARNESS_PROGRAM, QStringList{"-d", data.path(), "--launch", "inst"} + extra, env);
         QCOMPARE(outcome.exitCode, exitCode);
         QVERIFY2(log(data.path()).contains(logged), qPrintable(log(data.path())));
+    }
+
+    // A start-up box runs an event loop: a second process's command is acknowledged meanwhile,
+    // and must be carried out once the start-up is done.
+    void commandSentDuringAStartupBoxIsHandledOnceReady()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        QVERIFY(TestFiles::write(data.filePath("instances/inst/instance.cfg"), "InstanceType=OneSix\nname=Inst\n"));
+        // A lock left by an update makes the first process ask, in a box that stays open until
+        // the second process's command has arrived.
+        QVERIFY(TestFiles::write(data.filePath(UpdateMarkers::lockFileName()), "from=1.0.0\nto=1.1.0\n"));
+        QProcess first;
+        first.setProcessEnvironment(environment(
+            {{"HARNESS_BOXES_WAIT_FOR_MESSAGE", 1}, {"HARNESS_ANSWERS", "Ignore"}, {"HARNESS_LAUNCHES", "succeed"}}));
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(HARNESS_PROGRAM, {"-d", data.path()});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts().isEmpty(), 15000);
+        QVERIFY2(prompts().at(0).startsWith("Update In Progress|"), qPrintable(prompts().at(0)));
+
+        const Outcome second = run(VELTRANE_PROGRAM, {"-d", data.path(), "--launch", "inst"});
+        QCOMPARE(second.exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("Harness: launching inst"), 15000);
+        QVERIFY(log(data.path()).contains("<> Main window shown."));
+        stop(first);
+    }
+
+    // What a new user's first run writes: nothing that looks like a problem, and no line with
+    // a made-up source location.
+    void firstStartLogsNothingAlarming()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        const QString text = log(data.path());
+        QVERIFY2(text.contains("<> Main window shown."), qPrintable(text));
+        static const QRegularExpression alarmingLevel(QStringLiteral("^ *\\d+\\.\\d+ (Warning|Critical|Fatal):"));
+        QStringList alarming;
+        for (const QString &line : text.split('\n')) {
+            if (alarmingLevel.match(line).hasMatch() || line.contains("(unknown:0)"))
+                alarming.append(line);
+        }
+        QVERIFY2(alarming.isEmpty(), qPrintable(alarming.join('\n')));
     }
 
     void secondProcessHandsOverItsCommand()

@@ -2,6 +2,7 @@
 #include "app/translations/TranslationsModel.h"
 #include "core/settings/INISettingsObject.h"
 #include "net/HttpMetaCache.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
@@ -318,6 +319,28 @@ private slots:
         model->refreshLanguage("zz");
         QTest::qWait(50);
         QVERIFY(f.server.requests().isEmpty());
+    }
+
+    // A build without the address fetches nothing and has nothing to complain about.
+    void emptyAddressFetchesNothing()
+    {
+        TranslationsFixture f;
+        QVERIFY(f.write("index_v2.json", indexJson({{"fr_FR", entry("fr.qm", fixture("fr_FR"))}})));
+        f.server.on("/ping", TestHttpReply::ok("pong"));
+        LogCapture capture;
+        TranslationsModel model(f.folder(), QString());
+        model.downloadIndex();
+        model.refreshLanguage("fr_FR");
+
+        // Started after the model's downloads would have been, and ended by a round trip.
+        NetJob::Ptr control(new NetJob(QStringLiteral("control"), &f.network));
+        control->addRequest(Net::Request::makeByteArrayDownload(f.server.url("/ping")).first);
+        QSignalSpy ended(control.get(), &Task::finished);
+        control->start();
+        QVERIFY(ended.wait());
+
+        const QStringList alarming = capture.messages(QtWarningMsg) + capture.messages(QtCriticalMsg);
+        QVERIFY2(alarming.isEmpty(), qPrintable(alarming.join('\n')));
     }
 
     void headers()

@@ -101,14 +101,17 @@ private slots:
         QTest::addColumn<QStringList>("variables");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("variable unset gives one empty candidate")
-            << QStringList{"PATH=/usr/bin:/opt/bin"} << QStringList{"", "/usr/bin/java", "/opt/bin/java"};
+        QTest::newRow("variable unset adds no empty candidate")
+            << QStringList{"PATH=/usr/bin:/opt/bin"} << QStringList{"/usr/bin/java", "/opt/bin/java"};
+        QTest::newRow("empty pieces of the list are no candidates")
+            << QStringList{"VELTRANECLIENT_JAVA_PATHS=:/jdk/bin/java::", "PATH=/usr/bin"}
+            << QStringList{"/jdk/bin/java", "/usr/bin/java"};
         QTest::newRow("listed paths come first")
             << QStringList{"VELTRANECLIENT_JAVA_PATHS=/jdk/bin/java:/jre/bin/java", "PATH=/usr/bin"}
             << QStringList{"/jdk/bin/java", "/jre/bin/java", "/usr/bin/java"};
         QTest::newRow("trailing separator on PATH")
             << QStringList{"VELTRANECLIENT_JAVA_PATHS=/jdk/bin/java", "PATH=/usr/bin:"}
-            << QStringList{"/jdk/bin/java", "/usr/bin/java", "/java"};
+            << QStringList{"/jdk/bin/java", "/usr/bin/java"};
     }
 
     void environmentJavaPaths()

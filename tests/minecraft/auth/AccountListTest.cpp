@@ -253,8 +253,12 @@ private slots:
     {
         AccountList list;
         list.setStoragePath(m_dir.filePath("new/accounts.json"));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to read the account list file"));
-        QVERIFY(!list.readAccountsFile());
+        {
+            // A first start has no file yet: that is no failure worth a warning.
+            LogCapture capture;
+            QVERIFY(!list.readAccountsFile());
+            QCOMPARE(capture.messages(QtWarningMsg) + capture.messages(QtCriticalMsg), QStringList());
+        }
         list.insertAccount(MinecraftAccount::makeOfflineAccount("Steve"));
         QCOMPARE(storedNames(m_dir.filePath("new/accounts.json")), QStringList({"Steve"}));
         QCOMPARE(QFile::permissions(m_dir.filePath("new/accounts.json")), ownerOnly);
