@@ -46,6 +46,7 @@ private slots:
     void downloadedLibraryIsFoundAtLaunch_data();
     void downloadedLibraryIsFoundAtLaunch();
     void wrongChecksumFailsTheDownload();
+    void bodyPastTheDeclaredSizeIsStopped();
     void alwaysStaleIsFetchedEvenWhenCached();
     void localLibraryIsNeverDownloaded();
 
@@ -391,6 +392,30 @@ void LibraryTest::wrongChecksumFailsTheDownload()
     QVERIFY(library);
     QVERIFY(!download(*library, windows64));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("libraries/g/a/1/a-1.jar")));
+}
+
+// A server that never stops sending must not fill the disk: the download ends once the body
+// passes the size the version file declares.
+void LibraryTest::bodyPastTheDeclaredSizeIsStopped()
+{
+    m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok(QByteArray(4096, 'x')).endless());
+    const QByteArray good = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
+    const Library::Ptr library =
+        libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
+        {"sha1":"%1","size":8,"url":"%2"}}})")
+                        .arg(QString::fromLatin1(good), m_server->url("/a.jar").toString())
+                        .toUtf8());
+    QVERIFY(library);
+    QStringList missing;
+    QStringList refused;
+    const auto requests = library->applicableFiles(windows64, *m_cache, missing, refused, {});
+    QCOMPARE(requests.size(), 1);
+    QSignalSpy finished(requests.first().get(), &Task::finished);
+    requests.first()->start();
+    QVERIFY(finished.wait(5000));
+    QVERIFY2(requests.first()->failReason().contains(QStringLiteral("the file is 8 bytes long")),
+             qPrintable(requests.first()->failReason()));
+    QTRY_COMPARE(TestFiles::filesBelow(m_dir->filePath(QStringLiteral("libraries"))), QStringList());
 }
 
 void LibraryTest::alwaysStaleIsFetchedEvenWhenCached()
