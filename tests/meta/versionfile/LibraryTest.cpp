@@ -53,6 +53,8 @@ private slots:
 private:
     // Runs the library's one request to its end; false when it failed.
     bool download(const Library &library, const LaunchPlatform &platform);
+    // "g:a:1", whose artifact is the 8 bytes "original" at "/a.jar" of the server.
+    Library::Ptr originalArtifactLibrary() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousCurrent;
@@ -334,6 +336,15 @@ void LibraryTest::requestsDownloads()
         QVERIFY(request->options().testFlag(Net::Request::MakeEternal));
 }
 
+Library::Ptr LibraryTest::originalArtifactLibrary() const
+{
+    const QByteArray sha1 = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
+    return libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
+        {"sha1":"%1","size":8,"url":"%2"}}})")
+                           .arg(QString::fromLatin1(sha1), m_server->url("/a.jar").toString())
+                           .toUtf8());
+}
+
 bool LibraryTest::download(const Library &library, const LaunchPlatform &platform)
 {
     QStringList missing;
@@ -383,12 +394,7 @@ void LibraryTest::downloadedLibraryIsFoundAtLaunch()
 void LibraryTest::wrongChecksumFailsTheDownload()
 {
     m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok("tampered"));
-    const QByteArray good = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
-    const Library::Ptr library =
-        libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
-        {"sha1":"%1","size":8,"url":"%2"}}})")
-                        .arg(QString::fromLatin1(good), m_server->url("/a.jar").toString())
-                        .toUtf8());
+    const Library::Ptr library = originalArtifactLibrary();
     QVERIFY(library);
     QVERIFY(!download(*library, windows64));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("libraries/g/a/1/a-1.jar")));
@@ -399,12 +405,7 @@ void LibraryTest::wrongChecksumFailsTheDownload()
 void LibraryTest::bodyPastTheDeclaredSizeIsStopped()
 {
     m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok(QByteArray(4096, 'x')).endless());
-    const QByteArray good = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
-    const Library::Ptr library =
-        libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
-        {"sha1":"%1","size":8,"url":"%2"}}})")
-                        .arg(QString::fromLatin1(good), m_server->url("/a.jar").toString())
-                        .toUtf8());
+    const Library::Ptr library = originalArtifactLibrary();
     QVERIFY(library);
     QStringList missing;
     QStringList refused;
