@@ -12,9 +12,25 @@ namespace Net {
 
 namespace {
 
-QString hostOf(const QString &address)
+constexpr int httpsPort = 443;
+
+// Keys and tokens travel in the clear over http, and another port of the same host may be
+// anybody's server: a service's headers go only over https to the host and port of its address.
+bool isServiceAddress(const QUrl &url, const QUrl &service)
 {
-    return QUrl(address).host(QUrl::FullyDecoded);
+    const QLatin1String https("https");
+    return url.scheme() == https && service.scheme() == https
+        && url.host(QUrl::FullyDecoded) == service.host(QUrl::FullyDecoded)
+        && url.port(httpsPort) == service.port(httpsPort);
+}
+
+// The file hosts are configured by name alone; they serve over https on its usual port.
+bool isFileHost(const QUrl &url, const QString &host)
+{
+    QUrl service;
+    service.setScheme(QStringLiteral("https"));
+    service.setHost(host);
+    return !host.isEmpty() && isServiceAddress(url, service);
 }
 
 } // namespace
@@ -27,18 +43,20 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest &request) const
         return pairs;
 
     const BuildInfo &build = BuildInfo::current();
-    const QString host = request.url().host(QUrl::FullyDecoded);
+    const QUrl url = request.url();
     // The flag reflects the key at start-up, so a key set later needs a restart.
     const bool flameKeySet = services->capabilities() & AppServices::SupportsFlame;
-    if (flameKeySet && (host == hostOf(build.curseforgeApiBase) || host == build.curseforgeDownloadHost)) {
+    if (flameKeySet
+        && (isServiceAddress(url, QUrl(build.curseforgeApiBase)) || isFileHost(url, build.curseforgeDownloadHost))) {
         pairs.append({"x-api-key", services->flameApiKey().toUtf8()});
-    } else if (host == hostOf(build.modrinthProdBase) || host == hostOf(build.modrinthStagingBase)) {
+    } else if (isServiceAddress(url, QUrl(build.modrinthProdBase))
+               || isServiceAddress(url, QUrl(build.modrinthStagingBase))) {
         const QString token = services->modrinthApiToken();
         if (!token.isNull())
             pairs.append({"Authorization", token.toUtf8()});
     }
 
-    if (host == build.modrinthCdnHost && !m_meta.reason.isEmpty())
+    if (isFileHost(url, build.modrinthCdnHost) && !m_meta.reason.isEmpty())
         pairs.append({"modrinth-download-meta", downloadMetaJson()});
     return pairs;
 }

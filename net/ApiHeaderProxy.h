@@ -16,9 +16,11 @@ struct DownloadMeta {
     QString dependentOn;
 };
 
-// Adds the mod-platform credentials and the download-reporting header, chosen by the host the
-// request goes to. The key and the token come from the application services; they are copied
-// into the header and nowhere else (never logged).
+// Adds the mod-platform credentials and the download-reporting header, chosen by the address
+// each transfer goes to: only https, on the host and port of the service's configured address
+// (443 for a bare host name), so a redirect elsewhere gets none of them. The key and the token
+// come from the application services; they are copied into the header and nowhere else (never
+// logged).
 class ApiHeaderProxy : public HeaderProxy {
 public:
     explicit ApiHeaderProxy(DownloadMeta meta = {}) : m_meta(std::move(meta)) {}

@@ -46,7 +46,7 @@ Expected<void> DownloadFile::open()
         return Unexpected(tr("%1 is a folder").arg(m_target));
     QString reason;
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        auto file = std::make_unique<QFile>(savePathPrefix() + randomSuffix() + QStringLiteral(".part"));
+        auto file = std::make_unique<QFile>(savePathPrefix() + randomSuffix() + temporarySuffix());
         // A new file only: an existing one may be another writer's.
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             // Written and deleted by a worker thread from here on; a file has no events anyway.

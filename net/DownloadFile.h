@@ -45,6 +45,8 @@ public:
     const QString &target() const { return m_target; }
     // The target's absolute path followed by "."; the temporary file's name begins with it.
     QString savePathPrefix() const;
+    // How the temporary file's name ends.
+    static QString temporarySuffix() { return QStringLiteral(".part"); }
 
 private:
     QString m_target;

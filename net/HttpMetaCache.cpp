@@ -1,11 +1,13 @@
 #include "net/HttpMetaCache.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/FileTreeWalk.h"
 #include "core/text/Json.h"
 #include "net/DownloadFile.h"
 #include "net/NetLogging.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QtNumeric>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +56,51 @@ qint64 integerOf(const QJsonValue &value)
     if (!std::isfinite(number) || number >= 9.2e18 || number <= -9.2e18)
         return number > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return qint64(number);
+}
+
+// The base folders as absolute paths, without those that lie inside another: a walk of the outer
+// one covers them. A base without a folder has nothing to sweep (an empty path would mean the
+// working folder).
+QStringList outermostFolders(const QStringList &bases)
+{
+    QStringList folders;
+    for (const QString &folder : bases) {
+        if (!folder.isEmpty())
+            folders.append(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    }
+    folders.removeDuplicates();
+    QStringList outermost;
+    for (const QString &folder : std::as_const(folders)) {
+        const bool nested = std::any_of(folders.cbegin(), folders.cend(), [&folder](const QString &other) {
+            return folder.startsWith(other + QLatin1Char('/'));
+        });
+        if (!nested)
+            outermost.append(folder);
+    }
+    return outermost;
+}
+
+// Removes the temporary files of downloads that a run ended before they did, in the folders and
+// below them: those last written before `before`; the downloads of this run write theirs later.
+// Links are neither followed nor removed.
+int removeLeftoverDownloads(const QStringList &folders, const QDateTime &before)
+{
+    int removed = 0;
+    const QString suffix = Net::DownloadFile::temporarySuffix();
+    for (const QString &folder : folders) {
+        FS::forEachFile(folder, [&](const QString &path, const QString &) {
+            if (!path.endsWith(suffix))
+                return;
+            const QFileInfo info(path);
+            if (info.isSymLink() || info.lastModified() >= before)
+                return;
+            if (QFile::remove(path))
+                ++removed;
+            else
+                qCDebug(taskHttpMetaCacheLogC) << "Cannot remove the leftover download" << path;
+        });
+    }
+    return removed;
 }
 
 QJsonObject entryObject(const MetaEntry &entry)
@@ -224,6 +272,7 @@ bool HttpMetaCache::dropEntries()
 
 void HttpMetaCache::loadFile()
 {
+    sweepLeftoverDownloads();
     if (m_indexPath.isNull())
         return;
     m_loaded = true;
@@ -282,6 +331,22 @@ bool HttpMetaCache::loadEntry(const QJsonObject &object)
     entry->setStale(false);
     base->second.entries[path] = std::move(entry);
     return true;
+}
+
+void HttpMetaCache::sweepLeftoverDownloads()
+{
+    QStringList folders;
+    for (const auto &[name, base] : m_bases)
+        folders.append(base.folder);
+    // File times may be kept in whole seconds: a file this run opens in the second it started
+    // must not look older than the start.
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    m_worker.post([folders = outermostFolders(folders), before] { return removeLeftoverDownloads(folders, before); },
+                  [](int removed) {
+                      if (removed > 0)
+                          qCInfo(taskHttpMetaCacheLogC) << "Removed" << removed
+                                                        << "partial downloads left by an earlier run";
+                  });
 }
 
 void HttpMetaCache::SaveNow()

@@ -50,6 +50,8 @@ public:
     // folder was cleared.
     bool dropEntries();
 
+    // Reads the index of the registered bases. On a worker, it removes the partial downloads
+    // that an earlier run left in their folders.
     void loadFile();
 
     // How long after the last change the index is written.
@@ -71,6 +73,7 @@ private:
 
     MetaEntry::Ptr validEntry(CacheBase &base, const QString &path, const QString &expectedETag);
     bool loadEntry(const QJsonObject &object);
+    void sweepLeftoverDownloads();
     void scheduleSave();
 
     std::map<QString, CacheBase> m_bases;

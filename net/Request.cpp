@@ -34,6 +34,12 @@ constexpr qint64 maxRateLimitWait = 60;
 // What the network layer may read ahead of the sink. Without a bound it reads a large body as
 // fast as the connection allows and keeps it in memory until the sink has caught up.
 constexpr qint64 readBufferSize = 512 * 1024;
+// What is kept of error replies for the log: an error page can be of any size.
+constexpr qsizetype errorBodyKept = 4 * 1024;
+const QByteArray errorBodyCutNote = QByteArrayLiteral("\n[cut: only the first 4 KiB are kept]");
+// A redirect or an error reply to a download of known size is no part of the file: its note or
+// error page may be longer than a small file, within this room.
+constexpr qint64 nonFileBodyRoom = 64 * 1024;
 
 QString userAgent()
 {
@@ -207,6 +213,7 @@ void Request::executeTask()
     m_redirectCount = 0;
     m_retryCount = 0;
     m_errorBody.clear();
+    m_errorBodyCut = false;
     m_outcome = Outcome::Running;
     m_finalizing = false;
     m_failReasonOverride.clear();
@@ -338,6 +345,7 @@ void Request::adoptReply(QNetworkReply *reply)
     }
     m_reply = reply;
     m_hadReply = true;
+    m_replyBodyBytes = 0;
     reply->setReadBufferSize(readBufferSize);
     connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
@@ -378,8 +386,16 @@ void Request::downloadReadyRead()
     if (m_readPaused)
         return; // the sink asks for more when it has caught up
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
+    if (!countBodyBytes(chunk.size())) {
+        markFailed(oversizeFailure());
+        // Its cancellation would read as a time-out; only its finish is wanted, which may come
+        // at once and release the reply.
+        disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
+        m_reply->abort();
+        return;
+    }
     if (httpStatus() > 399)
-        m_errorBody.append(chunk);
+        keepErrorBody(chunk);
     const auto written = m_sink->write(chunk);
     if (!written) {
         // The transfer runs on; its end reports the failure.
@@ -426,6 +442,40 @@ void Request::downloadError(QNetworkReply::NetworkError error)
         text += QStringLiteral(" Response from server: ") + QString::fromUtf8(m_errorBody);
     qCCritical(m_logCategory).noquote() << logPrefix() << text;
     markFailed();
+}
+
+void Request::keepErrorBody(const QByteArray &chunk)
+{
+    if (m_errorBodyCut)
+        return;
+    const qsizetype room = errorBodyKept - m_errorBody.size();
+    if (chunk.size() <= room) {
+        m_errorBody.append(chunk);
+        return;
+    }
+    m_errorBody.append(chunk.left(room));
+    m_errorBody.append(errorBodyCutNote);
+    m_errorBodyCut = true;
+}
+
+bool Request::countBodyBytes(qint64 bytes)
+{
+    m_replyBodyBytes += bytes;
+    if (m_expectedSize <= 0)
+        return true;
+    const int status = httpStatus();
+    const bool isFile = status >= 200 && status < 300;
+    return m_replyBodyBytes <= (isFile ? m_expectedSize : std::max(m_expectedSize, nonFileBodyRoom));
+}
+
+QString Request::oversizeFailure() const
+{
+    const QString message = tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
+                                .arg(m_url.toString())
+                                .arg(m_replyBodyBytes)
+                                .arg(m_expectedSize);
+    qCWarning(m_logCategory).noquote() << logPrefix() << message;
+    return message;
 }
 
 void Request::markFailed(const QString &reason)
@@ -562,9 +612,10 @@ void Request::handleFinishedReply()
 {
     if (m_retryTimer.isActive())
         return; // a rate-limit retry is pending
-    // An aborted run follows no redirect, not even to refuse it: it ends below as aborted, and
-    // the sink drops what it took of the redirect's body.
-    if (m_outcome != Outcome::Aborted && handleRedirect()) {
+    // A run whose outcome is settled (aborted, failed, or taking its local copy) follows no
+    // redirect, not even to refuse it: it ends below as it stands, and the sink drops what it
+    // took of the redirect's body.
+    if (m_outcome == Outcome::Running && handleRedirect()) {
         qCDebug(m_logCategory) << logPrefix() << "Request redirected:" << m_url.toString();
         return;
     }
@@ -594,6 +645,11 @@ void Request::handleFinishedReply()
 void Request::finishTransfer()
 {
     const QByteArray rest = m_reply->readAll();
+    if (!countBodyBytes(rest.size())) {
+        m_sink->abort();
+        emitFailed(oversizeFailure());
+        return;
+    }
     if (!rest.isEmpty()) {
         qCDebug(m_logCategory) << logPrefix() << "Writing extra" << rest.size() << "bytes";
         const auto written = m_sink->write(rest);

@@ -93,6 +93,9 @@ public:
     void setLogCategory(LogCategory category) { m_logCategory = category; }
     // A job that syncs the files of all its requests once, before it reports success, sets this.
     void setSyncLeftToJob(bool left) { m_syncLeftToJob = left; }
+    // The size of the file, when a manifest declares it; 0 or less: unknown. A reply whose body
+    // runs past it is stopped and the request fails, so a server cannot fill the disk.
+    void setExpectedSize(qint64 bytes) { m_expectedSize = bytes; }
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
@@ -112,8 +115,9 @@ public:
     int httpStatus() const;
     QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;
-    // Of the current or last run, which starts anew each time the request is started: chunks of
-    // replies with HTTP status 400 or higher (for the log), rate-limit retries and redirects.
+    // Of the current or last run, which starts anew each time the request is started: the first
+    // bytes of replies with HTTP status 400 or higher (for the log; a longer body is cut, with a
+    // note saying so), rate-limit retries and redirects.
     QByteArray errorBody() const { return m_errorBody; }
     int retryCount() const { return m_retryCount; }
     int redirectCount() const { return m_redirectCount; }
@@ -153,6 +157,11 @@ private:
     void prepareHeaders(QNetworkRequest &request) const;
     void adoptReply(QNetworkReply *reply);
     void markFailed(const QString &reason = {});
+    void keepErrorBody(const QByteArray &chunk);
+    // Counts the chunk against the expected size; false when the body ran past it.
+    bool countBodyBytes(qint64 bytes);
+    // Logs why a body that ran past the expected size fails the request, and returns it.
+    QString oversizeFailure() const;
     void scheduleRetry(qint64 waitSeconds);
     qint64 rateLimitWait() const;
     bool handleRedirect();
@@ -175,6 +184,9 @@ private:
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
     QString m_lastErrorText;
     QByteArray m_errorBody;
+    bool m_errorBodyCut = false;
+    qint64 m_expectedSize = 0;
+    qint64 m_replyBodyBytes = 0; // of the current reply
     QUrl m_url;
     QUrl m_originUrl; // the address the request was made for, before any redirect
     std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;

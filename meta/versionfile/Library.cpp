@@ -140,8 +140,8 @@ QList<Net::Request::Ptr> Library::applicableFiles(const LaunchPlatform &platform
 {
     QList<Net::Request::Ptr> requests;
     const QString raw = storagePath(platform);
-    const auto add = [&](const QString &storage, const QString &url, const QString &sha1) {
-        addDownload(requests, cache, missingLocal, refused, overrideFolder, storage, url, sha1);
+    const auto add = [&](const QString &storage, const QString &url, const QString &sha1, qint64 size = 0) {
+        addDownload(requests, cache, missingLocal, refused, overrideFolder, storage, url, sha1, size);
     };
 
     if (downloads) {
@@ -152,15 +152,15 @@ QList<Net::Request::Ptr> Library::applicableFiles(const LaunchPlatform &platform
                                    << "because it has no classifier for current OS";
             } else if (!classifier.contains(archPlaceholder)) {
                 if (const auto info = downloads->downloadFor(classifier))
-                    add(raw, info->url, info->sha1);
+                    add(raw, info->url, info->sha1, info->size);
             } else {
                 for (const QString &wordSize : {QStringLiteral("32"), QStringLiteral("64")}) {
                     if (const auto info = downloads->downloadFor(withArch(classifier, wordSize)))
-                        add(withArch(raw, wordSize), info->url, info->sha1);
+                        add(withArch(raw, wordSize), info->url, info->sha1, info->size);
                 }
             }
         } else if (downloads->artifact) {
-            add(raw, downloads->artifact->url, downloads->artifact->sha1);
+            add(raw, downloads->artifact->url, downloads->artifact->sha1, downloads->artifact->size);
         } else {
             qDebug().noquote() << "Ignoring java library" << name.toText() << "because it has no artifact";
         }
@@ -189,7 +189,7 @@ QList<Net::Request::Ptr> Library::applicableFiles(const LaunchPlatform &platform
 
 void Library::addDownload(QList<Net::Request::Ptr> &requests, HttpMetaCache &cache, QStringList &missingLocal,
                           QStringList &refused, const QString &overrideFolder, const QString &storage,
-                          const QString &url, const QString &sha1) const
+                          const QString &url, const QString &sha1, qint64 size) const
 {
     if (isLocal()) {
         const auto expected = localFile(storage, overrideFolder, QDir::currentPath());
@@ -231,6 +231,7 @@ void Library::addDownload(QList<Net::Request::Ptr> &requests, HttpMetaCache &cac
     if (stale)
         options |= Net::Request::AcceptLocalFiles;
     auto request = Net::Request::makeCachedDownload(address, entry, options);
+    request->setExpectedSize(size);
     if (!sha1.isEmpty()) {
         request->sink()->attachValidator(
             std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1));

@@ -87,5 +87,5 @@ private:
     MavenCoordinate storageCoordinate(const LaunchPlatform &platform) const;
     void addDownload(QList<Net::Request::Ptr> &requests, HttpMetaCache &cache, QStringList &missingLocal,
                      QStringList &refused, const QString &overrideFolder, const QString &storage,
-                     const QString &url, const QString &sha1) const;
+                     const QString &url, const QString &sha1, qint64 size) const;
 };

@@ -83,6 +83,7 @@ Net::Request::Ptr AssetObject::downloadRequest() const
 
     auto request = Net::Request::makeFileDownload(QUrl(Assets::assetBaseUrl() + relativePath()), *local);
     request->attachHeaderProxy(std::make_unique<Net::ApiHeaderProxy>());
+    request->setExpectedSize(size);
     if (!hash.isEmpty())
         request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, hash));
     if (size >= 0 && request->progressTotal() != size)

@@ -241,6 +241,13 @@ TestHttpReply TestHttpReply::stalled() const
     return copy;
 }
 
+TestHttpReply TestHttpReply::endless() const
+{
+    TestHttpReply copy = chunked();
+    copy.isEndless = true;
+    return copy;
+}
+
 TestHttpServer::TestHttpServer(Scheme scheme, QObject *parent) : QObject(parent), m_scheme(scheme)
 {
     if (scheme == Scheme::Https) {
@@ -377,7 +384,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
             return;
         }
         send(socket, *request, reply);
-        if (reply.stalls || reply.bodyCut >= 0 || socket->state() != QAbstractSocket::ConnectedState)
+        if (reply.stalls || reply.bodyCut >= 0 || reply.isEndless
+            || socket->state() != QAbstractSocket::ConnectedState)
             return;
         it = m_buffers.find(socket);
         if (it == m_buffers.end())
@@ -399,6 +407,11 @@ TestHttpReply TestHttpServer::answerFor(const TestHttpRequest &request)
 
 void TestHttpServer::send(QTcpSocket *socket, const TestHttpRequest &request, const TestHttpReply &reply)
 {
+    if (reply.isEndless && hasBody(request, reply.status)) {
+        socket->write(head(request, reply, false));
+        sendForever(socket, reply.body);
+        return;
+    }
     const bool closeAfter = request.header("Connection").toLower() == "close" || reply.bodyCut >= 0;
     QByteArray body;
     if (hasBody(request, reply.status) || !reply.rawHead.isEmpty())
@@ -410,4 +423,19 @@ void TestHttpServer::send(QTcpSocket *socket, const TestHttpRequest &request, co
         return; // silent from here on
     if (closeAfter)
         socket->disconnectFromHost();
+}
+
+// Tops up what waits to be sent whenever some of it went out, so the body keeps coming exactly as
+// fast as the client reads it.
+void TestHttpServer::sendForever(QTcpSocket *socket, const QByteArray &body)
+{
+    Q_ASSERT(!body.isEmpty()); // an empty chunk would end the body
+    const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
+    const auto topUp = [socket, chunk] {
+        constexpr qint64 queued = 256 * 1024;
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < queued)
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
 }

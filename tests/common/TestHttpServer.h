@@ -38,6 +38,7 @@ struct TestHttpReply {
     qint64 announcedLength = -1; // Content-Length sent; -1: the body's size
     qint64 bodyCut = -1;         // after this many body bytes the connection closes (or stalls)
     bool stalls = false;         // the answer is held until releaseStalled(), or forever
+    bool isEndless = false;      // the body is sent again and again, as chunks, until the client goes
     QByteArray rawHead;          // when set, sent verbatim in place of status line and headers
 
     static TestHttpReply ok(const QByteArray &body = {});
@@ -58,6 +59,9 @@ struct TestHttpReply {
     // Nothing is sent until releaseStalled(); with cutAfter(), the head and that many bytes go
     // first and then the connection stays silent.
     TestHttpReply stalled() const;
+    // A body that never ends: the body (not empty) is sent as a chunk over and over while the
+    // client reads, however much it has already taken.
+    TestHttpReply endless() const;
 };
 
 // Replies travel in QtTest data tables.
@@ -115,6 +119,7 @@ private:
     void readFrom(QTcpSocket *socket);
     TestHttpReply answerFor(const TestHttpRequest &request);
     void send(QTcpSocket *socket, const TestHttpRequest &request, const TestHttpReply &reply);
+    void sendForever(QTcpSocket *socket, const QByteArray &body);
 
     Scheme m_scheme;
     QTcpServer *m_server = nullptr; // owned (child)

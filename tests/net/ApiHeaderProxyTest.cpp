@@ -1,8 +1,13 @@
 #include "net/ApiHeaderProxy.h"
 
 #include "core/BuildInfo.h"
+#include "net/ByteArraySink.h"
+#include "net/Request.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTest>
 
@@ -25,6 +30,31 @@ QUrl serviceUrl(const QString &service)
     return QUrl(QStringLiteral("https://example.org/mod.jar"));
 }
 
+// A request with the API headers that remembers every transfer as it was prepared, and sends
+// those meant for the services' hosts to the loopback server instead.
+class RoutedRequest : public Net::Request {
+public:
+    RoutedRequest(const QUrl &url, const TestHttpServer &landing)
+        : Net::Request(url, Net::Request::ApiHeaders, QString()), m_landing(landing)
+    {
+        setSink(std::make_unique<Net::ByteArraySink>());
+    }
+
+    QList<QNetworkRequest> prepared;
+
+protected:
+    QNetworkReply *getReply(QNetworkRequest &request) override
+    {
+        prepared.append(request);
+        if (request.url().host() != QLatin1String("127.0.0.1"))
+            request.setUrl(m_landing.url(QStringLiteral("/landed")));
+        return Net::Request::getReply(request);
+    }
+
+private:
+    const TestHttpServer &m_landing;
+};
+
 QStringList headerLines(const QList<Net::HeaderPair> &pairs)
 {
     QStringList lines;
@@ -42,6 +72,10 @@ private slots:
     void apiHeaders_data();
     void apiHeaders();
     void apiHeadersNeedServices();
+    void headersOnlyOverHttpsToTheServicePort_data();
+    void headersOnlyOverHttpsToTheServicePort();
+    void redirectCarriesNoKeyAwayFromTheService_data();
+    void redirectCarriesNoKeyAwayFromTheService();
 };
 
 void ApiHeaderProxyTest::apiHeaders_data()
@@ -94,6 +128,106 @@ void ApiHeaderProxyTest::apiHeadersNeedServices()
 {
     const Net::ApiHeaderProxy proxy({QStringLiteral("update"), {}, {}, {}});
     QVERIFY(proxy.headers(QNetworkRequest(serviceUrl(QStringLiteral("modrinth files")))).isEmpty());
+}
+
+// Every service's address as configured, then as it could be reached another way: the key and
+// the token must go only where the configured address points, over https.
+void ApiHeaderProxyTest::headersOnlyOverHttpsToTheServicePort_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("sent");
+
+    struct Variant {
+        const char *name;
+        QString scheme;
+        int port; // -1: the scheme's own
+        bool sent;
+    };
+    const Variant variants[] = {
+        {"as configured", QStringLiteral("https"), -1, true},
+        {"with https's port written out", QStringLiteral("https"), 443, true},
+        {"over plain http", QStringLiteral("http"), -1, false},
+        {"over plain http on port 443", QStringLiteral("http"), 443, false},
+        {"on another port", QStringLiteral("https"), 8443, false},
+    };
+    const char *services[] = {"curseforge api", "curseforge files", "modrinth api", "modrinth staging",
+                              "modrinth files"};
+    for (const char *service : services) {
+        for (const Variant &variant : variants) {
+            QUrl url = serviceUrl(QLatin1String(service));
+            url.setScheme(variant.scheme);
+            url.setPort(variant.port);
+            QTest::addRow("%s %s", service, variant.name) << url << variant.sent;
+        }
+    }
+    QTest::newRow("a host under the service's name")
+        << QUrl(QStringLiteral("https://%1.example.org/mods/1").arg(QUrl(BuildInfo::current().curseforgeApiBase).host()))
+        << false;
+    QTest::newRow("the service's name as user name")
+        << QUrl(QStringLiteral("https://%1@example.org/mods/1").arg(QUrl(BuildInfo::current().curseforgeApiBase).host()))
+        << false;
+}
+
+void ApiHeaderProxyTest::headersOnlyOverHttpsToTheServicePort()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, sent);
+
+    TestServices services;
+    services.capabilityFlags = AppServices::SupportsFlame;
+    services.flameKey = QStringLiteral("flame-key");
+    services.modrinthToken = QStringLiteral("mrp_secret");
+
+    const Net::ApiHeaderProxy proxy({QStringLiteral("dependency"), {}, {}, {}});
+    const QStringList lines = headerLines(proxy.headers(QNetworkRequest(url)));
+    QCOMPARE(!lines.isEmpty(), sent);
+}
+
+// A request that starts on a server of ours and is redirected to a service's host, in the clear
+// or to another port: the key goes along only to the service's own address.
+void ApiHeaderProxyTest::redirectCarriesNoKeyAwayFromTheService_data()
+{
+    QTest::addColumn<bool>("fromTls");
+    QTest::addColumn<QUrl>("target");
+    QTest::addColumn<bool>("sent");
+    const QUrl service = serviceUrl(QStringLiteral("curseforge api"));
+    QUrl plain = service;
+    plain.setScheme(QStringLiteral("http"));
+    QUrl otherPort = service;
+    otherPort.setPort(8443);
+    QTest::newRow("to the service") << true << service << true;
+    QTest::newRow("to the service's host over plain http") << false << plain << false;
+    QTest::newRow("to the service's host on another port") << true << otherPort << false;
+}
+
+void ApiHeaderProxyTest::redirectCarriesNoKeyAwayFromTheService()
+{
+    QFETCH(bool, fromTls);
+    QFETCH(QUrl, target);
+    QFETCH(bool, sent);
+
+    QNetworkAccessManager network;
+    TestServices services;
+    services.networkManager = &network;
+    services.capabilityFlags = AppServices::SupportsFlame;
+    services.flameKey = QStringLiteral("flame-key");
+    TestHttpServer plainServer;
+    TestHttpServer tlsServer(TestHttpServer::Scheme::Https);
+    TestHttpServer::trustCertificate();
+    TestHttpServer &start = fromTls ? tlsServer : plainServer;
+    start.on(QStringLiteral("/start"), TestHttpReply::redirect(target.toEncoded()));
+    plainServer.on(QStringLiteral("/landed"), TestHttpReply::ok("landed"));
+
+    auto request = makeShared<RoutedRequest>(start.url(QStringLiteral("/start")), plainServer);
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
+    QCOMPARE(request->prepared.size(), 2);
+    QCOMPARE(request->prepared.last().url(), target);
+    QCOMPARE(request->prepared.last().hasRawHeader("x-api-key"), sent);
+    QVERIFY(!plainServer.requests(QStringLiteral("/landed")).isEmpty());
+    QCOMPARE(plainServer.requests(QStringLiteral("/landed")).last().hasHeader("x-api-key"), sent);
 }
 
 QTEST_GUILESS_MAIN(ApiHeaderProxyTest)

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -36,6 +38,18 @@ bool setFileTime(const QString &path, const QDateTime &time)
 {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// Sets the time the file or folder (behind a link: its target) was last written to so many
+// seconds from now.
+bool setAge(const QString &path, int secondsFromNow)
+{
+    std::error_code error;
+    std::filesystem::last_write_time(QFileInfo(path).filesystemFilePath(),
+                                     std::filesystem::file_time_type::clock::now()
+                                         + std::chrono::seconds(secondsFromNow),
+                                     error);
+    return !error;
 }
 
 qint64 fileTimeMs(const QString &path)
@@ -145,6 +159,8 @@ private slots:
     void unloadedCacheKeepsTheIndex();
     void destructorSaves();
     void dropEntriesClearsEverything();
+    void startRemovesLeftoverDownloads_data();
+    void startRemovesLeftoverDownloads();
     void httpDate_data();
     void httpDate();
 };
@@ -617,6 +633,64 @@ void HttpMetaCacheTest::dropEntriesClearsEverything()
     QVERIFY(QDir(fixture.dir.filePath(QStringLiteral("meta"))).isEmpty());
     QVERIFY(fixture.save());
     QCOMPARE(fixture.savedKeys(), QStringList());
+}
+
+void HttpMetaCacheTest::startRemovesLeftoverDownloads_data()
+{
+    QTest::addColumn<QString>("path"); // below the data folder, which holds the bases "cache", "cache/java" and "meta"
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("age"); // seconds from now the file was last written
+    QTest::addColumn<bool>("removed");
+
+    const QString file = QStringLiteral("file");
+    QTest::newRow("left in a base") << "cache/lib.jar.Ab12Cd.part" << file << -3600 << true;
+    QTest::newRow("deep in a base") << "cache/org/lib/1.0/lib-1.0.jar.Qw12Er.part" << file << -3600 << true;
+    QTest::newRow("in a base inside another") << "cache/java/runtime.zip.Zx98Cv.part" << file << -3600 << true;
+    QTest::newRow("in another base") << "meta/index.json.Aa11Bb.part" << file << -3600 << true;
+    QTest::newRow("written since the start") << "cache/fresh.jar.Ff11Gg.part" << file << 60 << false;
+    QTest::newRow("no partial download") << "cache/lib.jar" << file << -3600 << false;
+    QTest::newRow("part inside the name") << "cache/notes.part.txt" << file << -3600 << false;
+    QTest::newRow("outside every base") << "stray.jar.Ab12Cd.part" << file << -3600 << false;
+    QTest::newRow("folder named like one") << "cache/folder.part" << "folder" << -3600 << false;
+    QTest::newRow("link to a file outside") << "cache/link.part" << "link to outside" << -3600 << false;
+    QTest::newRow("behind a linked folder") << "cache/linked/old.part" << "behind linked folder" << -3600 << false;
+}
+
+void HttpMetaCacheTest::startRemovesLeftoverDownloads()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    QFETCH(int, age);
+    QFETCH(bool, removed);
+
+    CacheFixture fixture(false);
+    fixture.cache->registerBase(QStringLiteral("java"), fixture.dir.filePath(QStringLiteral("cache/java")));
+    QVERIFY(QDir().mkpath(fixture.generalFolder()));
+    const QString placed = fixture.dir.filePath(path);
+    // What the sweep must leave alone whatever it is reached through.
+    const QString outside = fixture.dir.filePath(QStringLiteral("outside/old.part"));
+    QString aged = placed;
+    if (kind == QLatin1String("file")) {
+        QVERIFY(TestFiles::write(placed, "partial"));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(placed));
+    } else if (kind == QLatin1String("link to outside")) {
+        QVERIFY(TestFiles::write(outside, "not ours"));
+        QVERIFY(QFile::link(outside, placed));
+        aged = outside;
+    } else {
+        QVERIFY(TestFiles::write(outside, "not ours"));
+        QVERIFY(QFile::link(QFileInfo(outside).path(), QFileInfo(placed).path()));
+        aged = outside;
+    }
+    QVERIFY(setAge(aged, age));
+
+    fixture.cache->loadFile();
+    fixture.services.cache = nullptr;
+    fixture.cache.reset(); // waits for its worker
+
+    QCOMPARE(!QFileInfo(placed).isSymLink() && !QFileInfo::exists(placed), removed);
+    QVERIFY(QFileInfo::exists(aged) != removed);
 }
 
 void HttpMetaCacheTest::httpDate_data()

@@ -125,6 +125,10 @@ private slots:
     void refusesAddressesOutsideTheWeb();
     void perFileLinesFollowTheirCategory();
     void abortWhileFileIsWrittenKeepsTarget();
+    void stopsBodyPastItsKnownSize_data();
+    void stopsBodyPastItsKnownSize();
+    void errorBodyIsCutForTheLog_data();
+    void errorBodyIsCutForTheLog();
     void asksProxiesForEachHost();
     void rateLimitWait_data();
     void rateLimitWait();
@@ -590,6 +594,88 @@ void RequestTest::abortWhileFileIsWrittenKeepsTarget()
     QCOMPARE(TestFiles::read(target()), previous);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
+}
+
+void RequestTest::stopsBodyPastItsKnownSize_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");     // a part of the failure reason; empty: succeeds
+    QTest::addColumn<QByteArray>("content"); // of the target once it succeeded
+
+    const QByteArray file(10000, 'f');
+    const QByteArray small(100, 's');
+    const QString stopped = QStringLiteral("the file is 10000 bytes long");
+    QTest::newRow("endless body") << Reply::ok(QByteArray(4096, 'x')).endless() << qint64(10000) << stopped
+                                  << QByteArray();
+    QTest::newRow("one byte too many") << Reply::ok(file + 'x') << qint64(10000) << stopped << QByteArray();
+    QTest::newRow("chunked body too long") << Reply::ok(file + file).chunked() << qint64(10000) << stopped
+                                           << QByteArray();
+    QTest::newRow("endless error page") << Reply::withStatus(404, QByteArray(4096, 'e')).endless() << qint64(10000)
+                                        << stopped << QByteArray();
+    QTest::newRow("exactly its size") << Reply::ok(file) << qint64(10000) << QString() << file;
+    QTest::newRow("size unknown") << Reply::ok(file + file) << qint64(0) << QString() << file + file;
+    // A small file's error page or redirect note may well be longer than the file.
+    QTest::newRow("error page longer than a small file")
+        << Reply::withStatus(404, QByteArray(3000, 'e')) << qint64(100) << QStringLiteral("Not Found") << QByteArray();
+    QTest::newRow("redirect note longer than a small file")
+        << Reply::withStatus(302, QByteArray(3000, 'r')).header("Location", "/small") << qint64(100) << QString()
+        << small;
+}
+
+void RequestTest::stopsBodyPastItsKnownSize()
+{
+    QFETCH(Reply, reply);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, content);
+    QVERIFY(TestFiles::write(target(), previous));
+    m_server->on(QStringLiteral("/file"), reply);
+    m_server->on(QStringLiteral("/small"), Reply::ok(QByteArray(100, 's')));
+
+    const QUrl url = m_server->url(QStringLiteral("/file"));
+    auto request = Request::makeFileDownload(url, target());
+    request->setExpectedSize(size);
+    if (reason.isEmpty()) {
+        QCOMPARE(run(request), success);
+        QCOMPARE(TestFiles::read(target()), content);
+        return;
+    }
+    QCOMPARE(run(request), failure);
+    QVERIFY2(request->failReason().contains(reason), qPrintable(request->failReason()));
+    if (reason.startsWith(QStringLiteral("the file is")))
+        QVERIFY2(request->failReason().contains(url.toString()), qPrintable(request->failReason()));
+    QCOMPARE(TestFiles::read(target()), previous);
+    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"target.bin"})); // nothing of the body is left on the disk
+}
+
+void RequestTest::errorBodyIsCutForTheLog_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QByteArray>("kept");
+
+    const QByteArray page = QByteArray("<html>").repeated(1000) + QByteArray(256 * 1024, 'e');
+    const QByteArray cut = page.left(4096) + "\n[cut: only the first 4 KiB are kept]";
+    QTest::newRow("short page kept whole") << Reply::withStatus(500, "<html>down</html>") << QByteArray("<html>down</html>");
+    QTest::newRow("long page") << Reply::withStatus(500, page) << cut;
+    QTest::newRow("long page in chunks") << Reply::withStatus(500, page).chunked() << cut;
+    QTest::newRow("page of exactly the kept size") << Reply::withStatus(500, page.left(4096)) << page.left(4096);
+}
+
+void RequestTest::errorBodyIsCutForTheLog()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QByteArray, kept);
+    m_server->on(QStringLiteral("/down"), reply);
+    LogCapture log;
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/down")), target());
+    QCOMPARE(run(request), failure);
+    QCOMPARE(request->errorBody(), kept);
+    const QStringList lines = log.linesWith(QStringLiteral("Response from server"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QString::fromUtf8(kept)), qPrintable(lines.first().left(300)));
+    QVERIFY(lines.first().size() < 6 * 1024);
 }
 
 void RequestTest::asksProxiesForEachHost()

@@ -49,12 +49,15 @@ private slots:
     void downloadedLibraryIsFoundAtLaunch_data();
     void downloadedLibraryIsFoundAtLaunch();
     void wrongChecksumFailsTheDownload();
+    void bodyPastTheDeclaredSizeIsStopped();
     void alwaysStaleIsFetchedEvenWhenCached();
     void localLibraryIsNeverDownloaded();
 
 private:
     // Runs the library's one request to its end; false when it failed.
     bool download(const Library &library, const LaunchPlatform &platform);
+    // "g:a:1", whose artifact is the 8 bytes "original" at "/a.jar" of the server.
+    Library::Ptr originalArtifactLibrary() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousCurrent;
@@ -336,6 +339,15 @@ void LibraryTest::requestsDownloads()
         QVERIFY(request->options().testFlag(Net::Request::MakeEternal));
 }
 
+Library::Ptr LibraryTest::originalArtifactLibrary() const
+{
+    const QByteArray sha1 = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
+    return libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
+        {"sha1":"%1","size":8,"url":"%2"}}})")
+                           .arg(QString::fromLatin1(sha1), m_server->url("/a.jar").toString())
+                           .toUtf8());
+}
+
 bool LibraryTest::download(const Library &library, const LaunchPlatform &platform)
 {
     QStringList missing;
@@ -385,15 +397,29 @@ void LibraryTest::downloadedLibraryIsFoundAtLaunch()
 void LibraryTest::wrongChecksumFailsTheDownload()
 {
     m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok("tampered"));
-    const QByteArray good = QCryptographicHash::hash("original", QCryptographicHash::Sha1).toHex();
-    const Library::Ptr library =
-        libraryFrom(QStringLiteral(R"({"name":"g:a:1","downloads":{"artifact":
-        {"sha1":"%1","size":8,"url":"%2"}}})")
-                        .arg(QString::fromLatin1(good), m_server->url("/a.jar").toString())
-                        .toUtf8());
+    const Library::Ptr library = originalArtifactLibrary();
     QVERIFY(library);
     QVERIFY(!download(*library, windows64));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("libraries/g/a/1/a-1.jar")));
+}
+
+// A server that never stops sending must not fill the disk: the download ends once the body
+// passes the size the version file declares.
+void LibraryTest::bodyPastTheDeclaredSizeIsStopped()
+{
+    m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok(QByteArray(4096, 'x')).endless());
+    const Library::Ptr library = originalArtifactLibrary();
+    QVERIFY(library);
+    QStringList missing;
+    QStringList refused;
+    const auto requests = library->applicableFiles(windows64, *m_cache, missing, refused, {});
+    QCOMPARE(requests.size(), 1);
+    QSignalSpy finished(requests.first().get(), &Task::finished);
+    requests.first()->start();
+    QVERIFY(finished.wait(5000));
+    QVERIFY2(requests.first()->failReason().contains(QStringLiteral("the file is 8 bytes long")),
+             qPrintable(requests.first()->failReason()));
+    QTRY_COMPARE(TestFiles::filesBelow(m_dir->filePath(QStringLiteral("libraries"))), QStringList());
 }
 
 void LibraryTest::alwaysStaleIsFetchedEvenWhenCached()
