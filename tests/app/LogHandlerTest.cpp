@@ -3,6 +3,7 @@
 #include "tests/common/TestFiles.h"
 
 #include <QTest>
+#include <QMessageLogger>
 #include <QFile>
 #include <QIODevice>
 #include <QLoggingCategory>

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+#include <QDir>
+#include <QFileDevice>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <QMap>
 
 MetaTestEnvironment::MetaTestEnvironment()
 {

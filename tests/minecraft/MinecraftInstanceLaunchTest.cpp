@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcessEnvironment>
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
+#include <QHash>
 
 namespace {
 

@@ -13,6 +13,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
 
 namespace {
 

@@ -14,6 +14,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QMap>
 
 namespace {
 

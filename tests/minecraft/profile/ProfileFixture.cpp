@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QFileInfo>
+#include <QJsonObject>
 
 ProfileFixture::ProfileFixture(Meta::Index *sharedIndex)
 {

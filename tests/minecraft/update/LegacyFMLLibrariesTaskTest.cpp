@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
+#include <QJsonObject>
 
 namespace {
 

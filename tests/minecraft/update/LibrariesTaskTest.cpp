@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
+#include <QJsonObject>
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QJsonObject>
+#include <QMap>
 
 #include <algorithm>
 #include <functional>

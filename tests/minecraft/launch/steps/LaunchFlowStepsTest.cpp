@@ -10,6 +10,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QSignalSpy>

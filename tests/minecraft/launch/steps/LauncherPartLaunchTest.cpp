@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
+#include <QJsonObject>
 
 namespace {
 
