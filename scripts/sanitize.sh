@@ -16,7 +16,8 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_CXX_FLAGS="$sanitize" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitize -fuse-ld=lld" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -fuse-ld=lld"
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -fuse-ld=lld" \
+        -DVELTRANE_TEST_TIMEOUT=600
 fi
 cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
 
@@ -26,4 +27,4 @@ export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_ord
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
