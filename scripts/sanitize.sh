@@ -16,14 +16,14 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_CXX_FLAGS="$sanitize" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitize -fuse-ld=lld" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -fuse-ld=lld"
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -fuse-ld=lld" \
+        -DVELTRANE_TEST_TIMEOUT=600
 fi
 cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
 
-# Qt and the system libraries are not instrumented; the few leaks they own are suppressed by
-# name in lsan.supp, ours are not.
+# Qt and the system libraries are not instrumented: the sanitizers see what our code does with
+# their memory, not what they do themselves. A leak report fails the test as any other does.
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
