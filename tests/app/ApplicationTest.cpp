@@ -29,6 +29,7 @@
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -3,6 +3,7 @@
 #include "tests/common/WorkingFolderScope.h"
 
 #include <QTest>
+#include <QFileInfo>
 
 class CommandLineOptionsTest : public QObject {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include "tests/common/TestFiles.h"
 
 #include <QTest>
+#include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 

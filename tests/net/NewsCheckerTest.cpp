@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRegularExpression>
 #include <QFile>
 #include <QIODevice>
 

@@ -19,6 +19,12 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QRegularExpression>
+#include <QLoggingCategory>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
+#include <QSignalSpy>
 #include <QCryptographicHash>
 #include <QIODevice>
 #include <QLocale>

@@ -5,6 +5,9 @@
 #include "tests/core/archive/ArchiveFixtures.h"
 
 #include <QTest>
+#include <QSet>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>

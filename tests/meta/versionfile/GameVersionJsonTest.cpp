@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QMap>
 #include <QJsonObject>
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>

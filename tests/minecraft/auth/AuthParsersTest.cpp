@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
+#include <QJsonValue>
 #include <QJsonArray>
 #include <QJsonObject>
 
