@@ -36,22 +36,36 @@ QString fromStdPath(const std::filesystem::path &path)
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
+// Removes path and everything below it without following links. An entry that is gone before
+// we get to it counts as removed: the worker of an aborted download may remove its temporary file
+// from the folder meanwhile, and gone is what we want (remove_all gives up there).
+std::error_code removeEntries(const std::filesystem::path &path)
+{
+    const auto gone = [](const std::error_code &error) {
+        return error == std::errc::no_such_file_or_directory;
+    };
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error)
+        return gone(error) ? std::error_code() : error;
+    if (std::filesystem::is_directory(status)) {
+        std::filesystem::directory_iterator it(path, error);
+        for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+            if (const auto failure = removeEntries(it->path()))
+                return failure;
+        }
+        if (error && !gone(error))
+            return error;
+    }
+    std::filesystem::remove(path, error);
+    return error && !gone(error) ? error : std::error_code();
+}
+
 // Removes a file or a folder tree; returns the system's message, or empty on success. A link is
 // removed itself, never what it points to, and a missing path is no error.
 QString removeTree(const QString &path)
 {
-    // remove_all gives up when an entry it listed is gone before it gets to it, as when the
-    // worker of an aborted download removes its temporary file in the folder meanwhile. Gone is
-    // what we want, so the walk starts again over what is left; a bounded number of times, so
-    // a folder that another program keeps filling and emptying cannot hold us forever.
-    constexpr int passes = 16;
-    std::error_code error;
-    for (int pass = 0; pass < passes; ++pass) {
-        error.clear();
-        std::filesystem::remove_all(toStdPath(path), error);
-        if (error != std::errc::no_such_file_or_directory)
-            break;
-    }
+    const std::error_code error = removeEntries(toStdPath(path));
     return error ? QString::fromStdString(error.message()) : QString();
 }
 
