@@ -4,6 +4,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileLink.h"
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Filters.h"
 #include "core/text/Json.h"
@@ -263,7 +264,7 @@ void InstanceCopyTask::recordLinkedSource(BaseInstance &copy)
     const QFileInfo info(path);
     QByteArray content;
     if (info.exists() || info.isSymLink()) {
-        auto read = FS::readBytes(path);
+        auto read = FS::readRegularFile(path);
         if (!read) {
             // What could not be read is not replaced by a list that lacks it.
             qCritical() << "Failed to read symlink" << read.error();
