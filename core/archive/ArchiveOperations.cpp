@@ -20,17 +20,20 @@ namespace {
 constexpr qint64 emptyZipSize = 22;
 constexpr qsizetype recordCountsAt = 8;
 
-// Permissions, times, access lists and file flags are restored; ".." segments are refused by
-// the library on top of our own confinement.
-constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
-                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// Permissions, times and file flags are restored; ".." segments are refused by the library on
+// top of our own confinement. Access lists are not: one could let others write what the
+// restored mode keeps them from writing.
+constexpr int diskWriterFlags =
+    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
 // The library's own refusal of links in the path looks at every part of it for every entry.
 // A walk keeps its entries off links itself (LinkFreePaths), looking at each folder once.
 constexpr int singleEntryFlags = diskWriterFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
 
-// Set-user-id and set-group-id bits from a downloaded archive would let its programs run
-// with other rights; they are never restored.
-constexpr mode_t privilegeBits = 06000;
+// Modes are restored as a umask of 022 leaves them: a file or folder that group or others may
+// write lets another user of the machine plant a mod or a java binary in it. Set-user-id and
+// set-group-id bits from a downloaded archive would let its programs run with other rights.
+// Neither is ever restored.
+constexpr mode_t droppedModeBits = 06000 | 0022;
 
 QString tr(const char *text)
 {
@@ -45,6 +48,31 @@ Expected<WriteHandle> makeDiskWriter(int flags)
     archive_write_disk_set_options(writer.get(), flags);
     archive_write_disk_set_standard_lookup(writer.get());
     return writer;
+}
+
+// A named pipe blocks whoever opens it (the launcher reading a pack file it expects, at every
+// launch), and device nodes are made when the program runs as root: only regular files,
+// folders and links are written. A type the library does not know it writes as a regular file.
+Expected<void> checkKind(archive_entry *entry, const QString &entryName, const QString &archivePath)
+{
+    QString kind;
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFIFO:
+        kind = tr("a named pipe");
+        break;
+    case AE_IFCHR:
+        kind = tr("a character device");
+        break;
+    case AE_IFBLK:
+        kind = tr("a block device");
+        break;
+    case AE_IFSOCK:
+        kind = tr("a socket");
+        break;
+    default:
+        return {};
+    }
+    return Unexpected(tr("Refusing to extract %1 from %2: it is %3").arg(entryName, archivePath, kind));
 }
 
 bool pathPresent(const QString &path)
@@ -78,7 +106,7 @@ QString madePath(const QString &path)
 Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
                            const std::optional<QDir> &root, bool existed, QStringList &leftovers)
 {
-    archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
+    archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~droppedModeBits);
     const auto written = file.extractTo(writer, targetPath, root, false);
     if (!written && !existed && pathPresent(madePath(targetPath)))
         leftovers.append(madePath(targetPath));
@@ -167,9 +195,9 @@ struct Extraction {
 
 class EntryExtraction {
 public:
-    EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks,
-                    archive *writer)
-        : m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
+    EntryExtraction(const QString &archivePath, const QString &prefix, const QString &target,
+                    const ExtractionHooks &hooks, archive *writer)
+        : m_archivePath(archivePath), m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
     {
     }
 
@@ -186,6 +214,8 @@ public:
             name = FS::cleanPathText(name, QLatin1Char('-'));
         if (!name.startsWith(m_prefix))
             return file.skip();
+        if (auto kind = checkKind(file.entry(), file.entryName(), m_archivePath); !kind)
+            return kind;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString relative = name.mid(m_prefix.size());
         if (m_hooks.unpacking)
@@ -257,6 +287,7 @@ private:
         return written;
     }
 
+    const QString &m_archivePath;
     const QString &m_prefix;
     const QString &m_target;
     QString m_root;
@@ -273,7 +304,7 @@ Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, co
     auto writer = makeDiskWriter(diskWriterFlags);
     if (!writer)
         return Unexpected(writer.error());
-    EntryExtraction extraction(prefix, target, hooks, writer->get());
+    EntryExtraction extraction(reader.archivePath(), prefix, target, hooks, writer->get());
     auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
     if (walked && hooks.afterLastEntry)
         walked = hooks.afterLastEntry();
@@ -369,9 +400,12 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     auto file = reader.openEntry(entryName);
     if (!file)
         return Unexpected(file.error());
+    archive_entry *entry = (*file)->entry();
     // Without a folder to keep it in, a link could point anywhere.
-    if (isLinkEntry((*file)->entry()))
+    if (isLinkEntry(entry))
         return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
+    if (auto kind = checkKind(entry, entryName, archivePath); !kind)
+        return kind;
     auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)
         return Unexpected(writer.error());

@@ -39,7 +39,8 @@ struct ExtractionHooks {
 
 // Writes the entries below prefix (all, for an empty prefix) into target, in archive order,
 // and returns the written paths. Every path stays inside target; on failure every file and
-// folder the extraction made is removed again.
+// folder the extraction made is removed again. Only regular files, folders and links are
+// written, without write rights for group and others.
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks = {});
 

@@ -45,7 +45,14 @@ bool writeEntry(archive *writer, const Entry &source)
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_hardlink_utf8(entry.get(), source.link.toUtf8().constData());
         break;
+    case Kind::Special:
+        archive_entry_set_filetype(entry.get(), source.fileType);
+        archive_entry_set_size(entry.get(), 0);
+        break;
     }
+    if (!source.acl.isEmpty() && archive_entry_acl_from_text(entry.get(), source.acl.toUtf8().constData(),
+                                                             ARCHIVE_ENTRY_ACL_TYPE_ACCESS) != ARCHIVE_OK)
+        return false;
     if (archive_write_header(writer, entry.get()) != ARCHIVE_OK)
         return false;
     if (!source.data.isEmpty() &&

@@ -6,8 +6,13 @@
 
 #include <QtTest>
 
+#include <archive_entry.h>
+
+#include <cerrno>
 #include <clocale>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace ArchiveFixtures;
 
@@ -451,6 +456,102 @@ private slots:
             QCOMPARE(int(info.st_mode & 06000), 0);
             QVERIFY(info.st_mode & S_IXUSR);
         }
+    }
+
+    // What group or others may write, another user of the machine could replace (a mod, a java
+    // binary): every path writes modes as a umask of 022 leaves them, whatever the archive says.
+    void modesLoseGroupAndOtherWrite_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("archived");
+        QTest::addColumn<int>("written"); // of the file; its folder also keeps the owner's rights
+        for (const QString format : {"zip", "pax"}) {
+            const QByteArray kind = format == "zip" ? "zip" : "tar";
+            QTest::addRow("%s world-writable program", kind.constData()) << format << 0777 << 0755;
+            QTest::addRow("%s world-writable file", kind.constData()) << format << 0666 << 0644;
+            QTest::addRow("%s group-writable file", kind.constData()) << format << 0664 << 0644;
+            QTest::addRow("%s owner-only file", kind.constData()) << format << 0600 << 0600;
+            QTest::addRow("%s read-only file", kind.constData()) << format << 0444 << 0444;
+        }
+    }
+
+    void modesLoseGroupAndOtherWrite()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, archived);
+        QFETCH(int, written);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack");
+        Entry folder = folderEntry("mods/");
+        folder.permissions = archived | 0700;
+        QVERIFY(makeArchive(archive, {folder, fileEntry("mods/a.jar", "jar", archived)}, format));
+        const QString target = dir.filePath("target");
+        const auto extracted = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        const auto one = ZLRZip::extractOneFile(archive, "mods/a.jar", dir.filePath("one.jar"));
+        QVERIFY2(one, qPrintable(one.error()));
+
+        const auto mode = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(target + "/mods/a.jar"), written);
+        QCOMPARE(mode(dir.filePath("one.jar")), written);
+        QCOMPARE(mode(target + "/mods"), written | 0700);
+    }
+
+    // An access list would give others the writes the mode no longer gives.
+    void accessListsAreNotRestored()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack.tar");
+        Entry file = fileEntry("mods/a.jar", "jar", 0644);
+        file.acl =
+            QStringLiteral("user::rw-,user:%1:rw-,group::r--,mask::rw-,other::r--").arg(::getuid() + 1);
+        QVERIFY(makeArchive(archive, {file}, "pax"));
+        const QString target = dir.filePath("target");
+        const auto extracted = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        const QByteArray path = QFile::encodeName(target + "/mods/a.jar");
+        QCOMPARE(::getxattr(path.constData(), "system.posix_acl_access", nullptr, 0), ssize_t(-1));
+        QVERIFY2(errno == ENODATA || errno == ENOTSUP, qPrintable(qt_error_string(errno)));
+    }
+
+    // A named pipe blocks whoever opens it (the launcher reading "zlr-pack.json" at every
+    // launch), and device nodes are made when the program runs as root. Such an entry refuses
+    // the archive, naming it and the entry, and nothing the extraction wrote stays.
+    void specialFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<uint>("fileType");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("tar named pipe") << "pax" << uint(AE_IFIFO) << "a named pipe";
+        QTest::newRow("7-Zip named pipe") << "7zip" << uint(AE_IFIFO) << "a named pipe";
+        QTest::newRow("tar character device") << "pax" << uint(AE_IFCHR) << "a character device";
+        QTest::newRow("tar block device") << "pax" << uint(AE_IFBLK) << "a block device";
+        QTest::newRow("cpio socket") << "newc" << uint(AE_IFSOCK) << "a socket";
+    }
+
+    void specialFilesAreRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(uint, fileType);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack");
+        QVERIFY(makeArchive(
+            archive, {fileEntry("instance.cfg", "x"), specialEntry("zlr-pack.json", fileType)}, format));
+        const QString error =
+            QString("Refusing to extract zlr-pack.json from %1: it is %2").arg(archive, kind);
+        const QStringList before = tree(dir.path());
+
+        const auto extracted = ZLRZip::extractWholeArchive(archive, dir.filePath("target"));
+        QVERIFY(!extracted);
+        QCOMPARE(extracted.error(), error);
+        const auto one = ZLRZip::extractOneFile(archive, "zlr-pack.json", dir.filePath("one"));
+        QVERIFY(!one);
+        QCOMPARE(one.error(), error);
+        QCOMPARE(tree(dir.path()), before);
     }
 
     void extractOneFileWritesTheTarget()
