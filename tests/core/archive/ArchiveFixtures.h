@@ -22,6 +22,8 @@ struct Entry {
     int permissions = 0644;
     // Of a Special entry: AE_IFIFO, AE_IFCHR, AE_IFBLK or AE_IFSOCK.
     unsigned fileType = 0;
+    // Of a File in a zip, when not negative: the size its headers declare, whatever its data.
+    qint64 declaredSize = -1;
     // An access list in its short text form ("user::rw-,user:1234:rw-,..."), for tar formats.
     QString acl;
 };
@@ -45,6 +47,11 @@ inline Entry hardlinkEntry(const QString &name, const QString &target)
 inline Entry specialEntry(const QString &name, unsigned fileType)
 {
     return {name, {}, Kind::Special, QString(), 0644, fileType};
+}
+// A file whose zip headers declare another size than its data has.
+inline Entry misdeclaredEntry(const QString &name, const QByteArray &data, qint64 declaredSize)
+{
+    return {name, data, Kind::File, QString(), 0644, 0, declaredSize};
 }
 
 // format is a libarchive format name ("zip", "pax", "gnutar"); filter a filter name ("gzip",

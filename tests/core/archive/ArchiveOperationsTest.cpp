@@ -518,40 +518,97 @@ private slots:
     }
 
     // A named pipe blocks whoever opens it (the launcher reading "zlr-pack.json" at every
-    // launch), and device nodes are made when the program runs as root. Such an entry refuses
-    // the archive, naming it and the entry, and nothing the extraction wrote stays.
-    void specialFilesAreRefused_data()
+    // launch), device nodes are made when the program runs as root, and a zip entry's data runs
+    // to the end of its compressed stream whatever its headers declare: data past that size
+    // would be written on until the disk is full, or dropped. Such an entry refuses the archive,
+    // naming it and the entry, and nothing the extraction wrote stays.
+    void refusesEntriesItDoesNotWrite_data()
     {
         QTest::addColumn<QString>("format");
-        QTest::addColumn<uint>("fileType");
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("tar named pipe") << "pax" << uint(AE_IFIFO) << "a named pipe";
-        QTest::newRow("7-Zip named pipe") << "7zip" << uint(AE_IFIFO) << "a named pipe";
-        QTest::newRow("tar character device") << "pax" << uint(AE_IFCHR) << "a character device";
-        QTest::newRow("tar block device") << "pax" << uint(AE_IFBLK) << "a block device";
-        QTest::newRow("cpio socket") << "newc" << uint(AE_IFSOCK) << "a socket";
+        QTest::addColumn<Entry>("hostile");
+        QTest::addColumn<QString>("error"); // %1: the archive
+        const QString name = "zlr-pack.json";
+        const QString refused = "Refusing to extract zlr-pack.json from %1: it is ";
+        QTest::newRow("tar named pipe") << "pax" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
+        QTest::newRow("7-Zip named pipe")
+            << "7zip" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
+        QTest::newRow("tar character device")
+            << "pax" << specialEntry(name, AE_IFCHR) << refused + "a character device";
+        QTest::newRow("tar block device")
+            << "pax" << specialEntry(name, AE_IFBLK) << refused + "a block device";
+        QTest::newRow("cpio socket") << "newc" << specialEntry(name, AE_IFSOCK) << refused + "a socket";
+        const QByteArray data(4 << 20, 'x');
+        const QString tooLong =
+            "Cannot extract zlr-pack.json from %1: its data is longer than the %2 bytes it declares";
+        QTest::newRow("zip entry declared empty")
+            << "zip" << misdeclaredEntry(name, data, 0) << tooLong.arg("%1", "0");
+        QTest::newRow("zip entry declared smaller")
+            << "zip" << misdeclaredEntry(name, data, 16) << tooLong.arg("%1", "16");
     }
 
-    void specialFilesAreRefused()
+    void refusesEntriesItDoesNotWrite()
     {
         QFETCH(QString, format);
-        QFETCH(uint, fileType);
-        QFETCH(QString, kind);
+        QFETCH(Entry, hostile);
+        QFETCH(QString, error);
         QTemporaryDir dir;
         const QString archive = dir.filePath("pack");
-        QVERIFY(makeArchive(
-            archive, {fileEntry("instance.cfg", "x"), specialEntry("zlr-pack.json", fileType)}, format));
-        const QString error =
-            QString("Refusing to extract zlr-pack.json from %1: it is %2").arg(archive, kind);
+        QVERIFY(makeArchive(archive, {fileEntry("instance.cfg", "x"), hostile}, format));
+        error = error.arg(archive);
         const QStringList before = tree(dir.path());
 
         const auto extracted = ZLRZip::extractWholeArchive(archive, dir.filePath("target"));
         QVERIFY(!extracted);
         QCOMPARE(extracted.error(), error);
-        const auto one = ZLRZip::extractOneFile(archive, "zlr-pack.json", dir.filePath("one"));
+        const auto one = ZLRZip::extractOneFile(archive, hostile.name, dir.filePath("one"));
         QVERIFY(!one);
         QCOMPARE(one.error(), error);
         QCOMPARE(tree(dir.path()), before);
+    }
+
+    // Before anything is written, the sizes the entries declare are held against the free space
+    // of the target's disk, with room to spare; a few kilobytes of zip may declare gigabytes.
+    void refusesArchivesLargerThanTheFreeSpace_data()
+    {
+        QTest::addColumn<qint64>("free"); // negative: unknown
+        QTest::addColumn<bool>("fits");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        QTest::newRow("plenty free") << 100 * mebibyte << true;
+        QTest::newRow("free space unknown") << qint64(-1) << true;
+        QTest::newRow("no room to spare") << 9 * mebibyte << false;
+        QTest::newRow("less free than declared") << 4 * mebibyte << false;
+    }
+
+    void refusesArchivesLargerThanTheFreeSpace()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("bomb.zip");
+        QVERIFY(makeArchive(
+            archive, {fileEntry("a.txt", "a"), fileEntry("world/region.mca", QByteArray(8 << 20, '\0'))}));
+        QVERIFY(QFileInfo(archive).size() < 65536);
+        const QString target = dir.filePath("new/target");
+        ZLRZip::ArchiveReader reader(archive);
+        ZLRZip::ExtractionHooks hooks;
+        QStringList asked;
+        hooks.freeSpace = [&asked, free](const QString &folder) {
+            asked.append(folder);
+            return free;
+        };
+
+        const auto extracted = ZLRZip::extractEntries(reader, QString(), target, hooks);
+        QCOMPARE(asked, QStringList(dir.path()));
+        if (fits) {
+            QVERIFY2(extracted, qPrintable(extracted.error()));
+            QCOMPARE(QFileInfo(target + "/world/region.mca").size(), qint64(8 << 20));
+            return;
+        }
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.error().startsWith(
+                     QString("Cannot extract %1 to %2: its entries need ").arg(archive, target)),
+                 qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), QStringList("bomb.zip"));
     }
 
     void extractOneFileWritesTheTarget()
