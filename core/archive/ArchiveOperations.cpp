@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QLocale>
+#include <QStorageInfo>
 
+#include <limits>
 #include <optional>
 
 namespace ZLRZip {
@@ -21,17 +24,27 @@ namespace {
 constexpr qint64 emptyZipSize = 22;
 constexpr qsizetype recordCountsAt = 8;
 
-// Permissions, times, access lists and file flags are restored; ".." segments are refused by
-// the library on top of our own confinement.
-constexpr int diskWriterFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
-                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// Permissions, times and file flags are restored; ".." segments are refused by the library on
+// top of our own confinement. Access lists are not: one could let others write what the
+// restored mode keeps them from writing.
+constexpr int diskWriterFlags =
+    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
 // The library's own refusal of links in the path looks at every part of it for every entry.
 // A walk keeps its entries off links itself (LinkFreePaths), looking at each folder once.
 constexpr int singleEntryFlags = diskWriterFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS;
 
-// Set-user-id and set-group-id bits from a downloaded archive would let its programs run
-// with other rights; they are never restored.
-constexpr mode_t privilegeBits = 06000;
+// Modes are restored as a umask of 022 leaves them: a file or folder that group or others may
+// write lets another user of the machine plant a mod or a java binary in it. Set-user-id and
+// set-group-id bits from a downloaded archive would let its programs run with other rights.
+// Neither is ever restored.
+constexpr mode_t droppedModeBits = 06000 | 0022;
+
+// Room the disk needs beyond the declared data: the part-filled last block of every file and
+// the entry's own record.
+constexpr qint64 bytesPerEntry = 4096;
+// Left free by an extraction, so that a nearly full disk still takes the settings and log lines
+// written after it.
+constexpr qint64 reserveBytes = 16 * 1024 * 1024;
 
 QString tr(const char *text)
 {
@@ -46,6 +59,61 @@ Expected<WriteHandle> makeDiskWriter(int flags)
     archive_write_disk_set_options(writer.get(), flags);
     archive_write_disk_set_standard_lookup(writer.get());
     return writer;
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
+}
+
+qint64 storageFree(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+}
+
+// Refuses, before anything is written, an archive whose entries declare more than the disk of
+// the target has free. Answers the room left for the data of entries that declare no size, so
+// that theirs cannot fill the disk either; none when the free space is unknown.
+Expected<std::optional<qint64>> checkRoom(const ArchiveReader::Contents &contents, const QString &archivePath,
+                                          const QString &target, const ExtractionHooks &hooks)
+{
+    const QString folder = FS::nearestExistingFolder(target);
+    const qint64 free = hooks.freeSpace ? hooks.freeSpace(folder) : storageFree(folder);
+    if (free < 0)
+        return std::optional<qint64>();
+    const qint64 needed = saturatingAdd(
+        saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry), reserveBytes);
+    if (needed > free)
+        return Unexpected(tr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
+                              .arg(archivePath, target, QLocale().formattedDataSize(needed),
+                                   QLocale().formattedDataSize(free)));
+    return std::optional<qint64>(free - needed);
+}
+
+// A named pipe blocks whoever opens it (the launcher reading a pack file it expects, at every
+// launch), and device nodes are made when the program runs as root: only regular files,
+// folders and links are written. A type the library does not know it writes as a regular file.
+Expected<void> checkKind(archive_entry *entry, const QString &entryName, const QString &archivePath)
+{
+    QString kind;
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFIFO:
+        kind = tr("a named pipe");
+        break;
+    case AE_IFCHR:
+        kind = tr("a character device");
+        break;
+    case AE_IFBLK:
+        kind = tr("a block device");
+        break;
+    case AE_IFSOCK:
+        kind = tr("a socket");
+        break;
+    default:
+        return {};
+    }
+    return Unexpected(tr("Refusing to extract %1 from %2: it is %3").arg(entryName, archivePath, kind));
 }
 
 // Whether the file is an empty zip: exactly its end-of-central-directory record, the signature
@@ -69,12 +137,14 @@ QString madePath(const QString &path)
 }
 
 // Writes the current entry to targetPath. A file that the failed write left behind, where
-// nothing stood before, is added to leftovers so that it goes with the rest.
+// nothing stood before, is added to leftovers so that it goes with the rest. Data of an entry
+// that declares no size takes its bytes off room, when given.
 Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
-                           const std::optional<QDir> &root, bool existed, QStringList &leftovers)
+                           const std::optional<QDir> &root, bool existed, QStringList &leftovers,
+                           std::optional<qint64> &room)
 {
-    archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~privilegeBits);
-    const auto written = file.extractTo(writer, targetPath, root, false);
+    archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~droppedModeBits);
+    const auto written = file.extractTo(writer, targetPath, root, false, room ? &*room : nullptr);
     if (!written && !existed && FS::entryExists(madePath(targetPath)))
         leftovers.append(madePath(targetPath));
     return written;
@@ -162,9 +232,10 @@ struct Extraction {
 
 class EntryExtraction {
 public:
-    EntryExtraction(const QString &prefix, const QString &target, const ExtractionHooks &hooks,
-                    archive *writer)
-        : m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer)
+    EntryExtraction(const QString &archivePath, const QString &prefix, const QString &target,
+                    const ExtractionHooks &hooks, archive *writer, std::optional<qint64> room)
+        : m_archivePath(archivePath), m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer),
+          m_room(room)
     {
     }
 
@@ -181,6 +252,8 @@ public:
             name = FS::cleanPathText(name, QLatin1Char('-'));
         if (!name.startsWith(m_prefix))
             return file.skip();
+        if (auto kind = checkKind(file.entry(), file.entryName(), m_archivePath); !kind)
+            return kind;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString relative = name.mid(m_prefix.size());
         if (m_hooks.unpacking)
@@ -240,7 +313,8 @@ private:
                     return way;
             }
         }
-        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made);
+        const auto written =
+            writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made, m_room);
         if (!written)
             return written;
         m_paths->written(targetPath, folderEntry);
@@ -252,11 +326,14 @@ private:
         return written;
     }
 
+    const QString &m_archivePath;
     const QString &m_prefix;
     const QString &m_target;
     QString m_root;
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
+    // What entries that declare no size may still write.
+    std::optional<qint64> m_room;
     std::optional<LinkFreePaths> m_paths;
     QSet<QString> m_made;
     Extraction m_result;
@@ -265,10 +342,16 @@ private:
 Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, const QString &target,
                                 const ExtractionHooks &hooks)
 {
+    const auto contents = reader.contents();
+    if (!contents)
+        return Unexpected(contents.error());
+    const auto room = checkRoom(*contents, reader.archivePath(), target, hooks);
+    if (!room)
+        return Unexpected(room.error());
     auto writer = makeDiskWriter(diskWriterFlags);
     if (!writer)
         return Unexpected(writer.error());
-    EntryExtraction extraction(prefix, target, hooks, writer->get());
+    EntryExtraction extraction(reader.archivePath(), prefix, target, hooks, writer->get(), *room);
     auto walked = reader.parse([&extraction](ArchiveReader::File &file) { return extraction.visit(file); });
     if (walked && hooks.afterLastEntry)
         walked = hooks.afterLastEntry();
@@ -336,9 +419,8 @@ Expected<QStringList> extractWholeArchive(const QString &archivePath, const QStr
     return extractSubDir(&reader, QString(), target);
 }
 
-// One walk both extracts and counts the regular files: reading a compressed archive twice
-// would cost as much as the extraction. An archive without regular files is still left
-// unextracted: the folders and links written on the way are removed again.
+// The extraction's walk also counts the regular files. An archive without regular files is
+// still left unextracted: the folders and links written on the way are removed again.
 Expected<QStringList> extractSubDir(ArchiveReader *reader, const QString &prefix, const QString &target)
 {
     qDebug() << "Extracting subdir" << prefix << "from" << reader->archivePath() << "to" << target;
@@ -364,16 +446,25 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     auto file = reader.openEntry(entryName);
     if (!file)
         return Unexpected(file.error());
+    archive_entry *entry = (*file)->entry();
     // Without a folder to keep it in, a link could point anywhere.
-    if (isLinkEntry((*file)->entry()))
+    if (isLinkEntry(entry))
         return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
+    if (auto kind = checkKind(entry, entryName, archivePath); !kind)
+        return kind;
+    ArchiveReader::Contents contents;
+    contents.add(entry);
+    auto room = checkRoom(contents, archivePath, targetFile, {});
+    if (!room)
+        return Unexpected(room.error());
     auto writer = makeDiskWriter(singleEntryFlags);
     if (!writer)
         return Unexpected(writer.error());
     // The folders made for the target go again when the write fails.
     QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
-    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target), made);
+    const auto written =
+        writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target), made, *room);
     if (!written)
         removeMade(made);
     return written;

@@ -35,11 +35,16 @@ struct ExtractionHooks {
     std::function<Expected<QString>(archive_entry *entry, const QString &relativeName)> acceptEntry;
     // Runs after the last entry; a failure undoes the extraction with that reason.
     std::function<Expected<void>()> afterLastEntry;
+    // The bytes free in the existing folder (the target or the nearest one above it), negative
+    // when unknown; QStorageInfo's figure when not set.
+    std::function<qint64(const QString &folder)> freeSpace;
 };
 
 // Writes the entries below prefix (all, for an empty prefix) into target, in archive order,
 // and returns the written paths. Every path stays inside target; on failure every file and
-// folder the extraction made is removed again.
+// folder the extraction made is removed again. Only regular files, folders and links are
+// written, without write rights for group and others; an archive whose entries declare more
+// than the target's disk has free is refused before anything is written.
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks = {});
 

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 namespace ZLRZip {
 
 namespace {
@@ -104,7 +107,8 @@ Expected<void> ArchiveReader::File::skip()
 }
 
 Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &targetPath,
-                                              const std::optional<QDir> &root, bool plainStream)
+                                              const std::optional<QDir> &root, bool plainStream,
+                                              qint64 *undeclaredRoom)
 {
     const Utf8LocaleScope utf8;
     EntryHandle clone;
@@ -131,12 +135,10 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
     if (archive_write_header(writer, entry) < 0)
         return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
 
-    // Some formats learn an entry's size only from its data; copy unless it is known empty.
-    if (!archive_entry_size_is_set(m_entry) || archive_entry_size(m_entry) > 0) {
-        const auto copied = copyData(writer, plainStream);
-        if (!copied)
-            return copied;
-    }
+    // Also an entry declared empty is read: data it still brings is refused, not dropped.
+    const auto copied = copyData(writer, plainStream, undeclaredRoom);
+    if (!copied)
+        return copied;
 
     const int finished = archive_write_finish_entry(writer);
     if (finished < 0) {
@@ -149,18 +151,36 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
 
 // Any code other than success fails, warnings included: a warning here means the entry's data
 // is damaged (a bad checksum) or was cut short, and a shortened file is no extracted file.
-Expected<void> ArchiveReader::File::copyData(archive *writer, bool plainStream)
+// The data of a zip entry runs on to the end of its compressed stream, whatever size the headers
+// declare; it is refused at the first block past that size, before it fills the disk.
+Expected<void> ArchiveReader::File::copyData(archive *writer, bool plainStream, qint64 *undeclaredRoom)
 {
+    const bool declared = archive_entry_size_is_set(m_entry);
+    const qint64 limit = declared ? archive_entry_size(m_entry) : undeclaredRoom ? *undeclaredRoom : -1;
+    qint64 end = 0;
     for (;;) {
         const void *buffer = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         const int code = archive_read_data_block(m_archive, &buffer, &size, &offset);
-        if (code == ARCHIVE_EOF)
+        if (code == ARCHIVE_EOF) {
+            if (!declared && undeclaredRoom)
+                *undeclaredRoom -= end;
             return {};
+        }
         if (code != ARCHIVE_OK) {
             qCritical() << "Failed reading data block:" << errorText(m_archive);
             return Unexpected(tr("Failed reading data block: %1").arg(errorText(m_archive)));
+        }
+        if (limit >= 0) {
+            if (offset < 0 || offset > limit || qint64(size) > limit - offset) {
+                const QString reason =
+                    declared ? tr("its data is longer than the %1 bytes it declares").arg(limit)
+                             : tr("it declares no size, and its data is larger than the free space");
+                return Unexpected(
+                    tr("Cannot extract %1 from %2: %3").arg(entryName(), m_archivePath, reason));
+            }
+            end = std::max(end, qint64(offset) + qint64(size));
         }
         const la_ssize_t written = plainStream ? archive_write_data(writer, buffer, size)
                                                : archive_write_data_block(writer, buffer, size, offset);
@@ -169,6 +189,18 @@ Expected<void> ArchiveReader::File::copyData(archive *writer, bool plainStream)
             return Unexpected(tr("Failed writing data block: %1").arg(errorText(writer)));
         }
     }
+}
+
+void ArchiveReader::Contents::add(archive_entry *entry)
+{
+    ++entries;
+    if (!archive_entry_size_is_set(entry))
+        return;
+    // Sizes from a hostile header may add up past what the sum can hold; it stays at its top.
+    const qint64 size = std::max<qint64>(archive_entry_size(entry), 0);
+    declaredBytes = size > std::numeric_limits<qint64>::max() - declaredBytes
+                        ? std::numeric_limits<qint64>::max()
+                        : declaredBytes + size;
 }
 
 ArchiveReader::ArchiveReader(QString archivePath)
@@ -224,16 +256,20 @@ Expected<void> ArchiveReader::openFirst(const StoppingCallback &callback)
     if (!opened)
         return Unexpected(opened.error());
     File &file = **opened;
+    Contents contents;
     for (;;) {
         const int code = archive_read_next_header(file.m_archive, &file.m_entry);
-        if (code == ARCHIVE_EOF)
+        if (code == ARCHIVE_EOF) {
+            m_contents = contents;
             return {};
+        }
         // A warning leaves a readable entry (a name the locale cannot show, an unknown
         // extension); anything worse means the archive cannot be read on.
         if (code == ARCHIVE_WARN)
             qWarning() << "Reading" << m_archivePath << ":" << errorText(file.m_archive);
         else if (code != ARCHIVE_OK)
             return Unexpected(readFailure(file));
+        contents.add(file.m_entry);
         const auto visited = callback(file);
         if (!visited)
             return Unexpected(visited.error());
@@ -263,9 +299,22 @@ Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::openEntry(const QS
     }
 }
 
+// Any walk that reaches the end leaves the contents behind, so a caller that walked the archive
+// already (to count or list its entries) does not pay for reading a compressed one again.
+Expected<ArchiveReader::Contents> ArchiveReader::contents()
+{
+    if (!m_contents) {
+        const auto walked = parse([](File &file) { return file.skip(); });
+        if (!walked)
+            return Unexpected(walked.error());
+    }
+    return *m_contents;
+}
+
 Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::open() const
 {
     auto file = std::make_unique<File>();
+    file->m_archivePath = m_archivePath;
     file->m_archive = archive_read_new();
     if (!file->m_archive)
         return Unexpected(tr("Failed to open archive file %1: %2").arg(m_archivePath, tr("out of memory")));

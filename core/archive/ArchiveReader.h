@@ -44,16 +44,29 @@ public:
         // Writes the current entry through a libarchive writer (disk or archive). A non-empty
         // target path renames the entry; a root folder refuses links that leave it. Plain
         // stream writes suit archive writers, positioned block writes the disk writer.
+        // Data running past the size the entry declares is refused; an entry that declares no
+        // size may write at most *undeclaredRoom bytes (when given), which its data takes off.
         Expected<void> extractTo(archive *writer, const QString &targetPath = {},
-                                 const std::optional<QDir> &root = std::nullopt, bool plainStream = false);
+                                 const std::optional<QDir> &root = std::nullopt, bool plainStream = false,
+                                 qint64 *undeclaredRoom = nullptr);
 
     private:
         friend class ArchiveReader;
 
-        Expected<void> copyData(archive *writer, bool plainStream);
+        Expected<void> copyData(archive *writer, bool plainStream, qint64 *undeclaredRoom);
 
+        QString m_archivePath;
         archive *m_archive = nullptr;     // owned
         archive_entry *m_entry = nullptr; // owned by m_archive
+    };
+
+    // What the entries of an archive declare, over all of them.
+    struct Contents {
+        // The sum of the sizes the entries declare; an entry may also declare none.
+        qint64 declaredBytes = 0;
+        qsizetype entries = 0;
+
+        void add(archive_entry *entry);
     };
 
     using EntryCallback = std::function<Expected<void>(File &)>;
@@ -78,6 +91,9 @@ public:
     Expected<void> openFirst(const StoppingCallback &callback);
     // The File positioned at the entry of exactly that name, its data unread.
     Expected<std::unique_ptr<File>> openEntry(const QString &name);
+    // What the entries declare, as the last walk that reached the end found it; a walk over the
+    // headers finds it when none has yet.
+    Expected<Contents> contents();
 
 private:
     Expected<std::unique_ptr<File>> open() const;
@@ -86,6 +102,7 @@ private:
     QString m_archivePath;
     quint64 m_blockSize;
     QStringList m_fileNames;
+    std::optional<Contents> m_contents;
 };
 
 } // namespace ZLRZip

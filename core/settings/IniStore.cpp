@@ -1,6 +1,7 @@
 #include "core/settings/IniStore.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/text/Json.h"
 
 #include <QDateTime>
@@ -135,6 +136,11 @@ const QString IniStore::currentVersion = QStringLiteral("1.3");
 
 bool IniStore::load(const QString &path)
 {
+    // Qt's settings class opens the file itself, and would wait on a named pipe for a writer.
+    if (const auto regular = FS::checkRegularFile(path); !regular) {
+        qCritical().noquote() << "Cannot load the INI file:" << regular.error();
+        return false;
+    }
     QSettings file(path, QSettings::IniFormat);
     file.setFallbacksEnabled(false);
     const QSettings::Status status = failedReads().statusOf(path, file.status());

@@ -1,6 +1,6 @@
 #include "core/text/Json.h"
 
-#include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +58,7 @@ Expected<QJsonDocument> parseDocumentOrError(const QByteArray &bytes, const QStr
 
 Expected<QJsonDocument> readDocumentOrError(const QString &path, const QString &what)
 {
-    const auto bytes = FS::readBytes(path);
+    const auto bytes = FS::readRegularFile(path);
     if (!bytes)
         return Unexpected(what + QStringLiteral(": Error reading file: ") + bytes.error());
     return parseDocumentOrError(*bytes, what);

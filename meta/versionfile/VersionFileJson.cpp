@@ -1,6 +1,7 @@
 #include "meta/versionfile/VersionFileJson.h"
 
 #include "core/BuildInfo.h"
+#include "core/files/RegularFile.h"
 #include "core/files/TSaveFile.h"
 #include "core/text/Json.h"
 #include "meta/JsonFormat.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonParseError>
 #include <QUuid>
@@ -542,13 +542,14 @@ Expected<Library::Ptr> readLegacyJarMod(const QJsonObject &object, const QString
 
 VersionFile::Ptr readFile(const QFileInfo &fileInfo)
 {
-    QFile file(fileInfo.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return errorFile(fileInfo, translated("Unable to open the version file %1: %2.")
-                                       .arg(fileInfo.fileName(), file.errorString()));
     // One read of the known size: version files are read by the hundred, and growing a buffer
     // while reading costs more than parsing them.
-    const QByteArray bytes = file.read(file.size());
+    const auto content = FS::readRegularFile(fileInfo.absoluteFilePath());
+    if (!content)
+        return errorFile(
+            fileInfo,
+            translated("Unable to open the version file %1: %2.").arg(fileInfo.fileName(), content.error()));
+    const QByteArray &bytes = *content;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {

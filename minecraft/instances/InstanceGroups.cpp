@@ -1,6 +1,6 @@
 #include "minecraft/instances/InstanceGroups.h"
 
-#include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/text/Json.h"
 
 #include <QDebug>
@@ -26,7 +26,7 @@ InstanceGroups::ReadResult InstanceGroups::read(const QString &path, const QStri
     }
 
     clear();
-    const auto bytes = FS::readBytes(source);
+    const auto bytes = FS::readRegularFile(source);
     if (!bytes) {
         qCritical() << "Failed to read instance group file :" << bytes.error();
         return ReadResult::Unreadable;

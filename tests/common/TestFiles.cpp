@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace TestFiles {
 
 bool write(const QString &path, const QByteArray &content)
@@ -23,6 +25,12 @@ QByteArray read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool makeNamedPipe(const QString &path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) &&
+           ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
 }
 
 QStringList filesBelow(const QString &root, Folders folders)

@@ -13,6 +13,10 @@ bool write(const QString &path, const QByteArray &content);
 // The whole content of the file; empty when it cannot be read.
 QByteArray read(const QString &path);
 
+// Makes a named pipe at the path, creating missing folders: opening it for reading waits for a
+// writer. False on any failure.
+bool makeNamedPipe(const QString &path);
+
 // Whether a listing names the folders as well, or only what is not a folder.
 enum class Folders { Skipped, Listed };
 

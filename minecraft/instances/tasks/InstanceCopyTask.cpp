@@ -5,6 +5,7 @@
 #include "core/files/FileLink.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
+#include "core/files/RegularFile.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Filters.h"
 #include "core/text/Json.h"
@@ -264,7 +265,7 @@ void InstanceCopyTask::recordLinkedSource(BaseInstance &copy)
     const QFileInfo info(path);
     QByteArray content;
     if (FS::entryExists(path)) {
-        auto read = FS::readBytes(path);
+        auto read = FS::readRegularFile(path);
         if (!read) {
             // What could not be read is not replaced by a list that lacks it.
             qCritical() << "Failed to read symlink" << read.error();

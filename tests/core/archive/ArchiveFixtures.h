@@ -10,7 +10,9 @@
 // binary fixture has to be kept and each case says what it holds.
 namespace ArchiveFixtures {
 
-enum class Kind { File, Folder, Symlink, Hardlink };
+// Special: a named pipe, device or socket, of the type in fileType; tar, cpio and 7-Zip hold
+// them, zip does not.
+enum class Kind { File, Folder, Symlink, Hardlink, Special };
 
 struct Entry {
     QString name;
@@ -18,6 +20,12 @@ struct Entry {
     Kind kind = Kind::File;
     QString link;
     int permissions = 0644;
+    // Of a Special entry: AE_IFIFO, AE_IFCHR, AE_IFBLK or AE_IFSOCK.
+    unsigned fileType = 0;
+    // Of a File in a zip, when not negative: the size its headers declare, whatever its data.
+    qint64 declaredSize = -1;
+    // An access list in its short text form ("user::rw-,user:1234:rw-,..."), for tar formats.
+    QString acl;
 };
 
 inline Entry fileEntry(const QString &name, const QByteArray &data, int permissions = 0644)
@@ -35,6 +43,15 @@ inline Entry symlinkEntry(const QString &name, const QString &target)
 inline Entry hardlinkEntry(const QString &name, const QString &target)
 {
     return {name, {}, Kind::Hardlink, target, 0644};
+}
+inline Entry specialEntry(const QString &name, unsigned fileType)
+{
+    return {name, {}, Kind::Special, QString(), 0644, fileType};
+}
+// A file whose zip headers declare another size than its data has.
+inline Entry misdeclaredEntry(const QString &name, const QByteArray &data, qint64 declaredSize)
+{
+    return {name, data, Kind::File, QString(), 0644, 0, declaredSize};
 }
 
 // format is a libarchive format name ("zip", "pax", "gnutar"); filter a filter name ("gzip",

@@ -13,8 +13,13 @@
 #include <QFileInfo>
 #include <QFileInfoList>
 
+#include <archive_entry.h>
+
+#include <cerrno>
 #include <clocale>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace ArchiveFixtures;
 
@@ -458,6 +463,159 @@ private slots:
             QCOMPARE(int(info.st_mode & 06000), 0);
             QVERIFY(info.st_mode & S_IXUSR);
         }
+    }
+
+    // What group or others may write, another user of the machine could replace (a mod, a java
+    // binary): every path writes modes as a umask of 022 leaves them, whatever the archive says.
+    void modesLoseGroupAndOtherWrite_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("archived");
+        QTest::addColumn<int>("written"); // of the file; its folder also keeps the owner's rights
+        for (const QString format : {"zip", "pax"}) {
+            const QByteArray kind = format == "zip" ? "zip" : "tar";
+            QTest::addRow("%s world-writable program", kind.constData()) << format << 0777 << 0755;
+            QTest::addRow("%s world-writable file", kind.constData()) << format << 0666 << 0644;
+            QTest::addRow("%s group-writable file", kind.constData()) << format << 0664 << 0644;
+            QTest::addRow("%s owner-only file", kind.constData()) << format << 0600 << 0600;
+            QTest::addRow("%s read-only file", kind.constData()) << format << 0444 << 0444;
+        }
+    }
+
+    void modesLoseGroupAndOtherWrite()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, archived);
+        QFETCH(int, written);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack");
+        Entry folder = folderEntry("mods/");
+        folder.permissions = archived | 0700;
+        QVERIFY(makeArchive(archive, {folder, fileEntry("mods/a.jar", "jar", archived)}, format));
+        const QString target = dir.filePath("target");
+        const auto extracted = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        const auto one = ZLRZip::extractOneFile(archive, "mods/a.jar", dir.filePath("one.jar"));
+        QVERIFY2(one, qPrintable(one.error()));
+
+        const auto mode = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(target + "/mods/a.jar"), written);
+        QCOMPARE(mode(dir.filePath("one.jar")), written);
+        QCOMPARE(mode(target + "/mods"), written | 0700);
+    }
+
+    // An access list would give others the writes the mode no longer gives.
+    void accessListsAreNotRestored()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack.tar");
+        Entry file = fileEntry("mods/a.jar", "jar", 0644);
+        file.acl =
+            QStringLiteral("user::rw-,user:%1:rw-,group::r--,mask::rw-,other::r--").arg(::getuid() + 1);
+        QVERIFY(makeArchive(archive, {file}, "pax"));
+        const QString target = dir.filePath("target");
+        const auto extracted = ZLRZip::extractWholeArchive(archive, target);
+        QVERIFY2(extracted, qPrintable(extracted.error()));
+        const QByteArray path = QFile::encodeName(target + "/mods/a.jar");
+        QCOMPARE(::getxattr(path.constData(), "system.posix_acl_access", nullptr, 0), ssize_t(-1));
+        QVERIFY2(errno == ENODATA || errno == ENOTSUP, qPrintable(qt_error_string(errno)));
+    }
+
+    // A named pipe blocks whoever opens it (the launcher reading "zlr-pack.json" at every
+    // launch), device nodes are made when the program runs as root, and a zip entry's data runs
+    // to the end of its compressed stream whatever its headers declare: data past that size
+    // would be written on until the disk is full, or dropped. Such an entry refuses the archive,
+    // naming it and the entry, and nothing the extraction wrote stays.
+    void refusesEntriesItDoesNotWrite_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<Entry>("hostile");
+        QTest::addColumn<QString>("error"); // %1: the archive
+        const QString name = "zlr-pack.json";
+        const QString refused = "Refusing to extract zlr-pack.json from %1: it is ";
+        QTest::newRow("tar named pipe") << "pax" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
+        QTest::newRow("7-Zip named pipe")
+            << "7zip" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
+        QTest::newRow("tar character device")
+            << "pax" << specialEntry(name, AE_IFCHR) << refused + "a character device";
+        QTest::newRow("tar block device")
+            << "pax" << specialEntry(name, AE_IFBLK) << refused + "a block device";
+        QTest::newRow("cpio socket") << "newc" << specialEntry(name, AE_IFSOCK) << refused + "a socket";
+        const QByteArray data(4 << 20, 'x');
+        const QString tooLong =
+            "Cannot extract zlr-pack.json from %1: its data is longer than the %2 bytes it declares";
+        QTest::newRow("zip entry declared empty")
+            << "zip" << misdeclaredEntry(name, data, 0) << tooLong.arg("%1", "0");
+        QTest::newRow("zip entry declared smaller")
+            << "zip" << misdeclaredEntry(name, data, 16) << tooLong.arg("%1", "16");
+    }
+
+    void refusesEntriesItDoesNotWrite()
+    {
+        QFETCH(QString, format);
+        QFETCH(Entry, hostile);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("pack");
+        QVERIFY(makeArchive(archive, {fileEntry("instance.cfg", "x"), hostile}, format));
+        error = error.arg(archive);
+        const QStringList before = tree(dir.path());
+
+        const auto extracted = ZLRZip::extractWholeArchive(archive, dir.filePath("target"));
+        QVERIFY(!extracted);
+        QCOMPARE(extracted.error(), error);
+        const auto one = ZLRZip::extractOneFile(archive, hostile.name, dir.filePath("one"));
+        QVERIFY(!one);
+        QCOMPARE(one.error(), error);
+        QCOMPARE(tree(dir.path()), before);
+    }
+
+    // Before anything is written, the sizes the entries declare are held against the free space
+    // of the target's disk, with room to spare; a few kilobytes of zip may declare gigabytes.
+    void refusesArchivesLargerThanTheFreeSpace_data()
+    {
+        QTest::addColumn<qint64>("free"); // negative: unknown
+        QTest::addColumn<bool>("fits");
+        constexpr qint64 mebibyte = 1024 * 1024;
+        QTest::newRow("plenty free") << 100 * mebibyte << true;
+        QTest::newRow("free space unknown") << qint64(-1) << true;
+        QTest::newRow("no room to spare") << 9 * mebibyte << false;
+        QTest::newRow("less free than declared") << 4 * mebibyte << false;
+    }
+
+    void refusesArchivesLargerThanTheFreeSpace()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("bomb.zip");
+        QVERIFY(makeArchive(
+            archive, {fileEntry("a.txt", "a"), fileEntry("world/region.mca", QByteArray(8 << 20, '\0'))}));
+        QVERIFY(QFileInfo(archive).size() < 65536);
+        const QString target = dir.filePath("new/target");
+        ZLRZip::ArchiveReader reader(archive);
+        ZLRZip::ExtractionHooks hooks;
+        QStringList asked;
+        hooks.freeSpace = [&asked, free](const QString &folder) {
+            asked.append(folder);
+            return free;
+        };
+
+        const auto extracted = ZLRZip::extractEntries(reader, QString(), target, hooks);
+        QCOMPARE(asked, QStringList(dir.path()));
+        if (fits) {
+            QVERIFY2(extracted, qPrintable(extracted.error()));
+            QCOMPARE(QFileInfo(target + "/world/region.mca").size(), qint64(8 << 20));
+            return;
+        }
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.error().startsWith(
+                     QString("Cannot extract %1 to %2: its entries need ").arg(archive, target)),
+                 qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), QStringList("bomb.zip"));
     }
 
     void extractOneFileWritesTheTarget()

@@ -76,7 +76,7 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QList<Entry>>("entries");
-        QTest::addColumn<QString>("error"); // %T: the output folder
+        QTest::addColumn<QString>("error"); // %T: the output folder, %A: the archive
         QTest::newRow("zip entry ../evil.txt")
             << QList<Entry>{fileEntry("good.txt", "g"), fileEntry("../evil.txt", "e")}
             << "Extracting ../evil.txt was cancelled, because it was effectively outside of the target path %T";
@@ -84,6 +84,11 @@ private slots:
             << QList<Entry>{fileEntry("good.txt", "g"), symlinkEntry("link", "../../x")}
             << "Failed to extract file link to %T/link: Cannot extract link: it links to ../../x, which is "
                "outside of %T";
+        QTest::newRow("zip entry longer than it declares")
+            << QList<Entry>{fileEntry("good.txt", "g"),
+                            misdeclaredEntry("bomb.jar", QByteArray(1 << 20, 'x'), 16)}
+            << "Failed to extract file bomb.jar to %T/bomb.jar: Cannot extract bomb.jar from %A: its data is "
+               "longer than the 16 bytes it declares";
         QTest::newRow("not an archive") << QList<Entry>() << "Failed to open archive file ";
     }
 
@@ -100,7 +105,8 @@ private slots:
         task->start();
         QTRY_VERIFY(recorder.ended());
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
-        QVERIFY2(task->failReason().startsWith(error.replace("%T", target)), qPrintable(task->failReason()));
+        error.replace("%T", target).replace("%A", archive);
+        QVERIFY2(task->failReason().startsWith(error), qPrintable(task->failReason()));
         QCOMPARE(TestFiles::filesBelow(target), QStringList());
         QVERIFY(!QFileInfo::exists(dir.filePath("evil.txt")));
     }

@@ -6,6 +6,7 @@
 #include "tests/common/TestFiles.h"
 
 #include <QTest>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -408,6 +409,24 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(TestFiles::read(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("instance.cfg")});
+    }
+
+    // Opening a named pipe in place of the file would wait for a writer: it is not opened, the
+    // settings count as unreadable, and the pipe is set aside at the first save.
+    void namedPipeIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance.cfg"));
+        QVERIFY(TestFiles::makeNamedPipe(path));
+        LogCapture log;
+        INISettingsObject settings(path);
+        settings.registerSettingKey(QStringLiteral("A"), 0);
+        QVERIFY(settings.isUnreadable());
+        QCOMPARE(log.messages(QtCriticalMsg).filter(path).size(), 1);
+        settings.setValue(QStringLiteral("A"), 2);
+        const QFileInfo aside(path + QStringLiteral(".unreadable"));
+        QVERIFY(aside.exists() && !aside.isFile());
+        QCOMPARE(fileValue(path, QStringLiteral("A")).toInt(), 2);
     }
 
     void unreadableFileStaysWhileNothingChanges()

@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(document->object().value(QStringLiteral("k")).toString(), QStringLiteral("v"));
     }
 
+    // A named pipe in place of a file the program expects (the pack profile of an instance) is
+    // refused, not waited on.
+    void readOpensOnlyRegularFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString pipe = dir.filePath(QStringLiteral("zlr-pack.json"));
+        QVERIFY(TestFiles::makeNamedPipe(pipe));
+        const auto result = Json::readObjectOrError(pipe, QStringLiteral("zlr-pack.json"));
+        QVERIFY(!result);
+        QCOMPARE(result.error(),
+                 QStringLiteral("zlr-pack.json: Error reading file: Unable to open %1 for reading: "
+                                "it is no regular file")
+                     .arg(pipe));
+    }
+
     void documentReadersCheckTheKind()
     {
         const QJsonDocument array = QJsonDocument::fromJson("[1]");

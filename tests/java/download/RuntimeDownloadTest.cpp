@@ -17,6 +17,8 @@
 #include <QIODevice>
 #include <QJsonObject>
 
+#include <archive_entry.h>
+
 #include <memory>
 
 #include <sys/stat.h>
@@ -152,13 +154,24 @@ private slots:
             QVERIFY(RuntimeFixtures::runsJava(finalFolder() + "/bin/java"));
     }
 
-    // A runtime's files run as the user who starts them, never as their owner or group.
-    void dropsPrivilegeBits()
+    // A runtime's files run as the user who starts them, never as their owner or group, and
+    // no other user of the machine may replace them.
+    void dropsPrivilegeAndSharedWriteBits_data()
     {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<int>("file");
+        QTest::newRow("set-id bits") << 06755 << 02644;
+        QTest::newRow("writable by all") << 0777 << 0666;
+    }
+
+    void dropsPrivilegeAndSharedWriteBits()
+    {
+        QFETCH(int, program);
+        QFETCH(int, file);
         QTemporaryDir dir;
         QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("r.tar"),
-                                             {ArchiveFixtures::fileEntry("bin/java", "java", 06755),
-                                              ArchiveFixtures::fileEntry("lib/release", "17", 02644)},
+                                             {ArchiveFixtures::fileEntry("bin/java", "java", program),
+                                              ArchiveFixtures::fileEntry("lib/release", "17", file)},
                                              "pax"));
         const QByteArray archive = TestFiles::read(dir.filePath("r.tar"));
         const auto task = archiveTask(serve("/r.tar", archive), archive);
@@ -212,6 +225,12 @@ private slots:
                                             << "outside/evil" << 1;
         QTest::newRow("link out of the runtime") << TestFiles::read(dir.filePath("link.tar")) << "sha256" << "match"
                                                  << "lib/out" << 1;
+        QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("pipe.tar"),
+                                             {ArchiveFixtures::fileEntry("jdk/lib/release", "17"),
+                                              ArchiveFixtures::specialEntry("jdk/bin/java", AE_IFIFO)},
+                                             "pax"));
+        QTest::newRow("named pipe") << TestFiles::read(dir.filePath("pipe.tar")) << "sha256" << "match"
+                                    << "jdk/bin/java from " << 1;
         QVERIFY(ArchiveFixtures::makeArchive(dir.filePath("folders.zip"), {ArchiveFixtures::folderEntry("jdk/bin/")}));
         QTest::newRow("no files") << TestFiles::read(dir.filePath("folders.zip")) << "sha256" << "match"
                                   << "No files were found in the supplied zip file." << 1;

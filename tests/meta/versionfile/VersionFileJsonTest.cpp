@@ -90,6 +90,7 @@ private slots:
     void hostileUidIsReported();
     void unreadableFilesBecomeErrorFiles_data();
     void unreadableFilesBecomeErrorFiles();
+    void namedPipeBecomesAnErrorFile();
     void savesAtomically();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
@@ -657,4 +658,19 @@ void VersionFileJsonTest::failedSaveKeepsTheOldFile()
 }
 
 QTEST_GUILESS_MAIN(VersionFileJsonTest)
+// A named pipe among the patches of an instance is not waited on.
+void VersionFileJsonTest::namedPipeBecomesAnErrorFile()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+    const QString path = dir.filePath(QStringLiteral("patches/net.minecraft.json"));
+    QVERIFY(TestFiles::makeNamedPipe(path));
+    const VersionFile::Ptr file = VersionFileJson::readFile(QFileInfo(path));
+    QCOMPARE(file->uid, QStringLiteral("net.minecraft"));
+    QCOMPARE(file->problemSeverity(), ProblemSeverity::Error);
+    QCOMPARE(file->problems().size(), 1);
+    QVERIFY2(file->problems().first().description.endsWith(QStringLiteral("it is no regular file.")),
+             qPrintable(file->problems().first().description));
+}
+
 #include "VersionFileJsonTest.moc"

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -193,6 +194,20 @@ private slots:
         list.assignGroup(QStringLiteral("a"), QStringLiteral("New"));
         QCOMPARE(savedGroups(fixture).value(QStringLiteral("groups"))[QStringLiteral("Old")][QStringLiteral("instances")],
                  QJsonValue(QJsonArray{QStringLiteral("ghost")}));
+    }
+
+    // A named pipe in place of the groups file is not waited on, and not written over.
+    void namedPipeIsNeitherReadNorReplaced()
+    {
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(TestFiles::makeNamedPipe(groupsFile(fixture)));
+        InstanceList &list = makeList(fixture);
+        QCOMPARE(list.groupNameOf(QStringLiteral("a")), QString());
+        list.assignGroup(QStringLiteral("b"), QStringLiteral("New"));
+        QCOMPARE(list.groupNameOf(QStringLiteral("b")), QStringLiteral("New"));
+        const QFileInfo pipe(groupsFile(fixture));
+        QVERIFY(pipe.exists() && !pipe.isFile());
     }
 };
 
