@@ -41,12 +41,15 @@ QString detectConsoleFont()
 
 void configureLauncherLog(const SettingsObject &settings, LogModel &log)
 {
-    const int limit = BaseInstance::maxConsoleLines(&settings);
-    log.setLineLimit(limit);
+    // The model clamps the stored number; the message names the limit in force.
+    log.setLineLimit(BaseInstance::maxConsoleLines(&settings));
     log.setStopOnOverflow(BaseInstance::stopOnConsoleOverflow(&settings));
     log.setOverflowMessage(
-        QCoreApplication::translate("Application", "Cannot display this log since the log length surpassed %1 lines.")
-            .arg(limit));
+        QCoreApplication::translate(
+            "Application",
+            "Cannot display this log since the log length surpassed %1 lines or %2 characters.")
+            .arg(log.lineLimit())
+            .arg(log.characterLimit()));
 }
 
 void registerGeneral(SettingsObject &settings, LogModel *launcherLog)

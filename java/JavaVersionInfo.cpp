@@ -81,7 +81,11 @@ bool JavaVersionInfo::needsPermGen() const
 
 bool JavaVersionInfo::operator<(const JavaVersionInfo &other) const
 {
-    if (!parsed || !other.parsed)
+    // Numbers and texts are two different orders; mixing them per pair made cycles such as
+    // "9" < "1.10" (numbers) < "1.x" (texts) < "9" (texts).
+    if (parsed != other.parsed)
+        return parsed;
+    if (!parsed)
         return StringUtils::compareNatural(text, other.text, Qt::CaseSensitive) < 0;
     if (major != other.major)
         return major < other.major;
@@ -106,5 +110,5 @@ bool JavaVersionInfo::operator==(const JavaVersionInfo &other) const
 
 bool JavaVersionInfo::operator>(const JavaVersionInfo &other) const
 {
-    return !(*this < other) && !(*this == other);
+    return other < *this;
 }

@@ -24,8 +24,9 @@ public:
     // Options of the permanent generation exist only before Java 8; unknown versions get them.
     bool needsPermGen() const;
 
-    // Parsed versions compare by numbers, a release above its own prereleases; any other pair
-    // compares the texts in natural order.
+    // Parsed versions compare by numbers, a release above its own prereleases, and all sort
+    // below the texts that could not be parsed, which compare in natural order. Equality agrees
+    // with the order.
     bool operator<(const JavaVersionInfo &other) const;
     bool operator==(const JavaVersionInfo &other) const;
     bool operator>(const JavaVersionInfo &other) const;

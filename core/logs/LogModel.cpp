@@ -2,24 +2,38 @@
 
 #include <algorithm>
 
-LogModel::LogModel(QObject *parent) : QAbstractListModel(parent)
+namespace {
+
+QString cutLongLine(const QString &line)
 {
-    m_content.resize(m_lineLimit);
+    if (line.size() <= LogModel::maxLineLength)
+        return line;
+    qsizetype kept = LogModel::maxLineLength - LogModel::lineCutMarker.size();
+    // Half a surrogate pair would show as a broken character.
+    if (line.at(kept - 1).isHighSurrogate())
+        --kept;
+    QString cut = line.first(kept);
+    cut += LogModel::lineCutMarker;
+    return cut;
 }
+
+} // namespace
+
+LogModel::LogModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int LogModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_lineCount;
+    return parent.isValid() ? 0 : int(m_lines.size());
 }
 
 QVariant LogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.parent().isValid() || index.column() != 0)
         return {};
-    if (index.row() < 0 || index.row() >= m_lineCount)
+    if (index.row() < 0 || index.row() >= rowCount())
         return {};
 
-    const Entry &entry = entryAt(index.row());
+    const Entry &entry = m_lines[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -33,94 +47,92 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
 
 void LogModel::addLine(MessageLevel level, const QString &line)
 {
-    if (m_suspended)
+    if (m_suspended || m_overflowed)
         return;
 
-    const int position = (m_firstLine + m_lineCount) % m_lineLimit;
-    QString text = line;
-    if (m_lineCount == m_lineLimit) {
-        if (m_stopOnOverflow)
-            return;
-        // The slot of the oldest line is the one written next.
-        dropOldestLine();
-    } else if (m_stopOnOverflow && m_lineCount == m_lineLimit - 1) {
-        level = MessageLevel::Fatal;
-        text = m_overflowMessage;
+    QString text = cutLongLine(line);
+    if (m_stopOnOverflow) {
+        // The overflow message must still fit after a line; when it would not, it takes the
+        // line's place and the log ends.
+        if (!fits(2, cost(text) + cost(m_overflowMessage))) {
+            level = MessageLevel::Fatal;
+            text = m_overflowMessage;
+            m_overflowed = true;
+        }
+    } else {
+        makeRoom(1, cost(text));
     }
 
-    beginInsertRows({}, m_lineCount, m_lineCount);
-    m_content[position] = Entry{level, text};
-    ++m_lineCount;
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    m_characterCount += cost(text);
+    m_lines.push_back(Entry{level, std::move(text)});
     endInsertRows();
 }
 
-void LogModel::dropOldestLine()
+bool LogModel::fits(qsizetype lines, qsizetype characters) const
 {
-    beginRemoveRows({}, 0, 0);
-    m_content[m_firstLine] = Entry{};
-    m_firstLine = (m_firstLine + 1) % m_lineLimit;
-    --m_lineCount;
+    return qsizetype(m_lines.size()) + lines <= m_lineLimit &&
+           m_characterCount + characters <= m_characterLimit;
+}
+
+void LogModel::makeRoom(qsizetype lines, qsizetype characters)
+{
+    qsizetype dropped = 0;
+    qsizetype droppedCharacters = 0;
+    const qsizetype held = qsizetype(m_lines.size());
+    // Making room for nothing never empties the log: the newest line stays.
+    const qsizetype droppable = lines > 0 ? held : held - 1;
+    while (dropped < droppable && (held - dropped + lines > m_lineLimit ||
+                                   m_characterCount - droppedCharacters + characters > m_characterLimit)) {
+        droppedCharacters += cost(m_lines[std::size_t(dropped)].line);
+        ++dropped;
+    }
+    if (dropped == 0)
+        return;
+
+    beginRemoveRows({}, 0, int(dropped - 1));
+    m_lines.erase(m_lines.begin(), m_lines.begin() + dropped);
+    m_characterCount -= droppedCharacters;
     endRemoveRows();
 }
 
 void LogModel::clear()
 {
     beginResetModel();
-    // The ring keeps its size; only the texts are released.
-    std::fill(m_content.begin(), m_content.end(), Entry{});
-    m_firstLine = 0;
-    m_lineCount = 0;
+    // Swapped rather than cleared, so the memory goes back too.
+    std::deque<Entry>().swap(m_lines);
+    m_characterCount = 0;
+    m_overflowed = false;
     endResetModel();
 }
 
 QString LogModel::plainTextDump() const
 {
     QString text;
-    text.reserve(qsizetype(m_lineCount) * 80);
-    for (int row = 0; row < m_lineCount; ++row) {
-        text += entryAt(row).line;
+    text.reserve(m_characterCount);
+    for (const Entry &entry : m_lines) {
+        text += entry.line;
         text += QLatin1Char('\n');
     }
-    text.squeeze();
     return text;
 }
 
 void LogModel::setLineLimit(int limit)
 {
-    // Positions are taken modulo the limit, so the ring needs at least one slot.
-    limit = std::max(limit, 1);
-    if (limit == m_lineLimit)
-        return;
+    m_lineLimit = std::clamp(limit, minLineLimit, maxLineLimit);
+    makeRoom(0, 0);
+}
 
-    const int kept = std::min(m_lineCount, limit);
-    const int dropped = m_lineCount - kept;
-    if (dropped > 0)
-        beginRemoveRows({}, 0, dropped - 1);
-
-    for (int i = 0; i < dropped; ++i)
-        m_content[(m_firstLine + i) % m_lineLimit] = Entry{};
-    const int first = (m_firstLine + dropped) % m_lineLimit;
-    const bool staysInPlace = first + kept <= m_lineLimit && first + kept <= limit;
-    if (staysInPlace) {
-        m_content.resize(limit);
-        m_firstLine = first;
-    } else {
-        QList<Entry> content(limit);
-        for (int i = 0; i < kept; ++i)
-            content[i] = m_content.at((first + i) % m_lineLimit);
-        m_content = std::move(content);
-        m_firstLine = 0;
-    }
-    m_lineLimit = limit;
-    m_lineCount = kept;
-
-    if (dropped > 0)
-        endRemoveRows();
+void LogModel::setCharacterLimit(qsizetype limit)
+{
+    m_characterLimit = std::max<qsizetype>(limit, 0);
+    makeRoom(0, 0);
 }
 
 MessageLevel LogModel::previousLevel() const
 {
-    if (m_lineCount == 0)
+    if (m_lines.empty())
         return MessageLevel::Unknown;
-    return entryAt(m_lineCount - 1).level;
+    return m_lines.back().level;
 }

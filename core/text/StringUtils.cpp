@@ -25,50 +25,61 @@ constexpr std::array<const char *, 4> binaryUnitNames = {
     QT_TRANSLATE_NOOP("StringUtils", "TiB"),
 };
 
-// Positions at or past the end read as the null character, which ends every run.
-QChar charAt(QStringView text, qsizetype pos)
-{
-    return pos < text.size() ? text[pos] : QChar();
-}
-
 bool isZeroDigit(QChar c)
 {
     return c.isDigit() && c.digitValue() == 0;
 }
 
-// Compares the digit runs starting at the two positions: the longer run is the larger
-// number, and runs of equal length are decided by their first differing digit.
-int compareDigitRuns(QStringView left, qsizetype l, QStringView right, qsizetype r)
+qsizetype skipSpaces(QStringView text, qsizetype pos)
 {
-    int firstDifference = 0;
-    for (;; ++l, ++r) {
-        const QChar a = charAt(left, l);
-        const QChar b = charAt(right, r);
-        if (!a.isDigit() && !b.isDigit())
-            return firstDifference;
-        if (!a.isDigit())
-            return -1;
-        if (!b.isDigit())
-            return 1;
-        if (firstDifference == 0 && a != b)
-            firstDifference = a < b ? -1 : 1;
-    }
+    while (pos < text.size() && text[pos].isSpace())
+        ++pos;
+    return pos;
+}
+
+struct DigitRun {
+    QStringView digits; // without leading zeros
+    qsizetype end = 0;  // the position after the run
+};
+
+DigitRun digitRunAt(QStringView text, qsizetype pos)
+{
+    qsizetype end = pos;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    qsizetype first = pos;
+    while (first < end && isZeroDigit(text[first]))
+        ++first;
+    return {text.sliced(first, end - first), end};
+}
+
+// The longer run is the larger number; runs of equal length are decided by their first
+// differing digit.
+int compareDigitRuns(QStringView left, QStringView right)
+{
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    const int c = left.compare(right, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 int compareCharsInLocale(QChar a, QChar b, Qt::CaseSensitivity cs)
 {
+    if (cs == Qt::CaseInsensitive) {
+        a = a.toLower();
+        b = b.toLower();
+    }
     // Equal characters are equal in every locale; skipping the collator for them keeps
     // sorting long lists cheap.
     if (a == b)
         return 0;
-    if (cs == Qt::CaseInsensitive) {
-        a = a.toLower();
-        b = b.toLower();
-        if (a == b)
-            return 0;
-    }
     const int c = QString::localeAwareCompare(QStringView(&a, 1), QStringView(&b, 1));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    // The collator ignores control characters and NUL. Going on past such a pair would let
+    // later characters decide for some strings and the final comparison for others, which is
+    // no order at all; the code points decide instead.
+    return a.unicode() < b.unicode() ? -1 : 1;
 }
 
 QString buildShortUrl(const QUrl &url, QStringList path, const QString &fileName)
@@ -88,20 +99,32 @@ int compareNatural(QStringView left, QStringView right, Qt::CaseSensitivity cs)
 {
     qsizetype l = 0;
     qsizetype r = 0;
-    while (l <= left.size() && r <= right.size()) {
-        while (charAt(left, l).isSpace())
-            ++l;
-        while (charAt(right, r).isSpace())
-            ++r;
-        if (charAt(left, l).isDigit() && charAt(right, r).isDigit()) {
-            while (isZeroDigit(charAt(left, l)))
-                ++l;
-            while (isZeroDigit(charAt(right, r)))
-                ++r;
-            if (const int c = compareDigitRuns(left, l, right, r))
-                return c;
+    for (;;) {
+        l = skipSpaces(left, l);
+        r = skipSpaces(right, r);
+        const bool leftEnded = l == left.size();
+        const bool rightEnded = r == right.size();
+        if (leftEnded || rightEnded) {
+            if (leftEnded != rightEnded)
+                return leftEnded ? -1 : 1;
+            break;
         }
-        if (const int c = compareCharsInLocale(charAt(left, l), charAt(right, r), cs))
+        const QChar a = left[l];
+        const QChar b = right[r];
+        if (a.isDigit() && b.isDigit()) {
+            const DigitRun leftRun = digitRunAt(left, l);
+            const DigitRun rightRun = digitRunAt(right, r);
+            if (const int c = compareDigitRuns(leftRun.digits, rightRun.digits))
+                return c;
+            l = leftRun.end;
+            r = rightRun.end;
+            continue;
+        }
+        // Against any other character a number stands where "0" does, whatever its value. Were
+        // its first digit to decide, a superscript five (which the collator puts beside "5")
+        // would sort after "10" and before "9", though "9" is before "10".
+        const QChar zero(u'0');
+        if (const int c = compareCharsInLocale(a.isDigit() ? zero : a, b.isDigit() ? zero : b, cs))
             return c;
         ++l;
         ++r;

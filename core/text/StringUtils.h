@@ -9,9 +9,10 @@
 // Text helpers for what the user sees and for ordering lists. Stateless; safe on any thread.
 namespace StringUtils {
 
-// Natural order: runs of digits compare as numbers (item9 before item10), white space and
-// leading zeros count only when nothing else tells the strings apart. Negative, zero or
-// positive. Allocates nothing, as it sorts long lists.
+// Natural order: runs of digits compare as numbers (item9 before item10), other characters in
+// the locale's order and by code point where the locale sees no difference, white space and
+// leading zeros count only when nothing else tells the strings apart. One order fit for a
+// sort. Negative, zero or positive. Allocates nothing, as it sorts long lists.
 int compareNatural(QStringView left, QStringView right, Qt::CaseSensitivity cs);
 
 // The URL without user info and fragment; when that is longer than 80 characters, the

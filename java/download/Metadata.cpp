@@ -117,14 +117,16 @@ bool Metadata::operator<(const Metadata &other) const
     return StringUtils::compareNatural(name, other.name, Qt::CaseInsensitive) < 0;
 }
 
+// Exactly the runtimes the order above cannot tell apart, so sorting and equality agree.
 bool Metadata::operator==(const Metadata &other) const
 {
-    return version == other.version && name == other.name;
+    return version == other.version && releaseTime == other.releaseTime &&
+           StringUtils::compareNatural(name, other.name, Qt::CaseInsensitive) == 0;
 }
 
 bool Metadata::operator>(const Metadata &other) const
 {
-    return !(*this < other) && !(*this == other);
+    return other < *this;
 }
 
 } // namespace Java

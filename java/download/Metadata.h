@@ -50,7 +50,7 @@ public:
 
     // By version, then release time, then name (natural order, ignoring case).
     bool operator<(const Metadata &other) const;
-    // Equal versions and names.
+    // Equal versions, release times and names (ignoring case).
     bool operator==(const Metadata &other) const;
     bool operator>(const Metadata &other) const;
 

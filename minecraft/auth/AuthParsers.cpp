@@ -211,13 +211,14 @@ bool readMinecraftProfile(const QByteArray &data, AccountProfile &output)
         AccountCape read;
         QString state;
         if (!stringValue(cape.value(QStringLiteral("id")), read.id) ||
-            !stringValue(cape.value(QStringLiteral("state")), state))
-            continue;
-        if (state == QLatin1String("ACTIVE"))
-            wornCape = read.id;
-        if (!stringValue(cape.value(QStringLiteral("url")), read.url) ||
+            !stringValue(cape.value(QStringLiteral("state")), state) ||
+            !stringValue(cape.value(QStringLiteral("url")), read.url) ||
             !stringValue(cape.value(QStringLiteral("alias")), read.alias))
             continue;
+        // Only a stored cape can be worn: the accounts file keeps the worn id only when it names
+        // one of the stored capes.
+        if (state == QLatin1String("ACTIVE"))
+            wornCape = read.id;
         read.url = secureTextureUrl(read.url);
         output.capes.insert(read.id, read);
     }

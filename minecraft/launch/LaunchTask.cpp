@@ -74,10 +74,11 @@ void LaunchTask::configureLogModel(LogModel &model)
     model.setLineLimit(BaseInstance::maxConsoleLines(settings));
     model.setStopOnOverflow(BaseInstance::stopOnConsoleOverflow(settings));
     model.setOverflowMessage(
-        tr("Stopped watching the game log because the log length surpassed %1 lines.\n"
+        tr("Stopped watching the game log because the log length surpassed %1 lines or %2 characters.\n"
            "You may have to fix your mods because the game is still logging to files and likely wasting harddrive "
            "space at an alarming rate!")
-            .arg(model.lineLimit()));
+            .arg(model.lineLimit())
+            .arg(model.characterLimit()));
 }
 
 LaunchStep *LaunchTask::currentStep() const

@@ -48,6 +48,8 @@ bool isBlank(QStringView text)
 
 void LogParser::appendLine(QStringView line)
 {
+    // Text taken from the front is let go here, once per line, rather than with every item.
+    dropConsumed();
     // An unfinished event goes on in this line; anything else was consumed by the last parse.
     if (m_partial)
         m_buffer += u'\n';
@@ -66,6 +68,7 @@ QList<LogParser::Item> LogParser::parseAvailable()
         // The failed event is never going to parse; keeping it would glue every later line of
         // the channel to it and report the same error forever.
         m_buffer.clear();
+        m_start = 0;
         m_partial = false;
         return {};
     }
@@ -75,58 +78,97 @@ QList<LogParser::Item> LogParser::parseAvailable()
 std::optional<LogParser::Item> LogParser::parseNext()
 {
     clearError();
-    if (m_buffer.isEmpty())
+    if (pending().isEmpty())
         return std::nullopt;
     if (m_partial)
         return continuePartial();
-    if (isBlank(m_buffer))
-        return takePlainText(m_buffer.size());
+    if (isBlank(pending()))
+        return takePlainText(pending().size());
 
     for (;;) {
-        Attempt attempt = m_buffer.contains(u'<') ? parseLog4J() : Attempt{Completion::NotAnEvent, {}};
+        Attempt attempt = pending().contains(u'<') ? parseEventAtFront(firstReaderWindow)
+                                                   : Attempt{Completion::NotAnEvent, {}};
         if (attempt.completion == Completion::Complete)
             return std::move(attempt.item);
-        if (startsWithEventTag(m_buffer)) {
+        if (startsWithEventTag(pending())) {
             // No text can mend an event that is already not well-formed.
             if (attempt.completion == Completion::Malformed)
-                return takePlainText(m_buffer.size());
+                return takePlainText(pending().size());
             return startPartial();
         }
 
-        const qsizetype tag = findEventTag(m_buffer);
+        const qsizetype tag = findEventTag(pending());
         if (tag < 0)
-            return takePlainText(m_buffer.size());
-        if (!isBlank(QStringView(m_buffer).left(tag)))
+            return takePlainText(pending().size());
+        if (!isBlank(pending().left(tag)))
             return takePlainText(tag);
         // Blanks before an event are dropped; the event is looked at from its start.
-        m_buffer.remove(0, tag);
+        consume(tag);
     }
 }
 
 std::optional<LogParser::PlainText> LogParser::flush()
 {
-    if (m_buffer.isEmpty())
+    if (pending().isEmpty())
         return std::nullopt;
-    PlainText text{std::move(m_buffer)};
-    m_buffer.clear();
-    m_partial = false;
-    return text;
+    return std::get<PlainText>(takePlainText(pending().size()));
 }
 
-void LogParser::resetReader()
+QStringView LogParser::pending() const
+{
+    return QStringView(m_buffer).sliced(m_start);
+}
+
+void LogParser::consume(qsizetype length)
+{
+    m_start += length;
+    if (m_start >= m_buffer.size()) {
+        m_buffer.clear();
+        m_start = 0;
+    }
+}
+
+void LogParser::dropConsumed()
+{
+    if (m_start > 0) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+}
+
+void LogParser::resetReader(QStringView text)
 {
     // Clearing the reader switches namespace processing back on; "log4j:" is never declared.
     m_reader.clear();
     m_reader.setNamespaceProcessing(false);
-    m_reader.addData(m_buffer);
+    m_reader.addData(text.toString());
 }
 
-// One pass over the event at the front of the buffer: whether it is complete and well-formed,
-// and if so the entry, or the error when a required part is missing. A complete event is cut off
-// the buffer unless it failed.
-LogParser::Attempt LogParser::parseLog4J()
+// The reader is given the front of the text, more each time it runs out: given all that is held,
+// it would copy and decode the whole rest for every item taken from the front, and a long line
+// of many events would cost the square of its length. Only a verdict reached within the window
+// counts; the last attempt sees everything.
+LogParser::Attempt LogParser::parseEventAtFront(qsizetype window)
 {
-    resetReader();
+    for (window = std::max<qsizetype>(window, 1);; window *= 2) {
+        const QStringView text = pending();
+        if (window >= text.size())
+            return parseLog4J(text);
+        // Half a surrogate pair would reach the reader as a replacement character.
+        if (text.at(window - 1).isHighSurrogate())
+            ++window;
+        Attempt attempt = parseLog4J(text.first(window));
+        if (attempt.completion != Completion::Incomplete)
+            return attempt;
+    }
+}
+
+// One pass over the event at the front of the text: whether it is complete and well-formed,
+// and if so the entry, or the error when a required part is missing. A complete event is taken
+// from the front of what is held unless it failed.
+LogParser::Attempt LogParser::parseLog4J(QStringView text)
+{
+    resetReader(text);
     while (!m_reader.atEnd() && !m_reader.isStartElement())
         m_reader.readNext();
 
@@ -181,9 +223,9 @@ LogParser::Attempt LogParser::parseLog4J()
 
     // The reader counts UTF-16 units of the text it was given, so its offset cuts the buffer.
     qsizetype end = m_reader.characterOffset();
-    if (end <= 0 || end > m_buffer.size())
-        end = m_buffer.size();
-    m_buffer.remove(0, end);
+    if (end <= 0 || end > text.size())
+        end = text.size();
+    consume(end);
     entry->message = std::move(message);
     return {Completion::Complete, std::move(entry).value()};
 }
@@ -217,6 +259,9 @@ Expected<LogParser::LogEntry> LogParser::parseAttributes() const
 
 std::optional<LogParser::Item> LogParser::startPartial()
 {
+    // While an event is unfinished the buffer holds it from its start, so the scan position and
+    // the item handed out need no offset.
+    dropConsumed();
     m_partial = true;
     m_scan = EventScan{};
     return continuePartial();
@@ -227,10 +272,11 @@ std::optional<LogParser::Item> LogParser::continuePartial()
     scanEvent();
     if (m_scan.closed) {
         m_partial = false;
-        Attempt attempt = parseLog4J();
+        // The scan checks no names and may close too early; the reader then asks for more.
+        Attempt attempt = parseEventAtFront(m_scan.position);
         if (attempt.completion == Completion::Complete)
             return std::move(attempt.item);
-        return takePlainText(m_buffer.size());
+        return takePlainText(pending().size());
     }
     if (m_buffer.size() > maxEventLength)
         return takePlainText(m_buffer.size());
@@ -359,13 +405,13 @@ void LogParser::scanEvent()
 LogParser::Item LogParser::takePlainText(qsizetype length)
 {
     m_partial = false;
-    if (length >= m_buffer.size()) {
+    if (m_start == 0 && length >= m_buffer.size()) {
         PlainText text{std::move(m_buffer)};
         m_buffer.clear();
         return text;
     }
-    PlainText text{m_buffer.left(length)};
-    m_buffer.remove(0, length);
+    PlainText text{pending().first(length).toString()};
+    consume(length);
     return text;
 }
 

@@ -80,8 +80,15 @@ private:
         std::optional<Item> item; // for a complete event; none after an error
     };
 
-    void resetReader();
-    Attempt parseLog4J();
+    // What is held and not yet handed out.
+    QStringView pending() const;
+    void consume(qsizetype length);
+    void dropConsumed();
+    void resetReader(QStringView text);
+    // Enough for a usual one-line event.
+    static constexpr qsizetype firstReaderWindow = 1024;
+    Attempt parseEventAtFront(qsizetype window);
+    Attempt parseLog4J(QStringView text);
     Expected<LogEntry> parseAttributes() const;
     std::optional<Item> startPartial();
     std::optional<Item> continuePartial();
@@ -91,6 +98,7 @@ private:
     void clearError() { m_error.reset(); }
 
     QString m_buffer;
+    qsizetype m_start = 0;  // the text before it was handed out already
     bool m_partial = false; // the buffer is the start of an unfinished event
     EventScan m_scan;
     QXmlStreamReader m_reader;

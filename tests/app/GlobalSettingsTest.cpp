@@ -186,6 +186,10 @@ private slots:
         QTest::newRow("defaults") << QByteArray() << 100000 << true;
         QTest::newRow("stored") << QByteArray("ConsoleMaxLines=50\nConsoleOverflowStop=false\n") << 50 << false;
         QTest::newRow("nonsense limit") << QByteArray("ConsoleMaxLines=lots\n") << 100000 << true;
+        QTest::newRow("huge limit is clamped")
+            << QByteArray("ConsoleMaxLines=2147483647\n") << LogModel::maxLineLimit << true;
+        QTest::newRow("negative limit is clamped")
+            << QByteArray("ConsoleMaxLines=-5\n") << LogModel::minLineLimit << true;
     }
 
     void launcherLogTakesTheConsoleSettings()
@@ -206,7 +210,8 @@ private slots:
         log.addLine(MessageLevel::Info, "one");
         log.addLine(MessageLevel::Info, "two");
         const QString last = log.index(log.rowCount() - 1).data().toString();
-        QCOMPARE(last == QString("Cannot display this log since the log length surpassed %1 lines.").arg(limit), stop);
+        const QString message("Cannot display this log since the log length surpassed %1 lines or %2 characters.");
+        QCOMPARE(last == message.arg(limit).arg(LogModel::defaultCharacterLimit), stop);
     }
 
     void secretsStayOwnerOnlyAndOutOfTheLog()

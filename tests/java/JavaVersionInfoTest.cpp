@@ -1,6 +1,36 @@
 #include "java/JavaVersionInfo.h"
 
+#include "tests/common/OrderCheck.h"
+
 #include <QTest>
+
+#include <vector>
+
+namespace {
+
+// Versions in both spellings with and without prereleases, texts that do not parse (among them
+// ones that look almost like versions) and versions made from numbers.
+std::vector<JavaVersionInfo> versionSamples()
+{
+    std::vector<JavaVersionInfo> samples;
+    const QStringList texts{"", "java", "Java", "unknown", "1.x", "1.", "x9", "9", "10", "1.10", "1.9.0_5",
+                            "1.8.0_292", "1.8.0_292-b10", "8", "8.0.292", "17", "17.0.2", "17.0.2+8",
+                            "17.0.2-ea", "17.0.10", "21-ea2", "21-ea10", "21-EA", "openjdk 11.0.20"};
+    for (const QString &text : texts)
+        samples.emplace_back(text);
+    for (const int major : {8, 17}) {
+        for (const int build : {0, 3, 10})
+            samples.emplace_back(major, 0, 2, build, QStringLiteral("runtime"));
+    }
+    return samples;
+}
+
+QString describe(const JavaVersionInfo &version)
+{
+    return QLatin1Char('"') + version.text + QLatin1Char('"');
+}
+
+} // namespace
 
 class JavaVersionInfoTest : public QObject {
     Q_OBJECT
@@ -51,6 +81,11 @@ private slots:
         QTest::newRow("prereleases in natural order") << "21-ea2" << "21-ea10";
         QTest::newRow("unparsed by natural text") << "java" << "unknown";
         QTest::newRow("unparsed against parsed by text") << "17" << "java";
+        // "9" < "1.10" by numbers, "1.10" < "1.x" and "1.x" < "9" by text went round.
+        QTest::newRow("parsed below unparsed that sorts first as text") << "9" << "1.x";
+        QTest::newRow("parsed by numbers") << "9" << "1.10";
+        QTest::newRow("every parsed version below unparsed") << "1.10" << "1.x";
+        QTest::newRow("empty text is unparsed") << "21" << "";
     }
 
     void order()
@@ -64,6 +99,18 @@ private slots:
         QVERIFY(high > low);
         QVERIFY(!(low > high));
         QVERIFY(!(low == high));
+    }
+
+    void orderIsOneOrder()
+    {
+        const QString violation = OrderCheck::findViolation(
+            versionSamples(), [](const JavaVersionInfo &a, const JavaVersionInfo &b) { return a < b; },
+            [](const JavaVersionInfo &a, const JavaVersionInfo &b) { return a == b; }, describe);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+        // The other comparison is the same order turned round.
+        for (const JavaVersionInfo &a : versionSamples())
+            for (const JavaVersionInfo &b : versionSamples())
+                QVERIFY2((a > b) == (b < a), qPrintable(describe(a) + " > " + describe(b)));
     }
 
     void equality_data()

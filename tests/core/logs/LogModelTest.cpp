@@ -4,6 +4,9 @@
 #include <QTest>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QStringList rows(const LogModel &model)
@@ -34,6 +37,7 @@ private slots:
     void keepsNewestOrStopsOnOverflow_data()
     {
         QTest::addColumn<int>("limit");
+        QTest::addColumn<qint64>("characters"); // each line counts its length and a line feed
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("held");
@@ -41,28 +45,107 @@ private slots:
         const QStringList abcd{"a", "b", "c", "d"};
         const int info = MessageLevel::Info;
         const int fatal = MessageLevel::Fatal;
-        QTest::newRow("room left") << 10 << false << abcd << abcd << info;
-        QTest::newRow("full drops the oldest") << 3 << false << abcd << QStringList{"b", "c", "d"} << info;
-        QTest::newRow("full wraps twice") << 3 << false << QStringList{"a", "b", "c", "d", "e", "f", "g"}
-                                          << QStringList{"e", "f", "g"} << info;
+        const qint64 plenty = LogModel::defaultCharacterLimit;
+        QTest::newRow("room left") << 10 << plenty << false << abcd << abcd << info;
+        QTest::newRow("full drops the oldest")
+            << 3 << plenty << false << abcd << QStringList{"b", "c", "d"} << info;
+        QTest::newRow("full wraps twice")
+            << 3 << plenty << false << QStringList{"a", "b", "c", "d", "e", "f", "g"}
+            << QStringList{"e", "f", "g"} << info;
         QTest::newRow("stop ends with the overflow message")
-            << 3 << true << abcd << QStringList{"a", "b", "OVERFLOW"} << fatal;
-        QTest::newRow("stop with limit one") << 1 << true << abcd << QStringList{"OVERFLOW"} << fatal;
-        QTest::newRow("stop with room left") << 10 << true << abcd << abcd << info;
+            << 3 << plenty << true << abcd << QStringList{"a", "b", "OVERFLOW"} << fatal;
+        QTest::newRow("stop with limit one")
+            << 1 << plenty << true << abcd << QStringList{"OVERFLOW"} << fatal;
+        QTest::newRow("stop with room left") << 10 << plenty << true << abcd << abcd << info;
+
+        QTest::newRow("characters drop the oldest")
+            << 10 << qint64(8) << false << QStringList{"aaaa", "bb", "cc", "d"}
+            << QStringList{"bb", "cc", "d"} << info;
+        QTest::newRow("characters drop several at once")
+            << 10 << qint64(8) << false << QStringList{"a", "b", "c", "dddddd"} << QStringList{"dddddd"}
+            << info;
+        QTest::newRow("line longer than the character limit is kept alone")
+            << 10 << qint64(3) << false << QStringList{"a", "bcdef"} << QStringList{"bcdef"} << info;
+        QTest::newRow("exactly the character limit")
+            << 10 << qint64(8) << false << QStringList{"aaa", "bbb"} << QStringList{"aaa", "bbb"} << info;
+        QTest::newRow("stop leaves room for the overflow message")
+            << 10 << qint64(12) << true << QStringList{"a", "b", "c"} << QStringList{"a", "OVERFLOW"}
+            << fatal;
+        QTest::newRow("stop on characters takes no more lines")
+            << 10 << qint64(12) << true << QStringList{"a", "bbbbbbbbbbbb", "c", "d"}
+            << QStringList{"a", "OVERFLOW"} << fatal;
     }
 
     void keepsNewestOrStopsOnOverflow()
     {
         QFETCH(int, limit);
+        QFETCH(qint64, characters);
         QFETCH(bool, stop);
         QFETCH(QStringList, added);
+        QFETCH(QStringList, held);
         LogModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setLineLimit(limit);
+        model.setCharacterLimit(characters);
         model.setStopOnOverflow(stop);
         addLines(model, added);
-        QTEST(rows(model), "held");
+        QCOMPARE(rows(model), held);
         QTEST(int(model.previousLevel()), "lastLevel");
+        QCOMPARE(model.characterCount(), model.plainTextDump().size());
+    }
+
+    void cutsLongLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("held");
+        const qsizetype longest = LogModel::maxLineLength;
+        const QString marker = LogModel::lineCutMarker.toString();
+        const QString fits(longest, u'x');
+        QTest::newRow("at the limit") << fits << fits;
+        QTest::newRow("one past the limit") << fits + u'y' << fits.left(longest - marker.size()) + marker;
+        QTest::newRow("64K characters")
+            << QString(65536, u'z') << QString(longest - marker.size(), u'z') + marker;
+        // A character beyond the basic plane across the cut goes whole.
+        const QString pair = QStringLiteral("\U0001F600");
+        const QString beforePair(longest - marker.size() - 1, u'x');
+        QTest::newRow("surrogate pair across the cut")
+            << beforePair + pair + QString(10, u'x') << beforePair + marker;
+    }
+
+    void cutsLongLines()
+    {
+        QFETCH(QString, line);
+        LogModel model;
+        model.addLine(MessageLevel::Info, line);
+        QTEST(model.index(0).data().toString(), "held");
+    }
+
+    void thousandLongLinesStayWithinTheLimits()
+    {
+        LogModel model;
+        model.setLineLimit(100000);
+        model.setStopOnOverflow(false);
+        const QString line(65536, u'x');
+        for (int i = 0; i < 1000; ++i)
+            model.addLine(MessageLevel::Info, line);
+        QVERIFY(model.characterCount() <= model.characterLimit());
+        QVERIFY(model.rowCount() > 0);
+        QCOMPARE(model.index(model.rowCount() - 1).data().toString().size(), LogModel::maxLineLength);
+    }
+
+    void lowerCharacterLimitKeepsNewestLines()
+    {
+        LogModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        addLines(model, {"aaa", "bbb", "cccccc"});
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setCharacterLimit(8);
+        QCOMPARE(rows(model), QStringList{"cccccc"});
+        QCOMPARE(removed.count(), 1);
+        // The newest line stays even when it alone is too long.
+        model.setCharacterLimit(2);
+        QCOMPARE(rows(model), QStringList{"cccccc"});
+        QCOMPARE(model.characterCount(), 7);
     }
 
     void announcesRemovalThenInsertionWhenFull()
@@ -165,6 +248,8 @@ private slots:
         QTest::newRow("same limit") << 5 << 3 << 5 << 0;
         QTest::newRow("zero is taken as one") << 5 << 3 << 0 << 2;
         QTest::newRow("negative is taken as one") << 5 << 3 << -7 << 2;
+        // Holding space for every line up front made this throw std::bad_alloc.
+        QTest::newRow("largest int is clamped") << 5 << 3 << std::numeric_limits<int>::max() << 0;
     }
 
     void changingTheLimitKeepsNewestLines()
@@ -185,7 +270,7 @@ private slots:
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.setLineLimit(newLimit);
 
-        const int effectiveLimit = std::max(newLimit, 1);
+        const int effectiveLimit = std::clamp(newLimit, LogModel::minLineLimit, LogModel::maxLineLimit);
         QCOMPARE(model.lineLimit(), effectiveLimit);
         QCOMPARE(rows(model), before.mid(removedRows));
         QCOMPARE(removed.count(), removedRows > 0 ? 1 : 0);
@@ -222,6 +307,10 @@ private slots:
         addLines(model, {"a", "b", "c"});
         QCOMPARE(rows(model), (QStringList{"a", "Too much output."}));
         QCOMPARE(levelAt(model, 1), int(MessageLevel::Fatal));
+        // A cleared log takes lines again.
+        model.clear();
+        addLines(model, {"d"});
+        QCOMPARE(rows(model), QStringList{"d"});
     }
 
     void levelFromName_data()

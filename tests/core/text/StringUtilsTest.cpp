@@ -1,6 +1,11 @@
 #include "core/text/StringUtils.h"
 
+#include "tests/common/OrderCheck.h"
+
 #include <QTest>
+#include <QLocale>
+
+#include <vector>
 
 namespace {
 
@@ -9,12 +14,34 @@ int sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// Every text of up to two characters from a mix the comparison treats in different ways: NUL
+// and control characters the collator ignores, blanks, zeros and other digits, letters in both
+// cases and a superscript digit the collator puts beside its plain digit.
+std::vector<QString> naturalOrderSamples()
+{
+    const QString alphabet = QChar(0) + QStringLiteral("\u0001\u0002\t 019abB\u2075");
+    std::vector<QString> samples{QString()};
+    for (const QChar first : alphabet) {
+        samples.emplace_back(first);
+        for (const QChar second : alphabet)
+            samples.push_back(QString(first) + second);
+    }
+    return samples;
+}
+
 } // namespace
 
 class StringUtilsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The collator of a real language ignores control characters; the C locale compares
+        // code points and would hide what the order does with such ties.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     void compareNatural_data()
     {
         QTest::addColumn<QString>("left");
@@ -36,6 +63,20 @@ private slots:
         QTest::newRow("zeros only") << "a00b" << "a0c" << true << -1;
         QTest::newRow("case-insensitive equal") << "ABC" << "abc" << false << 0;
         QTest::newRow("case-insensitive with numbers") << "File10" << "file9" << false << 1;
+        // "\2" < "\1\3b" < "\2\3a" < "\2" went round when ignored characters let later ones decide.
+        QTest::newRow("ignored control characters by code point")
+            << QStringLiteral("\u0001\u0003b") << QStringLiteral("\u0002\u0003a") << true << -1;
+        QTest::newRow("control character against end")
+            << QStringLiteral("\u0002") << QStringLiteral("\u0001\u0003b") << true << 1;
+        // The end of a text read as NUL: "x " tied with both and fell back to the plain order.
+        QTest::newRow("end before NUL") << "x " << QStringLiteral("x\t") + QChar(0) + "10" << true << -1;
+        QTest::newRow("NUL against NUL then numbers")
+            << QStringLiteral("x ") + QChar(0) + "9" << QStringLiteral("x\t") + QChar(0) + "10" << true << -1;
+        QTest::newRow("number against superscript digit") << "9" << QStringLiteral("\u2075") << true << -1;
+        QTest::newRow("larger number against superscript digit")
+            << "10" << QStringLiteral("\u2075") << true << -1;
+        QTest::newRow("number against punctuation") << "a5" << "a-" << true << 1;
+        QTest::newRow("number against letter") << "a5" << "ab" << true << -1;
     }
 
     void compareNatural()
@@ -47,6 +88,26 @@ private slots:
         const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         QCOMPARE(sign(StringUtils::compareNatural(left, right, cs)), expected);
         QCOMPARE(sign(StringUtils::compareNatural(right, left, cs)), -expected);
+    }
+
+    void compareNaturalIsOneOrder_data()
+    {
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::newRow("case-sensitive") << true;
+        QTest::newRow("case-insensitive") << false;
+    }
+
+    void compareNaturalIsOneOrder()
+    {
+        QFETCH(bool, caseSensitive);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const auto compare = [cs](const QString &a, const QString &b) {
+            return StringUtils::compareNatural(a, b, cs);
+        };
+        const QString violation = OrderCheck::findViolation(
+            naturalOrderSamples(), [&](const QString &a, const QString &b) { return compare(a, b) < 0; },
+            [&](const QString &a, const QString &b) { return compare(a, b) == 0; }, OrderCheck::visible);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
     }
 
     void compareNaturalSortsLists()

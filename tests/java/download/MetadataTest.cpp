@@ -1,9 +1,13 @@
 #include "java/download/Metadata.h"
 
+#include "tests/common/OrderCheck.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QTest>
 #include <QJsonObject>
+
+#include <vector>
 
 using Java::DownloadType;
 using Java::Metadata;
@@ -22,6 +26,28 @@ Metadata::Ptr entry(const QString &name, const JavaVersionInfo &version, const Q
     runtime->version = version;
     runtime->releaseTime = release;
     return runtime;
+}
+
+// Runtimes differing in version, release time (one unknown) and name (two only in case).
+std::vector<Metadata::Ptr> runtimeSamples()
+{
+    const QStringList versions{"", "17.0.8", "21", "21-ea"};
+    const QStringList names{"gamma", "Gamma", "delta", "runtime-9", "runtime-10"};
+    std::vector<Metadata::Ptr> samples;
+    for (const QString &version : versions) {
+        for (const qint64 release : {qint64(-1), qint64(1000), qint64(2000)}) {
+            const QDateTime time = release < 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(release, Qt::UTC);
+            for (const QString &name : names)
+                samples.push_back(entry(name, version, time));
+        }
+    }
+    return samples;
+}
+
+QString describe(const Metadata::Ptr &runtime)
+{
+    return QStringLiteral("(%1, %2, %3)")
+        .arg(runtime->name, runtime->version.text, runtime->releaseTime.toString(Qt::ISODate));
 }
 
 } // namespace
@@ -128,6 +154,8 @@ private slots:
         QTest::addColumn<qint64>("higherRelease");
         QTest::newRow("version first") << "z" << "17.0.9" << qint64(2000) << "a" << "17.0.10" << qint64(1000);
         QTest::newRow("then release time") << "z" << "21" << qint64(1000) << "a" << "21" << qint64(2000);
+        QTest::newRow("release time of the same name and version")
+            << "a" << "21" << qint64(1000) << "a" << "21" << qint64(2000);
         QTest::newRow("then natural name order") << "runtime-9" << "21" << qint64(1000) << "Runtime-10" << "21"
                                                  << qint64(1000);
     }
@@ -149,12 +177,27 @@ private slots:
         QVERIFY(higher->greaterThan(*lower));
     }
 
-    void equalsByVersionAndName()
+    void equalsByVersionReleaseAndName()
     {
         const auto a = entry("gamma", JavaVersionInfo("17"), QDateTime::fromSecsSinceEpoch(1, Qt::UTC));
         const auto b = entry("gamma", JavaVersionInfo("17"), QDateTime::fromSecsSinceEpoch(1, Qt::UTC));
         QVERIFY(*a == *b);
         QVERIFY(!(*a < *b) && !(*a > *b));
+        const auto later = entry("gamma", JavaVersionInfo("17"), QDateTime::fromSecsSinceEpoch(2, Qt::UTC));
+        QVERIFY(!(*a == *later));
+    }
+
+    void orderIsOneOrder()
+    {
+        const std::vector<Metadata::Ptr> samples = runtimeSamples();
+        const QString violation = OrderCheck::findViolation(
+            samples, [](const Metadata::Ptr &a, const Metadata::Ptr &b) { return *a < *b; },
+            [](const Metadata::Ptr &a, const Metadata::Ptr &b) { return *a == *b; }, describe);
+        QVERIFY2(violation.isEmpty(), qPrintable(violation));
+        // The other comparison is the same order turned round.
+        for (const Metadata::Ptr &a : samples)
+            for (const Metadata::Ptr &b : samples)
+                QVERIFY2((*a > *b) == (*b < *a), qPrintable(describe(a) + " > " + describe(b)));
     }
 
     void runtimeFolderIsOnePlainName_data()

@@ -177,10 +177,16 @@ private slots:
             << QByteArray(R"("capes": [{"id": "a", "state": "ACTIVE", "url": "u", "alias": "A"},
                                        {"id": "b", "state": "ACTIVE", "url": "u", "alias": "B"}])")
             << "" << "b" << QStringList({"a", "b"});
-        QTest::newRow("active cape without alias is worn, not stored")
+        QTest::newRow("active cape without alias is neither worn nor stored")
             << QByteArray(R"("capes": [{"id": "a", "state": "INACTIVE", "url": "u", "alias": "A"},
                                        {"id": "b", "state": "ACTIVE", "url": "u"}])")
-            << "" << "b" << QStringList({"a"});
+            << "" << "" << QStringList({"a"});
+        QTest::newRow("active cape without url is neither worn nor stored")
+            << QByteArray(R"("capes": [{"id": "a", "state": "ACTIVE", "alias": "A"}])") << "" << "" << QStringList();
+        QTest::newRow("stored active cape stays worn after a dropped one")
+            << QByteArray(R"("capes": [{"id": "a", "state": "ACTIVE", "url": "u", "alias": "A"},
+                                       {"id": "b", "state": "ACTIVE", "url": "u"}])")
+            << "" << "a" << QStringList({"a"});
         QTest::newRow("lists of another type") << QByteArray(R"("skins": {}, "capes": "none")") << "" << ""
                                                << QStringList();
     }
@@ -193,6 +199,14 @@ private slots:
         QTEST(profile.skin.id, "skin");
         QTEST(profile.currentCape, "worn");
         QTEST(QStringList(profile.capes.keys()), "stored");
+
+        // The accounts file keeps what was read.
+        QJsonObject record;
+        profile.writeJson(record);
+        AccountProfile readBack;
+        QVERIFY(readBack.readJson(record));
+        QTEST(readBack.currentCape, "worn");
+        QTEST(QStringList(readBack.capes.keys()), "stored");
     }
 
     void refusesBadProfiles_data()

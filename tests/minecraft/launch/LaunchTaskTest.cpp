@@ -354,7 +354,8 @@ private slots:
             task->onLogLine(line);
         const QStringList held = rows(*model);
         QCOMPARE(held.size(), 3);
-        QVERIFY2(held.last().startsWith("Fatal|Stopped watching the game log because the log length surpassed 3 lines."),
+        QVERIFY2(held.last().startsWith(
+                     "Fatal|Stopped watching the game log because the log length surpassed 3 lines or "),
                  qPrintable(held.last()));
     }
 

@@ -1,6 +1,7 @@
 #include "minecraft/launch/LogParser.h"
 
 #include <QTest>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -187,6 +188,52 @@ private slots:
         QCOMPARE(outputs.count(QString()), lines.size() - 2);
         QCOMPARE(outputs.at(lines.size() - 2), "plain:" + lines.mid(0, lines.size() - 1).join('\n'));
         QCOMPARE(outputs.last(), "plain:after");
+    }
+
+    // Each item taken from the front of the text must not cost the length of all that follows:
+    // the rows with a long tail took seconds when every event copied and decoded the tail.
+    void longLinesTakeLinearTime_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("items");
+        const QString event = oneLineEvent(R"(logger="a" timestamp="1")");
+        const QString tail(8 << 20, u'x');
+        const auto repeated = [](const QString &part, int times) {
+            QString text;
+            for (int i = 0; i < times; ++i)
+                text += part;
+            return text;
+        };
+        QTest::newRow("a thousand lines of 64K") << QStringList{QString(65536, u'x')} << 1000 << 1000;
+        QTest::newRow("events before a long tail")
+            << QStringList{repeated(event, 10000) + tail} << 1 << 10001;
+        QTest::newRow("text and events before a long tail")
+            << QStringList{repeated("text" + event, 5000) + tail} << 1 << 10001;
+        QTest::newRow("unfinished event, then events and a long tail")
+            << QStringList{eventStart, messageLine, eventEnd + repeated(event, 10000) + tail} << 1 << 10002;
+    }
+
+    void longLinesTakeLinearTime()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, repeat);
+        QFETCH(int, items);
+        LogParser parser;
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype given = 0;
+        for (int i = 0; i < repeat; ++i) {
+            for (const QString &line : std::as_const(lines)) {
+                parser.appendLine(line);
+                given += parser.parseAvailable().size();
+            }
+        }
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(given, items);
+        // Nothing is held back once the text is handed out.
+        QVERIFY(!parser.flush());
+        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     void flushHandsOutHeldEvent()
