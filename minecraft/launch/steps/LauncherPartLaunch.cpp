@@ -201,11 +201,11 @@ void LauncherPartLaunch::gameEnded(bool clean)
     m_abortDeadline.stop();
     if (m_parent)
         m_parent->setPid(-1);
-    // The launch task holds its own mark until it ends; only the mark set here is let go here.
-    if (BaseInstance *game = instance(); game && m_markedRunning) {
-        m_markedRunning = false;
+    // The instance stays marked running until the launch task ends: the steps after the game
+    // (a post-exit command) still belong to the launch.
+    if (BaseInstance *game = instance(); game && m_timingGame) {
+        m_timingGame = false;
         game->recordPlayTime(false);
-        game->setRunning(false);
     }
     // A launch that was given up must not count as played: the steps after the game (the
     // post-exit command, quitting the program) would run as after a normal end.
@@ -223,9 +223,8 @@ void LauncherPartLaunch::proceed()
         return;
     m_mayProceed = false;
     if (BaseInstance *game = instance()) {
-        game->setRunning(true);
         game->recordPlayTime(true);
-        m_markedRunning = true;
+        m_timingGame = true;
     }
     m_process.write("launch\n");
 }
