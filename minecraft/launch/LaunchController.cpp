@@ -205,7 +205,14 @@ bool LaunchController::fillSession()
 {
     m_session = std::make_shared<AuthSession>();
     m_session->launchMode = *m_actualMode;
-    m_account->populateAuthSession(m_session);
+    const bool offline = *m_actualMode == LaunchMode::Offline;
+    const QString &offlineName = request().offlineName;
+    // A player name given for an offline launch is who plays, whichever offline account was
+    // chosen: that player, with the identity the game derives from the name.
+    if (m_account->accountType() == AccountType::Offline && offline && !offlineName.isEmpty())
+        MinecraftAccount::makeOfflineAccount(offlineName)->populateAuthSession(m_session);
+    else
+        m_account->populateAuthSession(m_session);
     // The launch claims this very object while the game runs.
     m_session->account = m_account;
     if (m_account->accountType() != AccountType::MSA)
@@ -217,8 +224,8 @@ bool LaunchController::fillSession()
         // The session was filled without a profile: the game needs the new name and id.
         m_account->populateAuthSession(m_session);
     }
-    if (*m_actualMode == LaunchMode::Offline) {
-        QString name = request().offlineName;
+    if (offline) {
+        QString name = offlineName;
         if (name.isEmpty()) {
             const std::optional<QString> asked = askOfflineName(m_session->playerName);
             if (!asked)

@@ -373,7 +373,12 @@ void LaunchControllerTest::choosesTheAccount()
         return;
     }
     QCOMPARE(launch.controller->account(), launch.accounts.at(usedRow));
-    QCOMPARE(launch.instance.builtWith->playerName, launch.accounts.at(usedRow)->profileName());
+    // A name given for an offline launch is who plays, whichever offline account was chosen.
+    const auto player = offlineName.isEmpty() ? launch.accounts.at(usedRow)
+                                              : MinecraftAccount::makeOfflineAccount(offlineName);
+    QCOMPARE(launch.instance.builtWith->playerName, player->profileName());
+    QCOMPARE(launch.instance.builtWith->uuid, player->profileId());
+    QCOMPARE(launch.instance.builtWith->account, launch.accounts.at(usedRow));
     if (makeDefault)
         QCOMPARE(launch.accounts.defaultAccount(), launch.accounts.at(usedRow));
 }
@@ -424,8 +429,10 @@ void LaunchControllerTest::refreshesOnlyWhenNeeded()
     QCOMPARE(launch.instance.builtWith->launchMode, actual);
     // Neither an offline account nor a caller's name leads to the name dialog.
     QVERIFY(!launch.dialogs->journal.join('\n').contains("name:"));
+    // An offline account plays as the caller's player when the launch is offline.
     if (offlineAccount)
-        QCOMPARE(launch.instance.builtWith->playerName, QStringLiteral("Alex"));
+        QCOMPARE(launch.instance.builtWith->playerName,
+                 requested == LaunchMode::Offline ? QStringLiteral("Caller") : QStringLiteral("Alex"));
 }
 
 void LaunchControllerTest::asksForTheOfflineName_data()
