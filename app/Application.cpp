@@ -14,6 +14,7 @@
 #include "app/TranslationsModel.h"
 #include "app/UpdateMarkers.h"
 #include "core/BuildInfo.h"
+#include "ui/DesktopLaunchWindows.h"
 #include "ui/DesktopShell.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
@@ -181,6 +182,7 @@ Application::~Application()
 {
     LogHandler::remove();
     InstancePrompter::install(nullptr);
+    LaunchWindows::install(nullptr);
     // The factory refers to this object.
     if (m_launchFactoryInstalled)
         LaunchControllerInterface::setFactory({});
@@ -478,6 +480,8 @@ void Application::createProfilers()
 
 void Application::installLaunchController()
 {
+    m_launchWindows = std::make_unique<DesktopLaunchWindows>([this] { openMainWindow(); });
+    LaunchWindows::install(m_launchWindows.get());
     // A test harness may have put controllers of its own in place.
     if (LaunchControllerInterface::hasFactory())
         return;

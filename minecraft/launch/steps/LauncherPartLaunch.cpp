@@ -7,14 +7,13 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchTask.h"
+#include "minecraft/launch/LaunchWindows.h"
 #include "minecraft/launch/MinecraftTarget.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QWindow>
 
 namespace {
 
@@ -74,11 +73,8 @@ void LauncherPartLaunch::watchForGameWindow()
         if (!found)
             return;
         disconnect(*connection);
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            const auto windows = QGuiApplication::topLevelWindows();
-            for (QWindow *window : windows)
-                window->close();
-        }
+        if (LaunchWindows *windows = LaunchWindows::installed())
+            windows->closeForGame();
     });
 }
 
@@ -181,8 +177,8 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
         return;
     case LoggedProcess::Finished:
         if (instanceSetting(minecraftInstance(), "CloseAfterLaunch"))
-            if (AppServices *services = AppServices::instance())
-                services->showMainWindow();
+            if (LaunchWindows *windows = LaunchWindows::installed())
+                windows->restoreAfterGame();
         gameEnded(m_process.exitCode() == 0);
         return;
     case LoggedProcess::Crashed:
