@@ -7,6 +7,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

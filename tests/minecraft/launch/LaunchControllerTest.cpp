@@ -13,6 +13,10 @@
 #include "tests/minecraft/launch/LaunchFixture.h"
 #include "tests/minecraft/launch/TestInstance.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
