@@ -14,6 +14,7 @@
 #include "app/translations/TranslationsModel.h"
 #include "app/updater/UpdateMarkers.h"
 #include "core/BuildInfo.h"
+#include "ui/DesktopLaunchWindows.h"
 #include "ui/DesktopShell.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
@@ -183,6 +184,7 @@ Application::~Application()
 {
     LogHandler::remove();
     InstancePrompter::install(nullptr);
+    LaunchWindows::install(nullptr);
     // The factory refers to this object.
     if (m_launchFactoryInstalled)
         LaunchControllerInterface::setFactory({});
@@ -486,6 +488,8 @@ void Application::createProfilers()
 
 void Application::installLaunchController()
 {
+    m_launchWindows = std::make_unique<DesktopLaunchWindows>([this] { openMainWindow(); });
+    LaunchWindows::install(m_launchWindows.get());
     // A test harness may have put controllers of its own in place.
     if (LaunchControllerInterface::hasFactory())
         return;

@@ -21,6 +21,7 @@ class AccountList;
 class BaseInstance;
 class BasePageProvider;
 class BaseProfilerFactory;
+class DesktopLaunchWindows;
 class ExternalUpdater;
 class HttpMetaCache;
 class INISettingsObject;
@@ -140,7 +141,6 @@ public:
     bool kill(BaseInstance *instance);
 
     MainWindow *openMainWindow();
-    void showMainWindow() override { openMainWindow(); }
     void quitApplication() override { quitLater(0); }
     // The icon list's icon of the key, as a size-by-size PNG image.
     bool saveIconImage(const QString &iconKey, int size, const QString &path) const override;
@@ -245,6 +245,7 @@ private:
     std::unique_ptr<BasePageProvider> m_settingsPages;
     std::unique_ptr<ThemeRegistry> m_themes;
     std::unique_ptr<WidgetInstancePrompter> m_instancePrompter;
+    std::unique_ptr<DesktopLaunchWindows> m_launchWindows;
     ProfilerFactories m_profilers;
 
     QString m_rootPath;

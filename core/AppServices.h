@@ -54,9 +54,6 @@ public:
     // Writes the instance icon of the key as a size-by-size PNG image to the path; false when it
     // could not be written. Nothing is written where there are no icons.
     virtual bool saveIconImage(const QString &iconKey, int size, const QString &path) const;
-    // Shows the main window again after a game that closed it has ended; nothing where there is
-    // no window.
-    virtual void showMainWindow() {}
     // Ends the program once the event loop gets to it; nothing where there is no application.
     virtual void quitApplication() {}
 

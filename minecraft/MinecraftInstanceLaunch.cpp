@@ -12,6 +12,7 @@
 #include "java/JavaUtils.h"
 #include "meta/versionfile/LaunchProfile.h"
 #include "minecraft/auth/AuthSession.h"
+#include "minecraft/launch/LaunchWindows.h"
 #include "minecraft/launch/MinecraftTarget.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
@@ -22,10 +23,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -270,19 +268,9 @@ QString MinecraftInstance::windowParameters()
     if (legacyLaunchTrait())
         return QStringLiteral("maximized");
 
-    // Without a screen (a launch from a program without a display) the size stays empty.
-    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
-    QSize size = screen ? screen->availableSize() : QSize(0, 0);
-    const auto windows = QGuiApplication::topLevelWindows();
-    const auto mainWindow = std::find_if(windows.cbegin(), windows.cend(), [](const QWindow *window) {
-        return window->isVisible() && !window->transientParent();
-    });
-    if (screen && mainWindow != windows.cend()) {
-        const QMargins frame = (*mainWindow)->frameMargins();
-        size -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    }
+    // Only the program's windows know the screen; without them (a tool, no display) it is 0x0.
+    const LaunchWindows *windows = LaunchWindows::installed();
+    const QSize size = windows ? windows->maximizedGameSize() : QSize(0, 0);
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 

@@ -163,8 +163,38 @@ void BaseInstance::setRunning(bool running)
 {
     if (running == m_running)
         return;
+    const bool wasBusy = isBusy();
     m_running = running;
+    // A new launch has played nothing yet; the last one's game stays shown until then.
+    if (running) {
+        m_gameStarted = {};
+        m_gameEnded = {};
+    }
     emit runningStatusChanged(running);
+    announceBusy(wasBusy);
+}
+
+void BaseInstance::holdForLaunch()
+{
+    const bool wasBusy = isBusy();
+    ++m_launchHolds;
+    announceBusy(wasBusy);
+}
+
+void BaseInstance::releaseLaunchHold()
+{
+    Q_ASSERT(m_launchHolds > 0);
+    if (m_launchHolds == 0)
+        return;
+    const bool wasBusy = isBusy();
+    --m_launchHolds;
+    announceBusy(wasBusy);
+}
+
+void BaseInstance::announceBusy(bool wasBusy)
+{
+    if (isBusy() != wasBusy)
+        emit busyChanged(!wasBusy);
 }
 
 void BaseInstance::setCrashed(bool crashed)
@@ -209,9 +239,11 @@ void BaseInstance::iconUpdated(const QString &key)
         emit propertiesChanged();
 }
 
-qint64 BaseInstance::secondsSinceStart() const
+qint64 BaseInstance::gameSeconds() const
 {
-    return m_timeStarted.isValid() ? m_timeStarted.secsTo(QDateTime::currentDateTime()) : 0;
+    if (!m_gameStarted.isValid())
+        return 0;
+    return m_gameStarted.secsTo(m_gameEnded.isValid() ? m_gameEnded : QDateTime::currentDateTime());
 }
 
 void BaseInstance::recordPlayTime(bool started)
@@ -219,12 +251,16 @@ void BaseInstance::recordPlayTime(bool started)
     if (!settingsObject()->value(QStringLiteral("RecordGameTime")).toBool())
         return;
     if (started) {
-        m_timeStarted = QDateTime::currentDateTime();
-        m_settings->setValue(QStringLiteral("lastLaunchTime"), m_timeStarted.toMSecsSinceEpoch());
+        m_gameStarted = QDateTime::currentDateTime();
+        m_gameEnded = {};
+        m_settings->setValue(QStringLiteral("lastLaunchTime"), m_gameStarted.toMSecsSinceEpoch());
         emit propertiesChanged();
         return;
     }
-    const qint64 elapsed = secondsSinceStart();
+    const bool timed = gameIsTimed();
+    if (timed)
+        m_gameEnded = QDateTime::currentDateTime();
+    const qint64 elapsed = timed ? gameSeconds() : 0;
     const qint64 total = m_settings->value(QStringLiteral("totalTimePlayed")).toLongLong();
     m_settings->setValue(QStringLiteral("totalTimePlayed"), total + elapsed);
     m_settings->setValue(QStringLiteral("lastTimePlayed"), elapsed);
@@ -237,16 +273,17 @@ void BaseInstance::recordPlayTime(bool started)
     emit propertiesChanged();
 }
 
+// Once the game has ended its time is in the stored total, though the launch may still run.
 qint64 BaseInstance::playTimeTotal() const
 {
     const qint64 stored = m_settings->value(QStringLiteral("totalTimePlayed")).toLongLong();
-    return m_running ? stored + secondsSinceStart() : stored;
+    return gameIsTimed() ? stored + gameSeconds() : stored;
 }
 
 qint64 BaseInstance::playTimeLast() const
 {
     if (m_running)
-        return secondsSinceStart();
+        return gameSeconds();
     return m_settings->value(QStringLiteral("lastTimePlayed")).toLongLong();
 }
 

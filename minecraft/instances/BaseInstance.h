@@ -97,8 +97,15 @@ public:
     void assignIcon(const QString &key);
     QString notesText() const;
 
+    // From the creation of a launch task until that launch has ended in any way.
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
+    // Running, or a launch of it was asked for and has not ended yet. The instance list keeps a
+    // busy instance alive, out of the list when its row goes, until it is free again.
+    bool isBusy() const { return m_running || m_launchHolds > 0; }
+    // Taken when a launch is asked for and given back when it has ended, once each; counted.
+    void holdForLaunch();
+    void releaseLaunchHold();
     bool isCrashed() const { return m_crashed; }
     void setCrashed(bool crashed);
     bool isBroken() const { return m_broken; }
@@ -110,7 +117,7 @@ public:
     // Called with true when the game is told to start and with false when its process ended,
     // however it ended. Nothing is recorded while "RecordGameTime" is off.
     void recordPlayTime(bool started);
-    // Seconds, the running game included.
+    // Seconds, the game being played included.
     qint64 playTimeTotal() const;
     qint64 playTimeLast() const;
     // Milliseconds since the epoch; 0 when never launched.
@@ -159,6 +166,7 @@ signals:
     void propertiesChanged();
     void launchTaskChanged(LaunchTask *task);
     void runningStatusChanged(bool running);
+    void busyChanged(bool busy);
     void profilerChanged();
     void statusChanged(BaseInstance::Status from, BaseInstance::Status to);
 
@@ -176,14 +184,21 @@ protected:
     bool m_typeSettingsRegistered = false;
 
 private:
-    qint64 secondsSinceStart() const;
+    // The game of the current launch: seconds from its start to its end, or to now while it is
+    // being played; 0 before it started.
+    qint64 gameSeconds() const;
+    bool gameIsTimed() const { return m_gameStarted.isValid() && !m_gameEnded.isValid(); }
+    void announceBusy(bool wasBusy);
 
     // Declaration order matters: the launch task goes before the settings it may still read.
     QString m_rootDir;
     std::unique_ptr<SettingsObject> m_settings;
     bool m_running = false;
+    int m_launchHolds = 0;
     shared_qobject_ptr<LaunchTask> m_launchTask;
-    QDateTime m_timeStarted;
+    // The game of the current launch; the launch goes on after it ended (a post-exit command).
+    QDateTime m_gameStarted;
+    QDateTime m_gameEnded;
     LaunchPlatform m_launchPlatform;
     QString m_uuid;
     Status m_status = Status::Available;

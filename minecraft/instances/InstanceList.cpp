@@ -233,8 +233,7 @@ void InstanceList::adopt(InstancePtr instance)
 {
     BaseInstance *raw = instance.get();
     connect(raw, &BaseInstance::propertiesChanged, this, [this, raw] { propertiesChanged(raw); });
-    connect(raw, &BaseInstance::runningStatusChanged, this,
-            [this, raw](bool running) { instanceRunningChanged(raw, running); });
+    connect(raw, &BaseInstance::busyChanged, this, [this, raw](bool busy) { instanceBusyChanged(raw, busy); });
     m_instances.push_back(std::move(instance));
 }
 
@@ -252,34 +251,35 @@ void InstanceList::takeRows(int first, int last)
 
 void InstanceList::release(InstancePtr instance)
 {
-    // The running launch belongs to the instance; it must not be destroyed under the game.
-    if (instance->isRunning())
+    // A launch being prepared or running (its post-exit command included) uses the object and
+    // owns its launch task through it; neither may be destroyed under it.
+    if (instance->isBusy())
         m_departing.push_back(std::move(instance));
 }
 
-void InstanceList::instanceRunningChanged(BaseInstance *instance, bool running)
+void InstanceList::instanceBusyChanged(BaseInstance *instance, bool busy)
 {
-    if (running)
+    if (busy)
         return;
     const auto departing = std::find_if(m_departing.begin(), m_departing.end(),
                                         [instance](const InstancePtr &held) { return held.get() == instance; });
     if (departing != m_departing.end()) {
-        // The launch task is still ending in this very signal; the instance goes afterwards.
+        // The launch is still ending in this very signal; the instance goes afterwards.
         departing->release()->deleteLater();
         m_departing.erase(departing);
     }
-    if (m_rootChangePending && !anyRunning()) {
+    if (m_rootChangePending && !anyBusy()) {
         m_rootChangePending = false;
         // Not while the instance is still announcing its end: the change deletes it.
         QMetaObject::invokeMethod(this, &InstanceList::followRootSettings, Qt::QueuedConnection);
     }
 }
 
-bool InstanceList::anyRunning() const
+bool InstanceList::anyBusy() const
 {
-    const auto running = [](const InstancePtr &instance) { return instance->isRunning(); };
-    return std::any_of(m_instances.cbegin(), m_instances.cend(), running) ||
-           std::any_of(m_departing.cbegin(), m_departing.cend(), running);
+    const auto busy = [](const InstancePtr &instance) { return instance->isBusy(); };
+    return std::any_of(m_instances.cbegin(), m_instances.cend(), busy) ||
+           std::any_of(m_departing.cbegin(), m_departing.cend(), busy);
 }
 
 void InstanceList::migratePlayTime()
@@ -377,8 +377,8 @@ void InstanceList::followRootSettings()
     const QStringList roots = InstanceDiscovery::prepareRoots(candidates);
     if (roots == m_instanceRoots)
         return;
-    if (anyRunning()) {
-        // New objects for the same folders would stand beside the running games' own.
+    if (anyBusy()) {
+        // New objects for the same folders would stand beside the launches' own.
         qWarning() << "The instance folders changed while a game runs; the change applies once every game has ended.";
         m_rootChangePending = true;
         return;

@@ -24,7 +24,8 @@ class SettingsObject;
 // "AdditionalInstanceDirs"); a folder name claimed by an earlier root is skipped in later ones.
 // A watcher on the roots keeps the rows in step with the folders; instances that stay keep
 // their objects. The list owns its instances: a row that goes takes its instance with it, except
-// that an instance whose game still runs lives on, out of the list, until the game has ended.
+// that a busy instance (a launch asked for or running) lives on, out of the list, until its
+// launch has ended.
 // It also keeps the instance groups ("instgroups.json" in the current folder), the trash history
 // of this run and the commit of staged instances. GUI thread only.
 class InstanceList : public QAbstractListModel {
@@ -115,8 +116,8 @@ signals:
     void groupsChanged(const QSet<QString> &groups);
 
 public slots:
-    // A roots setting changed; both are read again. While a game runs, the change waits until
-    // the last one has ended.
+    // A roots setting changed; both are read again. While an instance is busy, the change waits
+    // until the last launch has ended.
     void on_InstFolderChanged(const Setting &setting, const QVariant &value);
     void on_GroupStateChanged(const QString &group, bool collapsed);
     void propertiesChanged(BaseInstance *instance);
@@ -128,22 +129,22 @@ private:
 
     void resumeWatching();
     QString defaultRoot() const { return m_instanceRoots.value(0); }
-    bool anyRunning() const;
+    bool anyBusy() const;
     void migratePlayTime();
     void followRootSettings();
     void applyRoots(const QStringList &roots);
     void adopt(InstancePtr instance);
-    // Takes the rows out; instances whose game runs are kept until it ends.
+    // Takes the rows out; busy instances are kept until their launches end.
     void takeRows(int first, int last);
     void release(InstancePtr instance);
-    void instanceRunningChanged(BaseInstance *instance, bool running);
+    void instanceBusyChanged(BaseInstance *instance, bool busy);
     void emitGroupChanged(const BaseInstance *instance);
 
     SettingsObject *m_globalSettings; // not owned
     QStringList m_instanceRoots;
     QFileSystemWatcher m_watcher;
     std::vector<InstancePtr> m_instances;
-    // Out of the list, kept alive until their games end.
+    // Out of the list, kept alive until their launches end.
     std::vector<InstancePtr> m_departing;
     QHash<QString, QString> m_rootOfInstance;
     InstanceGroups m_groups;

@@ -67,6 +67,7 @@ void LaunchController::executeTask()
         emitFailed(tr("No instance specified!"));
         return;
     }
+    m_instanceName = instance()->instanceName();
     const QString jvmArgs = instance()->settingsObject()->value(QStringLiteral("JvmArgs")).toString();
     if (!JavaCommon::validateJvmArguments(jvmArgs, m_dialogs.get())) {
         emitFailed(tr("Invalid Java arguments specified. Please fix this first."));
@@ -204,7 +205,14 @@ bool LaunchController::fillSession()
 {
     m_session = std::make_shared<AuthSession>();
     m_session->launchMode = *m_actualMode;
-    m_account->populateAuthSession(m_session);
+    const bool offline = *m_actualMode == LaunchMode::Offline;
+    const QString &offlineName = request().offlineName;
+    // A player name given for an offline launch is who plays, whichever offline account was
+    // chosen: that player, with the identity the game derives from the name.
+    if (m_account->accountType() == AccountType::Offline && offline && !offlineName.isEmpty())
+        MinecraftAccount::makeOfflineAccount(offlineName)->populateAuthSession(m_session);
+    else
+        m_account->populateAuthSession(m_session);
     // The launch claims this very object while the game runs.
     m_session->account = m_account;
     if (m_account->accountType() != AccountType::MSA)
@@ -216,8 +224,8 @@ bool LaunchController::fillSession()
         // The session was filled without a profile: the game needs the new name and id.
         m_account->populateAuthSession(m_session);
     }
-    if (*m_actualMode == LaunchMode::Offline) {
-        QString name = request().offlineName;
+    if (offline) {
+        QString name = offlineName;
         if (name.isEmpty()) {
             const std::optional<QString> asked = askOfflineName(m_session->playerName);
             if (!asked)
@@ -272,6 +280,13 @@ Expected<void> LaunchController::ensureManaged()
 
 void LaunchController::launchInstance()
 {
+    // The dialogs gave the user time to move or remove the folder; the object was kept, but a
+    // launch would make the folder again.
+    if (!instance() || instance()->status() == BaseInstance::Status::Vanished) {
+        emitFailed(tr("The instance %1 was moved or removed while its launch was being prepared.")
+                       .arg(m_instanceName));
+        return;
+    }
     if (const Expected<void> managed = ensureManaged(); !managed) {
         m_dialogs->showCritical(tr("Veltrane Client update failed"), managed.error());
         emitFailed(managed.error());
@@ -297,11 +312,11 @@ void LaunchController::launchInstance()
     connect(launcher, &Task::succeeded, this, &LaunchController::onSucceeded);
     connect(launcher, &Task::failed, this, &LaunchController::onFailed);
     connect(launcher, &LaunchTask::requestProgress, this, &LaunchController::onProgressRequested);
-    // A launch task ends its aborted launches as failures; should one end aborted all the same,
-    // this controller must not wait for it forever.
+    // A launch task ends its aborted launches as failures; one that ends aborted was dropped
+    // before it ended, and this launch did not end as asked.
     connect(launcher, &Task::aborted, this, [this] {
         if (isRunning())
-            emitAborted();
+            emitFailed(tr("The launch of %1 was cut off before it ended.").arg(m_instanceName));
     });
     addFrontSteps(launcher);
     launcher->start();

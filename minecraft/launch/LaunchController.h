@@ -75,6 +75,8 @@ private:
     void failProfilerStart();
 
     std::unique_ptr<LaunchDialogs> m_dialogs;
+    // For the messages that may outlive the instance's presence.
+    QString m_instanceName;
     PrintServers::HostLookup m_hostLookup;
     std::optional<LaunchMode> m_actualMode;
     MinecraftAccount::Ptr m_account;

@@ -23,6 +23,16 @@ LaunchTask::~LaunchTask()
     if (LaunchStep *step = currentStep(); step && step->isRunning())
         step->abort();
 
+    releaseRunningMark();
+    // Whoever waits for the launch (a controller, the application) must hear of its end.
+    if (isRunning()) {
+        m_state = State::Aborted;
+        Task::emitAborted();
+    }
+}
+
+void LaunchTask::releaseRunningMark()
+{
     if (!m_instance || !holdsRunningMark())
         return;
     // The instance replaced this task with a newer launch that still runs: the mark is its own.

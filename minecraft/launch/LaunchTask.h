@@ -40,7 +40,8 @@ public:
     // A new task for the instance, which is marked running at once.
     static Ptr makeForInstance(BaseInstance *instance);
     // A task dropped before it ended stops its running step, and unless a newer launch of the
-    // instance has taken over, the instance is no longer marked running.
+    // instance has taken over, the instance is no longer marked running. A running one then ends
+    // aborted.
     ~LaunchTask() override;
 
     // Both only before the task starts.
@@ -98,6 +99,7 @@ private:
     LaunchStep *currentStep() const;
     // Between creation and the end of the launch, the instance is marked running for this task.
     bool holdsRunningMark() const;
+    void releaseRunningMark();
 
     QPointer<BaseInstance> m_instance;
     LaunchLog m_log;

@@ -6,6 +6,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/RecordingLaunchWindows.h"
 #include "tests/minecraft/launch/TestSession.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
@@ -13,10 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSize>
 #include <QTest>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcessEnvironment>
+
+#include <optional>
 
 namespace {
 
@@ -99,6 +103,8 @@ private slots:
     void buildsGameArguments();
     void writesLaunchScript_data();
     void writesLaunchScript();
+    void windowSizeOfTheScript_data();
+    void windowSizeOfTheScript();
     void refusesLineBreakInScriptValue_data();
     void refusesLineBreakInScriptValue();
     void buildsCensorMap_data();
@@ -345,6 +351,45 @@ void MinecraftInstanceLaunchTest::writesLaunchScript()
                                           "instanceName My Pack 2\ninstanceIconKey My Pack 2\ninstanceIconPath icon.png\n")
                                .arg(build.versionText());
     QCOMPARE(*script, head + middle + ending);
+}
+
+void MinecraftInstanceLaunchTest::windowSizeOfTheScript_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("legacy");
+    QTest::addColumn<bool>("desktop"); // the program's windows answer the screen's size
+    QTest::addColumn<QString>("params");
+    QTest::newRow("chosen size") << false << false << true << "1280x720";
+    QTest::newRow("maximized, from the desktop") << true << false << true << "1600x870";
+    QTest::newRow("maximized without a desktop") << true << false << false << "0x0";
+    QTest::newRow("maximized, legacy game") << true << true << true << "maximized";
+}
+
+// The size of a maximized game comes from the program's windows, which only the desktop side
+// knows.
+void MinecraftInstanceLaunchTest::windowSizeOfTheScript()
+{
+    QFETCH(bool, maximized);
+    QFETCH(bool, legacy);
+    QFETCH(bool, desktop);
+    QFETCH(QString, params);
+    QJsonObject patch;
+    if (legacy)
+        patch.insert(QStringLiteral("+traits"), strings({QStringLiteral("legacyLaunch")}));
+    LaunchFixture fixture(patch);
+    QVERIFY(fixture.ready());
+    fixture.set("LaunchMaximized", maximized);
+    fixture.set("MinecraftWinWidth", 1280);
+    fixture.set("MinecraftWinHeight", 720);
+    std::optional<RecordingLaunchWindows> windows;
+    if (desktop)
+        windows.emplace(QSize(1600, 870));
+
+    const auto script = fixture.instance().launchScript(testOnlineSession(), nullptr);
+    QVERIFY2(script, qPrintable(script.error()));
+    QVERIFY2(script->split('\n').contains("windowParams " + params), qPrintable(*script));
+    if (windows)
+        QVERIFY(windows->journal.isEmpty());
 }
 
 void MinecraftInstanceLaunchTest::refusesLineBreakInScriptValue_data()

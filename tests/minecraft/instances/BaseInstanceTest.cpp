@@ -122,13 +122,35 @@ private slots:
             QTRY_VERIFY(instance->playTimeLast() >= 1);
             QVERIFY(instance->playTimeTotal() >= 101);
         }
-        instance->setRunning(false);
+        // The game has ended; its launch still runs (a post-exit command) and must not count the
+        // game's time twice or keep counting.
         instance->recordPlayTime(false);
-
         const qint64 played = instance->playTimeLast();
         QVERIFY2(played >= (counts ? 1 : 0) && played < 10, qPrintable(QString::number(played)));
         QCOMPARE(instance->playTimeTotal(), 100 + played);
+        instance->setRunning(false);
+
+        QCOMPARE(instance->playTimeLast(), played);
+        QCOMPARE(instance->playTimeTotal(), 100 + played);
         QCOMPARE(fixture.playTime().value(QStringLiteral("TotalPlayTime")).toLongLong(), counts ? 1000 + played : 1000);
+    }
+
+    void busyFromLaunchRequestToLaunchEnd()
+    {
+        InstanceFixture fixture;
+        auto instance = makeInstance(fixture);
+        QSignalSpy busy(instance.get(), &BaseInstance::busyChanged);
+        instance->holdForLaunch();
+        QVERIFY(instance->isBusy());
+        QVERIFY(instance->canStartLaunch()); // asked for, not running yet
+        instance->setRunning(true);
+        instance->releaseLaunchHold();
+        QVERIFY(instance->isBusy());
+        instance->setRunning(false);
+        QVERIFY(!instance->isBusy());
+        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy.at(0).at(0).toBool(), true);
+        QCOMPARE(busy.at(1).at(0).toBool(), false);
     }
 
     void playTimeIsNotRecordedWhenSwitchedOff()

@@ -7,6 +7,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -259,6 +261,33 @@ private slots:
         QCOMPARE(ids(list), renamedTo.isEmpty() ? QStringList{} : QStringList{renamedTo});
     }
 
+    // A launch asked for (its controller still asking the user) holds the object as a running
+    // game does: it goes once the launch has ended, not under the launch.
+    void instanceWithARequestedLaunchOutlivesItsRow()
+    {
+        InstanceFixture fixture;
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("pack")));
+        InstanceList &list = makeList(fixture);
+        list.reloadInstances();
+        QPointer<BaseInstance> requested = list.instanceAt(0);
+        requested->holdForLaunch();
+        QVERIFY(requested->isBusy());
+        QVERIFY(!requested->isRunning());
+        QVERIFY(QDir(requested->instanceRoot()).removeRecursively());
+        list.reloadInstances();
+        QCOMPARE(list.rowCount(), 0);
+        QVERIFY(requested);
+        QCOMPARE(requested->status(), BaseInstance::Status::Vanished);
+
+        // The launch task takes over before the request ends; the object waits for both.
+        requested->setRunning(true);
+        requested->releaseLaunchHold();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(requested);
+        requested->setRunning(false);
+        QTRY_VERIFY(requested.isNull());
+    }
+
     void unreadableSettingsFileShowsABrokenInstance()
     {
         InstanceFixture fixture;
@@ -363,8 +392,16 @@ private slots:
         QCOMPARE(list.groupNameOf(QStringLiteral("a")), QStringLiteral("G"));
     }
 
+    void rootChangeWaitsForRunningGames_data()
+    {
+        QTest::addColumn<bool>("requested"); // a launch asked for, not yet running
+        QTest::newRow("game running") << false;
+        QTest::newRow("launch being prepared") << true;
+    }
+
     void rootChangeWaitsForRunningGames()
     {
+        QFETCH(bool, requested);
         InstanceFixture fixture;
         QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("a")));
         QVERIFY(fixture.writeInstance(QStringLiteral("moved"), QStringLiteral("b")));
@@ -373,13 +410,19 @@ private slots:
         connect(setting.get(), &Setting::SettingChanged, &list, &InstanceList::on_InstFolderChanged);
         list.reloadInstances();
         BaseInstance *running = list.instanceAt(0);
-        running->setRunning(true);
+        if (requested)
+            running->holdForLaunch();
+        else
+            running->setRunning(true);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("change applies once every game has ended")));
         fixture.global().setValue(QStringLiteral("InstanceDir"), QStringLiteral("moved"));
         QCOMPARE(ids(list), QStringList{QStringLiteral("a")});
         QCOMPARE(list.instanceAt(0), running);
-        running->setRunning(false);
+        if (requested)
+            running->releaseLaunchHold();
+        else
+            running->setRunning(false);
         QTRY_COMPARE(ids(list), QStringList{QStringLiteral("b")});
     }
 

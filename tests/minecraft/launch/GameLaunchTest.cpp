@@ -1,6 +1,9 @@
+#include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/auth/AuthSession.h"
+#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceList.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
@@ -9,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QIODevice>
 
@@ -56,6 +61,7 @@ private slots:
     void launchesOnlineGame();
     void launchVariants_data();
     void launchVariants();
+    void folderChangeWaitsForThePostExitCommand();
 };
 
 void GameLaunchTest::launchesOnlineGame()
@@ -243,6 +249,54 @@ void GameLaunchTest::launchVariants()
     QVERIFY(!QFileInfo::exists(instance->gameFolder() + "/bin/minecraft.jar"));
     // The program quits only after a game that was played and has ended.
     QTRY_COMPARE(fixture.meta().services().quitRequests, quit && end == "succeeded" ? 1 : 0);
+}
+
+// The launch goes on after the game with its post-exit command: a change of the instance folders
+// made meanwhile must wait for that command too, or it would take the instance, and its launch
+// task with it, from under the running command.
+void GameLaunchTest::folderChangeWaitsForThePostExitCommand()
+{
+    LaunchFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    QVERIFY2(env.openTestGame(true), qPrintable(env.error())); // writes the instance folder
+    InstanceFactory::setGameCreator(
+        [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &rootDir) {
+            return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), rootDir));
+        });
+    const auto removeCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
+    SettingsObject &global = env.global();
+    global.findOrRegister(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
+    global.findOrRegister(QStringLiteral("AdditionalInstanceDirs"), QStringList());
+    InstanceList list(&global, {QStringLiteral("instances")});
+    connect(global.findSetting(QStringLiteral("InstanceDir")).get(), &Setting::SettingChanged, &list,
+            &InstanceList::on_InstFolderChanged);
+    list.reloadInstances();
+    const QPointer<MinecraftInstance> instance = qobject_cast<MinecraftInstance *>(list.findInstance("inst"));
+    QVERIFY(instance);
+    instance->settingsObject()->setValue("OverrideCommands", true);
+    instance->settingsObject()->setValue("PostExitCommand", "echo post-exit $INST_ID");
+
+    LaunchTask *task = instance->buildLaunchTask(LaunchFixture::offlineSession("Alex"), nullptr);
+    QVERIFY(task);
+    LaunchRun run(task);
+    const LaunchStep::Ptr postExit = task->steps().last();
+    bool runningAtPostExit = false;
+    connect(postExit.get(), &Task::started, this, [&] {
+        runningAtPostExit = instance && instance->isRunning();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("change applies once every game has ended"));
+        global.setValue(QStringLiteral("InstanceDir"), QStringLiteral("elsewhere"));
+    });
+    run.start();
+    QVERIFY(run.waitForEnd());
+    const QStringList texts = textsOf(run.log());
+    QCOMPARE(run.events(), TaskEndRecorder::endedWith("succeeded"));
+    QVERIFY2(texts.contains("post-exit inst"), qPrintable(texts.join('\n')));
+    QVERIFY(runningAtPostExit);
+    // Then the change applies, and the old object goes with the old folders.
+    QTRY_VERIFY(instance.isNull());
+    QCOMPARE(list.instanceRoots().size(), 1);
+    QVERIFY(list.instanceRoots().first().endsWith("/elsewhere"));
+    QCOMPARE(list.rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(GameLaunchTest)

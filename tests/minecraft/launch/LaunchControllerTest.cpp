@@ -4,12 +4,19 @@
 #include "java/tools/BaseProfiler.h"
 #include "java/tools/BaseProfilerFactory.h"
 #include "minecraft/auth/AccountList.h"
+#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceList.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 #include "tests/minecraft/launch/TestInstance.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -93,6 +100,8 @@ public:
     AccountChoice chooseAccount(const QString &message) override
     {
         journal.append("choose:" + message);
+        if (onChoose)
+            onChoose();
         return choice;
     }
     Task::RunState runTaskModal(Task *task, const QString &skipLabel) override
@@ -147,6 +156,7 @@ public:
     QStringList journal;
     bool parentIsWindow = false;
     AccountChoice choice;
+    std::function<void()> onChoose;
     std::function<void()> onRefresh;
     Task::RunState refreshEnd = Task::RunState::Succeeded;
     Task *refreshedTask = nullptr;
@@ -232,7 +242,7 @@ struct Launch {
 
     LaunchController &make()
     {
-        request.instance = withInstance ? &instance : nullptr;
+        request.instance = withInstance ? (listed ? listed : &instance) : nullptr;
         controller.reset(new LaunchController(request, std::unique_ptr<LaunchDialogs>(dialogs)));
         controller->setHostLookup([](const QString &host, QObject *, std::function<void(const QHostInfo &)> done) {
             QHostInfo info;
@@ -267,6 +277,7 @@ struct Launch {
     LaunchingInstance instance;
     LaunchRequest request;
     bool withInstance = true;
+    BaseInstance *listed = nullptr; // launched in place of the instance above
     ScriptedDialogs *dialogs; // owned by the controller once made
     shared_qobject_ptr<LaunchController> controller;
     std::unique_ptr<TaskEndRecorder> ends;
@@ -300,6 +311,9 @@ private slots:
     void profilerHoldsTheLaunch_data();
     void profilerHoldsTheLaunch();
     void launchesTheGameEndToEnd();
+    void failsWhenItsLaunchTaskDisappears();
+    void instanceMovedDuringTheDialogsFailsTheLaunch_data();
+    void instanceMovedDuringTheDialogsFailsTheLaunch();
 };
 
 void LaunchControllerTest::choosesTheAccount_data()
@@ -363,7 +377,12 @@ void LaunchControllerTest::choosesTheAccount()
         return;
     }
     QCOMPARE(launch.controller->account(), launch.accounts.at(usedRow));
-    QCOMPARE(launch.instance.builtWith->playerName, launch.accounts.at(usedRow)->profileName());
+    // A name given for an offline launch is who plays, whichever offline account was chosen.
+    const auto player = offlineName.isEmpty() ? launch.accounts.at(usedRow)
+                                              : MinecraftAccount::makeOfflineAccount(offlineName);
+    QCOMPARE(launch.instance.builtWith->playerName, player->profileName());
+    QCOMPARE(launch.instance.builtWith->uuid, player->profileId());
+    QCOMPARE(launch.instance.builtWith->account, launch.accounts.at(usedRow));
     if (makeDefault)
         QCOMPARE(launch.accounts.defaultAccount(), launch.accounts.at(usedRow));
 }
@@ -414,8 +433,10 @@ void LaunchControllerTest::refreshesOnlyWhenNeeded()
     QCOMPARE(launch.instance.builtWith->launchMode, actual);
     // Neither an offline account nor a caller's name leads to the name dialog.
     QVERIFY(!launch.dialogs->journal.join('\n').contains("name:"));
+    // An offline account plays as the caller's player when the launch is offline.
     if (offlineAccount)
-        QCOMPARE(launch.instance.builtWith->playerName, QStringLiteral("Alex"));
+        QCOMPARE(launch.instance.builtWith->playerName,
+                 requested == LaunchMode::Offline ? QStringLiteral("Caller") : QStringLiteral("Alex"));
 }
 
 void LaunchControllerTest::asksForTheOfflineName_data()
@@ -809,6 +830,74 @@ void LaunchControllerTest::launchesTheGameEndToEnd()
     QVERIFY(!account->isInUse());
     QVERIFY(!instance->isRunning());
     QVERIFY(dialogs->journal.filter("critical").isEmpty());
+}
+
+// The launch task goes while the game runs (its instance dropped it): the controller must not
+// wait for an end that will never come.
+void LaunchControllerTest::failsWhenItsLaunchTaskDisappears()
+{
+    Launch launch;
+    launch.request.account = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
+    launch.instance.outcome = GameStep::Outcome::RunUntilAborted;
+    launch.instance.assignName(QStringLiteral("My Pack"));
+    LaunchController &controller = launch.make();
+    controller.start();
+    QTRY_VERIFY(launch.instance.launchTask());
+    const QPointer<LaunchTask> task = launch.instance.launchTask();
+    launch.instance.keepLaunchTask(nullptr);
+
+    QTRY_VERIFY(launch.ends->ended());
+    QVERIFY(task.isNull());
+    QCOMPARE(launch.endedWith(), TaskEndRecorder::endedWith("failed"));
+    QCOMPARE(controller.failReason(), QStringLiteral("The launch of My Pack was cut off before it ended."));
+    QVERIFY(!launch.instance.isRunning());
+    QVERIFY(!launch.instance.isBusy());
+}
+
+void LaunchControllerTest::instanceMovedDuringTheDialogsFailsTheLaunch_data()
+{
+    QTest::addColumn<QString>("renamedTo"); // empty: the folder is removed
+    QTest::newRow("folder renamed") << QStringLiteral("renamed");
+    QTest::newRow("folder removed") << QString();
+}
+
+// The user moves the instance folder while the account dialog is open: the list reloads, yet
+// the launch still holds the instance and must end on it, not on freed memory.
+void LaunchControllerTest::instanceMovedDuringTheDialogsFailsTheLaunch()
+{
+    QFETCH(QString, renamedTo);
+    Launch launch;
+    const QString folder = launch.dir.filePath(QStringLiteral("instances/pack"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/instance.cfg"), "[General]\nname=My Pack\n"));
+    InstanceFactory::setGameCreator([](SettingsObject *, std::unique_ptr<SettingsObject>, const QString &rootDir) {
+        return std::unique_ptr<BaseInstance>(std::make_unique<LaunchingInstance>(rootDir));
+    });
+    const auto removeCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
+    InstanceList list(&launch.global, {launch.dir.filePath(QStringLiteral("instances"))});
+    list.reloadInstances();
+    const QPointer<BaseInstance> instance = list.findInstance(QStringLiteral("pack"));
+    QVERIFY(instance);
+    launch.listed = instance;
+    launch.dialogs->choice = {MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex")), false};
+    bool keptThroughTheReload = false;
+    launch.dialogs->onChoose = [&] {
+        if (renamedTo.isEmpty())
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QDir().rename(folder, launch.dir.filePath(QStringLiteral("instances/") + renamedTo)));
+        list.reloadInstances();
+        keptThroughTheReload = !instance.isNull();
+    };
+
+    QVERIFY(launch.run());
+    QVERIFY(keptThroughTheReload);
+    QCOMPARE(launch.endedWith(), TaskEndRecorder::endedWith("failed"));
+    QCOMPARE(launch.controller->failReason(),
+             QStringLiteral("The instance My Pack was moved or removed while its launch was being prepared."));
+    QVERIFY(!QFileInfo::exists(folder)); // nothing made it again
+    QCOMPARE(list.rowCount(), renamedTo.isEmpty() ? 0 : 1);
+    // Once the launch has ended, the list lets the old object go.
+    QTRY_VERIFY(instance.isNull());
 }
 
 QTEST_GUILESS_MAIN(LaunchControllerTest)

@@ -292,12 +292,15 @@ private slots:
         LaunchTask::Ptr task = LaunchTask::makeForInstance(&instance);
         instance.keepLaunchTask(task);
         const QPointer<LaunchTask> dropped = task.get();
+        TaskEndRecorder recorder(task.get());
         task.reset();
         LaunchTask::Ptr newer = replaced ? LaunchTask::makeForInstance(&instance) : nullptr;
         instance.keepLaunchTask(newer);
 
         QTRY_VERIFY(dropped.isNull());
         QCOMPARE(instance.isRunning(), replaced);
+        // It never started: it never ends either.
+        QVERIFY(recorder.events.isEmpty());
         if (newer) {
             QVERIFY(newer->abort());
             QVERIFY(!instance.isRunning());
@@ -305,7 +308,7 @@ private slots:
     }
 
     // The step outlives its task here; it must be stopped and cut off, never left holding a
-    // dangling task.
+    // dangling task. Whoever waits for the launch hears it end, aborted, once.
     void droppedTaskStopsItsRunningStep_data()
     {
         QTest::addColumn<bool>("abortable");
@@ -324,9 +327,15 @@ private slots:
         f.addStep("b", Outcome::Succeed);
         f.task->start();
         const QPointer<LaunchTask> dropped = f.task.get();
+        TaskEndRecorder recorder(f.task.get());
+        bool runningAtTheEnd = true;
+        connect(f.task.get(), &Task::finished, this, [&] { runningAtTheEnd = f.instance->isRunning(); });
         f.task.reset();
 
         QTRY_VERIFY(dropped.isNull());
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(recorder.states.first(), Task::RunState::Aborted);
+        QVERIFY(!runningAtTheEnd);
         QCOMPARE(step->runState(), abortable ? Task::RunState::Aborted : Task::RunState::Running);
         QCOMPARE(step->parentTask(), nullptr);
         QVERIFY(!f.instance->isRunning());

@@ -2,8 +2,31 @@
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/profile/Component.h"
 #include "minecraft/profile/ComponentUpdateTask.h"
 #include "minecraft/profile/PackProfile.h"
+
+namespace {
+
+// "Name (uid): problem; problem" for each component in use that has an error; empty when none
+// has one.
+QStringList componentErrors(const PackProfile &profile)
+{
+    QStringList lines;
+    for (int row = 0; row < profile.rowCount(); ++row) {
+        const Component::Ptr component = profile.componentAt(row);
+        if (!component->isEnabled() || component->problemSeverity() != ProblemSeverity::Error)
+            continue;
+        QStringList errors;
+        for (const PatchProblem &problem : component->problems())
+            if (problem.severity == ProblemSeverity::Error)
+                errors << problem.description;
+        lines << QStringLiteral("%1 (%2): %3").arg(component->name(), component->uid(), errors.join(QStringLiteral("; ")));
+    }
+    return lines;
+}
+
+} // namespace
 
 MinecraftLoadAndCheck::MinecraftLoadAndCheck(MinecraftInstance *instance, Meta::NetworkMode mode)
     : m_instance(instance), m_mode(mode)
@@ -73,7 +96,7 @@ void MinecraftLoadAndCheck::reload()
     }
     const Task::Ptr update = profile->currentUpdateTask();
     if (!update) {
-        emitSucceeded();
+        succeedUnlessBroken();
         return;
     }
     waitFor(update);
@@ -84,7 +107,7 @@ void MinecraftLoadAndCheck::waitFor(const Task::Ptr &task)
     m_task = task;
     connect(task.get(), &Task::succeeded, this, [this] {
         if (isRunning())
-            emitSucceeded();
+            succeedUnlessBroken();
     });
     connect(task.get(), &Task::failed, this, [this](const QString &reason) {
         if (isRunning())
@@ -98,8 +121,25 @@ void MinecraftLoadAndCheck::waitFor(const Task::Ptr &task)
     // The resolution may have ended before it was handed over.
     if (task->isFinished()) {
         if (task->wasSuccessful())
-            emitSucceeded();
+            succeedUnlessBroken();
         else
             emitFailed(task->failReason());
     }
+}
+
+void MinecraftLoadAndCheck::succeedUnlessBroken()
+{
+    if (!m_instance) {
+        emitFailed(tr("The instance is gone."));
+        return;
+    }
+    const QStringList errors = componentErrors(*m_instance->packProfile());
+    if (errors.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    // A component that failed to apply leaves its part out of the launch profile (the game's
+    // identity arguments, say); the game must not start without it.
+    emitFailed(tr("The components of %1 have errors:\n%2")
+                   .arg(m_instance->instanceName(), errors.join(QLatin1Char('\n'))));
 }

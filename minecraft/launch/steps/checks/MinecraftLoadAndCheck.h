@@ -9,7 +9,8 @@ class MinecraftInstance;
 
 // Before a launch: moves the game to its newest version when the instance asks for that (online
 // only), re-reads the component list and waits for its resolution, so the launch works with
-// the components as they are on disk and with all their metadata.
+// the components as they are on disk and with all their metadata. Fails when a component in
+// use has a problem of severity Error, naming each such component and its errors.
 class MinecraftLoadAndCheck : public Task {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ private:
     void afterVersionBump(bool changed);
     void reload();
     void waitFor(const Task::Ptr &task);
+    void succeedUnlessBroken();
 
     QPointer<MinecraftInstance> m_instance;
     Meta::NetworkMode m_mode;

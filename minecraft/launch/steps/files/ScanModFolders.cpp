@@ -25,8 +25,7 @@ void ScanModFolders::executeTask()
 
 void ScanModFolders::checkDone()
 {
-    // A reading that was already running reports its end later too; by then the step may have
-    // ended.
+    // A reading may end after the step has ended (aborted).
     if (isRunning() && std::all_of(m_done.cbegin(), m_done.cend(), [](bool done) { return done; }))
         emitSucceeded();
 }

@@ -7,14 +7,13 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/auth/AuthSession.h"
 #include "minecraft/launch/LaunchTask.h"
+#include "minecraft/launch/LaunchWindows.h"
 #include "minecraft/launch/MinecraftTarget.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QWindow>
 
 namespace {
 
@@ -74,11 +73,8 @@ void LauncherPartLaunch::watchForGameWindow()
         if (!found)
             return;
         disconnect(*connection);
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            const auto windows = QGuiApplication::topLevelWindows();
-            for (QWindow *window : windows)
-                window->close();
-        }
+        if (LaunchWindows *windows = LaunchWindows::installed())
+            windows->closeForGame();
     });
 }
 
@@ -182,8 +178,8 @@ void LauncherPartLaunch::on_state(LoggedProcess::State state)
         return;
     case LoggedProcess::Finished:
         if (instanceSetting(minecraftInstance(), "CloseAfterLaunch"))
-            if (AppServices *services = AppServices::instance())
-                services->showMainWindow();
+            if (LaunchWindows *windows = LaunchWindows::installed())
+                windows->restoreAfterGame();
         gameEnded(m_process.exitCode() == 0);
         return;
     case LoggedProcess::Crashed:
@@ -202,11 +198,11 @@ void LauncherPartLaunch::gameEnded(bool clean)
     m_abortDeadline.stop();
     if (m_parent)
         m_parent->setPid(-1);
-    // The launch task holds its own mark until it ends; only the mark set here is let go here.
-    if (BaseInstance *game = instance(); game && m_markedRunning) {
-        m_markedRunning = false;
+    // The instance stays marked running until the launch task ends: the steps after the game
+    // (a post-exit command) still belong to the launch.
+    if (BaseInstance *game = instance(); game && m_timingGame) {
+        m_timingGame = false;
         game->recordPlayTime(false);
-        game->setRunning(false);
     }
     // A launch that was given up must not count as played: the steps after the game (the
     // post-exit command, quitting the program) would run as after a normal end.
@@ -224,9 +220,8 @@ void LauncherPartLaunch::proceed()
         return;
     m_mayProceed = false;
     if (BaseInstance *game = instance()) {
-        game->setRunning(true);
         game->recordPlayTime(true);
-        m_markedRunning = true;
+        m_timingGame = true;
     }
     m_process.write("launch\n");
 }

@@ -60,8 +60,8 @@ private:
     bool m_mayProceed = false;
     // The library was told to give up: however it exits, the game never ran.
     bool m_abortWritten = false;
-    // This step marked the instance running, so it is the one to unmark it.
-    bool m_markedRunning = false;
+    // This step started the instance's play-time clock, so it is the one to stop it.
+    bool m_timingGame = false;
     // After "abort" the library exits at once; this ends a game that does not.
     QTimer m_abortDeadline;
 };

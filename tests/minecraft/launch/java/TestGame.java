@@ -2,16 +2,19 @@ import java.io.File;
 
 /**
  * Stands in for the game: writes what it was given, one fact a line, a log4j event, a plain
- * levelled line and the session line the real game writes, waits TEST_GAME_SLEEP_MS
+ * levelled line, the session line and the player line the real game writes, waits TEST_GAME_SLEEP_MS
  * milliseconds when told to, and exits with the code TEST_GAME_EXIT names (0 without it).
  */
 public final class TestGame {
     public static void main(String[] args) throws InterruptedException {
         String session = "-";
+        String player = "-";
         for (int i = 0; i < args.length; ++i) {
             System.out.println("arg:" + args[i]);
             if (args[i].equals("--session") && i + 1 < args.length)
                 session = args[i + 1];
+            if (args[i].equals("--username") && i + 1 < args.length)
+                player = args[i + 1];
         }
         System.out.println("classpath:" + System.getProperty("java.class.path"));
         System.out.println("librarypath:" + System.getProperty("java.library.path"));
@@ -25,6 +28,7 @@ public final class TestGame {
                 + "</log4j:Event>");
         System.out.println("[12:00:00] [main/ERROR]: plain error");
         System.out.println("Session ID is " + session);
+        System.out.println("Setting user: " + player);
         System.out.flush();
         String sleep = System.getenv("TEST_GAME_SLEEP_MS");
         if (sleep != null)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,25 +63,29 @@ public:
 
 } // namespace
 
-// A mod folder model as the scan sees it: it re-reads when asked, unless it reads already.
+// A mod folder model as the scan sees it: it re-reads when asked; while it reads already, it
+// reads once more after that reading.
 class FakeModModel : public QObject {
     Q_OBJECT
 
 public:
     bool reading = false; // a reading runs already when the scan asks
+    bool readAgain = false;
     int updates = 0;
 
     bool update()
     {
         ++updates;
-        if (reading)
+        if (reading) {
+            readAgain = true;
             return false;
+        }
         reading = true;
         return true;
     }
     void finishReading()
     {
-        reading = false;
+        reading = std::exchange(readAgain, false);
         emit updateFinished();
     }
 
@@ -314,19 +319,26 @@ private slots:
         step.start();
         QCOMPARE(mods.updates + coreMods.updates + nilMods.updates, 3);
         mods.finishReading();
-        QVERIFY(!end.ended());
         coreMods.finishReading();
-        QCOMPARE(end.ended(), nilModsReading);
-        // The reading that was running reports its end later; the step ends only once.
+        QVERIFY(!end.ended());
+        // A reading that ran already may have missed files added since it began: the folder
+        // counts as read only after the reading asked for now.
+        if (nilModsReading) {
+            nilMods.finishReading();
+            QVERIFY(!end.ended());
+            QVERIFY(nilMods.reading);
+        }
         nilMods.finishReading();
+        QCOMPARE(end.events, TaskEndRecorder::endedWith("succeeded"));
+        // Later readings change nothing.
+        mods.update();
+        mods.finishReading();
         QCOMPARE(end.events, TaskEndRecorder::endedWith("succeeded"));
     }
 
     void scanModFoldersWithNothingToReadSucceedsAtOnce()
     {
-        FakeModModel mods, coreMods;
-        mods.reading = coreMods.reading = true;
-        ScanModFolders step(m_launch.get(), ScanModFolders::rescanOf(&mods), ScanModFolders::rescanOf(&coreMods),
+        ScanModFolders step(m_launch.get(), ScanModFolders::rescanOf<FakeModModel>(nullptr), {},
                             ScanModFolders::rescanOf<FakeModModel>(nullptr));
         TaskEndRecorder end(&step);
         step.start();

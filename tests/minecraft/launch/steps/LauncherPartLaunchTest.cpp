@@ -4,6 +4,7 @@
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/RecordingLaunchWindows.h"
 #include "tests/minecraft/launch/TestSession.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
@@ -123,6 +124,8 @@ private slots:
     void startsGameWithScriptArguments();
     void legacyLaunchPutsLegacyLibraryFirst();
     void nonZeroExitIsCrash();
+    void programStepsAsideWhileTheGamePlays_data();
+    void programStepsAsideWhileTheGamePlays();
     void runsThroughWrapper();
     void wrapperOfNoWordsIsNoWrapper_data();
     void wrapperOfNoWordsIsNoWrapper();
@@ -181,6 +184,31 @@ void LauncherPartLaunchTest::nonZeroExitIsCrash()
     QCOMPARE(launch.events(), TaskEndRecorder::endedWith(QStringLiteral("failed")));
     QCOMPARE(launch.task().failReason(), QStringLiteral("Game crashed."));
     QVERIFY(!launch.instance().isRunning());
+}
+
+void LauncherPartLaunchTest::programStepsAsideWhileTheGamePlays_data()
+{
+    QTest::addColumn<bool>("closeAfterLaunch");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("close after launch") << true << QStringList{"close", "restore"};
+    QTest::newRow("windows stay") << false << QStringList();
+}
+
+// The program's windows go once the game's window is up and come back when it has ended; the
+// launch reaches them only through the installed hook.
+void LauncherPartLaunchTest::programStepsAsideWhileTheGamePlays()
+{
+    QFETCH(bool, closeAfterLaunch);
+    QFETCH(QStringList, asked);
+    GameLaunch launch;
+    QVERIFY(launch.ready());
+    launch.set("CloseAfterLaunch", closeAfterLaunch);
+    RecordingLaunchWindows windows;
+    launch.start();
+    QVERIFY(launch.waitForEnd());
+    QVERIFY2(launch.task().wasSuccessful(), qPrintable(launch.task().failReason() + launch.log.join('\n')));
+    QVERIFY(launch.log.contains(QStringLiteral("Setting user: Steve")));
+    QCOMPARE(windows.journal, asked);
 }
 
 void LauncherPartLaunchTest::runsThroughWrapper()

@@ -7,6 +7,7 @@
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QTest>
+#include <QJsonObject>
 
 // The component check before a launch, against the loopback metadata service.
 class MinecraftLoadAndCheckTest : public QObject {
@@ -89,6 +90,47 @@ private slots:
         QCOMPARE(end.events, TaskEndRecorder::endedWith("failed"));
         QVERIFY(!check->failReason().isEmpty());
         QVERIFY2(check->failReason().contains(reason), qPrintable(check->failReason()));
+    }
+
+    void componentErrorsStopTheLaunch_data()
+    {
+        QTest::addColumn<QByteArray>("libraries"); // the library keys of the component's own file
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QString>("reason"); // empty: the check succeeds
+        const QString broken = QStringLiteral("The components of inst have errors:\nBroken mod (org.example.broken): "
+                                              "Library a:b name is broken and cannot be processed.");
+        QTest::newRow("library name broken") << QByteArray(R"("libraries":[{"name":"a:b"}])") << false << broken;
+        QTest::newRow("library name broken, component disabled")
+            << QByteArray(R"("libraries":[{"name":"a:b"}])") << true << QString();
+        QTest::newRow("warning only") << QByteArray(R"("+libraries":[{"name":"p:q:1"}],"libraries":[{"name":"g:a:1"}])")
+                                      << false << QString();
+    }
+
+    // A component that failed to apply leaves its part out of the game's launch profile; the
+    // launch stops before the game starts and says which component and why.
+    void componentErrorsStopTheLaunch()
+    {
+        QFETCH(QByteArray, libraries);
+        QFETCH(bool, disabled);
+        QFETCH(QString, reason);
+        ProfileFixture env;
+        QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+        env.serveStandardTree();
+        QJsonObject mod = ProfileFixture::component("org.example.broken", "1.0");
+        if (disabled)
+            mod.insert("disabled", true);
+        QVERIFY(env.writePack({ProfileFixture::component("net.minecraft", "1.20.1", true), mod}));
+        QVERIFY(env.writeFile("patches/org.example.broken.json",
+                              R"({"formatVersion":1,"uid":"org.example.broken","version":"1.0","name":"Broken mod",)" +
+                                  libraries + "}"));
+        auto instance = env.openInstance();
+
+        auto check = makeShared<MinecraftLoadAndCheck>(instance.get(), Meta::NetworkMode::Online);
+        TaskEndRecorder end(check.get());
+        check->start();
+        QTRY_VERIFY_WITH_TIMEOUT(end.ended(), 10000);
+        QCOMPARE(end.events, TaskEndRecorder::endedWith(reason.isEmpty() ? "succeeded" : "failed"));
+        QCOMPARE(check->failReason(), reason);
     }
 };
 
