@@ -282,10 +282,11 @@ private slots:
         f.server.on("/fr.qm", reply);
         f.server.on("/index_v2.json", TestHttpReply::withStatus(404));
         auto model = f.model();
+        LogCapture capture;
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Translations Download Failed:"));
         model->refreshLanguage("fr_FR");
-        QTRY_VERIFY(f.server.hits("/fr.qm") >= 1);
-        QTest::qWait(200);
+        // The failure line is the download's end: nothing may have been written by then.
+        QTRY_VERIFY(capture.messages(QtCriticalMsg).join('\n').contains("Translations Download Failed:"));
         QVERIFY(!QFileInfo::exists(f.folder() + "/zlr_fr_FR.qm"));
         QCOMPARE(model->findLanguage("fr_FR")->localFileType, Language::FileType::None);
     }

@@ -233,7 +233,9 @@ private slots:
         QCOMPARE(given, items);
         // Nothing is held back once the text is handed out.
         QVERIFY(!parser.flush());
-        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        // Copying the 8 Mi-character tail once per event is tens of seconds; linear work is well
+        // under one, so this bound holds on a slow or loaded machine and under sanitizers.
+        QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     void flushHandsOutHeldEvent()
