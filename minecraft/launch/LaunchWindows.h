@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/InstalledHook.h"
+
 #include <QSize>
 
 // What a launch does with the program's windows, which live in ui/: the desktop installs the
 // real one at start-up. Without one (command-line tools, tests) no window is closed or shown,
 // and a maximized game window gets 0x0, as without a screen.
-class LaunchWindows {
+class LaunchWindows : public InstalledHook<LaunchWindows> {
 public:
     virtual ~LaunchWindows() = default;
 
@@ -16,9 +18,4 @@ public:
     // The room for a maximized game window: the primary screen's free area less the frame of the
     // main window; 0x0 without a screen.
     virtual QSize maximizedGameSize() const = 0;
-
-    // Null while none is installed. GUI thread.
-    static LaunchWindows *installed();
-    // Not owned; null removes it. The installer removes it before it goes.
-    static void install(LaunchWindows *windows);
 };

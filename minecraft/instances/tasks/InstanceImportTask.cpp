@@ -466,7 +466,7 @@ void InstanceImportTask::handOver(PackHandOverRequest request, const QString &ic
     request.trustedSource = m_trustedSource;
     request.globalSettings = globalSettings();
     request.promptParent = m_promptParent;
-    ModpackHandOver *handOver = ModpackHandOver::instance();
+    ModpackHandOver *handOver = ModpackHandOver::installed();
     const shared_qobject_ptr<InstanceTask> task = handOver ? handOver->creationTask(request) : nullptr;
     if (!task) {
         emitFailed(tr("Importing %1 modpacks is not supported yet.").arg(kindName(request.kind)));

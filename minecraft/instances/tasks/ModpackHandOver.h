@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InstalledHook.h"
 #include "core/QObjectPtr.h"
 
 #include <QString>
@@ -27,16 +28,11 @@ struct PackHandOverRequest {
 // The steps that turn an extracted platform pack into an instance belong to the modpack
 // subsystem above this folder, which installs its implementation at start-up. Without one, or
 // for a kind it does not build, those imports fail with a clear reason.
-class ModpackHandOver {
+class ModpackHandOver : public InstalledHook<ModpackHandOver> {
 public:
     virtual ~ModpackHandOver() = default;
 
     // A task, not yet started, that builds the instance in the request's staging folder; null
     // when this kind is not handled. The caller gives it the names, icon and group.
     virtual shared_qobject_ptr<InstanceTask> creationTask(const PackHandOverRequest &request) = 0;
-
-    // Null while none is installed.
-    static ModpackHandOver *instance();
-    // Not thread-safe: install before imports start, pass null to remove.
-    static void install(ModpackHandOver *handOver);
 };
