@@ -38,6 +38,9 @@ int assetsBench(const QStringList &args);
 // launch declarations
 int launchBench(const QStringList &args);
 
+// instance-view declarations: it makes its own application object
+int instanceViewBench(int argc, char **argv);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -88,6 +91,9 @@ std::map<QString, Subcommand> subcommands()
         QStringLiteral("INSTANCE [RUNS] | --prepare INSTANCE  (prepare first: an instance running the test game; "
                        "needs \"java\" on the PATH)"),
         launchBench};
+
+    // instance-view (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
     return commands;
 }
 
@@ -106,6 +112,8 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "startup") == 0)
         return startupBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "instance-view") == 0)
+        return instanceViewBench(argc, argv);
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);

@@ -72,6 +72,7 @@ void InstanceView::setModel(QAbstractItemModel *newModel)
         disconnect(old, &QAbstractItemModel::modelReset, this, &InstanceView::modelReset);
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &InstanceView::rowsRemoved);
     }
+    m_sizeHints.clear();
     QAbstractItemView::setModel(newModel);
     if (newModel) {
         connect(newModel, &QAbstractItemModel::modelReset, this, &InstanceView::modelReset);
@@ -102,6 +103,16 @@ QStyleOptionViewItem InstanceView::viewItemOption() const
 
 // Layout
 
+void InstanceView::changeEvent(QEvent *event)
+{
+    // Cells are measured in the view's font and style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_sizeHints.clear();
+        scheduleDelayedItemsLayout();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
 void InstanceView::updateGeometries()
 {
     m_layoutCache.clear();
@@ -109,17 +120,36 @@ void InstanceView::updateGeometries()
     const int count = itemModel ? itemModel->rowCount() : 0;
 
     // One pass over the rows gathers every group's members, so a relayout stays linear in the
-    // number of instances however many groups there are.
-    std::map<QString, QList<QModelIndex>, LocaleOrder> members;
-    QHash<QString, QList<QModelIndex> *> memberList;
+    // number of instances however many groups there are. Size hints are asked again only for
+    // items that are new or changed since the last relayout.
+    struct Members {
+        QList<QModelIndex> items;
+        QList<QSize> sizes;
+    };
+    std::map<QString, Members, LocaleOrder> members;
+    QHash<QString, Members *> membersByName;
+    if (m_sizeHintDelegate != itemDelegate()) {
+        m_sizeHints.clear();
+        m_sizeHintDelegate = itemDelegate();
+    }
+    QHash<QPersistentModelIndex, QSize> sizeHints;
+    sizeHints.reserve(count);
+    const QStyleOptionViewItem option = viewItemOption();
     for (int row = 0; row < count; ++row) {
         const QModelIndex index = itemModel->index(row, 0);
         const QString name = index.data(GroupNameRole).toString();
-        QList<QModelIndex> *&list = memberList[name];
-        if (!list)
-            list = &members[name];
-        list->append(index);
+        Members *&group = membersByName[name];
+        if (!group)
+            group = &members[name];
+        const QPersistentModelIndex key(index);
+        QSize size = m_sizeHints.value(key);
+        if (!size.isValid())
+            size = itemDelegateForIndex(index)->sizeHint(option, index);
+        sizeHints.insert(key, size);
+        group->items.append(index);
+        group->sizes.append(size);
     }
+    m_sizeHints = std::move(sizeHints);
 
     QHash<QString, VisualGroup *> oldGroups;
     for (VisualGroup *group : m_groups)
@@ -127,13 +157,13 @@ void InstanceView::updateGeometries()
 
     std::vector<VisualGroup *> groups;
     groups.reserve(members.size());
-    for (const auto &[name, items] : members) {
+    for (const auto &[name, groupMembers] : members) {
         auto *group = new VisualGroup(this, name);
         if (const VisualGroup *old = oldGroups.value(name))
             group->collapsed = old->collapsed;
         else if (m_collapseSource)
             group->collapsed = m_collapseSource(name);
-        group->layoutRows(items);
+        group->layoutRows(groupMembers.items, groupMembers.sizes);
         groups.push_back(group);
     }
 
@@ -299,8 +329,12 @@ VisualGroup *InstanceView::groupOfIndex(const QModelIndex &index) const
 
 // Model changes: each ends in one relayout.
 
-void InstanceView::dataChanged(const QModelIndex &, const QModelIndex &, const QList<int> &)
+void InstanceView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &)
 {
+    if (model() && topLeft.isValid() && bottomRight.isValid() && !topLeft.parent().isValid()) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            m_sizeHints.remove(QPersistentModelIndex(model()->index(row, 0)));
+    }
     scheduleDelayedItemsLayout();
 }
 
@@ -316,6 +350,7 @@ void InstanceView::rowsAboutToBeRemoved(const QModelIndex &, int, int)
 
 void InstanceView::modelReset()
 {
+    m_sizeHints.clear();
     scheduleDelayedItemsLayout();
 }
 

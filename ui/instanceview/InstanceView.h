@@ -3,6 +3,7 @@
 #include "ui/instanceview/VisualGroup.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -92,6 +93,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -132,6 +134,10 @@ private:
     // Per model row, filled by every relayout: item positions stay valid until the next one, so
     // painting and hit tests never ask the delegate again.
     std::vector<ItemPlace> m_layoutCache;
+    // The delegate's size hint of every item at the last relayout; a data change drops the hints
+    // of the rows it names, so a rename measures one cell again, not all.
+    QHash<QPersistentModelIndex, QSize> m_sizeHints;
+    const QAbstractItemDelegate *m_sizeHintDelegate = nullptr; // not owned; what measured them
     QPointer<BackgroundPainter> m_catPainter; // a child
     QPoint m_pressPosition;
     QPersistentModelIndex m_pressIndex;

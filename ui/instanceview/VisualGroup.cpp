@@ -2,7 +2,6 @@
 
 #include "ui/instanceview/InstanceView.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDebug>
 #include <QFontMetrics>
@@ -38,20 +37,20 @@ int VisualGroup::bodyHeight() const
     return rows.constLast().rowTop + rows.constLast().rowHeight;
 }
 
-void VisualGroup::layoutRows(const QList<QModelIndex> &items)
+void VisualGroup::layoutRows(const QList<QModelIndex> &items, const QList<QSize> &sizes)
 {
+    Q_ASSERT(items.size() == sizes.size());
     const int columns = view->columnsPerRow();
     // Before the first resize the column count is unknown (-1) and a too narrow view has none:
     // everything then stays in one row.
     const int rowCount = columns > 0 ? std::max(1, int(std::ceil(double(items.size()) / columns))) : 1;
     rows = QList<GroupRow>(rowCount);
 
-    const QStyleOptionViewItem option = view->viewItemOption();
     int position = 0;
     int row = 0;
     int tallest = 0;
     int top = 0;
-    for (const QModelIndex &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
         if (position == columns) {
             rows[row].rowHeight = tallest;
             rows[row].rowTop = top;
@@ -60,10 +59,9 @@ void VisualGroup::layoutRows(const QList<QModelIndex> &items)
             position = 0;
             tallest = 0;
         }
-        const QSize size = view->itemDelegateForIndex(item)->sizeHint(option, item);
-        tallest = std::max(tallest, size.height());
-        rows[row].items.append(item);
-        rows[row].sizes.append(size);
+        tallest = std::max(tallest, sizes.at(i).height());
+        rows[row].items.append(items.at(i));
+        rows[row].sizes.append(sizes.at(i));
         ++position;
     }
     rows[row].rowHeight = tallest;

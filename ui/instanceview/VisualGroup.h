@@ -25,7 +25,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(GroupHits)
 // One row of cells of a group.
 struct GroupRow {
     QList<QModelIndex> items;
-    // The delegate's size hint of each item, taken once per relayout.
+    // The delegate's size hint of each item.
     QList<QSize> sizes;
     int rowHeight = 0;
     // Relative to the end of the group's title band.
@@ -45,7 +45,8 @@ public:
     // 0 while collapsed.
     int bodyHeight() const;
     // Splits the items into rows of the view's column count; a collapsed group lays out too.
-    void layoutRows(const QList<QModelIndex> &items);
+    // sizes: the delegate's size hint of each item.
+    void layoutRows(const QList<QModelIndex> &items, const QList<QSize> &sizes);
     // (column, row) of the index; (0, 0), with a warning, when the group does not hold it.
     QPair<int, int> cellOf(const QModelIndex &index) const;
     // option: the view's item option with the group's rectangle and the view's palette.
