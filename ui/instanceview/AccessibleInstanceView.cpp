@@ -7,6 +7,19 @@
 
 #include <utility>
 
+namespace {
+
+QList<int> numbersOf(const QModelIndexList &indexes, int (QModelIndex::*number)() const)
+{
+    QList<int> numbers;
+    numbers.reserve(indexes.size());
+    for (const QModelIndex &index : indexes)
+        numbers.append((index.*number)());
+    return numbers;
+}
+
+} // namespace
+
 QAccessibleInterface *instanceViewAccessibleFactory(const QString &className, QObject *object)
 {
     if (object && object->isWidgetType() && className == QLatin1String("InstanceView"))
@@ -228,26 +241,18 @@ int AccessibleInstanceView::rowCount() const
 
 QList<int> AccessibleInstanceView::selectedColumns() const
 {
-    QList<int> columns;
     const QAbstractItemView *itemView = view();
     if (!itemView || !itemView->selectionModel())
-        return columns;
-    const QModelIndexList selected = itemView->selectionModel()->selectedColumns();
-    for (const QModelIndex &index : selected)
-        columns.append(index.column());
-    return columns;
+        return {};
+    return numbersOf(itemView->selectionModel()->selectedColumns(), &QModelIndex::column);
 }
 
 QList<int> AccessibleInstanceView::selectedRows() const
 {
-    QList<int> rows;
     const QAbstractItemView *itemView = view();
     if (!itemView || !itemView->selectionModel())
-        return rows;
-    const QModelIndexList selected = itemView->selectionModel()->selectedRows();
-    for (const QModelIndex &index : selected)
-        rows.append(index.row());
-    return rows;
+        return {};
+    return numbersOf(itemView->selectionModel()->selectedRows(), &QModelIndex::row);
 }
 
 bool AccessibleInstanceView::isColumnSelected(int column) const

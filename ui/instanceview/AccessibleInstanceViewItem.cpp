@@ -115,24 +115,31 @@ void AccessibleInstanceViewItem::doAction(const QString &actionName)
         selectCell();
 }
 
-void AccessibleInstanceViewItem::selectCell()
+// A view that selects whole rows or columns selects them through its table, whose rules for them
+// hold for the cell too; false when the view selects single items.
+bool AccessibleInstanceViewItem::changeLineOfCell(bool select)
 {
-    if (!isValid() || m_view->selectionMode() == QAbstractItemView::NoSelection)
-        return;
     QAccessibleInterface *view = parent();
     QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
     switch (m_view->selectionBehavior()) {
     case QAbstractItemView::SelectRows:
         if (table)
-            table->selectRow(m_index.row());
-        return;
+            select ? table->selectRow(m_index.row()) : table->unselectRow(m_index.row());
+        return true;
     case QAbstractItemView::SelectColumns:
         if (table)
-            table->selectColumn(m_index.column());
-        return;
+            select ? table->selectColumn(m_index.column()) : table->unselectColumn(m_index.column());
+        return true;
     case QAbstractItemView::SelectItems:
         break;
     }
+    return false;
+}
+
+void AccessibleInstanceViewItem::selectCell()
+{
+    if (!isValid() || m_view->selectionMode() == QAbstractItemView::NoSelection || changeLineOfCell(true))
+        return;
     if (m_view->selectionMode() == QAbstractItemView::SingleSelection)
         m_view->clearSelection();
     if (QItemSelectionModel *selection = m_view->selectionModel())
@@ -141,22 +148,8 @@ void AccessibleInstanceViewItem::selectCell()
 
 void AccessibleInstanceViewItem::unselectCell()
 {
-    if (!isValid() || m_view->selectionMode() == QAbstractItemView::NoSelection)
+    if (!isValid() || m_view->selectionMode() == QAbstractItemView::NoSelection || changeLineOfCell(false))
         return;
-    QAccessibleInterface *view = parent();
-    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
-    switch (m_view->selectionBehavior()) {
-    case QAbstractItemView::SelectRows:
-        if (table)
-            table->unselectRow(m_index.row());
-        return;
-    case QAbstractItemView::SelectColumns:
-        if (table)
-            table->unselectColumn(m_index.column());
-        return;
-    case QAbstractItemView::SelectItems:
-        break;
-    }
     QItemSelectionModel *selection = m_view->selectionModel();
     if (!selection)
         return;

@@ -44,6 +44,7 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
+    bool changeLineOfCell(bool select);
     void selectCell();
     void unselectCell();
 

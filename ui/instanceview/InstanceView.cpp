@@ -25,16 +25,6 @@ constexpr int itemTopGap = 5;
 
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 
-// Group names in display order: as the locale orders them, so "" (ungrouped) comes first. Names
-// the locale orders alike are still different groups: their exact text breaks the tie.
-struct LocaleOrder {
-    bool operator()(const QString &left, const QString &right) const
-    {
-        const int order = QString::localeAwareCompare(left, right);
-        return order != 0 ? order < 0 : left < right;
-    }
-};
-
 bool itemEnabled(const QModelIndex &index)
 {
     return index.flags().testFlag(Qt::ItemIsEnabled);
@@ -46,6 +36,12 @@ const QModelIndex &itemAt(const GroupRow &row, int column)
 }
 
 } // namespace
+
+bool InstanceView::LocaleOrder::operator()(const QString &left, const QString &right) const
+{
+    const int order = QString::localeAwareCompare(left, right);
+    return order != 0 ? order < 0 : left < right;
+}
 
 InstanceView::InstanceView(QWidget *parent) : QAbstractItemView(parent)
 {
@@ -115,46 +111,12 @@ void InstanceView::changeEvent(QEvent *event)
 
 void InstanceView::updateGeometries()
 {
-    m_layoutCache.clear();
-    QAbstractItemModel *itemModel = model();
-    const int count = itemModel ? itemModel->rowCount() : 0;
-
-    // One pass over the rows gathers every group's members, so a relayout stays linear in the
-    // number of instances however many groups there are. Size hints are asked again only for
-    // items that are new or changed since the last relayout.
-    struct Members {
-        QList<QModelIndex> items;
-        QList<QSize> sizes;
-    };
-    std::map<QString, Members, LocaleOrder> members;
-    QHash<QString, Members *> membersByName;
-    if (m_sizeHintDelegate != itemDelegate()) {
-        m_sizeHints.clear();
-        m_sizeHintDelegate = itemDelegate();
-    }
-    QHash<QPersistentModelIndex, QSize> sizeHints;
-    sizeHints.reserve(count);
-    const QStyleOptionViewItem option = viewItemOption();
-    for (int row = 0; row < count; ++row) {
-        const QModelIndex index = itemModel->index(row, 0);
-        const QString name = index.data(GroupNameRole).toString();
-        Members *&group = membersByName[name];
-        if (!group)
-            group = &members[name];
-        const QPersistentModelIndex key(index);
-        QSize size = m_sizeHints.value(key);
-        if (!size.isValid())
-            size = itemDelegateForIndex(index)->sizeHint(option, index);
-        sizeHints.insert(key, size);
-        group->items.append(index);
-        group->sizes.append(size);
-    }
-    m_sizeHints = std::move(sizeHints);
+    const int count = model() ? model()->rowCount() : 0;
+    auto members = gatherMembers(count);
 
     QHash<QString, VisualGroup *> oldGroups;
     for (VisualGroup *group : m_groups)
         oldGroups.insert(group->text, group);
-
     std::vector<VisualGroup *> groups;
     groups.reserve(members.size());
     for (const auto &[name, groupMembers] : members) {
@@ -174,23 +136,58 @@ void InstanceView::updateGeometries()
     m_groups = std::move(groups);
     m_pressGroup = wasPressed ? groupNamed(pressedName) : nullptr;
 
-    m_layoutCache.resize(size_t(count));
+    fillLayoutCache(count);
+    updateScrollRange();
+    updateEditorGeometries();
+    viewport()->update();
+}
+
+// One pass over the rows gathers every group's members, so a relayout stays linear in the number
+// of instances however many groups there are. Size hints are asked again only for items that are
+// new or changed since the last relayout.
+std::map<QString, InstanceView::Members, InstanceView::LocaleOrder> InstanceView::gatherMembers(int count)
+{
+    std::map<QString, Members, LocaleOrder> members;
+    QHash<QString, Members *> membersByName;
+    if (m_sizeHintDelegate != itemDelegate()) {
+        m_sizeHints.clear();
+        m_sizeHintDelegate = itemDelegate();
+    }
+    QHash<QPersistentModelIndex, QSize> sizeHints;
+    sizeHints.reserve(count);
+    const QStyleOptionViewItem option = viewItemOption();
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        const QString name = index.data(GroupNameRole).toString();
+        Members *&group = membersByName[name];
+        if (!group)
+            group = &members[name];
+        const QPersistentModelIndex key(index);
+        QSize size = m_sizeHints.value(key);
+        if (!size.isValid())
+            size = itemDelegateForIndex(index)->sizeHint(option, index);
+        sizeHints.insert(key, size);
+        group->items.append(index);
+        group->sizes.append(size);
+    }
+    m_sizeHints = std::move(sizeHints);
+    return members;
+}
+
+void InstanceView::fillLayoutCache(int count)
+{
+    m_layoutCache.assign(size_t(count), ItemPlace());
     const int titleHeight = VisualGroup::titleHeight();
     for (VisualGroup *group : m_groups) {
         for (int rowNumber = 0; rowNumber < group->rows.size(); ++rowNumber) {
             const GroupRow &row = group->rows.at(rowNumber);
             const int top = titleHeight + row.rowTop + itemTopGap;
             for (int column = 0; column < row.items.size(); ++column) {
-                const QRect rect(m_spacing + (m_spacing + m_itemWidth) * column, top, row.sizes.at(column).width(),
-                                 row.sizes.at(column).height());
+                const QRect rect(QPoint(m_spacing + (m_spacing + m_itemWidth) * column, top), row.sizes.at(column));
                 m_layoutCache[size_t(row.items.at(column).row())] = {group, column, rowNumber, rect};
             }
         }
     }
-
-    updateScrollRange();
-    updateEditorGeometries();
-    viewport()->update();
 }
 
 void InstanceView::updateScrollRange()

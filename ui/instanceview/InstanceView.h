@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class BackgroundPainter;
@@ -111,6 +112,17 @@ private:
         QRect rect;
     };
 
+    // Group names in display order: as the locale orders them, so "" (ungrouped) comes first.
+    // Names the locale orders alike are still different groups: their exact text breaks the tie.
+    struct LocaleOrder {
+        bool operator()(const QString &left, const QString &right) const;
+    };
+    struct Members {
+        QList<QModelIndex> items;
+        QList<QSize> sizes;
+    };
+    std::map<QString, Members, LocaleOrder> gatherMembers(int count);
+    void fillLayoutCache(int count);
     void updateScrollRange();
     QRect layoutRect(const QModelIndex &index) const;
     QPoint offset() const { return {horizontalOffset(), verticalOffset()}; }
