@@ -341,6 +341,44 @@ private slots:
         QCOMPARE(f.view.currentIndex().data().toString(), end);
     }
 
+    void scrollToShowsTheCell_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("hint");
+        QTest::addColumn<bool>("fromTheEnd"); // scrolled to the end first
+        QTest::addColumn<QString>("edge");    // where the cell ends up: "top", "bottom" or "unmoved"
+        QTest::newRow("below, made visible") << "A3" << int(QAbstractItemView::EnsureVisible) << false << "bottom";
+        QTest::newRow("above, made visible") << "U0" << int(QAbstractItemView::EnsureVisible) << true << "top";
+        QTest::newRow("already visible") << "U1" << int(QAbstractItemView::EnsureVisible) << false << "unmoved";
+        QTest::newRow("at the top") << "A3" << int(QAbstractItemView::PositionAtTop) << false << "top";
+        QTest::newRow("at the bottom") << "A3" << int(QAbstractItemView::PositionAtBottom) << false << "bottom";
+    }
+
+    void scrollToShowsTheCell()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, hint);
+        QFETCH(bool, fromTheEnd);
+        QFETCH(QString, edge);
+        Fixture f(mixedRows);
+        f.view.resize(330, 200);
+        QVERIFY(f.exposed());
+        QScrollBar *bar = f.view.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        if (fromTheEnd)
+            bar->setValue(bar->maximum());
+        const QRect before = f.view.visualRect(f.index(name));
+
+        f.view.scrollTo(f.index(name), QAbstractItemView::ScrollHint(hint));
+        const QRect after = f.view.visualRect(f.index(name));
+        if (edge == "top")
+            QCOMPARE(after.top(), 5);
+        else if (edge == "bottom")
+            QCOMPARE(after.bottom(), f.view.viewport()->height() - 1 - 5);
+        else
+            QCOMPARE(after, before);
+    }
+
     void drops_data()
     {
         QTest::addColumn<QString>("target"); // "header:<group>", "cell:<name>" or "gap"
