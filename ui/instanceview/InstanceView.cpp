@@ -30,11 +30,6 @@ bool itemEnabled(const QModelIndex &index)
     return index.flags().testFlag(Qt::ItemIsEnabled);
 }
 
-const QModelIndex &itemAt(const GroupRow &row, int column)
-{
-    return row.items.at(std::min<qsizetype>(column, row.items.size() - 1));
-}
-
 } // namespace
 
 bool InstanceView::LocaleOrder::operator()(const QString &left, const QString &right) const
@@ -224,7 +219,7 @@ void InstanceView::resizeEvent(QResizeEvent *)
         return;
     }
     m_columnsPerRow = columns;
-    m_cursorColumn = -1;
+    m_cursor.forget();
     updateGeometries();
 }
 
@@ -368,84 +363,29 @@ void InstanceView::currentChanged(const QModelIndex &current, const QModelIndex 
 
 // Keyboard, scrolling and selection
 
-int InstanceView::nearestExpandedGroup(int from, int step) const
-{
-    for (int position = from + step; position >= 0 && position < int(m_groups.size()); position += step) {
-        if (!m_groups[size_t(position)]->collapsed)
-            return position;
-    }
-    return -1;
-}
-
 QModelIndex InstanceView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return current;
-    VisualGroup *group = groupOfIndex(current);
+    const VisualGroup *group = groupOfIndex(current);
     if (!group)
         return current;
-    const int position = int(std::find(m_groups.begin(), m_groups.end(), group) - m_groups.begin());
-    const auto [column, rowNumber] = group->cellOf(current);
-    if (m_cursorColumn < 0)
-        m_cursorColumn = column;
-    const GroupRow &row = group->rows.at(rowNumber);
-    const bool lastRow = rowNumber == group->rows.size() - 1;
-
     switch (cursorAction) {
-    case MoveUp: {
-        if (rowNumber > 0)
-            return itemAt(group->rows.at(rowNumber - 1), m_cursorColumn);
-        const int previous = nearestExpandedGroup(position, -1);
-        return previous < 0 ? current : itemAt(m_groups[size_t(previous)]->rows.constLast(), m_cursorColumn);
-    }
-    case MoveDown: {
-        if (!lastRow)
-            return itemAt(group->rows.at(rowNumber + 1), m_cursorColumn);
-        const int next = nearestExpandedGroup(position, 1);
-        return next < 0 ? current : itemAt(m_groups[size_t(next)]->rows.constFirst(), m_cursorColumn);
-    }
-    case MoveLeft: {
-        if (column > 0) {
-            m_cursorColumn = column - 1;
-            return row.items.at(column - 1);
-        }
-        const GroupRow *target = nullptr;
-        if (rowNumber > 0) {
-            target = &group->rows.at(rowNumber - 1);
-        } else {
-            const int previous = nearestExpandedGroup(position, -1);
-            if (previous < 0)
-                return current;
-            target = &m_groups[size_t(previous)]->rows.constLast();
-        }
-        m_cursorColumn = int(target->items.size()) - 1;
-        return target->items.constLast();
-    }
-    case MoveRight: {
-        if (column < row.items.size() - 1) {
-            m_cursorColumn = column + 1;
-            return row.items.at(column + 1);
-        }
-        const GroupRow *target = nullptr;
-        if (!lastRow) {
-            target = &group->rows.at(rowNumber + 1);
-        } else {
-            const int next = nearestExpandedGroup(position, 1);
-            if (next < 0)
-                return current;
-            target = &m_groups[size_t(next)]->rows.constFirst();
-        }
-        m_cursorColumn = 0;
-        return target->items.constFirst();
-    }
+    case MoveUp:
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Up);
+    case MoveDown:
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Down);
+    case MoveLeft:
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Left);
+    case MoveRight:
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Right);
     case MoveHome:
-        m_cursorColumn = 0;
-        return row.items.constFirst();
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Home);
     case MoveEnd:
-        m_cursorColumn = int(row.items.size()) - 1;
-        return row.items.constLast();
+        return m_cursor.move(m_groups, group, current, GroupCursor::Move::End);
     default:
+        // Pages and next/previous keep the current cell.
         return current;
     }
 }
@@ -627,7 +567,7 @@ void InstanceView::mousePressEvent(QMouseEvent *event)
         return;
     if (index.isValid() && itemEnabled(index)) {
         if (index != currentIndex())
-            m_cursorColumn = -1;
+            m_cursor.forget();
         const bool autoScroll = hasAutoScroll();
         setAutoScroll(false);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);

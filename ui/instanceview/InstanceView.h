@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/instanceview/GroupCursor.h"
 #include "ui/instanceview/VisualGroup.h"
 
 #include <QAbstractItemView>
@@ -130,7 +131,6 @@ private:
     void paintItems(QPainter &painter, QStyleOptionViewItem &option, const QRect &exposed);
     QPixmap renderDragPixmap(const QModelIndexList &indexes, QRect *bounds) const;
     bool toggleGroupOnRelease(QMouseEvent *event);
-    int nearestExpandedGroup(int from, int step) const;
 
     std::vector<VisualGroup *> m_groups; // owned
     CollapseSource m_collapseSource;
@@ -142,7 +142,7 @@ private:
     int m_spacing = 5;
     int m_itemWidth = 100;
     int m_columnsPerRow = -1;
-    int m_cursorColumn = -1;
+    GroupCursor m_cursor;
     // Per model row, filled by every relayout: item positions stay valid until the next one, so
     // painting and hit tests never ask the delegate again.
     std::vector<ItemPlace> m_layoutCache;
