@@ -371,23 +371,14 @@ QModelIndex InstanceView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     const VisualGroup *group = groupOfIndex(current);
     if (!group)
         return current;
-    switch (cursorAction) {
-    case MoveUp:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Up);
-    case MoveDown:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Down);
-    case MoveLeft:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Left);
-    case MoveRight:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Right);
-    case MoveHome:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::Home);
-    case MoveEnd:
-        return m_cursor.move(m_groups, group, current, GroupCursor::Move::End);
-    default:
-        // Pages and next/previous keep the current cell.
-        return current;
-    }
+    using Move = GroupCursor::Move;
+    static const std::map<CursorAction, Move> moves = {
+        {MoveUp, Move::Up},       {MoveDown, Move::Down}, {MoveLeft, Move::Left},
+        {MoveRight, Move::Right}, {MoveHome, Move::Home}, {MoveEnd, Move::End},
+    };
+    // Pages and next/previous keep the current cell.
+    const auto move = moves.find(cursorAction);
+    return move == moves.end() ? current : m_cursor.move(m_groups, group, current, move->second);
 }
 
 void InstanceView::scrollTo(const QModelIndex &index, ScrollHint hint)
