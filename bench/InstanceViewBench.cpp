@@ -1,15 +1,17 @@
+#include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
+#include "ui/instanceview/ListViewDelegate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTextStream>
 
-// The instance grid over N instances: builds the model and the view and paints one full frame
-// offscreen, then renames one instance and paints again, which relays the whole grid out.
+// The instance grid over N instances: builds the sort proxy over them and the view with the cell
+// delegate and paints one full frame offscreen, then renames one instance, which moves it in the
+// proxy and relays the grid out, and paints again.
 // One instance in five is ungrouped, the others spread over 32 groups.
 
 namespace {
@@ -62,10 +64,13 @@ int instanceViewBench(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     QStandardItemModel *model = makeInstances(count, &app);
-    QStyledItemDelegate delegate;
+    InstanceProxyModel proxy(nullptr);
+    proxy.setSourceModel(model);
+    proxy.sort(0);
+    ListViewDelegate delegate;
     InstanceView view;
     view.setItemDelegate(&delegate);
-    view.setModel(model);
+    view.setModel(&proxy);
     view.resize(size);
     paintFrame(view, frame);
     const qint64 firstFrameMs = timer.elapsed();

@@ -1,5 +1,7 @@
 #include "ui/instanceview/BackgroundPainter.h"
+#include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
+#include "ui/instanceview/ListViewDelegate.h"
 #include "ItemModelFixture.h"
 
 #include <QMimeData>
@@ -456,6 +458,45 @@ private slots:
             found = image.pixel(x, middle) == boxColour;
         QCOMPARE(found, bubble);
         QVERIFY(image.pixel(2, 2) != boxColour);
+    }
+
+    // The grid as the main window builds it: the sort proxy over the instances, the cell delegate.
+    void sortProxyAndCellDelegateTogether()
+    {
+        QStandardItemModel source;
+        fillModel(source, {{"Pack 10", "Mods"}, {"Pack 9", "Mods"}, {"Zeta", ""}, {"Pack 2", "Mods"}});
+        InstanceProxyModel proxy(nullptr);
+        proxy.setSourceModel(&source);
+        proxy.sort(0);
+        ListViewDelegate delegate;
+        InstanceView view;
+        view.setItemDelegate(&delegate);
+        view.setModel(&proxy);
+        view.resize(640, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        const auto namesOf = [&view](const QString &group) {
+            QStringList names;
+            for (const GroupRow &row : view.groupNamed(group)->rows) {
+                for (const QModelIndex &index : row.items)
+                    names.append(index.data().toString());
+            }
+            return names;
+        };
+        QCOMPARE(view.groups().size(), size_t(2));
+        QCOMPARE(view.groups().front()->text, QString());
+        QCOMPARE(namesOf("Mods"), QStringList({"Pack 2", "Pack 9", "Pack 10"}));
+        const QModelIndex first = view.groupNamed("Mods")->rows.first().items.first();
+        QCOMPARE(view.visualRect(first).width(), 100);
+        const int shortHeight = view.visualRect(first).height();
+
+        // A rename moves the instance and measures its cell again.
+        source.item(0)->setText("Pack 1 with a name long enough to wrap over several lines of the cell");
+        QTRY_COMPARE(namesOf("Mods").first(), source.item(0)->text());
+        const QModelIndex renamed = view.groupNamed("Mods")->rows.first().items.first();
+        QVERIFY(view.visualRect(renamed).height() > shortHeight);
+        QCOMPARE(view.indexAt(view.visualRect(renamed).center()), renamed);
     }
 
     void catPainterDrawsUnderEverything()
