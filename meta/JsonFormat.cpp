@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <utility>
+
 namespace Meta {
 
 namespace {
@@ -170,13 +172,13 @@ Expected<std::shared_ptr<Version>> parseVersionEntry(const QString &uid, const Q
     version->setRecommended(object.value(QStringLiteral("recommended")).toBool(false));
     version->setVolatile(object.value(QStringLiteral("volatile")).toBool(false));
 
-    const auto requirements = readRequirementList(object, QStringLiteral("requires"));
+    auto requirements = readRequirementList(object, QStringLiteral("requires"));
     if (!requirements)
         return Unexpected(requirements.error());
-    const auto conflicts = readRequirementList(object, QStringLiteral("conflicts"));
+    auto conflicts = readRequirementList(object, QStringLiteral("conflicts"));
     if (!conflicts)
         return Unexpected(conflicts.error());
-    version->setRequires(*requirements, *conflicts);
+    version->setRequires(std::move(*requirements), std::move(*conflicts));
 
     const QString sha256 = object.value(QStringLiteral("sha256")).toString();
     if (!sha256.isEmpty())

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 namespace Meta {
 
 Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_version(version) {}
@@ -62,10 +64,10 @@ void Version::setTime(qint64 seconds)
     emit timeChanged();
 }
 
-void Version::setRequires(const RequireSet &requirements, const RequireSet &conflicts)
+void Version::setRequires(RequireSet requirements, RequireSet conflicts)
 {
-    m_requires = requirements;
-    m_conflicts = conflicts;
+    m_requires = std::move(requirements);
+    m_conflicts = std::move(conflicts);
     emit requiresChanged();
 }
 

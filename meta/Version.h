@@ -50,7 +50,7 @@ public:
 
     void setType(const QString &type);
     void setTime(qint64 seconds);
-    void setRequires(const RequireSet &requirements, const RequireSet &conflicts);
+    void setRequires(RequireSet requirements, RequireSet conflicts);
     void setRecommended(bool recommended) { m_recommended = recommended; }
     void setVolatile(bool isVolatile) { m_volatile = isVolatile; }
     void setCarriesRecommendation(bool carries) { m_carriesRecommendation = carries; }

@@ -137,11 +137,10 @@ void VersionList::replaceVersions(const QList<Version::Ptr> &versions)
                          return left->rawTime() > right->rawTime();
                      });
     m_lookup.clear();
+    m_lookup.reserve(m_versions.size());
     m_recommended.reset();
-    for (int row = 0; row < m_versions.size(); ++row) {
-        const Version::Ptr &version = m_versions.at(row);
+    for (const Version::Ptr &version : std::as_const(m_versions)) {
         m_lookup.insert(version->version(), version);
-        watchVersion(row, version);
         if (!m_recommended && version->type() == releaseType)
             m_recommended = version;
     }
@@ -159,6 +158,11 @@ void VersionList::mergeList(const Ptr &other)
     beginResetModel();
     if (other->m_versions.isEmpty())
         qWarning() << "Empty list loaded ...";
+    // A first load takes every version: room for them all at once, not growth step by step.
+    if (m_versions.isEmpty()) {
+        m_versions.reserve(other->m_versions.size());
+        m_lookup.reserve(other->m_versions.size());
+    }
     for (const auto &incoming : std::as_const(other->m_versions)) {
         Version::Ptr live = incoming;
         if (const auto it = m_lookup.constFind(incoming->version()); it != m_lookup.constEnd()) {

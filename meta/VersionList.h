@@ -66,7 +66,10 @@ public:
     void clearExtraRecommended() { m_extraRecommended.clear(); }
     void addExtraRecommended(const QStringList &ids) { m_extraRecommended.append(ids); }
 
-    // Takes the versions of a freshly parsed document, newest first.
+    // Takes the versions of a freshly parsed document, newest first. Such a list is read by the
+    // live list it is merged into and shown by no view, so its rows do not follow later changes
+    // of the versions: watching them costs more than the rest of the parse, and mergeList()
+    // watches every version the live list takes over.
     void replaceVersions(const QList<Version::Ptr> &versions);
     void mergeList(const Ptr &other);
 

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/Time.h"
 #include "minecraft/instances/InstanceSettings.h"
+#include "minecraft/instances/InstanceLogging.h"
 #include "minecraft/mod/DataPackFolderModel.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
@@ -146,7 +147,7 @@ void MinecraftInstance::registerTypeSettings()
     settings.registerSettingKey(QStringLiteral("OverrideModDownloadLoaders"), false);
     settings.registerSettingKey(QStringLiteral("ModDownloadLoaders"), QStringLiteral("[]"));
 
-    qDebug() << "Instance-type specific settings were loaded!";
+    qCDebug(instanceLoadLogC) << "Instance-type specific settings were loaded!";
     m_typeSettingsRegistered = true;
     dropLaunchProfile();
 }

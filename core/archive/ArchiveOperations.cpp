@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
 #include "core/archive/ArchiveHandles.h"
+#include "core/archive/ArchiveLogging.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
 #include "core/archive/LinkFreePaths.h"
@@ -287,7 +288,7 @@ public:
         if (!written)
             return written;
         m_result.written.append(*targetPath);
-        qDebug() << "Extracted file" << relative << "to" << *targetPath;
+        qCDebug(archiveEntryLogC) << "Extracted file" << relative << "to" << *targetPath;
         return {};
     }
 
@@ -385,7 +386,7 @@ bool collectFolder(const QString &root, const QString &folder, QFileInfoList *fi
     const auto entries = dir.entryInfoList(QDir::Files, QDir::Unsorted);
     for (const QFileInfo &file : entries) {
         if (excluded && excluded(file)) {
-            qDebug() << "Skipping file" << QDir(root).relativeFilePath(file.absoluteFilePath());
+            qCDebug(archiveEntryLogC) << "Skipping file" << QDir(root).relativeFilePath(file.absoluteFilePath());
             continue;
         }
         files->append(file);
@@ -479,11 +480,11 @@ Expected<void> mergeZipFiles(ArchiveWriter &writer, const QFileInfo &source, QSe
     return reader.parse([&](ArchiveReader::File &file) -> Expected<void> {
         const QString name = file.entryName();
         if (filter && !filter(name)) {
-            qDebug() << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            qCDebug(archiveEntryLogC) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
             return file.skip();
         }
         if (names.contains(name)) {
-            qDebug() << "Skipping already contained file" << name << "from" << source.fileName();
+            qCDebug(archiveEntryLogC) << "Skipping already contained file" << name << "from" << source.fileName();
             return file.skip();
         }
         names.insert(name);

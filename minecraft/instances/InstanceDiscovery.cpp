@@ -1,6 +1,7 @@
 #include "minecraft/instances/InstanceDiscovery.h"
 
 #include "core/files/FileSystem.h"
+#include "minecraft/instances/InstanceLogging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,7 +60,7 @@ QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId)
             }
             rootOfId.insert(id, root);
             found.append(id);
-            qInfo() << "Found instance ID" << id << "in" << root;
+            qCDebug(instanceLoadLogC) << "Found instance ID" << id << "in" << root;
         }
     }
     return found;

@@ -9,6 +9,7 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceDiscovery.h"
 #include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceLogging.h"
 #include "minecraft/instances/InstanceSettings.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 
@@ -170,10 +171,10 @@ std::unique_ptr<BaseInstance> InstanceList::openInstance(const QString &id)
         InstanceFactory::createGame(m_globalSettings, std::move(settings), instanceRoot);
     if (!instance)
         return nullptr;
-    qDebug() << "Loaded instance" << instance->instanceName() << "from" << instanceRoot;
+    qCDebug(instanceLoadLogC) << "Loaded instance" << instance->instanceName() << "from" << instanceRoot;
     const qsizetype shortcuts = instance->readShortcuts().size();
     if (shortcuts > 0)
-        qDebug() << "Loaded" << shortcuts << "shortcut(s) for instance" << instance->instanceName();
+        qCDebug(instanceLoadLogC) << "Loaded" << shortcuts << "shortcut(s) for instance" << instance->instanceName();
     return instance;
 }
 

@@ -3,6 +3,7 @@
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/profile/ComponentUpdateTask.h"
 #include "minecraft/profile/PackProfile.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -46,6 +49,8 @@ private slots:
     void takesJavaPlatformFromSettings();
     void answersLaunchFilesOfItsProfile();
     void savesPendingComponentListNow();
+    void settingsLineNeedsALoggingRule_data();
+    void settingsLineNeedsALoggingRule();
 };
 
 void MinecraftInstanceTest::fallsBackToGlobalSettings()
@@ -311,6 +316,29 @@ void MinecraftInstanceTest::savesPendingComponentListNow()
     instance->saveNow();
     QVERIFY(!profile.hasPendingSave());
     QVERIFY(env.readFile(QStringLiteral("zlr-pack.json")).contains("org.example.lib"));
+}
+
+void MinecraftInstanceTest::settingsLineNeedsALoggingRule_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("default rules") << QString() << false;
+    QTest::newRow("instance load lines on") << QStringLiteral("launcher.instance.load.debug=true") << true;
+}
+
+// Every instance registers its settings as the list loads: one line each only when asked for.
+void MinecraftInstanceTest::settingsLineNeedsALoggingRule()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, logged);
+    ProfileFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QLoggingCategory::setFilterRules(rules);
+    LogCapture capture;
+    auto instance = env.openInstance();
+    QVERIFY(instance->settingsObject()->findSetting(QStringLiteral("ModDownloadLoaders")));
+    QCOMPARE(capture.messages().contains(QStringLiteral("Instance-type specific settings were loaded!")), logged);
 }
 
 QTEST_GUILESS_MAIN(MinecraftInstanceTest)

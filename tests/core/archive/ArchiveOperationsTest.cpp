@@ -1,6 +1,7 @@
 #include "core/archive/ArchiveOperations.h"
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 
@@ -12,6 +13,8 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QFileInfoList>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <archive_entry.h>
 
@@ -767,6 +770,48 @@ private slots:
         QStringList collected = names(files, root);
         collected.sort();
         QCOMPARE(collected, QStringList({"a/file.txt", "linked/other.txt"}));
+    }
+
+    // A pack of thousands of files must not write a line per file unless someone asks for it.
+    void entryLinesNeedALoggingRule_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("default rules") << QString() << false;
+        QTest::newRow("every debug line on") << QStringLiteral("*.debug=true") << true;
+        QTest::newRow("entry lines on") << QStringLiteral("launcher.archive.entry.debug=true") << true;
+    }
+
+    void entryLinesNeedALoggingRule()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, logged);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString archive = dir.filePath("a.zip");
+        QVERIFY(makeArchive(archive, {fileEntry("kept.txt", "k"), fileEntry("META-INF/MANIFEST.MF", "m")}));
+        QVERIFY(TestFiles::write(dir.filePath("folder/skipped.log"), "s"));
+        const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QLoggingCategory::setFilterRules(rules);
+
+        LogCapture capture;
+        QVERIFY(ZLRZip::extractWholeArchive(archive, dir.filePath("target")));
+        {
+            ZLRZip::ArchiveWriter writer(dir.filePath("out.zip"));
+            QVERIFY(writer.open());
+            QSet<QString> written{"kept.txt"};
+            QVERIFY(ZLRZip::mergeZipFiles(writer, QFileInfo(archive), written,
+                                          [](const QString &name) { return !name.contains("META-INF"); }));
+        }
+        QFileInfoList files;
+        QVERIFY(ZLRZip::collectFileList(dir.filePath("folder"), QString(), &files,
+                                        [](const QFileInfo &file) { return file.suffix() == "log"; }));
+
+        const QStringList expected{"Extracted file \"kept.txt\"", "Skipping file \"META-INF/MANIFEST.MF\"",
+                                   "Skipping already contained file \"kept.txt\"", "Skipping file \"skipped.log\""};
+        const QString log = capture.messages().join('\n');
+        for (const QString &line : expected)
+            QVERIFY2(log.contains(line) == logged, qPrintable(line + QStringLiteral(" in:\n") + log));
     }
 };
 

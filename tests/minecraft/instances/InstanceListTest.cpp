@@ -2,6 +2,7 @@
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 
@@ -163,6 +166,38 @@ private slots:
         QVERIFY(!row.data(Qt::UserRole + 7).isValid());
         QCOMPARE(list.flags(row), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
         QCOMPARE(list.flags(list.index(1)), Qt::NoItemFlags);
+    }
+
+    // Hundreds of instances must not write hundreds of lines at every start.
+    void loadingLogsNoLinePerInstanceUnlessAsked_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("default rules") << QString() << false;
+        QTest::newRow("instance load lines on") << QStringLiteral("launcher.instance.load.debug=true") << true;
+    }
+
+    void loadingLogsNoLinePerInstanceUnlessAsked()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, logged);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QStringList packs{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+        for (const QString &id : packs)
+            QVERIFY(fixture.writeInstance(QStringLiteral("instances"), id, "InstanceType=OneSix\nname=" + id.toUtf8()));
+        const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QLoggingCategory::setFilterRules(rules);
+
+        LogCapture capture;
+        InstanceList &list = makeList(fixture);
+        list.reloadInstances();
+        QCOMPARE(list.rowCount(), packs.size());
+        const QString log = capture.messages().join('\n');
+        for (const QString &id : packs) {
+            QVERIFY2(log.contains(QStringLiteral("Found instance ID \"%1\"").arg(id)) == logged, qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("Loaded instance \"%1\"").arg(id)) == logged, qPrintable(log));
+        }
     }
 
     void renamingThroughTheModel()
