@@ -31,3 +31,16 @@ function(veltrane_precompile_headers target)
         target_precompile_headers(${target} REUSE_FROM common_pch)
     endif()
 endfunction()
+
+# The libraries compile their sources in batches of eight, one compiler run a batch: each run
+# loads the precompiled header and instantiates the same Qt templates once instead of eight
+# times, which takes the libraries' share of a clean build to well under half. A batch is one
+# translation unit, so helpers in anonymous namespaces must have names of their own file-wide.
+option(VELTRANE_UNITY_BUILD "Compile the libraries' sources in batches" ON)
+
+function(veltrane_lean_library target)
+    veltrane_precompile_headers(${target})
+    if(VELTRANE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()

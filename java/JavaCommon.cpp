@@ -12,7 +12,7 @@ namespace JavaCommon {
 
 namespace {
 
-QString tr(const char *text)
+QString javaCommonTr(const char *text)
 {
     return QCoreApplication::translate("JavaCommon", text);
 }
@@ -34,7 +34,7 @@ bool setsRequiredVersion(const QString &arguments)
 void warnModal(JavaPrompts *prompts, const QString &text)
 {
     if (prompts)
-        prompts->showModal(JavaPrompts::Kind::Warning, tr("JVM arguments warning"), text);
+        prompts->showModal(JavaPrompts::Kind::Warning, javaCommonTr("JVM arguments warning"), text);
 }
 
 void show(JavaPrompts *prompts, JavaPrompts::Kind kind, const QString &title, const QString &text)
@@ -54,7 +54,7 @@ bool validateJvmArguments(const QString &arguments, JavaPrompts *prompts)
 {
     if (setsMemoryOption(arguments)) {
         warnModal(prompts,
-                  tr("You tried to manually set a JVM memory option (using \"-XX:PermSize\", \"-XX-MaxHeapSize\", "
+                  javaCommonTr("You tried to manually set a JVM memory option (using \"-XX:PermSize\", \"-XX-MaxHeapSize\", "
                      "\"-XX:InitialHeapSize\", \"-Xmx\" or \"-Xms\").\n"
                      "There are dedicated boxes for these in the settings (Java tab, in the Memory group at the top).\n"
                      "This message will be displayed until you remove them from the JVM arguments."));
@@ -62,7 +62,7 @@ bool validateJvmArguments(const QString &arguments, JavaPrompts *prompts)
     }
     if (setsRequiredVersion(arguments)) {
         warnModal(prompts,
-                  tr("You tried to pass required Java version argument to the JVM (using \"-version:xxx\"). This is "
+                  javaCommonTr("You tried to pass required Java version argument to the JVM (using \"-version:xxx\"). This is "
                      "not safe and will not be allowed.\n"
                      "This message will be displayed until you remove this from the JVM arguments."));
         return false;
@@ -72,25 +72,25 @@ bool validateJvmArguments(const QString &arguments, JavaPrompts *prompts)
 
 void reportCheckerJarMissing(JavaPrompts *prompts)
 {
-    show(prompts, JavaPrompts::Kind::Warning, tr("Java test failure"),
-         tr("Java checker library could not be found. Please check your installation."));
+    show(prompts, JavaPrompts::Kind::Warning, javaCommonTr("Java test failure"),
+         javaCommonTr("Java checker library could not be found. Please check your installation."));
 }
 
 void showTestSuccess(JavaPrompts *prompts, const JavaChecker::Result &result)
 {
-    QString text = tr("Java test succeeded!<br />Platform reported: %1<br />Java version "
+    QString text = javaCommonTr("Java test succeeded!<br />Platform reported: %1<br />Java version "
                       "reported: %2<br />Java vendor reported: %3<br />")
                        .arg(result.realArchitecture, result.version.text, result.vendor);
     if (!result.standardError.isEmpty())
-        text += tr("<br />Warnings:<br /><font color=\"orange\">%1</font>").arg(asHtmlLines(result.standardError));
-    show(prompts, JavaPrompts::Kind::Information, tr("Java test success"), text);
+        text += javaCommonTr("<br />Warnings:<br /><font color=\"orange\">%1</font>").arg(asHtmlLines(result.standardError));
+    show(prompts, JavaPrompts::Kind::Information, javaCommonTr("Java test success"), text);
 }
 
 void showArgumentsFailure(JavaPrompts *prompts, const JavaChecker::Result &result)
 {
-    const QString text = tr("The specified Java binary didn't work with the arguments you provided:<br />") +
+    const QString text = javaCommonTr("The specified Java binary didn't work with the arguments you provided:<br />") +
                          QStringLiteral("<font color=\"red\">%1</font>").arg(asHtmlLines(result.standardError));
-    show(prompts, JavaPrompts::Kind::Warning, tr("Java test failure"), text);
+    show(prompts, JavaPrompts::Kind::Warning, javaCommonTr("Java test failure"), text);
 }
 
 int defaultMaxMemoryMiB(quint64 totalMemoryMiB)

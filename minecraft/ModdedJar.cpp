@@ -12,7 +12,7 @@ namespace ZLRZip {
 
 namespace {
 
-QString tr(const char *text)
+QString moddedJarTr(const char *text)
 {
     return QCoreApplication::translate("ZLRZip", text);
 }
@@ -59,15 +59,15 @@ Expected<void> fillJar(ArchiveWriter &writer, const QString &baseJar, const QLis
             continue;
         const QString name = mod.fileinfo().fileName();
         if (!isJarModKind(mod.type()))
-            return Unexpected(tr("Failed to add unknown mod type %1 to the jar.").arg(name));
+            return Unexpected(moddedJarTr("Failed to add unknown mod type %1 to the jar.").arg(name));
         if (const auto added = addJarMod(writer, mod, names); !added)
-            return Unexpected(tr("Failed to add %1 to the jar: %2").arg(name, added.error()));
+            return Unexpected(moddedJarTr("Failed to add %1 to the jar: %2").arg(name, added.error()));
     }
     const auto merged = mergeZipFiles(writer, QFileInfo(baseJar), names, [](const QString &name) {
         return !name.contains(QLatin1String("META-INF"));
     });
     if (!merged)
-        return Unexpected(tr("Failed to insert minecraft.jar contents: %1").arg(merged.error()));
+        return Unexpected(moddedJarTr("Failed to insert minecraft.jar contents: %1").arg(merged.error()));
     return {};
 }
 
@@ -79,7 +79,7 @@ Expected<void> createModdedJar(const QString &baseJar, const QString &targetJar,
     ArchiveWriter writer(targetJar);
     if (const auto opened = writer.open(); !opened) {
         FS::removePath(targetJar);
-        return Unexpected(tr("Could not open minecraft.jar for modding: %1").arg(opened.error()));
+        return Unexpected(moddedJarTr("Could not open minecraft.jar for modding: %1").arg(opened.error()));
     }
     if (const auto filled = fillJar(writer, baseJar, jarMods); !filled) {
         // The output is closed before it is removed, so nothing writes to it afterwards.
@@ -90,7 +90,7 @@ Expected<void> createModdedJar(const QString &baseJar, const QString &targetJar,
     }
     if (const auto closed = writer.close(); !closed) {
         FS::removePath(targetJar);
-        return Unexpected(tr("Failed to finalize minecraft.jar: %1").arg(closed.error()));
+        return Unexpected(moddedJarTr("Failed to finalize minecraft.jar: %1").arg(closed.error()));
     }
     return {};
 }

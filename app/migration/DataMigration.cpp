@@ -17,7 +17,7 @@ namespace DataMigration {
 
 namespace {
 
-QString tr(const char *text)
+QString dataMigrationTr(const char *text)
 {
     return QCoreApplication::translate("Application", text);
 }
@@ -31,18 +31,18 @@ QString question(const QString &oldData, const QString &oldName, bool currentExi
 {
     const QString displayName = BuildInfo::current().displayName;
     if (currentExists) {
-        return tr("Old data from %1 was found, but you already have existing data for %2. Sadly you will need to "
+        return dataMigrationTr("Old data from %1 was found, but you already have existing data for %2. Sadly you will need to "
                   "migrate yourself. Do you want to be reminded of the pending data migration next time you start "
                   "%2?")
             .arg(oldName, displayName);
     }
     const QFileInfo oldLog(FS::joinPaths(oldData, oldName + QStringLiteral("-0.log")));
     if (oldLog.exists()) {
-        return tr("It looks like you used %1 on %2 before. Do you want to migrate your data to the new location of "
+        return dataMigrationTr("It looks like you used %1 on %2 before. Do you want to migrate your data to the new location of "
                   "%3?")
             .arg(oldName, QLocale().toString(oldLog.lastModified().date(), QLocale::LongFormat), displayName);
     }
-    return tr("It looks like you used %1 before. Do you want to migrate your data to the new location of %2?")
+    return dataMigrationTr("It looks like you used %1 before. Do you want to migrate your data to the new location of %2?")
         .arg(oldName, displayName);
 }
 
@@ -120,7 +120,7 @@ bool offer(const QString &currentData, const QString &oldData, const QString &ol
     PromptRequest failure;
     failure.kind = PromptRequest::Kind::Critical;
     failure.title = BuildInfo::current().displayName;
-    failure.text = tr("Migration failed! Reason: %1").arg(task->failReason());
+    failure.text = dataMigrationTr("Migration failed! Reason: %1").arg(task->failReason());
     failure.buttons = QMessageBox::Ok;
     Prompter::ask(failure);
     return true;

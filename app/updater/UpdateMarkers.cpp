@@ -15,7 +15,7 @@ namespace {
 
 constexpr int boxWidth = 460;
 
-QString tr(const char *text)
+QString updateMarkersTr(const char *text)
 {
     return QCoreApplication::translate("Application", text);
 }
@@ -100,14 +100,14 @@ bool check(const QString &dataPath)
     if (lockFile.exists()) {
         const UpdateLockInfo info = readUpdateLockFile(lockFile.absoluteFilePath());
         const QString text =
-            tr("This installation has a update lock file present at: %1\n\nTimestamp: %2\n"
+            updateMarkersTr("This installation has a update lock file present at: %1\n\nTimestamp: %2\n"
                "Updating from version %3 to %4\nTarget install path: %5\nData Path: %6\n"
                "This likely means that a update attempt failed. Please ensure your installation is in working "
                "order before proceeding.\nCheck the Tarvo Launcher updater log at: \n%7\n"
                "for details on the last update attempt.\n\nTo delete this lock and proceed select \"Ignore\" below.")
                 .arg(lockFile.absoluteFilePath(), info.timestamp.isValid() ? info.timestamp.toString(Qt::ISODate) : QString(),
                      info.from, info.to, info.target, info.installDataPath, logPath);
-        if (!askIgnore(tr("Update In Progress"), text, logPath)) {
+        if (!askIgnore(updateMarkersTr("Update In Progress"), text, logPath)) {
             qDebug() << "Exiting because update lockfile is present";
             return false;
         }
@@ -116,11 +116,11 @@ bool check(const QString &dataPath)
 
     const QString failMarker = FS::joinPaths(dataPath, failFileName());
     if (QFileInfo::exists(failMarker)) {
-        const QString text = tr("An update attempt failed\n\nPlease ensure your installation is in working order "
+        const QString text = updateMarkersTr("An update attempt failed\n\nPlease ensure your installation is in working order "
                                 "before proceeding.\nCheck the Tarvo Launcher updater log at: \n%1\n"
                                 "for details on the last update attempt.")
                                  .arg(logPath);
-        if (!askIgnore(tr("Update Failed"), text, logPath))
+        if (!askIgnore(updateMarkersTr("Update Failed"), text, logPath))
             return false;
         FS::removePath(failMarker);
     }
@@ -129,8 +129,8 @@ bool check(const QString &dataPath)
     if (QFileInfo::exists(successMarker)) {
         PromptRequest request;
         request.kind = PromptRequest::Kind::Information;
-        request.title = tr("Update Succeeded");
-        request.text = tr("Update succeeded\n\nYou are now running %1 .\nCheck the Tarvo Launcher updater log at: "
+        request.title = updateMarkersTr("Update Succeeded");
+        request.text = updateMarkersTr("Update succeeded\n\nYou are now running %1 .\nCheck the Tarvo Launcher updater log at: "
                           "\n%2\nfor details.")
                            .arg(BuildInfo::current().versionText(), logPath);
         request.detailedText = updateLog(logPath);

@@ -47,7 +47,7 @@ constexpr qint64 bytesPerEntry = 4096;
 // written after it.
 constexpr qint64 reserveBytes = 16 * 1024 * 1024;
 
-QString tr(const char *text)
+QString archiveOperationsTr(const char *text)
 {
     return QCoreApplication::translate("ZLRZip", text);
 }
@@ -56,7 +56,7 @@ Expected<WriteHandle> makeDiskWriter(int flags)
 {
     WriteHandle writer(archive_write_disk_new());
     if (!writer)
-        return Unexpected(tr("Could not create the disk writer"));
+        return Unexpected(archiveOperationsTr("Could not create the disk writer"));
     archive_write_disk_set_options(writer.get(), flags);
     archive_write_disk_set_standard_lookup(writer.get());
     return writer;
@@ -86,7 +86,7 @@ Expected<std::optional<qint64>> checkRoom(const ArchiveReader::Contents &content
     const qint64 needed = saturatingAdd(
         saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry), reserveBytes);
     if (needed > free)
-        return Unexpected(tr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
+        return Unexpected(archiveOperationsTr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
                               .arg(archivePath, target, QLocale().formattedDataSize(needed),
                                    QLocale().formattedDataSize(free)));
     return std::optional<qint64>(free - needed);
@@ -100,21 +100,21 @@ Expected<void> checkKind(archive_entry *entry, const QString &entryName, const Q
     QString kind;
     switch (archive_entry_filetype(entry)) {
     case AE_IFIFO:
-        kind = tr("a named pipe");
+        kind = archiveOperationsTr("a named pipe");
         break;
     case AE_IFCHR:
-        kind = tr("a character device");
+        kind = archiveOperationsTr("a character device");
         break;
     case AE_IFBLK:
-        kind = tr("a block device");
+        kind = archiveOperationsTr("a block device");
         break;
     case AE_IFSOCK:
-        kind = tr("a socket");
+        kind = archiveOperationsTr("a socket");
         break;
     default:
         return {};
     }
-    return Unexpected(tr("Refusing to extract %1 from %2: it is %3").arg(entryName, archivePath, kind));
+    return Unexpected(archiveOperationsTr("Refusing to extract %1 from %2: it is %3").arg(entryName, archivePath, kind));
 }
 
 // Whether the file is an empty zip: exactly its end-of-central-directory record, the signature
@@ -279,12 +279,12 @@ public:
         const auto targetPath = targetPathFor(m_root, relative);
         if (!targetPath)
             return Unexpected(
-                tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
+                archiveOperationsTr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
                     .arg(relative, m_target));
         const auto written = write(file, *targetPath);
         if (!written && m_hooks.nameFailedEntries)
             return Unexpected(
-                tr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
+                archiveOperationsTr("Failed to extract file %1 to %2: %3").arg(relative, *targetPath, written.error()));
         if (!written)
             return written;
         m_result.written.append(*targetPath);
@@ -442,7 +442,7 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
         return {};
     if (targetFile.isEmpty())
         return Unexpected(
-            tr("Cannot extract %1 from %2: no target file was given").arg(entryName, archivePath));
+            archiveOperationsTr("Cannot extract %1 from %2: no target file was given").arg(entryName, archivePath));
     ArchiveReader reader(archivePath);
     auto file = reader.openEntry(entryName);
     if (!file)
@@ -450,7 +450,7 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     archive_entry *entry = (*file)->entry();
     // Without a folder to keep it in, a link could point anywhere.
     if (isLinkEntry(entry))
-        return Unexpected(tr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
+        return Unexpected(archiveOperationsTr("Refusing to extract %1 from %2: it is a link").arg(entryName, archivePath));
     if (auto kind = checkKind(entry, entryName, archivePath); !kind)
         return kind;
     ArchiveReader::Contents contents;
@@ -475,7 +475,7 @@ Expected<void> mergeZipFiles(ArchiveWriter &writer, const QFileInfo &source, QSe
                              const std::function<bool(const QString &)> &filter)
 {
     if (!writer.handle())
-        return Unexpected(tr("Could not write to archive %1: it is not open").arg(writer.fileName()));
+        return Unexpected(archiveOperationsTr("Could not write to archive %1: it is not open").arg(writer.fileName()));
     ArchiveReader reader(source.absoluteFilePath());
     return reader.parse([&](ArchiveReader::File &file) -> Expected<void> {
         const QString name = file.entryName();
@@ -496,7 +496,7 @@ Expected<void> addFolderFiles(ArchiveWriter &writer, const QString &folder, cons
 {
     const QDir dir(folder);
     if (!dir.exists())
-        return Unexpected(tr("Directory does not exist: %1").arg(folder));
+        return Unexpected(archiveOperationsTr("Directory does not exist: %1").arg(folder));
     for (const QFileInfo &file : files) {
         const QString path = file.absoluteFilePath();
         const auto added = writer.addFile(path, dir.relativeFilePath(path));

@@ -11,7 +11,7 @@ namespace FS {
 
 namespace {
 
-QString tr(const char *text)
+QString pathRulesTr(const char *text)
 {
     return QCoreApplication::translate("FS", text);
 }
@@ -86,7 +86,7 @@ Expected<QString> setAside(const QString &path, const QString &aside)
     const QString kept = unusedPath(aside);
     QFile file(path);
     if (!file.rename(kept))
-        return Unexpected(tr("%1 could not be renamed to %2: %3").arg(path, kept, file.errorString()));
+        return Unexpected(pathRulesTr("%1 could not be renamed to %2: %3").arg(path, kept, file.errorString()));
     return kept;
 }
 

@@ -9,7 +9,7 @@ namespace FS {
 
 namespace {
 
-QString tr(const char *text)
+QString regularFileTr(const char *text)
 {
     return QCoreApplication::translate("FS", text);
 }
@@ -22,7 +22,7 @@ Expected<void> checkRegularFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || info.isFile())
         return {};
-    return Unexpected(tr("Unable to open %1 for reading: %2").arg(path, tr("it is no regular file")));
+    return Unexpected(regularFileTr("Unable to open %1 for reading: %2").arg(path, regularFileTr("it is no regular file")));
 }
 
 Expected<QByteArray> readRegularFile(const QString &path)

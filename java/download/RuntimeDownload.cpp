@@ -14,7 +14,7 @@ namespace Java::RuntimeDownload {
 
 namespace {
 
-QString tr(const char *text)
+QString runtimeDownloadTr(const char *text)
 {
     return QCoreApplication::translate("Java::RuntimeDownload", text);
 }
@@ -44,7 +44,7 @@ Expected<std::shared_ptr<Net::ChecksumValidator>> checksumValidator(const QStrin
                                                                     const QString &what)
 {
     if (type.isEmpty() || hash.isEmpty())
-        return Unexpected(tr("Refusing to install %1: the Java runtime metadata gives it no checksum").arg(what));
+        return Unexpected(runtimeDownloadTr("Refusing to install %1: the Java runtime metadata gives it no checksum").arg(what));
     return std::make_shared<Net::ChecksumValidator>(checksumAlgorithm(type), hash);
 }
 
@@ -52,10 +52,10 @@ Expected<QString> makeStagingFolder(const QString &finalFolder)
 {
     const QFileInfo info(finalFolder);
     if (!FS::makeFolder(info.absolutePath()))
-        return Unexpected(tr("Could not create the Java folder %1").arg(info.absolutePath()));
+        return Unexpected(runtimeDownloadTr("Could not create the Java folder %1").arg(info.absolutePath()));
     QTemporaryDir staging(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part-XXXXXX"));
     if (!staging.isValid())
-        return Unexpected(tr("Could not create a folder beside %1: %2").arg(finalFolder, staging.errorString()));
+        return Unexpected(runtimeDownloadTr("Could not create a folder beside %1: %2").arg(finalFolder, staging.errorString()));
     staging.setAutoRemove(false);
     // A runtime folder is an ordinary folder of the user's, not a private temporary one.
     QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -69,12 +69,12 @@ Expected<void> moveIntoPlace(const QString &stagingFolder, const QString &finalF
     if (FS::entryExists(finalFolder)) {
         setAside = unusedSibling(finalFolder, QStringLiteral("old"));
         if (!renamePath(finalFolder, setAside))
-            return Unexpected(tr("Could not move the old Java runtime %1 out of the way").arg(finalFolder));
+            return Unexpected(runtimeDownloadTr("Could not move the old Java runtime %1 out of the way").arg(finalFolder));
     }
     if (!renamePath(stagingFolder, finalFolder)) {
         if (!setAside.isEmpty() && !renamePath(setAside, finalFolder))
             qWarning() << "Could not put the old Java runtime back from" << setAside << "to" << finalFolder;
-        return Unexpected(tr("Could not move the downloaded Java runtime to %1").arg(finalFolder));
+        return Unexpected(runtimeDownloadTr("Could not move the downloaded Java runtime to %1").arg(finalFolder));
     }
     if (!setAside.isEmpty() && !FS::removePath(setAside))
         qWarning() << "Could not remove the replaced Java runtime at" << setAside;

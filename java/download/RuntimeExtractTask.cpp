@@ -24,7 +24,7 @@ struct EntryName {
     bool isFile = false;
 };
 
-QString tr(const char *text)
+QString runtimeExtractTaskTr(const char *text)
 {
     return QCoreApplication::translate("Java::RuntimeExtractTask", text);
 }
@@ -34,7 +34,7 @@ Expected<void> checkArchive(const ZLRZip::ArchiveTask::Worker &worker, const QSt
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Unexpected(tr("Cannot open %1: %2").arg(path, file.errorString()));
+        return Unexpected(runtimeExtractTaskTr("Cannot open %1: %2").arg(path, file.errorString()));
     Net::ChecksumValidator validator(algorithm, expected);
     validator.init();
     while (!file.atEnd()) {
@@ -42,7 +42,7 @@ Expected<void> checkArchive(const ZLRZip::ArchiveTask::Worker &worker, const QSt
             return Unexpected(QStringLiteral("Cancelled"));
         const QByteArray chunk = file.read(hashChunkSize);
         if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
-            return Unexpected(tr("Cannot read %1: %2").arg(path, file.errorString()));
+            return Unexpected(runtimeExtractTaskTr("Cannot read %1: %2").arg(path, file.errorString()));
         validator.write(chunk);
     }
     return validator.validate();
@@ -101,7 +101,7 @@ Expected<QList<EntryName>> listEntries(const ZLRZip::ArchiveTask::Worker &worker
         return file.skip();
     });
     if (!walked)
-        return Unexpected(tr("Unable to open supplied zip file: %1").arg(walked.error()));
+        return Unexpected(runtimeExtractTaskTr("Unable to open supplied zip file: %1").arg(walked.error()));
     return entries;
 }
 
@@ -119,7 +119,7 @@ void RuntimeExtractTask::executeTask()
     startWork([archive = m_archivePath, target = m_finalFolder, algorithm = m_algorithm,
                expected = m_expected](const Worker &worker) -> Expected<void> {
         // A copy from the cache was not checked when it was fetched.
-        worker.setStatus(tr("Checking the downloaded Java runtime"));
+        worker.setStatus(runtimeExtractTaskTr("Checking the downloaded Java runtime"));
         if (auto checked = checkArchive(worker, archive, algorithm, expected); !checked) {
             // A damaged copy must not be found in the cache again.
             if (!worker.cancelled())
@@ -132,7 +132,7 @@ void RuntimeExtractTask::executeTask()
             return Unexpected(entries.error());
         const auto files = std::count_if(entries->cbegin(), entries->cend(), [](const EntryName &e) { return e.isFile; });
         if (files == 0)
-            return Unexpected(tr("No files were found in the supplied zip file."));
+            return Unexpected(runtimeExtractTaskTr("No files were found in the supplied zip file."));
         const QString prefix = sharedTopFolder(*entries);
 
         const auto staging = RuntimeDownload::makeStagingFolder(target);

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString jProfilerFactoryTr(const char *text)
 {
     return QCoreApplication::translate("JProfilerFactory", text);
 }
@@ -35,14 +35,14 @@ BaseExternalTool *JProfilerFactory::createTool(QObject *instance, QObject *paren
 bool JProfilerFactory::checkPath(const QString &path, QString *error)
 {
     if (path.isEmpty())
-        return fail(error, tr("Empty path"));
+        return fail(error, jProfilerFactoryTr("Empty path"));
     const QDir folder(path);
     if (!folder.exists())
-        return fail(error, tr("Path does not exist"));
+        return fail(error, jProfilerFactoryTr("Path does not exist"));
     if (!folder.exists(QStringLiteral("bin")) ||
         !(folder.exists(QStringLiteral("bin/jprofiler")) || folder.exists(QStringLiteral("bin/jprofiler.exe"))) ||
         !folder.exists(QStringLiteral("bin/agent.jar")))
-        return fail(error, tr("Invalid JProfiler install"));
+        return fail(error, jProfilerFactoryTr("Invalid JProfiler install"));
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString jVisualVMFactoryTr(const char *text)
 {
     return QCoreApplication::translate("JVisualVMFactory", text);
 }
@@ -45,10 +45,10 @@ BaseExternalTool *JVisualVMFactory::createTool(QObject *instance, QObject *paren
 bool JVisualVMFactory::checkPath(const QString &path, QString *error)
 {
     if (path.isEmpty())
-        return fail(error, tr("Empty path"));
+        return fail(error, jVisualVMFactoryTr("Empty path"));
     const QFileInfo program(path);
     if (!program.isFile() || !program.isExecutable() || !program.fileName().contains(QLatin1String("visualvm")))
-        return fail(error, tr("Invalid path to VisualVM"));
+        return fail(error, jVisualVMFactoryTr("Invalid path to VisualVM"));
     return true;
 }
 

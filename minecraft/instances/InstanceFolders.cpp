@@ -15,7 +15,7 @@ namespace InstanceFolders {
 
 namespace {
 
-QString tr(const char *text, int count = -1)
+QString instanceFoldersTr(const char *text, int count = -1)
 {
     return QCoreApplication::translate("InstanceFolders", text, nullptr, count);
 }
@@ -37,8 +37,8 @@ bool renamingWanted(const QString &mode, const QString &oldName, const QString &
     if (mode != QLatin1String("AskEverytime"))
         return true;
     const auto answer = InstancePrompter::instance().askFolderRename(
-        tr("Rename instance folder"),
-        tr("Would you also like to rename the instance folder?\n\nOld name: %1\nNew name: %2")
+        instanceFoldersTr("Rename instance folder"),
+        instanceFoldersTr("Would you also like to rename the instance folder?\n\nOld name: %1\nNew name: %2")
             .arg(oldName, newName));
     if (answer.remember)
         rememberRenamingMode(answer.rename ? QStringLiteral("PhysicalDir") : QStringLiteral("MetadataOnly"));
@@ -65,25 +65,25 @@ QString askInstanceFolderRename(BaseInstance &instance, InstanceList &list, cons
         return {};
 
     if (QFileInfo::exists(newRoot)) {
-        warn(tr("Cannot rename instance"),
-             tr("New instance root (%1) already exists. <br />Only the metadata will be renamed.")
+        warn(instanceFoldersTr("Cannot rename instance"),
+             instanceFoldersTr("New instance root (%1) already exists. <br />Only the metadata will be renamed.")
                  .arg(newRoot));
         return {};
     }
     if (instance.isRunning()) {
-        warn(tr("Cannot rename instance folder"), tr("The instance folder cannot be renamed while the "
+        warn(instanceFoldersTr("Cannot rename instance folder"), instanceFoldersTr("The instance folder cannot be renamed while the "
                                                      "instance is running.\n\nOnly the instance name will "
                                                      "be changed. The folder will keep its current name."));
         return {};
     }
     if (!renamingWanted(mode, oldName, newName))
         return {};
-    if (!confirmLinkedInstancesChange(list, instance.id(), tr("Renaming")))
+    if (!confirmLinkedInstancesChange(list, instance.id(), instanceFoldersTr("Renaming")))
         return {};
 
     if (!QDir().rename(oldRoot, newRoot)) {
-        warn(tr("Cannot rename instance"),
-             tr("An error occurred when performing the following renaming operation: <br/> - Old instance "
+        warn(instanceFoldersTr("Cannot rename instance"),
+             instanceFoldersTr("An error occurred when performing the following renaming operation: <br/> - Old instance "
                 "root: "
                 "%1<br/> - New instance root: %2<br/>Only the metadata is renamed.")
                  .arg(oldRoot, newRoot));
@@ -98,7 +98,7 @@ bool confirmLinkedInstancesChange(InstanceList &list, const QString &instanceId,
     if (linked.isEmpty())
         return true;
     return InstancePrompter::instance().confirmLinkedInstancesChange(
-        tr("There are linked instances"), tr("The following instance(s) might reference files in this "
+        instanceFoldersTr("There are linked instances"), instanceFoldersTr("The following instance(s) might reference files in this "
                                              "instance:\n\n%1\n\n%2 it could break the other "
                                              "instance(s), \n\nDo you wish to proceed?",
                                              int(linked.size()))

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString instanceShortcutTr(const char *text)
 {
     return QCoreApplication::translate("InstanceShortcut", text);
 }
@@ -73,22 +73,22 @@ bool InstanceShortcut::isLauncherOf(const QString &instanceUuid, QString *why) c
         return false;
     };
     if (instanceUuid.isEmpty())
-        return refuse(tr("the instance has no uuid"));
+        return refuse(instanceShortcutTr("the instance has no uuid"));
     if (!QDir::isAbsolutePath(filePath))
-        return refuse(tr("the path is not absolute"));
+        return refuse(instanceShortcutTr("the path is not absolute"));
 
     const QString folder = QFileInfo(QFileInfo(filePath).absolutePath()).canonicalFilePath();
     if (target == ShortcutTarget::Desktop && folder != canonicalLocation(QStandardPaths::DesktopLocation))
-        return refuse(tr("it is not on the desktop"));
+        return refuse(instanceShortcutTr("it is not on the desktop"));
     if (target == ShortcutTarget::Applications &&
         !FS::isAtOrBelow(folder, canonicalLocation(QStandardPaths::ApplicationsLocation)))
-        return refuse(tr("it is not in the applications folder"));
+        return refuse(instanceShortcutTr("it is not in the applications folder"));
 
     const auto command = ShellLinkWriter::readCommand(filePath);
     if (!command)
-        return refuse(tr("it is not a shortcut file written by this program"));
+        return refuse(instanceShortcutTr("it is not a shortcut file written by this program"));
     // The program, "--launch" and the uuid come first in every shortcut this program writes.
     if (command->size() < 3 || command->at(1) != QLatin1String("--launch") || command->at(2) != instanceUuid)
-        return refuse(tr("it does not launch this instance"));
+        return refuse(instanceShortcutTr("it does not launch this instance"));
     return true;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString gameUid = QStringLiteral("net.minecraft");
+const QString gameComponentUid = QStringLiteral("net.minecraft");
 
 template <typename... Handlers>
 struct Overloaded : Handlers... {
@@ -557,7 +557,7 @@ QString ComponentUpdateTask::defaultVersionFor(const Meta::Require &require) con
         return QStringLiteral("3.1.2");
     // These map the game's names and exist once per game version.
     if (require.uid == QLatin1String("net.fabricmc.intermediary") || require.uid == QLatin1String("org.quiltmc.hashed"))
-        return m_profile->versionOfComponent(gameUid);
+        return m_profile->versionOfComponent(gameComponentUid);
     return {};
 }
 

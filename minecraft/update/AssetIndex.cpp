@@ -17,7 +17,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString assetIndexTr(const char *text)
 {
     return QCoreApplication::translate("Assets", text);
 }
@@ -47,17 +47,17 @@ Expected<std::pair<QString, AssetObject>> readObject(const QString &name, const 
 {
     // The name becomes a path below the virtual or resources folder.
     if (const auto confined = FS::confinedPath(QStringLiteral("assets"), name); !confined)
-        return Unexpected(tr("asset %1: %2").arg(name, confined.error()));
+        return Unexpected(assetIndexTr("asset %1: %2").arg(name, confined.error()));
     const QJsonObject record = value.toObject();
     AssetObject object;
     object.hash = record.value(QLatin1String("hash")).toString();
     if (!isSha1Text(object.hash))
-        return Unexpected(tr("asset %1: its hash \"%2\" is not 40 hexadecimal digits").arg(name, object.hash));
+        return Unexpected(assetIndexTr("asset %1: its hash \"%2\" is not 40 hexadecimal digits").arg(name, object.hash));
     const QJsonValue size = record.value(QLatin1String("size"));
     if (!size.isUndefined()) {
         object.size = size.toInteger(-1);
         if (object.size < 0)
-            return Unexpected(tr("asset %1: its size is not a whole number of bytes").arg(name));
+            return Unexpected(assetIndexTr("asset %1: its size is not a whole number of bytes").arg(name));
     }
     return std::pair{name, object};
 }
@@ -93,7 +93,7 @@ Net::Request::Ptr AssetObject::downloadRequest() const
 
 NetJob::Ptr AssetIndex::downloadJob() const
 {
-    auto job = makeShared<NetJob>(tr("Assets for %1").arg(id), AppServices::instance()->network());
+    auto job = makeShared<NetJob>(assetIndexTr("Assets for %1").arg(id), AppServices::instance()->network());
     bool any = false;
     for (const AssetObject &object : objects) {
         if (auto request = object.downloadRequest()) {
@@ -132,16 +132,16 @@ Expected<AssetIndex> loadAssetIndex(const QString &id, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical() << "Failed to read assets index file" << path << "error:" << file.errorString();
-        return Unexpected(tr("Cannot read the assets index %1: %2").arg(path, file.errorString()));
+        return Unexpected(assetIndexTr("Cannot read the assets index %1: %2").arg(path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     file.close();
 
     const auto refuse = [&path](const QString &why) {
         qCritical().noquote() << "Failed to parse assets index file:" << why;
-        return Unexpected(tr("The assets index %1 is not valid: %2").arg(path, why));
+        return Unexpected(assetIndexTr("The assets index %1 is not valid: %2").arg(path, why));
     };
-    const auto root = Json::parseObjectOrError(bytes, tr("assets index file"));
+    const auto root = Json::parseObjectOrError(bytes, assetIndexTr("assets index file"));
     if (!root)
         return refuse(root.error());
 

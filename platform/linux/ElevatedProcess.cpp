@@ -8,7 +8,7 @@ namespace ElevatedProcess {
 
 namespace {
 
-QString tr(const char *text)
+QString elevatedProcessTr(const char *text)
 {
     return QCoreApplication::translate("ElevatedProcess", text);
 }
@@ -34,7 +34,7 @@ QString runAndWait(const QString &program, const QStringList &arguments, int tim
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted())
-        return tr("Cannot start %1: %2").arg(program, process.errorString());
+        return elevatedProcessTr("Cannot start %1: %2").arg(program, process.errorString());
 
     const QDeadlineTimer deadline(timeoutMs);
     while (process.state() != QProcess::NotRunning) {
@@ -44,8 +44,8 @@ QString runAndWait(const QString &program, const QStringList &arguments, int tim
             process.kill();
             process.waitForFinished();
             if (deadline.hasExpired())
-                return tr("%1 did not finish within %2 seconds and was stopped").arg(program).arg(timeoutMs / 1000.0);
-            return tr("%1 was stopped before it finished").arg(program);
+                return elevatedProcessTr("%1 did not finish within %2 seconds and was stopped").arg(program).arg(timeoutMs / 1000.0);
+            return elevatedProcessTr("%1 was stopped before it finished").arg(program);
         }
     }
     return {};

@@ -11,7 +11,7 @@ namespace ShellLinkWriter {
 
 namespace {
 
-QString tr(const char *text)
+QString shellLinkWriterTr(const char *text)
 {
     return QCoreApplication::translate("ShellLinkWriter", text);
 }
@@ -30,17 +30,17 @@ QString write(const Shortcut &shortcut)
 {
     QSaveFile file(shortcut.path);
     if (!file.open(QIODevice::WriteOnly))
-        return tr("Cannot open %1: %2").arg(shortcut.path, file.errorString());
+        return shellLinkWriterTr("Cannot open %1: %2").arg(shortcut.path, file.errorString());
     const QByteArray content = DesktopEntry::launcher(shortcut);
     // Flushed before the commit: Qt's commit ignores a failure of its own last flush (a full
     // disk), and the old file would be replaced by a truncated one. Uncommitted, the temporary
     // file goes with the save file.
     if (file.write(content) != content.size() || !file.flush() || !file.commit())
-        return tr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
+        return shellLinkWriterTr("Cannot write %1: %2").arg(shortcut.path, file.errorString());
     // Desktops start only launchers that are marked executable.
     QFile launcher(shortcut.path);
     if (!launcher.setPermissions(launcher.permissions() | QFileDevice::ExeOwner))
-        return tr("Cannot make %1 executable: %2").arg(shortcut.path, launcher.errorString());
+        return shellLinkWriterTr("Cannot make %1 executable: %2").arg(shortcut.path, launcher.errorString());
     return {};
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString scope = QStringLiteral("XboxLive.SignIn XboxLive.offline_access");
+const QString deviceCodeScope = QStringLiteral("XboxLive.SignIn XboxLive.offline_access");
 
 QList<Net::HeaderPair> formHeaders()
 {
@@ -69,7 +69,7 @@ QString MSADeviceCodeStep::describe() const
 
 void MSADeviceCodeStep::perform()
 {
-    const QByteArray body = formBody({{QStringLiteral("client_id"), m_clientId}, {QStringLiteral("scope"), scope}});
+    const QByteArray body = formBody({{QStringLiteral("client_id"), m_clientId}, {QStringLiteral("scope"), deviceCodeScope}});
     sendPost(identityUrl(QStringLiteral("/consumers/oauth2/v2.0/devicecode")), body, formHeaders(),
              [this](const QByteArray &reply) { deviceAuthorizationFinished(reply); });
 }

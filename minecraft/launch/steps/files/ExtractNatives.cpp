@@ -13,7 +13,7 @@ namespace Natives {
 
 namespace {
 
-QString tr(const char *text)
+QString extractNativesTr(const char *text)
 {
     return QCoreApplication::translate("Natives", text);
 }
@@ -27,7 +27,7 @@ Expected<void> unzipNatives(const QString &archivePath, const QString &destinati
     hooks.cleanNames = false;
     hooks.acceptEntry = [&destination, renameJnilib](archive_entry *entry, const QString &name) -> Expected<QString> {
         if (ZLRZip::isLinkEntry(entry))
-            return Unexpected(tr("Refusing to extract %1: it is a link").arg(name));
+            return Unexpected(extractNativesTr("Refusing to extract %1: it is a link").arg(name));
         // The archive's own root ("./") is the destination itself.
         if (QDir::cleanPath(name) == QLatin1String("."))
             return name;
