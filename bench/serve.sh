@@ -18,13 +18,12 @@
 #   assets/{http,https}.curl         the url/output pairs for curl (into curl-store/),
 #   assets/sha1sums                  and their SHA-1 list for `sha1sum -c`
 #   nginx/                           the server's configuration, logs and pid file
-# Each job writes into a fresh folder per run, e.g. (from the worktree, pinned beside the
-# measurement):
-#   farm-bench --pin 2-7 \
-#     --vs "sh -c 'd=\$(mktemp -d -p DIR/runs) && cd \$d && curl -s --parallel --parallel-max 6 \
-#           --cacert DIR/tls/ca.pem --config DIR/small-https.curl && sync'" \
-#     -- sh -c 'd=$(mktemp -d -p DIR/runs) && BENCH --ca DIR/tls/ca.pem download DIR/small-https.list $d'
-# and DIR/runs is emptied between calls.
+# Each job writes into a fresh folder per run, timed as whole processes side by side
+# (hyperfine, /usr/bin/time), e.g. ours against curl over https:
+#   sh -c 'd=$(mktemp -d -p DIR/runs) && BENCH --ca DIR/tls/ca.pem download DIR/small-https.list $d'
+#   sh -c 'd=$(mktemp -d -p DIR/runs) && cd $d && curl -s --no-progress-meter --parallel \
+#          --parallel-max 6 --cacert DIR/tls/ca.pem --config DIR/small-https.curl && sync'
+# and DIR/runs is emptied between series.
 set -euo pipefail
 
 if [ "${1:-}" = "--stop" ]; then
@@ -33,7 +32,7 @@ if [ "${1:-}" = "--stop" ]; then
     exit 0
 fi
 if [ $# -lt 2 ]; then
-    sed -n '2,29p' "$0" >&2
+    sed -n '2,26p' "$0" >&2
     exit 2
 fi
 bench="$(realpath "$1")"
