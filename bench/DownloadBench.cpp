@@ -14,13 +14,12 @@
 // the job reports success. One line per file: the URL, then optionally white space and the
 // hexadecimal SHA-1. The file keeps the URL's path below the folder.
 //
-// Compared against curl on the same list, files served from a local disk (not tmpfs) by a
-// loopback server, e.g.
-//   python3 -c "import http.server as h; h.SimpleHTTPRequestHandler.protocol_version = 'HTTP/1.1';
-//               h.test(h.SimpleHTTPRequestHandler, h.ThreadingHTTPServer, port=8765, bind='127.0.0.1')"
-// and timed as whole processes, this program against
-//   curl --parallel --parallel-max 6 -s --config LIST.curl        (url = ... / output = ... pairs)
-// for many small files, and against `curl -s -o FILE URL && sync` for one large file.
+// Compared against curl on the same list, files served from a local disk (not tmpfs) by the
+// loopback nginx of bench/serve.sh over http or https (the bench's --ca option trusts its
+// throwaway authority), and timed as whole processes, this program against
+//   curl --parallel --parallel-max 6 -s --config LIST.curl && sync     (url = ... / output = ... pairs)
+// for many small files, against `curl -s -o FILE URL && sync` for one large file, and against
+// download_floor (Qt's network stack alone) on the same list.
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "bench/TrustedCa.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -100,7 +102,8 @@ std::map<QString, Subcommand> subcommands()
 int usage(const std::map<QString, Subcommand> &commands)
 {
     QTextStream err(stderr);
-    err << "usage: veltrane_bench <subcommand> [arguments]\n";
+    err << "usage: veltrane_bench [--ca FILE] <subcommand> [arguments]\n"
+           "  --ca FILE: https trusts only the certificate authorities in FILE (a loopback test server)\n";
     for (const auto &[name, command] : commands)
         err << "  " << name << ' ' << command.usage << '\n';
     return 2;
@@ -117,6 +120,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);
+    if (QString error; !takeTrustedCa(args, &error)) {
+        QTextStream(stderr) << error << '\n';
+        return 2;
+    }
     if (args.isEmpty())
         return usage(commands);
     const auto it = commands.find(args.takeFirst());

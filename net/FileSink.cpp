@@ -1,7 +1,6 @@
 #include "net/FileSink.h"
 
 #include "core/AppServices.h"
-#include "core/files/FileSystem.h"
 #include "core/files/SavePathRegistry.h"
 #include "net/DownloadFile.h"
 #include "net/NetLogging.h"
@@ -10,6 +9,7 @@
 #include <QNetworkRequest>
 
 #include <atomic>
+#include <utility>
 
 namespace Net {
 
@@ -19,6 +19,8 @@ namespace {
 // reads on. The network layer holds a bounded read-ahead on top of this.
 constexpr qint64 behindMark = 4 * 1024 * 1024;
 constexpr qint64 caughtUpMark = 1024 * 1024;
+// A body up to this size is kept in memory and written whole when the reply has finished.
+constexpr qint64 wholeBodyLimit = 1024 * 1024;
 
 } // namespace
 
@@ -44,31 +46,71 @@ QByteArray ReplyHead::value(const QByteArray &name) const
     return values.join(", ");
 }
 
-// One transfer's file and what the worker learned while writing it. Shared between the sink
-// and the tasks it queued; the worker writes `error` before it sets `failed`.
+// One transfer's file and what the workers learned while writing it. Shared between the sink
+// and the tasks it queued; a worker writes `error` before it sets `failed`.
 struct FileSink::Output {
     explicit Output(const QString &target) : file(target) {}
 
     DownloadFile file;
-    // Bytes given and not yet taken by the disk, and by the validators.
+    // Bytes given and not yet taken by the disk, and by the validators, while streaming.
     std::atomic<qint64> pendingWrite{0};
     std::atomic<qint64> pendingHash{0};
     std::atomic<bool> failed{false};
     std::atomic<bool> behind{false};
     std::atomic<bool> cancelled{false};
     QString error;
+    // Streamed chunk by chunk through the sink's own worker, not written whole by the writer.
+    bool streamed = false;
 };
+
+// Runs on a worker; false, with the error recorded, when the data did not reach the file.
+bool FileSink::writeOut(Output &output, const QByteArray &data, const QString &target)
+{
+    if (output.cancelled || output.failed)
+        return false;
+    if (auto written = output.file.write(data); !written) {
+        const QString reason = written.error().isEmpty() ? tr("Validators failed") : written.error();
+        output.error = tr("Failed writing into %1: %2").arg(target, reason);
+        qCCritical(taskNetLogC) << output.error;
+        output.failed = true;
+        return false;
+    }
+    return true;
+}
 
 FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}
 
 FileSink::~FileSink()
 {
-    m_hasher.cancel();
-    m_worker.cancel();
-    m_hasher.waitForIdle();
-    m_worker.waitForIdle();
-    m_output.reset(); // an uncommitted file is removed here
+    m_alive.reset();
+    if (m_output)
+        m_output->cancelled = true;
+    if (m_streamWriter) {
+        m_streamWriter->cancel();
+        m_streamWriter->waitForIdle();
+    }
+    // A writer of its own goes with the sink and waits for its task; the job's runs on and
+    // skips what was queued for this sink.
+    if (m_ownWriter) {
+        m_writer->worker().cancel();
+        m_writer->worker().waitForIdle();
+    }
+    m_output.reset(); // an uncommitted file is removed here, or by the last task holding it
     releaseSavePath();
+}
+
+FileWriter &FileSink::writer()
+{
+    if (!m_writer) {
+        m_writer = std::make_shared<FileWriter>();
+        m_ownWriter = true;
+    }
+    return *m_writer;
+}
+
+SerialWorker &FileSink::queueOf(const Output &output)
+{
+    return output.streamed ? *m_streamWriter : writer().worker();
 }
 
 Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
@@ -77,14 +119,16 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     if (!outcome || *outcome == InitOutcome::Satisfied)
         return outcome;
 
-    if (!FS::makeParentFolder(m_filename)) {
+    if (!writer().makeParentFolder(m_filename)) {
         qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
         return Unexpected(tr("Could not create folder"));
     }
 
     discardOutput(); // the body of a redirect, say
+    ++m_generation;
     m_wroteAnyData = false;
     m_unsynced = false;
+    m_body.clear();
     auto output = std::make_shared<Output>(m_filename);
     if (auto opened = output->file.open(); !opened) {
         const QString error = tr("Could not open %1 for writing: %2").arg(m_filename, opened.error());
@@ -93,12 +137,6 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     }
     m_output = std::move(output);
     holdSavePath();
-    // Validators are fed on their worker; their start is queued behind whatever the last
-    // transfer left there.
-    m_hasher.post([validators = validators()] {
-        for (const auto &validator : validators)
-            validator->init();
-    });
     return InitOutcome::Proceed;
 }
 
@@ -114,6 +152,33 @@ Expected<void> FileSink::write(const QByteArray &chunk)
         return {};
 
     m_wroteAnyData = true;
+    if (!m_output->streamed) {
+        if (m_body.size() + chunk.size() <= wholeBodyLimit) {
+            m_body.append(chunk);
+            return {};
+        }
+        startStreaming();
+    }
+    streamChunk(chunk);
+    return {};
+}
+
+void FileSink::startStreaming()
+{
+    m_output->streamed = true;
+    if (!m_streamWriter)
+        m_streamWriter = std::make_unique<SerialWorker>();
+    // The validators start behind whatever the last transfer left on the writer.
+    writer().worker().post([validators = validators()] {
+        for (const auto &validator : validators)
+            validator->init();
+    });
+    if (!m_body.isEmpty())
+        streamChunk(std::exchange(m_body, QByteArray()));
+}
+
+void FileSink::streamChunk(const QByteArray &chunk)
+{
     const qint64 size = chunk.size();
     const qint64 toWrite = m_output->pendingWrite.fetch_add(size) + size;
     const qint64 toHash = m_output->pendingHash.fetch_add(size) + size;
@@ -123,22 +188,15 @@ Expected<void> FileSink::write(const QByteArray &chunk)
         if (caughtUpNow)
             caughtUp();
     };
-    const QString target = m_filename;
-    m_worker.post(
-        [output = m_output, chunk, target] {
-            if (!output->cancelled && !output->failed) {
-                if (auto written = output->file.write(chunk); !written) {
-                    const QString reason = written.error().isEmpty() ? tr("Validators failed") : written.error();
-                    output->error = tr("Failed writing into %1: %2").arg(target, reason);
-                    qCCritical(taskNetLogC) << output->error;
-                    output->failed = true;
-                }
-            }
+    // The sink's own worker drops its answers itself when aborted or destroyed.
+    m_streamWriter->post(
+        [output = m_output, chunk, target = m_filename] {
+            writeOut(*output, chunk, target);
             output->pendingWrite -= chunk.size();
             return stageCaughtUp(*output);
         },
         answer);
-    m_hasher.post(
+    postToWriter(
         [output = m_output, chunk, validators = validators()] {
             if (!output->cancelled) {
                 for (const auto &validator : validators)
@@ -148,7 +206,6 @@ Expected<void> FileSink::write(const QByteArray &chunk)
             return stageCaughtUp(*output);
         },
         answer);
-    return {};
 }
 
 // Each stage counts its chunk off before it looks at the other, so the later of the two sees
@@ -168,15 +225,52 @@ void FileSink::finalize(QNetworkReply &reply, Completion done)
     const ReplyHead head = ReplyHead::of(reply);
     // A reply without a new body (304 Not Modified, 204 No Content) leaves the target as it is.
     const bool newBody = head.status == 200 || head.status == 203 || m_wroteAnyData;
-    // Queued behind the chunks on both workers: when both answered, every chunk is written and
-    // hashed.
+    if (m_output && m_output->streamed) {
+        finalizeStreamed(head, newBody, done);
+        return;
+    }
+    if (!newBody) {
+        // Nothing reached the disk: the answer needs no worker.
+        discardOutput();
+        finalizeCache(head, done);
+        return;
+    }
+    finalizeWhole(head, done);
+}
+
+// One task takes the whole body through the validators and into the file; the verdicts are then
+// asked here and the file is put in place by a second one.
+void FileSink::finalizeWhole(const ReplyHead &reply, const Completion &done)
+{
+    if (!m_output) {
+        done(Unexpected(tr("Failed to commit changes to %1: %2").arg(m_filename, tr("the file is not open"))));
+        return;
+    }
+    postToWriter(
+        [output = m_output, body = std::exchange(m_body, QByteArray()), validators = validators(),
+         target = m_filename] {
+            if (output->cancelled)
+                return false;
+            for (const auto &validator : validators) {
+                validator->init();
+                validator->write(body);
+            }
+            return writeOut(*output, body, target);
+        },
+        [this, output = m_output, reply, done](bool) { afterDrain(output, reply, true, done); });
+}
+
+// Queued behind the chunks on both workers: when both answered, every chunk is written and
+// hashed.
+void FileSink::finalizeStreamed(const ReplyHead &reply, bool newBody, const Completion &done)
+{
     auto waiting = std::make_shared<int>(2);
-    const auto drained = [this, waiting, output = m_output, head, newBody, done](bool) {
+    const auto drained = [this, waiting, output = m_output, reply, newBody, done](bool) {
         if (--*waiting == 0)
-            afterDrain(output, head, newBody, done);
+            afterDrain(output, reply, newBody, done);
     };
-    m_hasher.post([] { return true; }, drained);
-    m_worker.post([] { return true; }, drained);
+    postToWriter([] { return true; }, drained);
+    m_streamWriter->post([] { return true; }, drained);
 }
 
 void FileSink::afterDrain(const std::shared_ptr<Output> &output, const ReplyHead &reply, bool newBody,
@@ -197,18 +291,29 @@ void FileSink::afterDrain(const std::shared_ptr<Output> &output, const ReplyHead
         done(Unexpected(tr("Failed to commit changes to %1: %2").arg(m_filename, tr("the file is not open"))));
         return;
     }
-    // Asked here, with both workers idle: a validator may touch this thread's objects.
+    // Asked here, with the workers done with the body: a validator may touch this thread's
+    // objects.
     if (auto verdict = finalizeValidators(); !verdict) {
         done(verdict); // the following abort drops the temporary file
         return;
     }
-    m_worker.post(
-        [output]() -> Expected<void> {
-            if (output->cancelled)
-                return Unexpected(QString());
-            return output->file.commit();
-        },
-        [this, output, reply, done](const Expected<void> &committed) { afterCommit(output, committed, reply, done); });
+    commit(output, reply, done);
+}
+
+void FileSink::commit(const std::shared_ptr<Output> &output, const ReplyHead &reply, const Completion &done)
+{
+    auto work = [output]() -> Expected<void> {
+        if (output->cancelled)
+            return Unexpected(QString());
+        return output->file.commit();
+    };
+    auto answer = [this, output, reply, done](const Expected<void> &committed) {
+        afterCommit(output, committed, reply, done);
+    };
+    if (output->streamed)
+        m_streamWriter->post(std::move(work), std::move(answer));
+    else
+        postToWriter(std::move(work), std::move(answer));
 }
 
 void FileSink::afterCommit(const std::shared_ptr<Output> &output, const Expected<void> &committed,
@@ -231,11 +336,13 @@ void FileSink::afterCommit(const std::shared_ptr<Output> &output, const Expected
 void FileSink::abort()
 {
     // Chunks not yet taken and answers not yet delivered.
-    m_hasher.cancel();
-    m_worker.cancel();
+    ++m_generation;
+    if (m_streamWriter)
+        m_streamWriter->cancel();
     discardOutput();
+    m_body.clear();
     m_wroteAnyData = false;
-    m_hasher.post([validators = validators()] {
+    writer().worker().post([validators = validators()] {
         for (const auto &validator : validators)
             validator->abort();
     });
@@ -246,8 +353,9 @@ void FileSink::discardOutput()
     if (!m_output)
         return;
     m_output->cancelled = true;
-    // The temporary file goes once the worker is done with it; the target is never touched.
-    m_worker.post([output = std::move(m_output)] { output->file.discard(); });
+    // The temporary file goes once its queue is done with it; the target is never touched.
+    SerialWorker &queue = queueOf(*m_output);
+    queue.post([output = std::move(m_output)] { output->file.discard(); });
     m_output.reset();
     releaseSavePath();
 }

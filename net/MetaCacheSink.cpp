@@ -97,7 +97,7 @@ void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
     // The server confirmed the copy it sent, but the file on disk was changed or only touched
     // since: it is that copy only if its checksum still matches. Hashing a whole file is work
     // for the worker.
-    worker().post([path = filename()] { return md5OfFile(path); },
+    postToWriter([path = filename()] { return md5OfFile(path); },
                   [this, reply, done](const QString &md5) {
                       if (md5.isEmpty() || md5 != m_entry->md5sum()) {
                           // Without validators the next attempt fetches the file whole.

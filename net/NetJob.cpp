@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "net/DownloadFile.h"
+#include "net/FileSink.h"
 
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -46,6 +47,8 @@ bool NetJob::addRequest(Net::Request::Ptr request)
 {
     request->setNetwork(m_network);
     request->setSyncLeftToJob(true);
+    if (auto *fileSink = dynamic_cast<Net::FileSink *>(request->sink()))
+        fileSink->setWriter(m_writer);
     queueSubtask(std::move(request));
     return true;
 }
@@ -95,6 +98,38 @@ void NetJob::executeNextSubTask()
     ConcurrentTask::executeNextSubTask();
 }
 
+// A request whose transfer is over holds no connection: only the transfers count against the
+// limit. Those waiting for the disk are bounded too, so bodies do not pile up in memory behind a
+// slow one.
+bool NetJob::hasFreeSlot() const
+{
+    if (m_running.size() >= 2 * m_limit)
+        return false;
+    int transfers = 0;
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
+        const auto *request = qobject_cast<const Net::Request *>(it.key());
+        if (!request || !request->isTransferOver())
+            ++transfers;
+    }
+    return transfers < m_limit;
+}
+
+void NetJob::connectSubtask(const Task::Ptr &task)
+{
+    ConcurrentTask::connectSubtask(task);
+    if (auto *request = qobject_cast<Net::Request *>(task.get()))
+        connect(request, &Net::Request::transferEnded, this, &NetJob::startNextNow);
+}
+
+// Called by a request whose transfer has just ended: the next one goes out now, not after a
+// round through the event loop. Its end, should it come inside its start, is scheduled as usual.
+void NetJob::startNextNow()
+{
+    if (!isRunning() || m_promptOpen || m_queue.isEmpty() || !hasFreeSlot())
+        return;
+    launchSubtask(m_queue.takeFirst(), StartMode::Now);
+}
+
 // HTTP 404 is final. The attempt counts even when nothing went back into the queue.
 void NetJob::requeueFailed()
 {
@@ -132,6 +167,7 @@ void NetJob::syncThen(std::function<void()> end)
         return;
     }
     setStatus(tr("Writing the downloaded files to disk"));
+    m_shownCounts = {-1, -1, -1}; // the counts' text comes back after the sync
     m_syncWorker.post([files] { return Net::DownloadFile::syncAll(files); },
                       [this, end = std::move(end)](const Expected<void> &synced) {
                           if (!isRunning())
@@ -241,10 +277,15 @@ bool NetJob::abort()
 }
 
 // Unlike the plain composite task, one text for any number of requests, and the progress is
-// only announced, not kept.
+// only announced, not kept. The requests' progress asks for this with every chunk; the text and
+// the announcement are made anew only when a count changed.
 void NetJob::refreshState()
 {
     const int total = totalSize();
+    const std::tuple<int, int, int> counts{int(m_running.size()), int(m_done.size()), total};
+    if (counts == m_shownCounts)
+        return;
+    m_shownCounts = counts;
     emit progress(m_done.size(), total);
     setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)")
                   .arg(m_running.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tasks/ConcurrentTask.h"
+#include "net/FileWriter.h"
 #include "net/Request.h"
 #include "net/SerialWorker.h"
 
@@ -11,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <tuple>
 
 class QNetworkAccessManager;
 
@@ -26,9 +29,10 @@ struct NetJobRetryQuestion {
 // A named set of requests sent through one network access manager, at most N at once. When
 // every request has run and some failed, the failed ones run again by themselves (three
 // attempts in all; HTTP 404 is final); when the job still fails the user may be asked whether
-// to try again. Lives on the GUI thread. Its requests put their files in place without a sync
-// each; before the job reports its end it makes them all durable with one sync of each file
-// system, on a worker.
+// to try again. Lives on the GUI thread. A request whose transfer is over gives its place to the
+// next one at once, while its file is put in place by the job's one file writer (at most N such
+// wait at a time). Its requests put their files in place without a sync each; before the job
+// reports its end it makes them all durable with one sync of each file system, on a worker.
 class NetJob : public ConcurrentTask {
     Q_OBJECT
 
@@ -64,6 +68,8 @@ protected slots:
 
 protected:
     void refreshState() override;
+    bool hasFreeSlot() const override;
+    void connectSubtask(const Task::Ptr &task) override;
 
 private:
     void requeueFailed();
@@ -74,6 +80,7 @@ private:
     // are none. A failed sync fails the job instead.
     void syncThen(std::function<void()> end);
     QStringList unsyncedFolders() const;
+    void startNextNow();
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     int m_attempt = 1;
@@ -81,4 +88,7 @@ private:
     int m_manualRetries = 0;
     bool m_promptOpen = false;
     Net::SerialWorker m_syncWorker;
+    std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
+    // What the status text was last made from: running, done, total.
+    std::tuple<int, int, int> m_shownCounts{-1, -1, -1};
 };

@@ -40,6 +40,8 @@ const QByteArray errorBodyCutNote = QByteArrayLiteral("\n[cut: only the first 4 
 // A redirect or an error reply to a download of known size is no part of the file: its note or
 // error page may be longer than a small file, within this room.
 constexpr qint64 nonFileBodyRoom = 64 * 1024;
+// How often the details text of a running transfer is made anew, in milliseconds.
+constexpr qint64 detailsInterval = 100;
 
 QString userAgent()
 {
@@ -89,9 +91,6 @@ Request::Request(Spec spec)
       m_body(std::move(spec.body))
 {
     setObjectName(spec.name.isEmpty() ? QStringLiteral("BYTES:") + m_url.toString() : spec.name);
-    m_retryTimer.setSingleShot(true);
-    m_retryTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_retryTimer, &QTimer::timeout, this, &Request::sendRequest);
     if (m_options.testFlag(ApiHeaders))
         attachHeaderProxy(std::make_unique<ApiHeaderProxy>(DownloadMeta{}));
 }
@@ -207,7 +206,8 @@ QString Request::logPrefix() const
 // would leave the new run no redirects or waits of its own.
 void Request::executeTask()
 {
-    m_retryTimer.stop();
+    if (m_retryTimer)
+        m_retryTimer->stop();
     m_url = m_originUrl;
     m_bodyDropped = false;
     m_redirectCount = 0;
@@ -259,6 +259,7 @@ void Request::sendRequest()
 
     prepareHeaders(request);
     m_transferStart.start();
+    m_detailsShown.invalidate();
     m_bytesAtStart = 0;
     m_readPaused = false;
 
@@ -347,7 +348,9 @@ void Request::adoptReply(QNetworkReply *reply)
     m_hadReply = true;
     m_replyBodyBytes = 0;
     reply->setReadBufferSize(readBufferSize);
-    connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
+    // These two send no body.
+    if (operation() != Operation::Get && operation() != Operation::Head)
+        connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
     connect(reply, &QNetworkReply::finished, this, &Request::downloadFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &Request::downloadError);
@@ -355,9 +358,16 @@ void Request::adoptReply(QNetworkReply *reply)
     connect(reply, &QNetworkReply::readyRead, this, &Request::downloadReadyRead);
 }
 
+// The details text is made at most every tenth of a second, from the first tenth on: a person
+// reads no faster, and a small file is done before.
 void Request::onProgress(qint64 bytesSoFar, qint64 total)
 {
-    setDetails(progressDetails(bytesSoFar - m_bytesAtStart, total, m_transferStart.nsecsElapsed() / 1000000));
+    const qint64 elapsedMs = m_transferStart.elapsed();
+    if (elapsedMs >= detailsInterval
+        && (!m_detailsShown.isValid() || m_detailsShown.hasExpired(detailsInterval))) {
+        m_detailsShown.start();
+        setDetails(progressDetails(bytesSoFar - m_bytesAtStart, total, elapsedMs));
+    }
     setProgress(bytesSoFar, total);
 }
 
@@ -520,7 +530,13 @@ void Request::scheduleRetry(qint64 waitSeconds)
     }
     qCDebug(m_logCategory) << logPrefix() << "Retyring Request in" << waitSeconds << "seconds";
     setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(waitSeconds)));
-    m_retryTimer.start(std::chrono::milliseconds(waitSeconds * m_secondLength.count()));
+    if (!m_retryTimer) {
+        m_retryTimer = std::make_unique<QTimer>();
+        m_retryTimer->setSingleShot(true);
+        m_retryTimer->setTimerType(Qt::CoarseTimer);
+        connect(m_retryTimer.get(), &QTimer::timeout, this, &Request::sendRequest);
+    }
+    m_retryTimer->start(std::chrono::milliseconds(waitSeconds * m_secondLength.count()));
 }
 
 void Request::sslErrors(const QList<QSslError> &errors)
@@ -610,7 +626,7 @@ void Request::releaseReply()
 
 void Request::handleFinishedReply()
 {
-    if (m_retryTimer.isActive())
+    if (m_retryTimer && m_retryTimer->isActive())
         return; // a rate-limit retry is pending
     // A run whose outcome is settled (aborted, failed, or taking its local copy) follows no
     // redirect, not even to refuse it: it ends below as it stands, and the sink drops what it
@@ -664,6 +680,8 @@ void Request::finishTransfer()
     // end of this request (which ends the sink) means no answer.
     m_finalizing = true;
     m_sink->finalize(*m_reply, [this](const Expected<void> &verdict) { finalized(verdict); });
+    if (isTransferOver())
+        emit transferEnded();
 }
 
 void Request::finalized(const Expected<void> &verdict)
@@ -703,7 +721,8 @@ void Request::syncThenSucceed(const QString &file)
 
 bool Request::abort()
 {
-    m_retryTimer.stop();
+    if (m_retryTimer)
+        m_retryTimer->stop();
     m_outcome = Outcome::Aborted;
     if (!m_reply || m_reply->isFinished()) {
         // The body may still be on its way to the disk; it does not replace the target.

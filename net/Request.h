@@ -124,11 +124,18 @@ public:
 
     bool hasSeveralSteps() const override { return false; }
     bool isAbortable() const override { return true; }
+    // The reply has finished and the sink is putting its body in place; the request ends when
+    // it has. The transfer holds no connection any more.
+    bool isTransferOver() const { return isRunning() && m_finalizing; }
 
     static QByteArray verb(Operation operation);
     // "<so far> / <total>", a line break, then the speed and the remaining time; the remaining
     // time is "unknown" while the total or the speed is.
     static QString progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs);
+
+signals:
+    // The transfer is over and the request waits for its sink (isTransferOver()).
+    void transferEnded();
 
 public slots:
     bool abort() override;
@@ -191,7 +198,9 @@ private:
     QUrl m_originUrl; // the address the request was made for, before any redirect
     std::vector<std::unique_ptr<HeaderProxy>> m_headerProxies;
     int m_retryCount = 0;
-    QTimer m_retryTimer;
+    std::unique_ptr<QTimer> m_retryTimer; // made for the first rate-limit wait
+    // When the details text was last made: the text of a quick transfer is never seen.
+    QElapsedTimer m_detailsShown;
     int m_redirectCount = 0;
     // What the request was made with; every start begins from them again.
     const Operation m_operation;

@@ -20,7 +20,7 @@ namespace Net {
 // init() once before anything is sent; write() with each chunk; finalize() once when the
 // transfer ended without an error; abort() after any failure, abort or accepted local copy
 // that follows a successful init(). Driven from the request's thread; a sink that writes files
-// does the writing, hashing and renaming on a worker of its own.
+// does the writing, hashing and renaming on workers.
 class Sink {
 public:
     enum class InitOutcome {

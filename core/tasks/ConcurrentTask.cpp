@@ -85,7 +85,7 @@ void ConcurrentTask::executeNextSubTask()
 {
     if (!isRunning())
         return;
-    if (m_running.size() >= m_limit)
+    if (!hasFreeSlot())
         return;
     if (!m_queue.isEmpty()) {
         launchSubtask(m_queue.takeFirst());
@@ -119,7 +119,7 @@ void ConcurrentTask::endWithOutcome()
         emitFailed(tr("Multiple subtasks failed\n%1").arg(reasons.join(QLatin1Char('\n'))));
 }
 
-void ConcurrentTask::launchSubtask(Task::Ptr task)
+void ConcurrentTask::launchSubtask(Task::Ptr task, StartMode mode)
 {
     connectSubtask(task);
     m_running.insert(task.get(), task);
@@ -129,6 +129,10 @@ void ConcurrentTask::launchSubtask(Task::Ptr task)
     m_stepRecords.insert(record->uuid, record);
 
     refreshState();
+    if (mode == StartMode::Now) {
+        task->start();
+        return;
+    }
     // An abort may come between this launch and the queued start; a subtask whose composite
     // has ended by then never starts.
     QMetaObject::invokeMethod(

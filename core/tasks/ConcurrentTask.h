@@ -9,8 +9,9 @@
 
 // A task made of subtasks, queued before the start, of which at most `limit` run at once. It
 // ends when every subtask has ended: it succeeds when none failed and fails with the collected
-// reasons otherwise. Every scheduling step and every subtask start goes through the event loop,
-// so a subtask that ends inside its own start never re-enters the scheduler.
+// reasons otherwise. Every scheduling step goes through the event loop, and so does every subtask
+// start unless a subclass asks for it at once, so a subtask that ends inside its own start never
+// re-enters the scheduler.
 class ConcurrentTask : public Task {
     Q_OBJECT
 
@@ -41,9 +42,15 @@ protected slots:
     void subTaskProgress(Task::Ptr task, qint64 current, qint64 total);
 
 protected:
+    enum class StartMode { Queued, Now };
+
     // Recomputes the status text and, with more than one subtask, the progress.
     virtual void refreshState();
-    void launchSubtask(Task::Ptr task);
+    // Whether another subtask may be launched now.
+    virtual bool hasFreeSlot() const { return m_running.size() < m_limit; }
+    // A subtask started now must not end inside its start: its end would re-enter the caller.
+    void launchSubtask(Task::Ptr task, StartMode mode = StartMode::Queued);
+    virtual void connectSubtask(const Task::Ptr &task);
     void scheduleNextSubTask();
 
     // Queued + running + done.
@@ -57,6 +64,5 @@ protected:
     int m_limit;
 
 private:
-    void connectSubtask(const Task::Ptr &task);
     void endWithOutcome();
 };

@@ -5,8 +5,10 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
+#include "tests/net/BlockingValidator.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 #include <QSignalSpy>
 
@@ -30,6 +32,7 @@ private slots:
     void retryInPromptStartsFreshSeries();
     void noPromptWhenSwitchedOff();
     void runsAtMostLimitAtOnce();
+    void nextTransferStartsWhileFileIsWritten();
     void limitFromConstructor_data();
     void limitFromConstructor();
     void abortWithQueueEndsOnceAborted();
@@ -292,6 +295,32 @@ void NetJobTest::runsAtMostLimitAtOnce()
     m_server->releaseStalled();
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+}
+
+// A request whose body is still on its way to the disk holds no connection: the next one is sent
+// meanwhile, and the job still ends only once every file is in place.
+void NetJobTest::nextTransferStartsWhileFileIsWritten()
+{
+    m_server->on(QStringLiteral("/first"), Reply::ok("one"));
+    m_server->on(QStringLiteral("/second"), Reply::ok("two"));
+    auto disk = std::make_shared<BlockingValidator>();
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get(), 1);
+    auto first = Request::makeFileDownload(m_server->url("/first"), fileFor("/first"));
+    first->sink()->attachValidator(disk);
+    job->addRequest(first);
+    job->addRequest(Request::makeFileDownload(m_server->url("/second"), fileFor("/second")));
+    TaskEndRecorder recorder(job.get());
+    job->start();
+
+    QTRY_COMPARE(m_server->requests().size(), 2);
+    QVERIFY(first->isRunning());
+    QVERIFY(!recorder.ended());
+    disk->open();
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(TestFiles::read(fileFor("/first")), QByteArray("one"));
+    QCOMPARE(TestFiles::read(fileFor("/second")), QByteArray("two"));
 }
 
 void NetJobTest::limitFromConstructor_data()
