@@ -53,6 +53,8 @@ int run(int &argc, char **argv)
     Application::setIdentity();
     if (CommandLineOptions::asksForHelpOrVersion(argumentList(argc, argv)))
         return answerHelpOrVersion(argc, argv);
+    // The start-up reads the built-in icon themes and instance icons from the bundles.
+    ResourceBundles::registerAll();
     Application app(argc, argv);
     switch (app.status()) {
     case Application::Failed:
@@ -63,8 +65,6 @@ int run(int &argc, char **argv)
     case Application::Ready:
         break;
     }
-    // Nothing in the start-up may depend on resources; everything shown from here on finds them.
-    ResourceBundles::registerAll();
     return app.exec();
 }
 

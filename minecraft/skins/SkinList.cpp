@@ -1,5 +1,6 @@
 #include "minecraft/skins/SkinList.h"
 
+#include "core/FileDrops.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
@@ -393,13 +394,10 @@ bool SkinList::dropMimeData(const QMimeData *data, Qt::DropAction action, int ro
     Q_UNUSED(row)
     Q_UNUSED(column)
     Q_UNUSED(parent)
-    if (action == Qt::IgnoreAction)
-        return true;
-    if (!data || action != Qt::CopyAction || !data->hasUrls())
+    const auto files = FileDrops::localFiles(data, action);
+    if (!files)
         return false;
-    const QList<QUrl> urls = data->urls();
-    for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            addSkinFile(url.toLocalFile());
+    for (const QString &file : *files)
+        addSkinFile(file);
     return true;
 }
