@@ -55,7 +55,8 @@ bool JavaInstall::operator==(const JavaInstall &other) const
     return arch == other.arch && version == other.version && path == other.path;
 }
 
+// Equality is exact while the order ignores case, so "neither less nor equal" is not "greater".
 bool JavaInstall::operator>(const JavaInstall &other) const
 {
-    return !(*this < other) && !(*this == other);
+    return other < *this;
 }

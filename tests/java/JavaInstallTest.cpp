@@ -64,6 +64,30 @@ private slots:
         QVERIFY(!(a < b) && !(a > b));
     }
 
+    // Installs the order ties (names that differ only in case) are not greater either way round,
+    // or a sort by greater would see each above the other.
+    void greaterIsLessTurnedRound_data()
+    {
+        QTest::addColumn<QStringList>("first"); // arch, version, path
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("path in another case")
+            << QStringList{"amd64", "17", "/jdk/bin/java"} << QStringList{"amd64", "17", "/JDK/bin/java"};
+        QTest::newRow("architecture in another case")
+            << QStringList{"amd64", "17", "/jdk/bin/java"} << QStringList{"AMD64", "17", "/jdk/bin/java"};
+        QTest::newRow("ordered") << QStringList{"amd64", "8", "/a"} << QStringList{"amd64", "17", "/a"};
+    }
+
+    void greaterIsLessTurnedRound()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        const JavaInstall a(JavaVersionInfo(first[1]), first[0], first[2], true);
+        const JavaInstall b(JavaVersionInfo(second[1]), second[0], second[2], true);
+        QCOMPARE(a > b, b < a);
+        QCOMPARE(b > a, a < b);
+        QVERIFY(!(a > b && b > a));
+    }
+
     void otherEntriesCompareByName()
     {
         const JavaInstall install(JavaVersionInfo("17"), "amd64", "/jdk/bin/java", true);
