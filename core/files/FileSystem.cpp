@@ -21,11 +21,6 @@ namespace FS {
 
 namespace {
 
-QString fileSystemTr(const char *text)
-{
-    return QCoreApplication::translate("FS", text);
-}
-
 std::filesystem::path toStdPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -113,7 +108,7 @@ QString mergeEntry(const std::filesystem::directory_entry &entry, const std::fil
     if (error)
         return QString::fromStdString(error.message());
     if (!isWithin(folder, root))
-        return fileSystemTr("%1 leads out of the target folder").arg(fromStdPath(place.parent_path()));
+        return translated("%1 leads out of the target folder").arg(fromStdPath(place.parent_path()));
 
     const std::filesystem::path dest = folder / place.filename();
     if (std::filesystem::is_directory(status))
@@ -182,16 +177,16 @@ Expected<void> writeBytes(const QString &path, const QByteArray &data)
 {
     const QDir folder = QFileInfo(path).dir();
     if (!folder.mkpath(QStringLiteral(".")))
-        return Unexpected(fileSystemTr("Unable to create folder %1 (%2)").arg(folder.dirName(), folder.absolutePath()));
+        return Unexpected(translated("Unable to create folder %1 (%2)").arg(folder.dirName(), folder.absolutePath()));
 
     // Until commit() the old content of the target stays; an early return drops the new one.
     TSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Unexpected(fileSystemTr("Couldn't open %1 for writing: %2").arg(path, file.errorString()));
+        return Unexpected(translated("Couldn't open %1 for writing: %2").arg(path, file.errorString()));
     if (file.write(data) != data.size())
-        return Unexpected(fileSystemTr("Error writing data to %1: %2").arg(path, file.errorString()));
+        return Unexpected(translated("Error writing data to %1: %2").arg(path, file.errorString()));
     if (!file.commit())
-        return Unexpected(fileSystemTr("Error while committing data to %1: %2").arg(path, file.errorString()));
+        return Unexpected(translated("Error while committing data to %1: %2").arg(path, file.errorString()));
     return {};
 }
 
@@ -199,17 +194,17 @@ Expected<QByteArray> readBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Unexpected(fileSystemTr("Unable to open %1 for reading: %2").arg(path, file.errorString()));
+        return Unexpected(translated("Unable to open %1 for reading: %2").arg(path, file.errorString()));
 
     // One read into a buffer of the file's size. A file larger than a byte array can hold is
     // refused rather than read in part.
     const qint64 size = file.size();
     if (size > qint64(std::numeric_limits<qsizetype>::max() / 2))
-        return Unexpected(fileSystemTr("Error reading data from %1: %2").arg(path, fileSystemTr("the file is too large")));
+        return Unexpected(translated("Error reading data from %1: %2").arg(path, translated("the file is too large")));
     QByteArray data(qsizetype(size), Qt::Uninitialized);
     const qint64 read = size > 0 ? file.read(data.data(), size) : 0;
     if (read != size)
-        return Unexpected(fileSystemTr("Error reading data from %1: %2").arg(path, file.errorString()));
+        return Unexpected(translated("Error reading data from %1: %2").arg(path, file.errorString()));
     return data;
 }
 
@@ -260,7 +255,7 @@ QString unusedPath(const QString &path)
 Expected<QString> confinedPath(const QString &base, const QString &relative)
 {
     const auto refuse = [&relative](const char *why) {
-        return Unexpected(fileSystemTr("Refusing the path \"%1\": %2").arg(relative, fileSystemTr(why)));
+        return Unexpected(translated("Refusing the path \"%1\": %2").arg(relative, translated(why)));
     };
     if (relative.contains(QChar(u'\0')))
         return refuse("it contains a NUL character");

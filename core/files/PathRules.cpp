@@ -9,12 +9,12 @@
 
 namespace FS {
 
-namespace {
-
-QString pathRulesTr(const char *text)
+QString translated(const char *text)
 {
     return QCoreApplication::translate("FS", text);
 }
+
+namespace {
 
 // Calls visit with each part of path between the separators, skipping empty and "." parts;
 // stops at the first part visit refuses. Whether every part was taken.
@@ -86,7 +86,7 @@ Expected<QString> setAside(const QString &path, const QString &aside)
     const QString kept = unusedPath(aside);
     QFile file(path);
     if (!file.rename(kept))
-        return Unexpected(pathRulesTr("%1 could not be renamed to %2: %3").arg(path, kept, file.errorString()));
+        return Unexpected(translated("%1 could not be renamed to %2: %3").arg(path, kept, file.errorString()));
     return kept;
 }
 

@@ -9,6 +9,9 @@
 // makes way for a new one.
 namespace FS {
 
+// The text in the translation context every file helper's messages share ("FS").
+QString translated(const char *text);
+
 // Whether something takes up the name: a file, a folder or a link, also one that leads nowhere.
 bool entryExists(const QString &path);
 

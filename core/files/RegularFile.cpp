@@ -1,20 +1,11 @@
 #include "core/files/RegularFile.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace FS {
-
-namespace {
-
-QString regularFileTr(const char *text)
-{
-    return QCoreApplication::translate("FS", text);
-}
-
-} // namespace
 
 // The look comes before the open: an open of a named pipe would already wait for a writer.
 Expected<void> checkRegularFile(const QString &path)
@@ -22,7 +13,7 @@ Expected<void> checkRegularFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || info.isFile())
         return {};
-    return Unexpected(regularFileTr("Unable to open %1 for reading: %2").arg(path, regularFileTr("it is no regular file")));
+    return Unexpected(translated("Unable to open %1 for reading: %2").arg(path, translated("it is no regular file")));
 }
 
 Expected<QByteArray> readRegularFile(const QString &path)
