@@ -1,0 +1,244 @@
+#include "client/ClientManager.h"
+
+#include "client/ClientSyncTask.h"
+#include "core/files/FileSystem.h"
+#include "minecraft/instances/BaseInstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+QString clientFileSyncTr(const char *text)
+{
+    return QCoreApplication::translate("ClientManager", text);
+}
+
+void failSync(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString statePath(BaseInstance *instance)
+{
+    return FS::joinPaths(instance->gameFolder(), QStringLiteral(".veltrane/state.json"));
+}
+
+QString cleanedRelative(const QString &path)
+{
+    return QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+// The nearest part of the path that exists: a link among them is followed by whatever opens the
+// path, so that is where containment is judged.
+QString nearestExisting(QString path)
+{
+    while (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
+QByteArray recordedDigest(const QJsonObject &state, const QString &path)
+{
+    return state.value(QStringLiteral("sha256")).toObject().value(path).toString().toLatin1();
+}
+
+} // namespace
+
+namespace ClientManager {
+
+bool isSafeRelativePath(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.startsWith(QLatin1Char('\\')))
+        return false;
+    // "\" separates folders on Windows: it is a separator here on every system, so that no text
+    // climbs out on one system and not on another.
+    const QString cleaned = cleanedRelative(path);
+    if (cleaned.size() >= 2 && cleaned.at(1) == QLatin1Char(':'))
+        return false;
+    return cleaned != QLatin1String("..") && !cleaned.startsWith(QLatin1String("../")) &&
+           !cleaned.contains(QLatin1String("/../")) && cleaned != QLatin1String(".") && !cleaned.startsWith(QLatin1Char('/'));
+}
+
+bool containedPath(const QString &gameFolder, const QString &path, QString &target, QString *error)
+{
+    if (!isSafeRelativePath(path)) {
+        failSync(error, clientFileSyncTr("Unsafe Veltrane manifest path: %1").arg(path));
+        return false;
+    }
+    const QString folder = QFileInfo(gameFolder).absoluteFilePath();
+    const auto confined = FS::confinedPath(folder, cleanedRelative(path));
+    if (!confined) {
+        failSync(error, clientFileSyncTr("Unsafe Veltrane manifest path: %1").arg(path));
+        return false;
+    }
+    // The game folder may not exist yet; whatever exists of the path must lie inside it once
+    // links are resolved.
+    const QString existing = nearestExisting(*confined);
+    const QString canonicalFolder = QFileInfo(nearestExisting(folder)).canonicalFilePath();
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const bool folderExists = QFileInfo::exists(folder);
+    const bool inside = !canonical.isEmpty() &&
+                        (folderExists ? FS::isAtOrBelow(canonical, QFileInfo(folder).canonicalFilePath())
+                                      : canonical == canonicalFolder);
+    if (!inside) {
+        failSync(error, clientFileSyncTr("Unsafe Veltrane manifest path: %1 leads outside the game folder").arg(path));
+        return false;
+    }
+    target = *confined;
+    return true;
+}
+
+bool readClientFolderFile(const QString &source, QByteArray &bytes, QString *error)
+{
+    QString name = source;
+    if (name.startsWith(QLatin1String("bundled:")))
+        name = name.mid(8);
+    for (const QString &folder : clientFolders()) {
+        QString candidate;
+        if (!containedPath(folder, name, candidate)) {
+            failSync(error, clientFileSyncTr("Unsafe bundled Veltrane file: %1").arg(name));
+            return false;
+        }
+        if (!QFileInfo::exists(candidate))
+            continue;
+        QFile file(candidate);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failSync(error, clientFileSyncTr("Could not open bundled Veltrane file %1: %2").arg(candidate, file.errorString()));
+            return false;
+        }
+        bytes = file.readAll();
+        return true;
+    }
+    failSync(error, clientFileSyncTr("Bundled Veltrane file was not found: %1").arg(name));
+    return false;
+}
+
+QByteArray fileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+QByteArray expectedSha256(const ClientFileEntry &entry)
+{
+    return entry.sha256.trimmed().toLower();
+}
+
+bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const QByteArray &content,
+                 const QJsonObject &previousState, QString *error)
+{
+    QString target;
+    if (!containedPath(gameFolder, entry.path, target, error))
+        return false;
+    const QByteArray expected = expectedSha256(entry);
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    if (!expected.isEmpty() && digest != expected) {
+        failSync(error, clientFileSyncTr("SHA-256 mismatch for %1").arg(entry.path));
+        return false;
+    }
+
+    // A file that is not the one an earlier synchronisation put there is the user's own.
+    if (QFileInfo::exists(target)) {
+        const QByteArray present = fileSha256(target);
+        const QByteArray recorded = recordedDigest(previousState, entry.path);
+        if (present != digest && (recorded.isEmpty() || present != recorded)) {
+            const QString backup = FS::unusedPath(target + QStringLiteral(".bak"));
+            if (!QFile::rename(target, backup)) {
+                failSync(error, clientFileSyncTr("Could not keep a copy of %1 before replacing it").arg(target));
+                return false;
+            }
+        }
+    }
+
+    FS::makeParentFolder(target);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        failSync(error, clientFileSyncTr("Could not write %1: %2").arg(target, file.errorString()));
+        return false;
+    }
+    if (file.write(content) != content.size() || !file.commit()) {
+        failSync(error, clientFileSyncTr("Could not save %1").arg(target));
+        return false;
+    }
+    return true;
+}
+
+QJsonObject readState(BaseInstance *instance)
+{
+    QFile file(statePath(instance));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed)
+{
+    QJsonArray files;
+    QJsonObject digests;
+    for (const auto &[path, digest] : installed) {
+        files.append(path);
+        if (!digest.isEmpty())
+            digests.insert(path, QString::fromLatin1(digest));
+    }
+    QJsonObject state;
+    state.insert(QStringLiteral("channel"), channel.id);
+    state.insert(QStringLiteral("version"), channel.version);
+    state.insert(QStringLiteral("minecraft"), channel.minecraft);
+    state.insert(QStringLiteral("fabricLoader"), channel.fabricLoader);
+    state.insert(QStringLiteral("files"), files);
+    state.insert(QStringLiteral("sha256"), digests);
+
+    const QString path = statePath(instance);
+    FS::makeParentFolder(path);
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+void removeStaleFiles(BaseInstance *instance, const QJsonObject &previousState, const QStringList &kept)
+{
+    const QString gameFolder = instance->gameFolder();
+    const QJsonArray files = previousState.value(QStringLiteral("files")).toArray();
+    for (const QJsonValue &value : files) {
+        const QString path = value.toString();
+        if (path.isEmpty() || kept.contains(path))
+            continue;
+        QString target;
+        if (!containedPath(gameFolder, path, target))
+            continue;
+        const QByteArray recorded = recordedDigest(previousState, path);
+        if (recorded.isEmpty() || fileSha256(target) != recorded)
+            continue;
+        QFile::remove(target);
+    }
+}
+
+Task::Ptr syncClientFiles(BaseInstance *instance, bool force)
+{
+    return makeShared<ClientSyncTask>(instance,
+                                      force ? ClientSyncTask::Mode::Repair : ClientSyncTask::Mode::Update);
+}
+
+Task::Ptr ensureManaged(BaseInstance *instance)
+{
+    return makeShared<ClientSyncTask>(instance, ClientSyncTask::Mode::BeforeLaunch);
+}
+
+} // namespace ClientManager
