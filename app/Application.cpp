@@ -13,6 +13,7 @@
 #include "app/updater/TarvoExternalUpdater.h"
 #include "app/translations/TranslationsModel.h"
 #include "app/updater/UpdateMarkers.h"
+#include "client/ClientManager.h"
 #include "core/BuildInfo.h"
 #include "ui/DesktopLaunchWindows.h"
 #include "ui/DesktopShell.h"
@@ -186,8 +187,10 @@ Application::~Application()
     InstancePrompter::install(nullptr);
     LaunchWindows::install(nullptr);
     // The factory refers to this object.
-    if (m_launchFactoryInstalled)
+    if (m_launchFactoryInstalled) {
         LaunchControllerInterface::setFactory({});
+        LaunchController::setManagedClientCheck({});
+    }
 }
 
 void Application::setIdentity()
@@ -494,6 +497,8 @@ void Application::installLaunchController()
     if (LaunchControllerInterface::hasFactory())
         return;
     m_launchFactoryInstalled = true;
+    // Every launch of a managed instance brings its client files in step first.
+    LaunchController::setManagedClientCheck([](BaseInstance *instance) { return ClientManager::ensureManaged(instance); });
     LaunchControllerInterface::setFactory([this](const LaunchRequest &request) {
         QPointer<BaseInstance> instance = request.instance;
         auto dialogs = std::make_unique<WidgetLaunchDialogs>([this, instance](const QString &page) {

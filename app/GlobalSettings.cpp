@@ -237,6 +237,7 @@ void registerServices(SettingsObject &settings)
     registerAddressOverride(settings, {QStringLiteral("MetaURLOverride")});
     registerAddressOverride(settings, {QStringLiteral("ResourceURLOverride"), QStringLiteral("ResourceURL")});
     registerAddressOverride(settings, {QStringLiteral("LegacyFMLLibsURLOverride")});
+    registerAddressOverride(settings, {QStringLiteral("VeltraneManifestUrl")});
 
     registerRows(settings, {
         {{"MetaRefreshOnLaunch"}, true},

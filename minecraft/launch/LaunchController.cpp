@@ -49,7 +49,14 @@ LaunchController::LaunchController(LaunchRequest request, std::unique_ptr<Launch
 {
 }
 
-LaunchController::~LaunchController() = default;
+LaunchController::~LaunchController()
+{
+    // The check must not go on writing the instance's files for a launch nobody waits for.
+    if (m_managedCheck) {
+        disconnect(m_managedCheck.get(), nullptr, this, nullptr);
+        m_managedCheck->abort();
+    }
+}
 
 void LaunchController::setParentWidget(QWidget *widget)
 {
@@ -265,33 +272,70 @@ std::optional<QString> LaunchController::askOfflineName(const QString &proposal)
     return name;
 }
 
-Expected<void> LaunchController::ensureManaged()
+bool LaunchController::startManagedCheck()
 {
-    if (const ManagedClientCheck &check = installedManagedClientCheck())
-        return check(instance());
-    if (!instance()->settingsObject()->value(QStringLiteral("VeltraneManaged")).toBool())
-        return {};
-    // Launching a managed instance whose files nobody brought up to date would run whatever
-    // happens to be there.
-    return Unexpected(tr("The client files of the managed instance %1 cannot be brought up to date in this "
-                         "version.")
-                          .arg(instance()->instanceName()));
+    const ManagedClientCheck &check = installedManagedClientCheck();
+    if (!check) {
+        if (!instance()->settingsObject()->value(QStringLiteral("VeltraneManaged")).toBool())
+            return false;
+        // Launching a managed instance whose files nobody brought up to date would run whatever
+        // happens to be there.
+        failManagedCheck(tr("The client files of the managed instance %1 cannot be brought up to date in this "
+                            "version.")
+                             .arg(instance()->instanceName()));
+        return true;
+    }
+    m_managedCheck = check(instance());
+    if (!m_managedCheck)
+        return false;
+    Task *task = m_managedCheck.get();
+    connect(task, &Task::succeeded, this, [this] {
+        m_managedCheck.reset();
+        if (isRunning())
+            continueLaunch();
+    });
+    connect(task, &Task::failed, this, [this](const QString &reason) {
+        m_managedCheck.reset();
+        if (isRunning())
+            failManagedCheck(reason);
+    });
+    connect(task, &Task::aborted, this, [this] {
+        m_managedCheck.reset();
+        if (isRunning())
+            emitAborted();
+    });
+    task->start();
+    return true;
+}
+
+void LaunchController::failManagedCheck(const QString &reason)
+{
+    m_dialogs->showCritical(tr("Veltrane Client update failed"), reason);
+    emitFailed(reason);
+}
+
+// The dialogs, and the managed-client check, gave the user time to move or remove the folder;
+// the object was kept, but a launch would make the folder again.
+bool LaunchController::failIfVanished()
+{
+    if (instance() && instance()->status() != BaseInstance::Status::Vanished)
+        return false;
+    emitFailed(tr("The instance %1 was moved or removed while its launch was being prepared.").arg(m_instanceName));
+    return true;
 }
 
 void LaunchController::launchInstance()
 {
-    // The dialogs gave the user time to move or remove the folder; the object was kept, but a
-    // launch would make the folder again.
-    if (!instance() || instance()->status() == BaseInstance::Status::Vanished) {
-        emitFailed(tr("The instance %1 was moved or removed while its launch was being prepared.")
-                       .arg(m_instanceName));
+    if (failIfVanished())
         return;
-    }
-    if (const Expected<void> managed = ensureManaged(); !managed) {
-        m_dialogs->showCritical(tr("Veltrane Client update failed"), managed.error());
-        emitFailed(managed.error());
+    if (!startManagedCheck())
+        continueLaunch();
+}
+
+void LaunchController::continueLaunch()
+{
+    if (failIfVanished())
         return;
-    }
     if (!instance()->settingsObject()->reload()) {
         const QString text = tr("Couldn't load the instance profile.");
         m_dialogs->showCritical(tr("Error!"), text);
@@ -417,6 +461,8 @@ void LaunchController::onFailed(const QString &reason)
 
 bool LaunchController::abort()
 {
+    if (m_managedCheck)
+        return m_managedCheck->abort();
     if (!m_launcher)
         return true;
     if (!m_launcher->canAbort())

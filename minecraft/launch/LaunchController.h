@@ -25,9 +25,9 @@ class LaunchController : public LaunchControllerInterface {
     Q_OBJECT
 
 public:
-    // Keeps the client files of a managed instance in step before it launches; an error text on
-    // failure.
-    using ManagedClientCheck = std::function<Expected<void>(BaseInstance *instance)>;
+    // Gives the task that keeps a managed instance's client files in step before it launches;
+    // the controller starts it and goes on when it succeeds. Null: nothing to do.
+    using ManagedClientCheck = std::function<Task::Ptr(BaseInstance *instance)>;
 
     LaunchController(LaunchRequest request, std::unique_ptr<LaunchDialogs> dialogs);
     ~LaunchController() override;
@@ -69,7 +69,12 @@ private:
     std::optional<QString> askOfflineName(const QString &proposal);
     void launchInstance();
     void addFrontSteps(LaunchTask *launcher);
-    Expected<void> ensureManaged();
+    // Starts the managed-client check; false when none runs and the launch goes on at once.
+    bool startManagedCheck();
+    void failManagedCheck(const QString &reason);
+    void continueLaunch();
+    // Fails the launch when the instance went away meanwhile.
+    bool failIfVanished();
     void showProfilerWaitDialog(const QString &message);
     void onProfilerAbort(const QString &message);
     void failProfilerStart();
@@ -83,4 +88,5 @@ private:
     std::shared_ptr<AuthSession> m_session;
     QPointer<LaunchTask> m_launcher; // not owned; the instance keeps it
     QPointer<BaseProfiler> m_profiler; // owned (child)
+    Task::Ptr m_managedCheck;
 };

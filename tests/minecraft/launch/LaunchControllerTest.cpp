@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -228,6 +229,37 @@ QStringList logLines(LaunchTask *task)
     return lines;
 }
 
+// The managed-client check as a task that ends later, as the test says, or runs until aborted.
+class ScriptedCheck : public Task {
+public:
+    enum class Outcome { Succeed, Fail, Hold };
+
+    explicit ScriptedCheck(Outcome outcome) : m_outcome(outcome) {}
+
+    bool abort() override
+    {
+        if (isRunning())
+            emitAborted();
+        return true;
+    }
+
+protected:
+    void executeTask() override
+    {
+        if (m_outcome == Outcome::Hold)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_outcome == Outcome::Succeed)
+                emitSucceeded();
+            else
+                emitFailed(QStringLiteral("Cannot write client.jar: disk full"));
+        });
+    }
+
+private:
+    Outcome m_outcome;
+};
+
 // One launch with everything a controller talks to: services, accounts, an instance and the
 // scripted dialogs, which the controller owns once made.
 struct Launch {
@@ -303,7 +335,9 @@ private slots:
     void logStartsWithVersionAndMode();
     void preparationFailures_data();
     void preparationFailures();
-    void managedInstanceUsesTheInstalledCheck();
+    void managedInstanceWaitsForTheInstalledCheck_data();
+    void managedInstanceWaitsForTheInstalledCheck();
+    void abortingDuringTheCheckEndsOnce();
     void showsTheConsole_data();
     void showsTheConsole();
     void abortAsksBeforeKilling_data();
@@ -651,23 +685,67 @@ void LaunchControllerTest::preparationFailures()
     QVERIFY(!launch.instance.isRunning());
 }
 
-void LaunchControllerTest::managedInstanceUsesTheInstalledCheck()
+void LaunchControllerTest::managedInstanceWaitsForTheInstalledCheck_data()
 {
+    QTest::addColumn<QString>("check"); // "none": the check has nothing to run
+    QTest::addColumn<QStringList>("ended");
+    QTest::addColumn<QString>("shown"); // a journal entry; empty: none
+
+    QTest::newRow("check succeeds") << "succeed" << TaskEndRecorder::endedWith("succeeded") << "";
+    QTest::newRow("nothing to check") << "none" << TaskEndRecorder::endedWith("succeeded") << "";
+    QTest::newRow("check fails") << "fail" << TaskEndRecorder::endedWith("failed")
+                                 << "critical:Veltrane Client update failed|Cannot write client.jar: disk full";
+}
+
+void LaunchControllerTest::managedInstanceWaitsForTheInstalledCheck()
+{
+    QFETCH(QString, check);
+    QFETCH(QStringList, ended);
+    QFETCH(QString, shown);
+
     Launch launch;
     launch.request.account = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
     launch.setInstanceSetting(QStringLiteral("VeltraneManaged"), true);
     BaseInstance *checked = nullptr;
-    LaunchController::setManagedClientCheck([&checked](BaseInstance *instance) -> Expected<void> {
+    LaunchController::setManagedClientCheck([&checked, check](BaseInstance *instance) -> Task::Ptr {
         checked = instance;
-        return Unexpected(QStringLiteral("Cannot write client.jar: disk full"));
+        if (check == "none")
+            return {};
+        return makeShared<ScriptedCheck>(check == "succeed" ? ScriptedCheck::Outcome::Succeed
+                                                            : ScriptedCheck::Outcome::Fail);
     });
-    const bool ran = launch.run();
-    LaunchController::setManagedClientCheck({});
-    QVERIFY(ran);
+    const auto uninstall = qScopeGuard([] { LaunchController::setManagedClientCheck({}); });
+
+    QVERIFY(launch.run());
     QCOMPARE(checked, &launch.instance);
-    QCOMPARE(launch.controller->failReason(), QStringLiteral("Cannot write client.jar: disk full"));
-    QVERIFY(launch.dialogs->journal.contains(
-        "critical:Veltrane Client update failed|Cannot write client.jar: disk full"));
+    QCOMPARE(launch.endedWith(), ended);
+    // The game runs only after a check that succeeded.
+    QCOMPARE(bool(launch.instance.builtWith), check != "fail");
+    if (!shown.isEmpty()) {
+        QCOMPARE(launch.controller->failReason(), QStringLiteral("Cannot write client.jar: disk full"));
+        QVERIFY2(launch.dialogs->journal.contains(shown), qPrintable(launch.dialogs->journal.join('\n')));
+    }
+}
+
+void LaunchControllerTest::abortingDuringTheCheckEndsOnce()
+{
+    Launch launch;
+    launch.request.account = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
+    launch.setInstanceSetting(QStringLiteral("VeltraneManaged"), true);
+    QPointer<Task> running;
+    LaunchController::setManagedClientCheck([&running](BaseInstance *) -> Task::Ptr {
+        auto task = makeShared<ScriptedCheck>(ScriptedCheck::Outcome::Hold);
+        running = task.get();
+        return task;
+    });
+    const auto uninstall = qScopeGuard([] { LaunchController::setManagedClientCheck({}); });
+
+    launch.make().start();
+    QVERIFY(running && running->isRunning());
+    QVERIFY(launch.controller->abort());
+    QTRY_VERIFY(launch.ends->ended());
+    QCOMPARE(launch.endedWith(), TaskEndRecorder::endedWith("aborted"));
+    QVERIFY(!launch.instance.builtWith);
 }
 
 void LaunchControllerTest::showsTheConsole_data()
