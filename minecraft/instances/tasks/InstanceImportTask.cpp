@@ -353,6 +353,16 @@ void InstanceImportTask::installZLRPack()
         return;
     }
 
+    // The managed client's state says which files it may delete as its own: a pack must not
+    // bring one that names the user's files.
+    for (const QString &folder : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
+        const QString state = FS::joinPaths(staging, folder + QStringLiteral("/.veltrane"));
+        if (QFileInfo::exists(state) && !FS::removePath(state)) {
+            emitFailed(tr("Could not remove %1 from the imported instance").arg(state));
+            return;
+        }
+    }
+
     instance.resetPlayTime();
     instance.regenerateUuid();
     instance.assignName(composedName());

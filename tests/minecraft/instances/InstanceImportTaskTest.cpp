@@ -311,6 +311,22 @@ private slots:
         QCOMPARE(stagedValue(QStringLiteral("name")).toString(), QStringLiteral("Pack 1.2"));
     }
 
+    void importedInstanceDropsManagedClientState()
+    {
+        makeFixture();
+        const QByteArray state = R"({"files":["mods/users-own.jar"]})";
+        const QString zip = makeZip({fileEntry(QStringLiteral("instance.cfg"), "[General]\nname=Pack\n"),
+                                     fileEntry(QStringLiteral("minecraft/.veltrane/state.json"), state),
+                                     fileEntry(QStringLiteral(".minecraft/.veltrane/state.json"), state),
+                                     fileEntry(QStringLiteral("minecraft/mods/a.jar"), "jar")});
+        QVERIFY(!zip.isEmpty());
+        InstanceImportTask task(QUrl::fromLocalFile(zip), false);
+        QCOMPARE(runImport(task), QString());
+        QVERIFY(!QFileInfo::exists(m_staging + QStringLiteral("/minecraft/.veltrane")));
+        QVERIFY(!QFileInfo::exists(m_staging + QStringLiteral("/.minecraft/.veltrane")));
+        QVERIFY(QFileInfo::exists(m_staging + QStringLiteral("/minecraft/mods/a.jar")));
+    }
+
     // Each row brings a setting that would run a program of the pack (minecraft/evil.sh) or
     // load its code into the game.
     void importedInstanceRunsNothingItBrings_data()
