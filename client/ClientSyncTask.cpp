@@ -7,11 +7,28 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
-ClientSyncTask::ClientSyncTask(BaseInstance *instance, Mode mode) : Task(false), m_instance(instance), m_mode(mode) {}
+ClientSyncTask::ClientSyncTask(BaseInstance *instance, Mode mode) : Task(false), m_instance(instance), m_mode(mode)
+{
+    connect(&m_hashing, &QFutureWatcher<QHash<QString, QByteArray>>::finished, this, [this] {
+        if (!isRunning() || m_hashingCancelled->load())
+            return;
+        m_presentDigests = m_hashing.result();
+        nextFile();
+    });
+}
+
+// The worker reads the instance's files: it must be over before they belong to anyone else.
+void ClientSyncTask::stopHashing()
+{
+    m_hashingCancelled->store(true);
+    m_hashing.waitForFinished();
+}
 
 ClientSyncTask::~ClientSyncTask()
 {
+    stopHashing();
     if (m_download) {
         disconnect(m_download.get(), nullptr, this, nullptr);
         m_download->abort();
@@ -22,6 +39,7 @@ bool ClientSyncTask::abort()
 {
     if (!isRunning())
         return true;
+    stopHashing();
     if (m_download) {
         disconnect(m_download.get(), nullptr, this, nullptr);
         m_download->abort();
@@ -122,7 +140,33 @@ void ClientSyncTask::syncChannel(const ClientManifest &manifest)
     m_next = 0;
     m_installed.clear();
     m_kept.clear();
-    nextFile();
+    m_presentDigests.clear();
+    hashPresentFiles();
+}
+
+void ClientSyncTask::hashPresentFiles()
+{
+    // A repair fetches every file whatever is in place.
+    if (m_mode == Mode::Repair) {
+        nextFile();
+        return;
+    }
+    QList<QPair<QString, QString>> present; // entry path, target
+    for (const ClientFileEntry &entry : std::as_const(m_channel.files)) {
+        QString target;
+        if (ClientManager::containedPath(m_gameFolder, entry.path, target) && QFileInfo::exists(target))
+            present.append({entry.path, target});
+    }
+    m_hashingCancelled->store(false);
+    m_hashing.setFuture(QtConcurrent::run([present, cancelled = m_hashingCancelled] {
+        QHash<QString, QByteArray> digests;
+        for (const auto &[path, target] : present) {
+            if (cancelled->load())
+                break;
+            digests.insert(path, ClientManager::fileSha256(target));
+        }
+        return digests;
+    }));
 }
 
 void ClientSyncTask::nextFile()
@@ -143,8 +187,8 @@ void ClientSyncTask::nextFile()
         return;
     }
     const QByteArray expected = ClientManager::expectedSha256(entry);
-    if (m_mode != Mode::Repair && QFileInfo::exists(target)) {
-        const QByteArray present = ClientManager::fileSha256(target);
+    if (m_mode != Mode::Repair && m_presentDigests.contains(entry.path)) {
+        const QByteArray present = m_presentDigests.value(entry.path);
         if (expected.isEmpty() || present == expected) {
             m_installed.append({entry.path, present});
             ++m_next;
@@ -216,6 +260,11 @@ void ClientSyncTask::fileFailed(const ClientFileEntry &entry, const QString &rea
 
 void ClientSyncTask::finish()
 {
+    // The instance may have been removed while files were fetched.
+    if (!m_instance) {
+        emitFailed(tr("No Minecraft instance was selected."));
+        return;
+    }
     QStringList kept = m_kept;
     for (const auto &installed : std::as_const(m_installed))
         kept.append(installed.first);

@@ -5,11 +5,16 @@
 #include "core/tasks/Task.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 class BaseInstance;
 class ClientDownload;
@@ -47,6 +52,9 @@ protected:
 private:
     void fetchManifest(const QString &address);
     void syncChannel(const ClientManifest &manifest);
+    // Hashes the files already in place on a worker, then goes through the entries.
+    void hashPresentFiles();
+    void stopHashing();
     void nextFile();
     void downloadFile(const ClientFileEntry &entry);
     void install(const ClientFileEntry &entry, const QByteArray &content);
@@ -65,4 +73,7 @@ private:
     QList<QPair<QString, QByteArray>> m_installed; // path, digest in place
     QStringList m_kept;
     shared_qobject_ptr<ClientDownload> m_download;
+    QHash<QString, QByteArray> m_presentDigests; // entry path to the digest of the file in place
+    QFutureWatcher<QHash<QString, QByteArray>> m_hashing;
+    std::shared_ptr<std::atomic_bool> m_hashingCancelled = std::make_shared<std::atomic_bool>(false);
 };
