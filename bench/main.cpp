@@ -43,6 +43,9 @@ int launchBench(const QStringList &args);
 // instance-view declarations: it makes its own application object
 int instanceViewBench(int argc, char **argv);
 
+// worlds declarations
+int worldsBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -96,6 +99,9 @@ std::map<QString, Subcommand> subcommands()
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
+
+    // worlds
+    commands[QStringLiteral("worlds")] = {QStringLiteral("DIR | --generate N DIR"), worldsBench};
     return commands;
 }
 

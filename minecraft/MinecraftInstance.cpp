@@ -13,7 +13,7 @@
 #include "minecraft/mod/ResourcePackFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
 #include "minecraft/mod/TexturePackFolderModel.h"
-#include "minecraft/mod/WorldList.h"
+#include "minecraft/world/WorldList.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/update/AssetUpdateTask.h"
 #include "minecraft/update/FoldersTask.h"

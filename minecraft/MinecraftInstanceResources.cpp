@@ -10,7 +10,7 @@
 #include "minecraft/mod/ResourcePackFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
 #include "minecraft/mod/TexturePackFolderModel.h"
-#include "minecraft/mod/WorldList.h"
+#include "minecraft/world/WorldList.h"
 
 #include <QDir>
 

@@ -85,6 +85,11 @@ QString ArchiveReader::File::entryName() const
 
 Expected<QByteArray> ArchiveReader::File::readAll()
 {
+    return readAll(std::numeric_limits<qsizetype>::max());
+}
+
+Expected<QByteArray> ArchiveReader::File::readAll(qsizetype maxBytes)
+{
     QByteArray data;
     for (;;) {
         const void *buffer = nullptr;
@@ -95,6 +100,8 @@ Expected<QByteArray> ArchiveReader::File::readAll()
             return data;
         if (code != ARCHIVE_OK)
             return Unexpected(tr("Could not read data block: %1").arg(errorText(m_archive)));
+        if (size > size_t(maxBytes - data.size()))
+            return Unexpected(tr("The entry %1 holds more than %2 bytes").arg(entryName()).arg(maxBytes));
         data.append(static_cast<const char *>(buffer), qsizetype(size));
     }
 }

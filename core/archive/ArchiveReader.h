@@ -40,6 +40,8 @@ public:
 
         QString entryName() const;
         Expected<QByteArray> readAll();
+        // The same, refusing an entry whose data runs past maxBytes, whatever size it declares.
+        Expected<QByteArray> readAll(qsizetype maxBytes);
         Expected<void> skip();
         // Writes the current entry through a libarchive writer (disk or archive). A non-empty
         // target path renames the entry; a root folder refuses links that leave it. Plain

@@ -16,14 +16,14 @@ ExtractZipTask::ExtractZipTask(QString input, QDir outputDir, QString subdirecto
 void ExtractZipTask::executeTask()
 {
     startWork([archivePath = m_input, target = m_outputDir.absolutePath(),
-               prefix = m_subdirectory](const Worker &worker) {
-        return extractZip(worker, archivePath, target, prefix);
+               prefix = m_subdirectory, check = m_entryCheck](const Worker &worker) {
+        return extractZip(worker, archivePath, target, prefix, check);
     });
 }
 
 // Runs on a pool thread, with nothing of the task but the worker.
 Expected<void> ExtractZipTask::extractZip(const Worker &worker, const QString &archivePath, const QString &target,
-                                          const QString &prefix)
+                                          const QString &prefix, const EntryCheck &entryCheck)
 {
     qDebug() << "Extracting subdir" << prefix << "from" << archivePath << "to" << target;
     ArchiveReader reader(archivePath);
@@ -39,11 +39,12 @@ Expected<void> ExtractZipTask::extractZip(const Worker &worker, const QString &a
     worker.setStatus(QStringLiteral("Extracting files..."));
     worker.setProgress(0, total);
 
-    return extractWithProgress(worker, reader, prefix, target, total);
+    return extractWithProgress(worker, reader, prefix, target, total, entryCheck);
 }
 
 Expected<void> ExtractZipTask::extractWithProgress(const Worker &worker, ArchiveReader &reader, const QString &prefix,
-                                                   const QString &target, qint64 total)
+                                                   const QString &target, qint64 total,
+                                                   const EntryCheck &entryCheck)
 {
     qint64 done = 0;
     ExtractionHooks hooks;
@@ -55,6 +56,7 @@ Expected<void> ExtractZipTask::extractWithProgress(const Worker &worker, Archive
         worker.setProgress(++done, total);
         return {};
     };
+    hooks.acceptEntry = entryCheck;
     hooks.unpacking = [&worker](const QString &relativeName) {
         worker.setStatus(QStringLiteral("Unpacking: ") + relativeName);
     };

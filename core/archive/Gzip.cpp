@@ -1,5 +1,7 @@
 #include "core/archive/Gzip.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <zlib.h>
@@ -7,6 +9,11 @@
 #include <array>
 
 namespace {
+
+QString gzipTr(const char *text)
+{
+    return QCoreApplication::translate("Gzip", text);
+}
 
 constexpr int blockSize = 16384;
 // 15 bits of window plus 16: accept the gzip wrapper and nothing else.
@@ -75,6 +82,48 @@ int inflateBlocks(QIODevice &device, const BlockHandler &handleBlock)
     const int result = inflateStream(stream, device, handleBlock);
     inflateEnd(&stream);
     return result;
+}
+
+Expected<QByteArray> inflateAll(QByteArrayView data, qsizetype maxBytes)
+{
+    QByteArray bytes = data.toByteArray();
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QByteArray content;
+    bool tooLarge = false;
+    const int result = inflateBlocks(device, [&content, &tooLarge, maxBytes](QByteArrayView block) {
+        if (block.size() > maxBytes - content.size()) {
+            tooLarge = true;
+            return false;
+        }
+        content.append(block);
+        return true;
+    });
+    if (tooLarge)
+        return Unexpected(gzipTr("its content is larger than %1 bytes").arg(maxBytes));
+    if (result != Z_OK)
+        return Unexpected(gzipTr("it is not gzip data or it is damaged (zlib error %1)").arg(result));
+    return content;
+}
+
+Expected<QByteArray> compress(QByteArrayView data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return Unexpected(gzipTr("zlib could not start compressing"));
+    QByteArray output(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(output.data());
+    stream.avail_out = uInt(output.size());
+    // The bound fits the whole output, so one call finishes the member.
+    const int result = deflate(&stream, Z_FINISH);
+    const auto written = qsizetype(stream.total_out);
+    const int ended = deflateEnd(&stream);
+    if (result != Z_STREAM_END || ended != Z_OK)
+        return Unexpected(gzipTr("zlib could not compress the data (error %1)").arg(result));
+    output.truncate(written);
+    return output;
 }
 
 } // namespace Gzip

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Expected.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <functional>
@@ -19,5 +22,12 @@ using BlockHandler = std::function<bool(QByteArrayView block)>;
 // ends before the member does (blocks already handed out were then not the whole content);
 // -4 out of memory; -2 or -6 when zlib cannot start.
 int inflateBlocks(QIODevice &device, const BlockHandler &handleBlock);
+
+// The content of the first gzip member of data. A member that inflates to more than maxBytes
+// is refused, so a small file cannot claim a large part of memory.
+Expected<QByteArray> inflateAll(QByteArrayView data, qsizetype maxBytes);
+
+// data as one gzip member at zlib's default level.
+Expected<QByteArray> compress(QByteArrayView data);
 
 } // namespace Gzip

@@ -6,7 +6,7 @@
 #include "minecraft/mod/ResourcePackFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
 #include "minecraft/mod/TexturePackFolderModel.h"
-#include "minecraft/mod/WorldList.h"
+#include "minecraft/world/WorldList.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ namespace {
 QString modelFolder(MinecraftInstance &instance, const QString &accessor)
 {
     if (accessor == QLatin1String("worlds"))
-        return instance.worldsModel()->folder();
+        return instance.worldsModel()->folder().absolutePath();
     const QHash<QString, std::function<ResourceFolderModel *()>> accessors{
         {QStringLiteral("mods"), [&] { return instance.modsModel(); }},
         {QStringLiteral("core mods"), [&] { return instance.coreModsModel(); }},

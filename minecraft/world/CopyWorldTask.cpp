@@ -1,0 +1,40 @@
+#include "minecraft/world/CopyWorldTask.h"
+
+#include "minecraft/world/World.h"
+#include "minecraft/world/WorldList.h"
+
+#include <QDebug>
+
+#include <memory>
+
+CopyWorldTask::CopyWorldTask(WorldList *list, QFileInfo source, QString targetFolder, QString newName)
+    : WorldTask(list), m_source(std::move(source)), m_targetFolder(std::move(targetFolder)),
+      m_newName(std::move(newName))
+{
+}
+
+void CopyWorldTask::executeTask()
+{
+    auto copied = std::make_shared<bool>(false);
+    startJob(
+        tr("Copying world..."), m_newName,
+        [copied, source = m_source, target = m_targetFolder, newName = m_newName] {
+            World world(source);
+            if (!world.isValid())
+                return;
+            const auto installed = world.installInto(target, newName);
+            if (!installed)
+                qWarning() << "Cannot copy the world" << source.absoluteFilePath() << ":" << installed.error();
+            *copied = bool(installed);
+        },
+        [this, copied] {
+            if (!*copied) {
+                emitFailed(tr("Failed to copy world."));
+                return;
+            }
+            if (m_list)
+                m_list->reload();
+            setProgress(1, 1);
+            emitSucceeded();
+        });
+}
