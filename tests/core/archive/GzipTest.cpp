@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(outcome.content, content);
     }
 
+    void compressedContentComesBackWithinLimit_data() { inflatesWholeMember_data(); }
+
+    void compressedContentComesBackWithinLimit()
+    {
+        QFETCH(QByteArray, content);
+        const auto packed = Gzip::compress(content);
+        QVERIFY2(packed, qPrintable(packed.error()));
+        QCOMPARE(inflate(*packed).content, content);
+        const auto exact = Gzip::inflateAll(*packed, content.size());
+        QVERIFY2(exact, qPrintable(exact.error()));
+        QCOMPARE(*exact, content);
+        if (!content.isEmpty())
+            QVERIFY(!Gzip::inflateAll(*packed, content.size() - 1));
+    }
+
     void rejectsDamagedData_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -117,6 +132,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QCOMPARE(inflate(bytes).result, Z_DATA_ERROR);
+        QVERIFY(!Gzip::inflateAll(bytes, 1 << 20));
     }
 
     void truncatedStreamIsAnError()
