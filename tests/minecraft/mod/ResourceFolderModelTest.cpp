@@ -6,8 +6,10 @@
 #include "minecraft/mod/ResourceColumnView.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +98,26 @@ protected:
     {
         ++parses;
         return Task::Ptr(new ScriptedParseTask(resource.fileinfo().fileName()));
+    }
+};
+
+// A parsing model over a folder of files, loaded, each file parsed once.
+struct ParsedFolder {
+    QTemporaryDir dir;
+    std::unique_ptr<ParsingModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QSignalSpy> parsed;
+
+    bool start(const QStringList &files)
+    {
+        for (const QString &file : files)
+            if (!TestFiles::write(dir.filePath(file), "x"))
+                return false;
+        model = std::make_unique<ParsingModel>(dir.path(), nullptr, true, true);
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        parsed = std::make_unique<QSignalSpy>(model.get(), &ResourceFolderModel::parseFinished);
+        return loaded(*model) && QTest::qWaitFor([this, &files] { return parsed->size() == files.size(); });
     }
 };
 
@@ -227,14 +250,11 @@ private slots:
 
     void unchangedFileKeepsItsRow()
     {
-        QTemporaryDir dir;
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
-        ParsingModel model(dir.path(), nullptr, true, true);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy parsed(&model, &ResourceFolderModel::parseFinished);
-        QVERIFY(loaded(model));
-        QTRY_COMPARE(parsed.size(), 2);
+        ParsedFolder folder;
+        QVERIFY(folder.start({QStringLiteral("a.jar"), QStringLiteral("b.jar")}));
+        const QTemporaryDir &dir = folder.dir;
+        ParsingModel &model = *folder.model;
+        QSignalSpy &parsed = *folder.parsed;
         const Resource *a = &model.resourceAtRow(0);
         const Resource *b = &model.resourceAtRow(1);
 
@@ -274,14 +294,11 @@ private slots:
 
     void failedParseRemovesRowUntilNextLoad()
     {
-        QTemporaryDir dir;
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("bad.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("good.jar")), "x"));
-        ParsingModel model(dir.path(), nullptr, true, true);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy parsed(&model, &ResourceFolderModel::parseFinished);
-        QVERIFY(loaded(model));
-        QTRY_COMPARE(parsed.size(), 2);
+        ParsedFolder folder;
+        QVERIFY(folder.start({QStringLiteral("bad.jar"), QStringLiteral("good.jar")}));
+        const QTemporaryDir &dir = folder.dir;
+        ParsingModel &model = *folder.model;
+        QSignalSpy &parsed = *folder.parsed;
         QCOMPARE(names(model), QStringList{"good.jar"});
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("bad.jar"))));
 
@@ -410,6 +427,51 @@ private slots:
         // A copy is as new as its install, whatever the source's time.
         if (result && !source.endsWith(QLatin1Char('/')))
             QVERIFY(model.resourceAtRow(0).dateTimeChanged().secsTo(QDateTime::currentDateTime()) < 60);
+    }
+
+    void installWithCurseForgeMetadata_data()
+    {
+        QTest::addColumn<bool>("hasProject");
+        QTest::addColumn<TestHttpReply>("reply");
+        QTest::addColumn<QStringList>("after");
+        const QByteArray project = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"answer\"}}";
+        const QByteArray hostile = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"../../evil\"}}";
+        QTest::newRow("no project") << false << TestHttpReply::ok(project) << QStringList{"a.jar"};
+        QTest::newRow("project found") << true << TestHttpReply::ok(project)
+                                       << QStringList{".index/answer.pw.toml", "a.jar"};
+        QTest::newRow("lookup failed") << true << TestHttpReply::withStatus(404) << QStringList{"a.jar"};
+        QTest::newRow("hostile slug") << true << TestHttpReply::ok(hostile) << QStringList{"a.jar"};
+    }
+
+    void installWithCurseForgeMetadata()
+    {
+        QFETCH(bool, hasProject);
+        QFETCH(TestHttpReply, reply);
+        QTemporaryDir dir;
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        TestHttpServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+        server.on(QStringLiteral("/v1/mods/42"), reply);
+        ResourceFolderModel::setFlameBaseUrl(server.url(QStringLiteral("/v1")).toString());
+
+        const QString folder = dir.filePath(QStringLiteral("instance/mods"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        ModPlatform::IndexedVersion version;
+        if (hasProject)
+            version.addonId = qint64(42);
+        version.fileId = qint64(7);
+        version.fileName = QStringLiteral("a.jar");
+        ResourceFolderModel model(folder, nullptr, true, true);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        model.installResourceWithFlameMetadata(dir.filePath(QStringLiteral("a.jar")), version);
+        QVERIFY(finished.wait());
+        ResourceFolderModel::setFlameBaseUrl(FlameAPI::defaultBaseUrl());
+        QStringList after = TestFiles::filesBelow(folder);
+        std::sort(after.begin(), after.end());
+        QTEST(after, "after");
+        QCOMPARE(TestFiles::filesBelow(dir.path()).size(), after.size() + 1); // the source beside
     }
 
     void failedCopyKeepsTheOldFile()
