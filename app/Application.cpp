@@ -34,6 +34,7 @@
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "minecraft/launch/LaunchController.h"
+#include "minecraft/mod/ResourceFolderModel.h"
 #include "net/HttpMetaCache.h"
 #include "platform/Console.h"
 #include "platform/ElevatedProcess.h"
@@ -44,6 +45,7 @@
 #include "ui/ViewLogWindow.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
+#include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/WidgetInstancePrompter.h"
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
@@ -185,6 +187,7 @@ Application::~Application()
 {
     LogHandler::remove();
     InstancePrompter::install(nullptr);
+    ResourceFolderModel::setToggleConfirmation({});
     LaunchWindows::install(nullptr);
     // The factory refers to this object.
     if (m_launchFactoryInstalled) {
@@ -432,6 +435,12 @@ void Application::createInstanceList()
     // Instance creation and the instance folder operations ask through message boxes.
     m_instancePrompter = std::make_unique<WidgetInstancePrompter>();
     InstancePrompter::install(m_instancePrompter.get());
+    ResourceFolderModel::setToggleConfirmation([](const QString &title, const QString &text) {
+        std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(nullptr, title, text, QMessageBox::Warning,
+                                                                      QMessageBox::Yes | QMessageBox::No,
+                                                                      QMessageBox::No));
+        return box->exec() == QMessageBox::Yes;
+    });
     for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
         if (const auto setting = m_settings->findSetting(id))
             connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);

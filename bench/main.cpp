@@ -40,6 +40,9 @@ int assetsBench(const QStringList &args);
 // launch declarations
 int launchBench(const QStringList &args);
 
+// resources declarations
+int resourcesBench(const QStringList &args);
+
 // instance-view declarations: it makes its own application object
 int instanceViewBench(int argc, char **argv);
 
@@ -96,6 +99,9 @@ std::map<QString, Subcommand> subcommands()
         QStringLiteral("INSTANCE [RUNS] | --prepare INSTANCE  (prepare first: an instance running the test game; "
                        "needs \"java\" on the PATH)"),
         launchBench};
+
+    // resources
+    commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minecraft/ModLoaderType.h"
+#include "modplatform/ModLoaderType.h"
 
 #include <QMap>
 #include <QString>

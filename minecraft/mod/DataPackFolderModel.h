@@ -9,4 +9,6 @@ class DataPackFolderModel : public ResourceFolderModel {
 public:
     DataPackFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata, bool createFolder,
                         QObject *parent = nullptr);
+
+    QString id() const override { return QStringLiteral("datapacks"); }
 };

@@ -10,6 +10,8 @@ public:
     ModFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata, bool createFolder,
                    QObject *parent = nullptr);
 
+    QString id() const override { return QStringLiteral("mods"); }
+
 protected:
     ResourceMaker resourceMaker() const override;
 };

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "modplatform/packwiz/Packwiz.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+class BaseInstance;
 
 enum class ResourceFileKind : quint8 {
     UNKNOWN = 0,
@@ -13,21 +22,119 @@ enum class ResourceFileKind : quint8 {
     LITEMOD = 4,
 };
 
+// Whether a resource's file and its metadata record were found.
+enum class IndexState : quint8 {
+    Indexed = 0,
+    IndexOnly = 1, // metadata whose file has not been found
+    Unindexed = 2,
+    Undetermined = 3,
+};
+
+// The key by which two resources are compared; every column of a folder model has one.
+enum class SortType : quint8 {
+    NAME = 0,
+    DATE = 1,
+    VERSION = 2,
+    ENABLED = 3,
+    PACK_FORMAT = 4,
+    PROVIDER = 5,
+    SIZE = 6,
+    SIDE = 7,
+    MC_VERSIONS = 8,
+    LOADERS = 9,
+    RELEASE_TYPE = 10,
+    REQUIRES = 11,
+    REQUIRED_BY = 12,
+    FILE_NAME = 13,
+    UPDATE = 14,
+};
+
+enum class ToggleMode : quint8 { ENABLE = 0, DISABLE = 1, TOGGLE = 2 };
+
+// The log name of a kind ("ZIPFILE", ...).
+QString resourceFileKindName(ResourceFileKind kind);
+
 // One entry of an instance's resource folder (a mod archive, a single file, a pack folder),
-// described from its file name alone.
+// described from its file name and, when the folder's index holds one, its metadata record.
+// Made on a pool thread, then used on the GUI thread only; subclasses guard what their parse
+// tasks fill with locks of their own.
 class Resource {
+    Q_DECLARE_TR_FUNCTIONS(Resource)
+
 public:
     using Ptr = std::shared_ptr<Resource>;
 
     explicit Resource(const QFileInfo &fileInfo);
     virtual ~Resource() = default;
 
-    const QFileInfo &fileinfo() const { return m_fileInfo; }
-    ResourceFileKind type() const { return m_kind; }
-    bool enabled() const { return m_enabled; }
+    void setFile(const QFileInfo &fileInfo);
 
-private:
+    const QFileInfo &fileinfo() const { return m_fileInfo; }
+    const QDateTime &dateTimeChanged() const { return m_changedDateTime; }
+    // The file name as on disk, ".disabled" included: what models key rows by.
+    const QString &internalId() const { return m_internalId; }
+    // The file name without ".disabled" and without the kind's ending.
+    const QString &name() const { return m_name; }
+    ResourceFileKind type() const { return m_kind; }
+    IndexState indexState() const { return m_indexState; }
+    void setIndexState(IndexState state) { m_indexState = state; }
+    const std::shared_ptr<Packwiz::V1::Mod> &metadata() const { return m_metadata; }
+    bool enabled() const { return m_enabled; }
+    // Untranslated; translate in the "QObject" context when shown.
+    const QStringList &issues() const { return m_issues; }
+    bool hasIssues() const { return !m_issues.isEmpty(); }
+    bool isResolving() const { return m_resolving; }
+    bool isResolved() const { return m_resolved; }
+    int resolutionTicket() const { return m_resolutionTicket; }
+    void setResolving(bool resolving, int ticket)
+    {
+        m_resolving = resolving;
+        m_resolutionTicket = ticket;
+    }
+    void setResolved(bool resolved) { m_resolved = resolved; }
+    const QString &sizeStr() const { return m_sizeText; }
+    qint64 sizeInfo() const { return m_sizeInfo; }
+    quint64 hardLinkCount() const { return m_hardLinkCount; }
+
+    virtual QString displayName() const;
+    virtual bool valid() const { return m_kind != ResourceFileKind::UNKNOWN; }
+    virtual QString version() const;
+    virtual QString homepage() const;
+    // Negative, zero or positive as this sorts before, with or after other.
+    virtual int compare(const Resource &other, SortType type) const;
+    virtual bool applyFilter(const QRegularExpression &filter) const;
+
+    QString providerName() const;
+    bool updateLockFlag() const { return m_metadata && m_metadata->updateLock; }
+    void setMetadata(const Packwiz::V1::Mod &metadata);
+    void updateIssues(const BaseInstance *instance);
+
+    // Renames the file to enable or disable it; false when nothing changed.
+    bool applyToggle(ToggleMode mode);
+    // Deletes the file (a link: the link only) and, unless kept, its metadata record. The
+    // resource is no longer valid afterwards.
+    bool destroy(const QDir &indexDir, bool keepMetadata = false, bool attemptTrash = true);
+    // Removes the metadata record the resource holds; without one nothing is removed.
+    void destroyMetadata(const QDir &indexDir);
+    // Whether the entry, or a folder on its way below folder, is a symbolic link.
+    bool isSymLinkUnder(const QString &folder) const;
+
+protected:
+    void parseFile();
+
     QFileInfo m_fileInfo;
+    QDateTime m_changedDateTime;
+    QString m_internalId;
+    QString m_name;
     ResourceFileKind m_kind = ResourceFileKind::UNKNOWN;
+    IndexState m_indexState = IndexState::Undetermined;
+    std::shared_ptr<Packwiz::V1::Mod> m_metadata;
     bool m_enabled = true;
+    QStringList m_issues;
+    bool m_resolving = false;
+    bool m_resolved = false;
+    int m_resolutionTicket = 0;
+    QString m_sizeText;
+    qint64 m_sizeInfo = 0;
+    quint64 m_hardLinkCount = 0;
 };

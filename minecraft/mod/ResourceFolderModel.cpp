@@ -1,72 +1,82 @@
+// The folder model's core: the folder, watching, scanning and parsing.
+
 #include "minecraft/mod/ResourceFolderModel.h"
 
+#include "core/AppServices.h"
 #include "core/files/FileSystem.h"
+#include "minecraft/mod/ResourceFolderLoadTask.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <utility>
+#include <algorithm>
 
 namespace {
 
-QList<Resource::Ptr> readFolder(const QString &folder, const std::function<Resource::Ptr(const QFileInfo &)> &make)
+// The check-and-start of a scan is one step for all models of the process.
+QMutex resourceUpdateLock;
+
+int parseTaskLimit()
 {
-    QList<Resource::Ptr> resources;
-    const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries)
-        resources.append(make(entry));
-    return resources;
+    const int limit = AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"));
+    return limit > 0 ? limit : 6;
 }
 
 } // namespace
 
-ResourceFolderModel::ResourceFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata,
-                                         bool createFolder, QObject *parent)
+ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
+                                         QObject *parent)
     : QAbstractListModel(parent),
-      m_folder(QDir(folder).absolutePath()),
+      m_dir(dir),
       m_instance(instance),
-      m_keepsMetadata(keepsMetadata)
+      m_watcher(this),
+      m_isIndexed(isIndexed),
+      m_parseRunner(QString(), parseTaskLimit()),
+      m_parseThread(this)
 {
-    if (createFolder && !FS::makeFolder(m_folder))
-        qWarning().noquote() << "Cannot create the folder" << m_folder;
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { update(); });
-    connect(&m_reading, &QFutureWatcherBase::finished, this, &ResourceFolderModel::readFinished);
+    m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::VERSION, SortType::DATE,
+                        SortType::PROVIDER, SortType::SIZE, SortType::FILE_NAME, SortType::UPDATE};
+    m_columnNames = {QStringLiteral("Enable"), QStringLiteral("Name"), QStringLiteral("Version"),
+                     QStringLiteral("Last Modified"), QStringLiteral("Provider"), QStringLiteral("Size"),
+                     QStringLiteral("File Name"), QStringLiteral("Update")};
+    m_columnNamesTranslated = {QString(), tr("Name"), tr("Version"), tr("Last Modified"), tr("Provider"),
+                               tr("Size"), tr("File Name"), tr("Update")};
+    m_columnResizeModes = {ResizeMode::Fixed,       ResizeMode::Stretch,          ResizeMode::Interactive,
+                           ResizeMode::ResizeToContents, ResizeMode::Interactive, ResizeMode::Interactive,
+                           ResizeMode::Interactive, ResizeMode::Interactive};
+    m_columnsHideable = {false, false, true, true, true, true, true, true};
+
+    if (createFolder && !m_dir.exists() && !FS::makeFolder(m_dir.absolutePath()))
+        qWarning().noquote() << "Cannot create the folder" << m_dir.absolutePath();
+    m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
+    m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
+    connect(&m_parseRunner, &Task::finished, this, [this] {
+        m_parseRunner.clear();
+        m_parseRunnerStarted = false;
+    });
 }
 
 ResourceFolderModel::~ResourceFolderModel()
 {
-    m_reading.cancel();
-    m_reading.waitForFinished();
-}
+    // Nothing here processes events: a queued scan or parse result must not reach a model that
+    // is half destroyed. Pending ones die with the model's QObject part.
+    if (m_currentUpdateTask)
+        m_currentUpdateTask->abort();
+    m_currentUpdateRun.waitForFinished();
 
-QString ResourceFolderModel::indexDir() const
-{
-    return QStringLiteral("%1/.index").arg(m_folder);
-}
-
-QStringList ResourceFolderModel::watchedPaths() const
-{
-    // Metadata kept beside the resources leaves one folder to watch.
-    const QString index = indexDir();
-    return index == m_folder ? QStringList{m_folder} : QStringList{index, m_folder};
-}
-
-void ResourceFolderModel::startWatching()
-{
-    // A folder that does not exist cannot be watched; that is no reason to skip the other.
-    for (const QString &path : watchedPaths())
-        if (QFileInfo::exists(path))
-            m_watcher.addPath(path);
-}
-
-void ResourceFolderModel::stopWatching()
-{
-    for (const QString &path : watchedPaths())
-        if (m_watcher.directories().contains(path))
-            m_watcher.removePath(path);
+    disconnect(&m_parseRunner, nullptr, this, nullptr);
+    m_parseRunner.abort();
+    m_parseRunner.clear();
+    for (const Task::Ptr &task : std::as_const(m_activeParseTasks))
+        disconnect(task.get(), nullptr, this, nullptr);
+    // Released while the parse thread still runs, so their deletion happens there.
+    m_activeParseTasks.clear();
+    m_parseThread.quit();
+    m_parseThread.wait();
 }
 
 QList<Resource *> ResourceFolderModel::listResources() const
@@ -78,35 +88,248 @@ QList<Resource *> ResourceFolderModel::listResources() const
     return resources;
 }
 
+QDir ResourceFolderModel::indexDir() const
+{
+    return QDir(QStringLiteral("%1/.index").arg(m_dir.absolutePath()));
+}
+
+bool ResourceFolderModel::startWatching()
+{
+    return watchPaths({indexDir().absolutePath(), m_dir.absolutePath()});
+}
+
+bool ResourceFolderModel::stopWatching()
+{
+    return unwatchPaths({indexDir().absolutePath(), m_dir.absolutePath()});
+}
+
+bool ResourceFolderModel::watchPaths(const QStringList &paths)
+{
+    m_firstFolderLoad = true;
+    if (m_watching)
+        return false;
+    // Listed once: the shader packs' index folder is their folder.
+    QStringList unique = paths;
+    unique.removeDuplicates();
+    const QStringList failed = m_watcher.addPaths(unique);
+    for (const QString &path : std::as_const(unique)) {
+        if (failed.contains(path))
+            qDebug().noquote() << "Failed to start watching" << path;
+        else
+            qDebug().noquote() << "Started watching" << path;
+    }
+    update();
+    m_watching = true;
+    return true;
+}
+
+bool ResourceFolderModel::unwatchPaths(const QStringList &paths)
+{
+    if (!m_watching)
+        return false;
+    QStringList unique = paths;
+    unique.removeDuplicates();
+    const QStringList failed = m_watcher.removePaths(unique);
+    for (const QString &path : std::as_const(unique)) {
+        if (failed.contains(path))
+            qDebug().noquote() << "Failed to stop watching" << path;
+        else
+            qDebug().noquote() << "Stopped watching" << path;
+    }
+    m_watching = false;
+    return true;
+}
+
+void ResourceFolderModel::directoryChanged(const QString &)
+{
+    update();
+}
+
 ResourceFolderModel::ResourceMaker ResourceFolderModel::resourceMaker() const
 {
     return [](const QFileInfo &file) { return std::make_shared<Resource>(file); };
 }
 
+Task::Ptr ResourceFolderModel::createUpdateTask()
+{
+    return Task::Ptr(new ResourceFolderLoadTask(m_dir, indexDir(), m_isIndexed, m_firstFolderLoad, resourceMaker()));
+}
+
 bool ResourceFolderModel::update()
 {
-    // Until readFinished has run, the rows do not show the running reading yet; a request now
-    // needs a reading of its own after it.
-    if (m_isReading) {
-        m_readAgain = true;
+    QMutexLocker locker(&resourceUpdateLock);
+    if (m_currentUpdateTask) {
+        m_updateScheduled = true;
         return false;
     }
-    m_isReading = true;
-    m_reading.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), readFolder, m_folder, resourceMaker()));
+    Task::Ptr task = createUpdateTask();
+    m_firstFolderLoad = false;
+    m_currentUpdateTask = task;
+
+    connect(task.get(), &Task::succeeded, this, &ResourceFolderModel::onUpdateSucceeded, Qt::QueuedConnection);
+    connect(task.get(), &Task::failed, this, &ResourceFolderModel::onUpdateFailed, Qt::QueuedConnection);
+    connect(task.get(), &Task::finished, this, &ResourceFolderModel::updateEnded, Qt::QueuedConnection);
+
+    // A pre-update step runs first here, and the scan follows whatever its outcome, so a failed
+    // step cannot leave the scan waiting forever.
+    m_preUpdateTask = createPreUpdateTask();
+    if (!m_preUpdateTask) {
+        startUpdateTask(task);
+        return true;
+    }
+    connect(m_preUpdateTask.get(), &Task::finished, this, [this, task] {
+        m_preUpdateTask.reset();
+        startUpdateTask(task);
+    });
+    m_preUpdateTask->start();
     return true;
 }
 
-void ResourceFolderModel::readFinished()
+void ResourceFolderModel::startUpdateTask(const Task::Ptr &task)
 {
-    m_isReading = false;
-    if (m_reading.isCanceled())
+    // The model waits for this run in its destructor, so the raw pointer outlives it.
+    Task *scan = task.get();
+    m_currentUpdateRun = QtConcurrent::run(QThreadPool::globalInstance(), [scan] { scan->run(); });
+}
+
+void ResourceFolderModel::updateEnded()
+{
+    m_currentUpdateRun.waitForFinished(); // the run has emitted its last signal; this is immediate
+    m_currentUpdateTask.reset();
+    if (!m_updateScheduled) {
+        emit updateFinished();
         return;
-    beginResetModel();
-    m_resources = m_reading.result();
-    endResetModel();
-    emit updateFinished();
-    if (std::exchange(m_readAgain, false))
-        update();
+    }
+    m_updateScheduled = false;
+    update();
+}
+
+void ResourceFolderModel::onUpdateSucceeded()
+{
+    auto *task = qobject_cast<ResourceFolderLoadTask *>(m_currentUpdateTask.get());
+    if (!task)
+        return;
+    QMap<QString, Resource::Ptr> &newResources = task->result()->resources;
+    const QList<QString> currentKeys = m_resourcesIndex.keys();
+    const QList<QString> newKeys = newResources.keys();
+    applyUpdates(QSet<QString>(currentKeys.begin(), currentKeys.end()), QSet<QString>(newKeys.begin(), newKeys.end()),
+                 newResources);
+}
+
+void ResourceFolderModel::abortParse(const Resource &resource)
+{
+    if (!resource.isResolving())
+        return;
+    if (const Task::Ptr task = m_activeParseTasks.value(resource.resolutionTicket()))
+        task->abort();
+}
+
+void ResourceFolderModel::applyUpdates(const QSet<QString> &currentSet, const QSet<QString> &newSet,
+                                       QMap<QString, Resource::Ptr> &newResources)
+{
+    for (const QString &id : currentSet & newSet) {
+        const int row = m_resourcesIndex.value(id);
+        Resource::Ptr &current = m_resources[row];
+        const Resource::Ptr &fresh = newResources[id];
+        if (current->dateTimeChanged() == fresh->dateTimeChanged()) {
+            const bool hadIssues = current->hasIssues();
+            current->updateIssues(m_instance);
+            if (hadIssues != current->hasIssues())
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            continue;
+        }
+        abortParse(*current);
+        current = fresh;
+        current->updateIssues(m_instance);
+        resolveResource(current);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+
+    QList<int> removedRows;
+    for (const QString &id : currentSet - newSet)
+        removedRows << m_resourcesIndex.value(id);
+    std::sort(removedRows.begin(), removedRows.end(), std::greater<>());
+    for (const int row : std::as_const(removedRows)) {
+        abortParse(*m_resources.at(row));
+        beginRemoveRows({}, row, row);
+        m_resources.removeAt(row);
+        endRemoveRows();
+    }
+
+    // In the scan's order (by file name), so a first load shows the folder as listed.
+    QStringList added;
+    for (auto it = newResources.cbegin(); it != newResources.cend(); ++it)
+        if (!currentSet.contains(it.key()))
+            added << it.key();
+    if (!added.isEmpty()) {
+        const int first = int(m_resources.size());
+        beginInsertRows({}, first, first + int(added.size()) - 1);
+        for (const QString &id : std::as_const(added)) {
+            const Resource::Ptr &resource = newResources[id];
+            resource->updateIssues(m_instance);
+            m_resources.append(resource);
+            resolveResource(resource);
+        }
+        endInsertRows();
+    }
+    rebuildIndex();
+}
+
+void ResourceFolderModel::rebuildIndex()
+{
+    m_resourcesIndex.clear();
+    for (int row = 0; row < m_resources.size(); ++row)
+        m_resourcesIndex.insert(m_resources.at(row)->internalId(), row);
+}
+
+void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
+{
+    if (resource->isResolving() || resource->isResolved())
+        return;
+    Task::Ptr task = createParseTask(*resource);
+    if (!task)
+        return;
+
+    if (!m_parseThread.isRunning())
+        m_parseThread.start(QThread::InheritPriority);
+    task->moveToThread(&m_parseThread);
+    const int ticket = m_nextResolutionTicket.fetch_add(1);
+    resource->setResolving(true, ticket);
+    m_activeParseTasks.insert(ticket, task);
+
+    connect(task.get(), &Task::succeeded, this,
+            [this, ticket, resource] { onParseSucceeded(ticket, resource->internalId()); }, Qt::QueuedConnection);
+    connect(task.get(), &Task::failed, this,
+            [this, ticket, resource] { onParseFailed(ticket, resource->internalId()); }, Qt::QueuedConnection);
+    connect(task.get(), &Task::finished, this, [this, ticket] {
+        m_activeParseTasks.remove(ticket);
+        emit parseFinished();
+    }, Qt::QueuedConnection);
+
+    m_parseRunner.queueSubtask(task);
+    if (!m_parseRunnerStarted) {
+        m_parseRunnerStarted = true;
+        m_parseRunner.start();
+    }
+}
+
+void ResourceFolderModel::onParseSucceeded(int ticket, const QString &resourceId)
+{
+    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+        return;
+    const int row = m_resourcesIndex.value(resourceId);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ResourceFolderModel::onParseFailed(int ticket, const QString &resourceId)
+{
+    if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
+        return;
+    const int row = m_resourcesIndex.value(resourceId);
+    beginRemoveRows({}, row, row);
+    m_resources.removeAt(row);
+    rebuildIndex();
+    endRemoveRows();
 }
 
 int ResourceFolderModel::rowCount(const QModelIndex &parent) const
@@ -114,17 +337,17 @@ int ResourceFolderModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_resources.size());
 }
 
-QVariant ResourceFolderModel::data(const QModelIndex &index, int role) const
+int ResourceFolderModel::columnCount(const QModelIndex &parent) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Resource &resource = *m_resources.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return resource.fileinfo().fileName();
-    case EnabledRole:
-        return resource.enabled();
-    default:
-        return {};
-    }
+    return parent.isValid() ? 0 : NUM_COLUMNS;
+}
+
+int ResourceFolderModel::columnOfName(const QString &name) const
+{
+    return int(m_columnNames.indexOf(name));
+}
+
+bool ResourceFolderModel::showIssues() const
+{
+    return AppServices::boolSetting(QStringLiteral("ShowModIncompat"));
 }

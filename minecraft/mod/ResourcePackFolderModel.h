@@ -9,4 +9,6 @@ class ResourcePackFolderModel : public ResourceFolderModel {
 public:
     ResourcePackFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata,
                             QObject *parent = nullptr);
+
+    QString id() const override { return QStringLiteral("resourcepacks"); }
 };

@@ -6,7 +6,7 @@ ShaderPackFolderModel::ShaderPackFolderModel(const QString &folder, BaseInstance
 {
 }
 
-QString ShaderPackFolderModel::indexDir() const
+QDir ShaderPackFolderModel::indexDir() const
 {
-    return folder();
+    return QDir(dir().absolutePath());
 }

@@ -11,5 +11,7 @@ public:
     ShaderPackFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata,
                           QObject *parent = nullptr);
 
-    QString indexDir() const override;
+    QString id() const override { return QStringLiteral("shaderpacks"); }
+
+    QDir indexDir() const override;
 };

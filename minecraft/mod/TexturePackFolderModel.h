@@ -9,4 +9,6 @@ class TexturePackFolderModel : public ResourceFolderModel {
 public:
     TexturePackFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata,
                            QObject *parent = nullptr);
+
+    QString id() const override { return QStringLiteral("texturepacks"); }
 };

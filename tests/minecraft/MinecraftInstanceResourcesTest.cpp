@@ -32,7 +32,7 @@ QString modelFolder(MinecraftInstance &instance, const QString &accessor)
         {QStringLiteral("data packs"), [&] { return instance.dataPacksModel(); }},
     };
     const ResourceFolderModel *model = accessors.value(accessor)();
-    return model ? model->folder() : QString();
+    return model ? model->dir().absolutePath() : QString();
 }
 
 void setInstanceValue(MinecraftInstance &instance, const char *id, const QVariant &value)
@@ -110,7 +110,7 @@ private slots:
         QTemporaryDir shared;
         setInstanceValue(*instance, "GlobalDataPacksEnabled", true);
         setInstanceValue(*instance, "GlobalDataPacksPath", shared.path());
-        QCOMPARE(instance->dataPacksModel()->folder(), shared.path());
+        QCOMPARE(instance->dataPacksModel()->dir().absolutePath(), shared.path());
 
         // A reset to the default is a change too.
         instance->settingsObject()->resetValue(QStringLiteral("GlobalDataPacksEnabled"));
@@ -154,11 +154,11 @@ private slots:
         env.global().setValue(QStringLiteral("ModMetadataDisabled"), disabled);
         auto instance = env.openInstance();
         const ModFolderModel *mods = instance->modsModel();
-        QCOMPARE(mods->keepsMetadata(), !disabled);
+        QCOMPARE(mods->isIndexed(), !disabled);
 
         env.global().setValue(QStringLiteral("ModMetadataDisabled"), !disabled);
-        QCOMPARE(instance->modsModel()->keepsMetadata(), !disabled);
-        QCOMPARE(instance->shaderPacksModel()->keepsMetadata(), disabled);
+        QCOMPARE(instance->modsModel()->isIndexed(), !disabled);
+        QCOMPARE(instance->shaderPacksModel()->isIndexed(), disabled);
     }
 };
 

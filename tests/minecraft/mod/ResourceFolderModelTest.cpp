@@ -1,16 +1,31 @@
-#include "minecraft/mod/ModFolderModel.h"
+#include "core/settings/INISettingsObject.h"
+#include "core/text/StringUtils.h"
+#include "minecraft/instances/NullInstance.h"
 #include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/mod/ResourceColumnView.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "minecraft/mod/ShaderPackFolderModel.h"
+#include "modplatform/flame/FlameAPI.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/common/TestServices.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
 
 #include <QAbstractItemModelTester>
-#include <QTest>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,15 +44,115 @@ std::unique_ptr<ResourceFolderModel> makeModel(ModelKind kind, const QString &fo
     return nullptr;
 }
 
+// File names in row order, " (off)" after disabled ones.
 QStringList names(const ResourceFolderModel &model)
 {
     QStringList list;
-    for (int row = 0; row < model.rowCount(); ++row)
-        list << model.index(row).data().toString() + (model.index(row).data(ResourceFolderModel::EnabledRole).toBool()
-                                                           ? QString()
-                                                           : QStringLiteral(" (off)"));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const bool enabled = model.index(row, ResourceFolderModel::ActiveColumn).data(Qt::CheckStateRole) == Qt::Checked;
+        list << model.index(row, ResourceFolderModel::FileNameColumn).data().toString()
+                    + (enabled ? QString() : QStringLiteral(" (off)"));
+    }
     return list;
 }
+
+bool loaded(ResourceFolderModel &model)
+{
+    QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+    return model.update() && finished.wait();
+}
+
+QByteArray recordText(const QString &filename, bool locked = false)
+{
+    return QStringLiteral("name = \"Pretty %1\"\nfilename = \"%1\"\nx-tarvolauncher-lock-update = %2\n"
+                          "[download]\nmode = \"metadata:curseforge\"\n[update.curseforge]\nproject-id = 5\nfile-id = 6\n")
+        .arg(filename, locked ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+// A parse that ends at once: it fails for files whose name holds "bad".
+class ScriptedParseTask : public Task {
+public:
+    explicit ScriptedParseTask(QString name) : m_name(std::move(name)) {}
+
+protected:
+    void executeTask() override
+    {
+        if (m_name.contains(QLatin1String("bad")))
+            emitFailed(QStringLiteral("unreadable"));
+        else
+            emitSucceeded();
+    }
+
+private:
+    QString m_name;
+};
+
+class ParsingModel : public ResourceFolderModel {
+public:
+    using ResourceFolderModel::ResourceFolderModel;
+    int parses = 0;
+
+protected:
+    Task::Ptr createParseTask(Resource &resource) override
+    {
+        ++parses;
+        return Task::Ptr(new ScriptedParseTask(resource.fileinfo().fileName()));
+    }
+};
+
+// A parsing model over a folder of files, loaded, each file parsed once.
+struct ParsedFolder {
+    QTemporaryDir dir;
+    std::unique_ptr<ParsingModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QSignalSpy> parsed;
+
+    bool start(const QStringList &files)
+    {
+        for (const QString &file : files)
+            if (!TestFiles::write(dir.filePath(file), "x"))
+                return false;
+        model = std::make_unique<ParsingModel>(dir.path(), nullptr, true, true);
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        parsed = std::make_unique<QSignalSpy>(model.get(), &ResourceFolderModel::parseFinished);
+        return loaded(*model) && QTest::qWaitFor([this, &files] { return parsed->size() == files.size(); });
+    }
+};
+
+// The columns of a view, as a plain table.
+class FakeColumnView : public ResourceColumnView {
+public:
+    explicit FakeColumnView(const ResourceFolderModel &model) : m_model(model) {}
+    bool isColumnHidden(int column) const override { return hidden.value(column); }
+    void setColumnHidden(int column, bool value) override { hidden[column] = value; }
+    int columnWidth(int column) const override { return widths.value(column, 100); }
+    void setColumnWidth(int column, int width) override { widths[column] = width; }
+    ResourceFolderModel::ResizeMode resizeMode(int column) const override
+    {
+        return m_model.columnResizeModes().value(column);
+    }
+    void resizeColumnToContents(int) override {}
+    void setHeaderSignalsBlocked(bool) override {}
+    QObject *context() const override { return &m_context; }
+
+    QStringList visible() const
+    {
+        QStringList names;
+        for (int column = 0; column < m_model.columnCount(); ++column)
+            if (!isColumnHidden(column))
+                names << m_model.columnNames().at(column);
+        return names;
+    }
+
+    QHash<int, bool> hidden;
+    QHash<int, int> widths;
+
+private:
+    const ResourceFolderModel &m_model;
+    mutable QObject m_context;
+};
 
 } // namespace
 
@@ -59,11 +174,9 @@ private slots:
         ModFolderModel model(folder, nullptr, true, true);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 0);
-        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
-        QVERIFY(model.update());
-        QVERIFY(finished.wait());
+        QVERIFY(loaded(model));
 
-        // The index folder holds the model's own files, no resource.
+        // The index folder holds the model's own files, no resource; a bad record is no row.
         QCOMPARE(names(model), (QStringList{"A.zip.disabled (off)", "b.jar", "c-folder"}));
         const QList<Resource *> resources = model.listResources();
         QCOMPARE(resources.size(), 3);
@@ -87,9 +200,7 @@ private slots:
         QCOMPARE(QFileInfo(folder).isDir(), create);
 
         // A missing folder reads as empty.
-        QSignalSpy finished(model.get(), &ResourceFolderModel::updateFinished);
-        QVERIFY(model->update());
-        QVERIFY(finished.wait());
+        QVERIFY(loaded(*model));
         QCOMPARE(model->rowCount(), 0);
     }
 
@@ -105,11 +216,11 @@ private slots:
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("late.zip")), "x"));
         QVERIFY(!model.update());
         QVERIFY(!model.update());
-        QTRY_COMPARE(finished.size(), 2);
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(names(model), QStringList{"late.zip"});
         // Both requests were served by one more reading: nothing is running now.
         QVERIFY(model.update());
-        QTRY_COMPARE(finished.size(), 3);
+        QTRY_COMPARE(finished.size(), 2);
     }
 
     void destroyedWhileReading()
@@ -121,6 +232,80 @@ private slots:
         QVERIFY(model->update());
         model.reset();
         QCoreApplication::processEvents();
+    }
+
+    void destroyedWhileParsing()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("mod%1.jar").arg(i)), "x"));
+        auto model = std::make_unique<ParsingModel>(dir.path(), nullptr, true, true);
+        QSignalSpy parsed(model.get(), &ResourceFolderModel::parseFinished);
+        QVERIFY(loaded(*model));
+        QVERIFY(parsed.wait());
+        // Parse results are still queued for the model now.
+        model.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void unchangedFileKeepsItsRow()
+    {
+        ParsedFolder folder;
+        QVERIFY(folder.start({QStringLiteral("a.jar"), QStringLiteral("b.jar")}));
+        const QTemporaryDir &dir = folder.dir;
+        ParsingModel &model = *folder.model;
+        QSignalSpy &parsed = *folder.parsed;
+        const Resource *a = &model.resourceAtRow(0);
+        const Resource *b = &model.resourceAtRow(1);
+
+        QFile touched(dir.filePath(QStringLiteral("b.jar")));
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        touched.close();
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(loaded(model));
+        QCOMPARE(&model.resourceAtRow(0), a);
+        QVERIFY(&model.resourceAtRow(1) != b);
+        QTRY_COMPARE(parsed.size(), 3); // the new object is parsed anew
+        QCOMPARE(model.parses, 3);
+        QVERIFY(!changed.isEmpty());
+        for (const QList<QVariant> &change : std::as_const(changed))
+            QCOMPARE(change.at(0).toModelIndex().row(), 1);
+    }
+
+    void deletedFilesLeaveFromTheBottomUp()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"a.jar", "b.jar", "c.jar", "d.jar"})
+            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loaded(model));
+        for (const char *name : {"a.jar", "b.jar", "d.jar"})
+            QVERIFY(QFile::remove(dir.filePath(QString::fromLatin1(name))));
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+        QVERIFY(loaded(model));
+        QCOMPARE(removed.size(), 3);
+        QCOMPARE(removed.at(0).at(1).toInt(), 3);
+        QCOMPARE(removed.at(1).at(1).toInt(), 1);
+        QCOMPARE(removed.at(2).at(1).toInt(), 0);
+        QCOMPARE(names(model), QStringList{"c.jar"});
+    }
+
+    void failedParseRemovesRowUntilNextLoad()
+    {
+        ParsedFolder folder;
+        QVERIFY(folder.start({QStringLiteral("bad.jar"), QStringLiteral("good.jar")}));
+        const QTemporaryDir &dir = folder.dir;
+        ParsingModel &model = *folder.model;
+        QSignalSpy &parsed = *folder.parsed;
+        QCOMPARE(names(model), QStringList{"good.jar"});
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("bad.jar"))));
+
+        QVERIFY(loaded(model));
+        QTRY_COMPARE(parsed.size(), 3);
+        QCOMPARE(model.parses, 3);
+        QCOMPARE(names(model), QStringList{"good.jar"});
     }
 
     void indexFolder_data()
@@ -139,7 +324,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("packs"));
         const auto model = makeModel(kind, folder);
-        QCOMPARE(model->indexDir(), index.isEmpty() ? folder : folder + QLatin1Char('/') + index);
+        QCOMPARE(model->indexDir().absolutePath(), index.isEmpty() ? folder : folder + QLatin1Char('/') + index);
     }
 
     void watchedFolderIsReadOnChange_data()
@@ -155,10 +340,441 @@ private slots:
         QTemporaryDir dir;
         const auto model = makeModel(kind, dir.filePath(QStringLiteral("packs")));
         QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model->startWatching();
+        QVERIFY(model->startWatching());
+        QVERIFY(!model->startWatching());
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("packs/new.zip")), "x"));
         QTRY_COMPARE(names(*model), QStringList{"new.zip"});
-        model->stopWatching();
+        QVERIFY(model->stopWatching());
+        QVERIFY(!model->stopWatching());
+    }
+
+    void watchingCleansOrphanedRecordsOnItsFirstLoad()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/gone.pw.toml")), recordText("gone.jar")));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QVERIFY(loaded(model)); // the model's first load cleans them
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral(".index/gone.pw.toml"))));
+
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/gone.pw.toml")), recordText("gone.jar")));
+        QVERIFY(loaded(model));
+        QCOMPARE(names(model), QStringList{"gone.jar"}); // listed as metadata without its file
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.startWatching());
+        QVERIFY(finished.wait());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral(".index/gone.pw.toml"))));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void installResource_data()
+    {
+        // source: a file or folder ("/" at the end) made outside the model's folder, or
+        // "own:" + a file of the folder itself; present: what the folder holds before.
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("new file") << "a.jar" << QStringList() << true << QStringList{"a.jar=new"};
+        QTest::newRow("replaces a file") << "a.jar" << QStringList{"a.jar"} << true << QStringList{"a.jar=new"};
+        // The load that follows sets the disabled twin aside, as every load does.
+        QTest::newRow("keeps a disabled twin")
+            << "a.jar" << QStringList{"a.jar.disabled"} << true << QStringList{"a.jar=new", "a.jar.duplicate=old"};
+        QTest::newRow("new folder") << "pack/" << QStringList() << true << QStringList{"pack/f=new"};
+        QTest::newRow("folder never merges") << "pack/" << QStringList{"pack/f"} << false << QStringList{"pack/f=old"};
+        QTest::newRow("itself") << "own:a.jar" << QStringList{"a.jar"} << false << QStringList{"a.jar=old"};
+        QTest::newRow("missing source") << "missing:a.jar" << QStringList() << false << QStringList();
+        QTest::newRow("a folder where the file goes") << "a.jar" << QStringList{"a.jar/f"} << false
+                                                      << QStringList{"a.jar/f=old"};
+    }
+
+    void installResource()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("mods"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &file : std::as_const(present))
+            QVERIFY(TestFiles::write(folder + QLatin1Char('/') + file, "old"));
+        QString path;
+        if (source.startsWith(QLatin1String("own:"))) {
+            path = folder + QLatin1Char('/') + source.mid(4);
+        } else if (source.startsWith(QLatin1String("missing:"))) {
+            path = dir.filePath(source.mid(8));
+        } else if (source.endsWith(QLatin1Char('/'))) {
+            path = dir.filePath(QStringLiteral("download/") + source.chopped(1));
+            QVERIFY(TestFiles::write(path + QStringLiteral("/f"), "new"));
+        } else {
+            path = dir.filePath(QStringLiteral("download/") + source);
+            QVERIFY(TestFiles::write(path, "new"));
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        }
+
+        ResourceFolderModel model(folder, nullptr, true, true);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QFETCH(bool, result);
+        QCOMPARE(model.installResource(path), result);
+        // Not watched: an install loads the folder itself.
+        if (result)
+            QVERIFY(finished.wait());
+        QStringList contents;
+        for (const QString &file : TestFiles::filesBelow(folder))
+            contents << file + QLatin1Char('=') + QString::fromUtf8(TestFiles::read(folder + QLatin1Char('/') + file));
+        QCOMPARE(contents, after);
+        // A copy is as new as its install, whatever the source's time.
+        if (result && !source.endsWith(QLatin1Char('/')))
+            QVERIFY(model.resourceAtRow(0).dateTimeChanged().secsTo(QDateTime::currentDateTime()) < 60);
+    }
+
+    void installWithCurseForgeMetadata_data()
+    {
+        QTest::addColumn<bool>("hasProject");
+        QTest::addColumn<TestHttpReply>("reply");
+        QTest::addColumn<QStringList>("after");
+        const QByteArray project = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"answer\"}}";
+        const QByteArray hostile = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"../../evil\"}}";
+        QTest::newRow("no project") << false << TestHttpReply::ok(project) << QStringList{"a.jar"};
+        QTest::newRow("project found") << true << TestHttpReply::ok(project)
+                                       << QStringList{".index/answer.pw.toml", "a.jar"};
+        QTest::newRow("lookup failed") << true << TestHttpReply::withStatus(404) << QStringList{"a.jar"};
+        QTest::newRow("hostile slug") << true << TestHttpReply::ok(hostile) << QStringList{"a.jar"};
+    }
+
+    void installWithCurseForgeMetadata()
+    {
+        QFETCH(bool, hasProject);
+        QFETCH(TestHttpReply, reply);
+        QTemporaryDir dir;
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        TestHttpServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+        server.on(QStringLiteral("/v1/mods/42"), reply);
+        ResourceFolderModel::setFlameBaseUrl(server.url(QStringLiteral("/v1")).toString());
+
+        const QString folder = dir.filePath(QStringLiteral("instance/mods"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        ModPlatform::IndexedVersion version;
+        if (hasProject)
+            version.addonId = qint64(42);
+        version.fileId = qint64(7);
+        version.fileName = QStringLiteral("a.jar");
+        ResourceFolderModel model(folder, nullptr, true, true);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        model.installResourceWithFlameMetadata(dir.filePath(QStringLiteral("a.jar")), version);
+        QVERIFY(finished.wait());
+        ResourceFolderModel::setFlameBaseUrl(FlameAPI::defaultBaseUrl());
+        QStringList after = TestFiles::filesBelow(folder);
+        std::sort(after.begin(), after.end());
+        QTEST(after, "after");
+        QCOMPARE(TestFiles::filesBelow(dir.path()).size(), after.size() + 1); // the source beside
+    }
+
+    void failedCopyKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("mods"));
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/big.jar"), "old"));
+        const QString source = dir.filePath(QStringLiteral("big.jar"));
+        QVERIFY(TestFiles::write(source, QByteArray(256 * 1024, 'n')));
+        ResourceFolderModel model(folder, nullptr, true, true);
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(!model.installResource(source));
+        }
+        QCOMPARE(TestFiles::filesBelow(folder), QStringList{"big.jar"});
+        QCOMPARE(TestFiles::read(folder + QStringLiteral("/big.jar")), QByteArray("old"));
+    }
+
+    void fileWhereTheFolderShouldBe()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("mods"));
+        QVERIFY(TestFiles::write(folder, "not a folder"));
+        const QString source = dir.filePath(QStringLiteral("a.jar"));
+        QVERIFY(TestFiles::write(source, "x"));
+        ResourceFolderModel model(folder, nullptr, true, true);
+        QVERIFY(!model.installResource(source));
+        QVERIFY(loaded(model));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.uninstallResource(QStringLiteral("a.jar")));
+        QCOMPARE(TestFiles::read(folder), QByteArray("not a folder"));
+    }
+
+    void uninstallFindsDisabledFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("mod.jar.disabled")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("other.jar")), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loaded(model));
+        QVERIFY(!model.uninstallResource(QStringLiteral("missing.jar")));
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.uninstallResource(QStringLiteral("mod.jar")));
+        QVERIFY(finished.wait());
+        QCOMPARE(names(model), QStringList{"other.jar"});
+    }
+
+    void deleteResourcesOfColumnZero()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loaded(model));
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        // Another column of the second row stands for nothing.
+        QVERIFY(model.deleteResources({model.index(0, 0), model.index(1, ResourceFolderModel::NameColumn)}));
+        QVERIFY(finished.wait());
+        QCOMPARE(names(model), QStringList{"b.jar"});
+        QCOMPARE(TestFiles::filesBelow(dir.path()), QStringList{"b.jar"});
+    }
+
+    void deleteMetadataKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QVERIFY(loaded(model));
+        QCOMPARE(model.index(0, ResourceFolderModel::NameColumn).data().toString(), QStringLiteral("Pretty a.jar"));
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        model.deleteMetadata({model.index(0, 0)});
+        QVERIFY(finished.wait());
+        QCOMPARE(TestFiles::filesBelow(dir.path()), QStringList{"a.jar"});
+        QCOMPARE(model.index(0, ResourceFolderModel::NameColumn).data().toString(), QStringLiteral("a"));
+    }
+
+    void toggleSelection()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar.disabled")), "x"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("c-folder"))));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loaded(model));
+        QVERIFY(!model.setResourceEnabled({model.index(0, 0), model.index(1, 0), model.index(2, 0)},
+                                          ToggleMode::TOGGLE));
+        QCOMPARE(names(model), (QStringList{"a.jar.disabled (off)", "b.jar", "c-folder"}));
+        QCOMPARE(TestFiles::filesBelow(dir.path(), TestFiles::Folders::Listed),
+                 (QStringList{"a.jar.disabled", "b.jar", "c-folder"}));
+        // The check box toggles, whatever value it is given.
+        QVERIFY(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(names(model), (QStringList{"a.jar.disabled (off)", "b.jar.disabled (off)", "c-folder"}));
+        QVERIFY(!model.setResourceEnabled({model.index(0, 0)}, ToggleMode::DISABLE));
+
+        // The next load finds the files under the names the rows already have.
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(loaded(model));
+        QCOMPARE(removed.size(), 0);
+    }
+
+    void runningInstanceAsksBeforeToggling_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
+    void runningInstanceAsksBeforeToggling()
+    {
+        QFETCH(bool, answer);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("one")));
+        const QString root = fixture.instanceRoot(QStringLiteral("instances"), QStringLiteral("one"));
+        NullInstance instance(&fixture.global(), fixture.openSettings(root), root);
+        instance.setRunning(true);
+        QVERIFY(TestFiles::write(root + QStringLiteral("/mods/a.jar"), "x"));
+        ResourceFolderModel model(root + QStringLiteral("/mods"), &instance, true, true);
+        QVERIFY(loaded(model));
+        int asked = 0;
+        ResourceFolderModel::setToggleConfirmation([&asked, answer](const QString &, const QString &) {
+            ++asked;
+            return answer;
+        });
+        QCOMPARE(model.setResourceEnabled({model.index(0, 0)}, ToggleMode::DISABLE), answer);
+        ResourceFolderModel::setToggleConfirmation({});
+        QCOMPARE(asked, 1);
+        QCOMPARE(QFileInfo::exists(root + QStringLiteral("/mods/a.jar")), !answer);
+    }
+
+    void updateLock()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(loaded(model));
+        const int update = ResourceFolderModel::UpdateColumn;
+        // Only the Update column's index of each row counts; b has no record and stays as it is.
+        QVERIFY(model.setUpdateLock({model.index(0, 0), model.index(0, update), model.index(1, update)},
+                                    ToggleMode::ENABLE));
+        QCOMPARE(model.index(0, update).data(Qt::UserRole), QVariant(true));
+        QVERIFY(Packwiz::V1::loadMetadata(QDir(dir.filePath(QStringLiteral(".index"))), QStringLiteral("a")).updateLock);
+        QVERIFY(!model.setUpdateLock({model.index(0, update)}, ToggleMode::ENABLE));
+        QVERIFY(model.setData(model.index(0, update), QVariant(), Qt::UserRole));
+        QCOMPARE(model.index(0, update).data(Qt::UserRole), QVariant(false));
+
+        // A lock that cannot be written is not shown either.
+        QVERIFY(QDir(dir.filePath(QStringLiteral(".index"))).removeRecursively());
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index")), "not a folder"));
+        QVERIFY(!model.setUpdateLock({model.index(0, update)}, ToggleMode::ENABLE));
+        QCOMPARE(model.index(0, update).data(Qt::UserRole), QVariant(false));
+    }
+
+    void dropInstallsLocalFiles()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("mods"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "a"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.zip")), "b"));
+        ResourceFolderModel model(folder, nullptr, true, true);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.jar"))),
+                      QUrl(QStringLiteral("https://example.invalid/c.jar")),
+                      QUrl::fromLocalFile(dir.filePath(QStringLiteral("b.zip")))});
+        QVERIFY(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(TestFiles::filesBelow(folder), (QStringList{"a.jar", "b.zip"}));
+        QVERIFY(!model.dropMimeData(&data, Qt::LinkAction, -1, -1, {}));
+        QMimeData empty;
+        QVERIFY(!model.dropMimeData(&empty, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(model.dropMimeData(nullptr, Qt::IgnoreAction, -1, -1, {}));
+    }
+
+    void columnsShowTheResource()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "12345"));
+        QVERIFY(::link(QFile::encodeName(dir.filePath(QStringLiteral("a.jar"))).constData(),
+                       QFile::encodeName(dir.filePath(QStringLiteral("b.jar.disabled"))).constData())
+                == 0);
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QVERIFY(loaded(model));
+        QCOMPARE(model.columnCount(), 8);
+        QCOMPARE(model.index(0, ResourceFolderModel::NameColumn).data().toString(), QStringLiteral("a"));
+        QCOMPARE(model.index(0, ResourceFolderModel::VersionColumn).data().toString(), QStringLiteral("Unknown"));
+        QCOMPARE(model.index(0, ResourceFolderModel::SizeColumn).data().toString(),
+                 StringUtils::formatFileSize(5, true));
+        QCOMPARE(model.index(1, ResourceFolderModel::FileNameColumn).data().toString(),
+                 QStringLiteral("b.jar.disabled"));
+        QCOMPARE(model.index(1, 0).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+        const QString tip = model.index(0, ResourceFolderModel::NameColumn).data(Qt::ToolTipRole).toString();
+        QVERIFY(tip.startsWith(QStringLiteral("a.jar\nWarning: This resource is hard linked elsewhere.")));
+        QCOMPARE(model.index(0, ResourceFolderModel::VersionColumn).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("a.jar"));
+        QCOMPARE(model.index(0, ResourceFolderModel::NameColumn).data(Qt::DecorationRole)
+                     .value<QList<ResourceFolderModel::RowIcon>>()
+                     .size(),
+                 1);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model.headerData(7, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Should this mod be updated?"));
+        QVERIFY(!model.headerData(8, Qt::Horizontal).isValid());
+        QVERIFY(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
+        QVERIFY(model.flags({}).testFlag(Qt::ItemIsDropEnabled));
+    }
+
+    void proxySortsAndFilters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("order"); // file names
+        QTest::newRow("by name, articles ignored")
+            << int(ResourceFolderModel::NameColumn) << "" << QStringList{"Apple.jar", "big.jar", "pack", "The Zoo.jar", "Zulu.jar"};
+        QTest::newRow("by size, folders first")
+            << int(ResourceFolderModel::SizeColumn) << "" << QStringList{"pack", "Apple.jar", "The Zoo.jar", "Zulu.jar", "big.jar"};
+        QTest::newRow("filtered by name") << int(ResourceFolderModel::NameColumn) << "z"
+                                          << QStringList{"The Zoo.jar", "Zulu.jar"};
+        QTest::newRow("filtered by file name") << int(ResourceFolderModel::NameColumn) << "\\.jar$"
+                                               << QStringList{"Apple.jar", "big.jar", "The Zoo.jar", "Zulu.jar"};
+    }
+
+    void proxySortsAndFilters()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, filter);
+        QTemporaryDir dir;
+        for (const char *name : {"Zulu.jar", "The Zoo.jar", "Apple.jar"})
+            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("big.jar")), QByteArray(100, 'x')));
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("pack/a")), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QVERIFY(loaded(model));
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setSourceModel(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setFilterRegularExpression(QRegularExpression(filter, QRegularExpression::CaseInsensitiveOption));
+        proxy.sort(column);
+        QStringList order;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            order << proxy.index(row, ResourceFolderModel::FileNameColumn).data().toString();
+        QTEST(order, "order");
+    }
+
+    void columnLayoutFollowsTheSettings()
+    {
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        fixture.services().settings = &fixture.global();
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("one")));
+        QVERIFY(fixture.writeInstance(QStringLiteral("instances"), QStringLiteral("two")));
+        const QString rootOne = fixture.instanceRoot(QStringLiteral("instances"), QStringLiteral("one"));
+        const QString rootTwo = fixture.instanceRoot(QStringLiteral("instances"), QStringLiteral("two"));
+        NullInstance one(&fixture.global(), fixture.openSettings(rootOne), rootOne);
+        NullInstance two(&fixture.global(), fixture.openSettings(rootTwo), rootTwo);
+        ModFolderModel modelOne(rootOne + QStringLiteral("/mods"), &one, true, true);
+        ModFolderModel modelTwo(rootTwo + QStringLiteral("/mods"), &two, true, true);
+        FakeColumnView viewOne(modelOne);
+        FakeColumnView viewTwo(modelTwo);
+        modelOne.setupColumnLayout(viewOne);
+        modelTwo.setupColumnLayout(viewTwo);
+        const QStringList defaults{"Enable", "Name", "Version", "Last Modified", "Provider"};
+        QCOMPARE(viewOne.visible(), defaults);
+        QVERIFY(modelOne.imagesVisible());
+
+        // Hiding Version in one page hides it in the other at once, and keeps widths.
+        viewOne.setColumnHidden(ResourceFolderModel::VersionColumn, true);
+        viewOne.setColumnWidth(ResourceFolderModel::ProviderColumn, 222);
+        modelOne.saveColumnLayout(viewOne);
+        QCOMPARE(viewTwo.visible(), (QStringList{"Enable", "Name", "Last Modified", "Provider"}));
+
+        // With its own layout, an instance ignores later global changes.
+        modelTwo.setColumnsOverridden(true, viewTwo);
+        viewOne.setColumnHidden(ResourceFolderModel::SizeColumn, false);
+        modelOne.saveColumnLayout(viewOne);
+        QCOMPARE(viewTwo.visible(), (QStringList{"Enable", "Name", "Last Modified", "Provider"}));
+        QCOMPARE(viewOne.visible(), (QStringList{"Enable", "Name", "Last Modified", "Provider", "Size"}));
+
+        // A new view of the first page gets the stored layout and widths.
+        FakeColumnView again(modelOne);
+        modelOne.setupColumnLayout(again);
+        QCOMPARE(again.visible(), viewOne.visible());
+        QCOMPARE(again.columnWidth(ResourceFolderModel::ProviderColumn), 222);
+    }
+
+    void brokenLayoutTextHidesEveryHideableColumn()
+    {
+        TestServices services;
+        QTemporaryDir dir;
+        INISettingsObject global(dir.filePath(QStringLiteral("global.cfg")));
+        services.settings = &global;
+        ResourceFolderModel model(dir.filePath(QStringLiteral("mods")), nullptr, true, true);
+        FakeColumnView view(model);
+        model.applyColumnVisibility(view, QStringLiteral("not json"));
+        QCOMPARE(view.visible(), (QStringList{"Enable", "Name"}));
+        QVERIFY(!model.imagesVisible());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "minecraft/ModLoaderType.h"
+#include "modplatform/ModLoaderType.h"
 
 namespace ModPlatform {
 
