@@ -39,7 +39,7 @@
 #include "ui/InstanceWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/PixmapCache.h"
-#include "ui/ToolTipFilter.h"
+#include "ui/widgets/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
