@@ -33,6 +33,19 @@ public:
     }
 };
 
+// The cell of the model's first item as the delegate paints it on white, 60 by 24 pixels.
+QImage paintedCell(const QStyledItemDelegate &delegate, const QWidget &view, const QAbstractItemModel &model)
+{
+    QImage image(60, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    option.rect = QRect(0, 0, 60, 24);
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
 // Exposes the protected option set-up.
 class OpenDelegate : public MultiDecorationItemDelegate {
 public:
@@ -125,15 +138,7 @@ private slots:
             return;
         QCOMPARE(option.decorationSize, QSize(reserved, 1));
 
-        QImage image(60, 24, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            QStyleOptionViewItem paintOption;
-            paintOption.widget = &view;
-            paintOption.rect = option.rect;
-            delegate.paint(&painter, paintOption, model.index(0, 0));
-        }
+        const QImage image = paintedCell(delegate, view, model);
         // The first icon at 0, the second after a gap of 2 * 2 + 2, both centred vertically.
         QCOMPARE(image.pixelColor(0, 12), QColor(Qt::red));
         QCOMPARE(image.pixelColor(15, 4), QColor(Qt::red));
@@ -155,16 +160,7 @@ private slots:
                           {solidIcon(QSize(8, 8), Qt::red), QSize(16, 16)},
                           {solidIcon(QSize(16, 16), Qt::blue), QSize(16, 16)}}),
                       Qt::DecorationRole);
-        MultiDecorationItemDelegate delegate;
-        QImage image(60, 24, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            QStyleOptionViewItem option;
-            option.widget = &view;
-            option.rect = QRect(0, 0, 60, 24);
-            delegate.paint(&painter, option, model.index(0, 0));
-        }
+        const QImage image = paintedCell(MultiDecorationItemDelegate(), view, model);
         QCOMPARE(image.pixelColor(0, 8), QColor(Qt::red));
         QCOMPARE(image.pixelColor(0, 7), QColor(Qt::white));
         QCOMPARE(image.pixelColor(9, 12), QColor(Qt::white));
