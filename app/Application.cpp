@@ -40,8 +40,9 @@
 #include "platform/ElevatedProcess.h"
 #include "ui/InstanceWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/dialogs/WidgetMainWindowDialogs.h"
 #include "ui/PixmapCache.h"
-#include "ui/ToolTipFilter.h"
+#include "ui/widgets/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
@@ -914,15 +915,28 @@ MainWindow *Application::openMainWindow()
         m_mainWindow->activateWindow();
         return m_mainWindow;
     }
-    m_mainWindow = new MainWindow(m_instances.get());
+    if (!m_mainWindowDialogs)
+        m_mainWindowDialogs = std::make_unique<WidgetMainWindowDialogs>();
+    MainWindowServices services;
+    services.settings = m_settings.get();
+    services.instances = m_instances.get();
+    services.icons = m_icons.get();
+    services.accounts = m_accounts.get();
+    services.network = m_network.get();
+    services.metacache = m_metacache.get();
+    services.host = this;
+    services.dialogs = m_mainWindowDialogs.get();
+    services.newsFeedUrl = BuildInfo::current().newsFeedUrl;
+    m_mainWindow = new MainWindow(services);
     const QByteArray state =
         QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowState")).toString().toLatin1());
     const QByteArray geometry =
         QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowGeometry")).toString().toLatin1());
-    if (!state.isEmpty())
-        m_mainWindow->restoreState(state);
-    if (!geometry.isEmpty())
-        m_mainWindow->restoreGeometry(geometry);
+    // A state or geometry that cannot be restored leaves the window as it was made.
+    if (!state.isEmpty() && !m_mainWindow->restoreState(state))
+        qWarning() << "Cannot restore the main window's tool bars from \"MainWindowState\"";
+    if (!geometry.isEmpty() && !m_mainWindow->restoreGeometry(geometry))
+        qWarning() << "Cannot restore the main window's size and place from \"MainWindowGeometry\"";
     // The layout's size limits are set while the window is not made yet, so it is made with
     // them: set on a made window they are a change to pass on, which not every platform can.
     if (QLayout *layout = m_mainWindow->layout())
@@ -930,6 +944,7 @@ MainWindow *Application::openMainWindow()
     m_mainWindow->show();
     m_mainWindow->checkInstallLocation();
     connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);
+    connect(this, &Application::globalSettingsApplied, m_mainWindow, &MainWindow::globalSettingsClosed);
     countOpenedWindow(m_mainWindow);
     return m_mainWindow;
 }
@@ -967,6 +982,23 @@ MainWindow *Application::mainWindow() const
 ViewLogWindow *Application::logWindow() const
 {
     return m_logWindow;
+}
+
+void Application::showInstanceWindow(BaseInstance *instance, const QString &pageId)
+{
+    openInstanceWindow(instance, pageId);
+}
+
+void Application::showLauncherLogWindow()
+{
+    if (m_logWindow)
+        m_logWindow->setWindowState(m_logWindow->windowState() & ~Qt::WindowMinimized);
+    openLogWindow();
+}
+
+void Application::showGlobalSettings(QWidget *parent, const QString &pageId)
+{
+    openGlobalSettingsDialog(parent, pageId);
 }
 
 ViewLogWindow *Application::openLogWindow()

@@ -7,6 +7,7 @@
 #include "minecraft/launch/LaunchControllerInterface.h"
 #include "minecraft/launch/LaunchMode.h"
 #include "minecraft/launch/MinecraftTarget.h"
+#include "ui/MainWindowHost.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -32,6 +33,7 @@ class JavaInstallList;
 class LocalPeer;
 class LogModel;
 class MainWindow;
+class MainWindowDialogs;
 class QFile;
 class QNetworkAccessManager;
 class ThemeRegistry;
@@ -49,7 +51,7 @@ class Index;
 // where the Java-side archives are, the proxy, the files being saved); it launches and kills
 // instances, opens the windows and decides when the program ends. Lower folders reach it only
 // through AppServices, which it installs while it lives.
-class Application : public QApplication, public AppServices {
+class Application : public QApplication, public AppServices, public MainWindowHost {
     Q_OBJECT
 
 public:
@@ -112,7 +114,7 @@ public:
     QString findJarFile(const QString &name) const override;
     // "JavaDir" as stored: relative paths resolve against the data folder.
     QString javaInstallDir() const override;
-    bool updaterPresent() const;
+    bool updaterPresent() const override;
     static QString updaterProgramName();
 
     // "SOCKS5", "HTTP" and "None" set the application proxy; any other type keeps the system's
@@ -121,7 +123,7 @@ public:
                             const QString &password);
     // Opens the file in "JsonEditor", or with the desktop's handler when none is set.
     bool editJsonFile(const QString &path) const;
-    QIcon launcherIcon() const;
+    QIcon launcherIcon() const override;
 
     // The folder that holds the program.
     const QString &rootPath() const { return m_rootPath; }
@@ -152,7 +154,14 @@ public:
     MainWindow *mainWindow() const;
     ViewLogWindow *logWindow() const;
     int openWindowCount() const { return m_openWindows; }
-    int runningInstanceCount() const { return m_runningInstances; }
+    int runningInstanceCount() const override { return m_runningInstances; }
+
+    // What the main window asks of the application.
+    bool launchInstance(BaseInstance *instance) override { return launch(instance); }
+    bool killInstance(BaseInstance *instance) override { return kill(instance); }
+    void showInstanceWindow(BaseInstance *instance, const QString &pageId) override;
+    void showLauncherLogWindow() override;
+    void showGlobalSettings(QWidget *parent, const QString &pageId) override;
 
 signals:
     void updateAllowedChanged(bool status);
@@ -161,7 +170,7 @@ signals:
 
 public slots:
     // Closes the window that has the focus, if any.
-    void closeCurrentWindow();
+    void closeCurrentWindow() override;
     // A message from a second process started on this data folder.
     void messageReceived(const QByteArray &message);
 
@@ -244,6 +253,7 @@ private:
     std::unique_ptr<TranslationsModel> m_translations;
     std::unique_ptr<BasePageProvider> m_settingsPages;
     std::unique_ptr<ThemeRegistry> m_themes;
+    std::unique_ptr<MainWindowDialogs> m_mainWindowDialogs;
     std::unique_ptr<WidgetInstancePrompter> m_instancePrompter;
     std::unique_ptr<DesktopLaunchWindows> m_launchWindows;
     ProfilerFactories m_profilers;

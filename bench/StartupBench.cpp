@@ -1,17 +1,52 @@
 #include "app/Application.h"
 #include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// Calls back once, after the event that painted the first widget of the window was handled,
+// so that the whole first frame is in.
+class FirstFrameWatcher : public QObject {
+public:
+    FirstFrameWatcher(QWidget *window, std::function<void()> painted)
+        : m_window(window), m_painted(std::move(painted))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_window) {
+            m_seen = true;
+            QTimer::singleShot(0, this, m_painted);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_painted;
+    bool m_seen = false;
+};
+
+} // namespace
 
 int instancesBench(const QStringList &args);
 
 // The whole start-up of the program on one data folder, from the application's construction to
-// the main window being shown ("ready"), then its shut-down. A data folder without instances
+// the main window being shown ("ready") and to its first painted frame, then its shut-down. A data folder without instances
 // first gets 500 of them. Runs without a display unless one is asked for.
 int startupBench(int argc, char **argv)
 {
@@ -42,20 +77,31 @@ int startupBench(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     qint64 readyMs = 0;
+    qint64 firstFrameMs = 0;
+    qint64 quitMs = 0;
     int instances = 0;
     {
         Application app(appArgc, appArgv);
         readyMs = timer.elapsed();
-        if (app.status() != Application::Ready) {
+        if (app.status() != Application::Ready || !app.mainWindow()) {
             err << "Start-up did not reach the main window (status " << int(app.status()) << ")\n";
             return 1;
         }
         instances = app.instances()->rowCount();
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-        app.exec();
+        FirstFrameWatcher watcher(app.mainWindow(), [&] {
+            firstFrameMs = timer.elapsed();
+            QCoreApplication::exit(0);
+        });
+        // A window that never paints must not hang the run.
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
+        if (app.exec() != 0) {
+            err << "The main window painted no frame within 30 s\n";
+            return 1;
+        }
+        quitMs = timer.elapsed();
     }
     const qint64 totalMs = timer.elapsed();
-    out << "startup: " << instances << " instances, ready after " << readyMs << " ms, shut down after " << totalMs
-        << " ms\n";
+    out << "startup: " << instances << " instances, ready after " << readyMs << " ms, first frame after "
+        << firstFrameMs << " ms, shut down in " << (totalMs - quitMs) << " ms\n";
     return 0;
 }

@@ -2,36 +2,200 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
 #include <QUrl>
 
-class QAbstractItemModel;
+#include <memory>
 
-// The launcher's main window. The instance view, its actions, menus and tool bars come with the
-// main window itself; until then it lists the instances and reports what it cannot do yet.
+class AccountList;
+class BaseInstance;
+class HttpMetaCache;
+class IconList;
+class InstanceList;
+class InstanceProxyModel;
+class InstanceView;
+class KonamiCode;
+class LabeledToolButton;
+class MainWindowDialogs;
+class MainWindowHost;
+class MainWindowUi;
+class NewsChecker;
+class QLabel;
+class QNetworkAccessManager;
+class QTimer;
+class QToolButton;
+class SettingsObject;
+class Task;
+class VeltraneShellWidget;
+
+// What the main window works with; none of it is owned. accounts, network and metacache may be
+// null (no accounts shown, no news, no cache to clear).
+struct MainWindowServices {
+    SettingsObject *settings = nullptr;
+    InstanceList *instances = nullptr;
+    IconList *icons = nullptr;
+    AccountList *accounts = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    HttpMetaCache *metacache = nullptr;
+    MainWindowHost *host = nullptr;
+    MainWindowDialogs *dialogs = nullptr;
+    // Empty: no news is fetched.
+    QString newsFeedUrl;
+};
+
+// The launcher's one top-level window: frameless, filled by the dashboard, which hosts the
+// instance grid. The classic menus, tool bars and status bar are built but kept hidden; their
+// actions remain the window's commands.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // instances: the instance list model (not owned), shown as a plain list.
-    explicit MainWindow(QAbstractItemModel *instances, QWidget *parent = nullptr);
+    explicit MainWindow(const MainWindowServices &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    // Imports or installs what the files and links name. Importing is not built yet: each one
-    // is reported in the status bar and the log.
+    // Imports or installs what the files and links name.
     void openUrlOrFile(const QList<QUrl> &urls);
     // Warns about install locations known to cause trouble. No Linux location is one of them.
     void checkInstallLocation();
+    void setInstanceActionsEnabled(bool enabled);
     bool isUpdateActionEnabled() const { return m_updateActionEnabled; }
+    BaseInstance *selectedInstance() const;
 
-public slots:
-    // The update action works only while updates are allowed and an updater is present.
-    void setUpdateActionEnabled(bool enabled);
+    // The dashboard's product commands.
+    void playSelectedInstance();
+    void repairVeltraneClient();
+    void showInstancePageInShell(int page, const QString &title, const QString &description, const QString &pageId);
+    void showAccountsPageInShell();
+    void showSettingsPageInShell();
+    void onModulePreferenceChanged(const QString &moduleId, bool enabled);
+    void refreshDashboard();
+    void refreshLogPreview();
+
+    QMenu *createPopupMenu() override;
 
 signals:
     void isClosing();
 
+public slots:
+    void setUpdateActionEnabled(bool enabled);
+    // The global settings were applied: tool bars, launch button and theme menu follow them.
+    void globalSettingsClosed();
+
+private slots:
+    void onCatToggled(bool enabled);
+    void onCatChanged(int index);
+    void on_actionAbout_triggered();
+    void on_actionAddInstance_triggered();
+    void on_actionREDDIT_triggered();
+    void on_actionMATRIX_triggered();
+    void on_actionDISCORD_triggered();
+    void on_actionCopyInstance_triggered();
+    void on_actionChangeInstGroup_triggered();
+    void on_actionChangeInstIcon_triggered();
+    void on_actionViewLauncherRootFolder_triggered();
+    void on_actionViewInstanceFolder_triggered();
+    void on_actionViewCentralModsFolder_triggered();
+    void on_actionViewIconThemeFolder_triggered();
+    void on_actionViewWidgetThemeFolder_triggered();
+    void on_actionViewCatPackFolder_triggered();
+    void on_actionViewIconsFolder_triggered();
+    void on_actionViewLogsFolder_triggered();
+    void on_actionViewJavaFolder_triggered();
+    void on_actionViewSkinsFolder_triggered();
+    void on_actionViewSelectedInstFolder_triggered();
+    void refreshInstances();
+    void checkForUpdates();
+    void on_actionSettings_triggered();
+    void on_actionManageSkins_triggered();
+    void on_actionManageAccounts_triggered();
+    void on_actionReportBug_triggered();
+    void on_actionClearMetadata_triggered();
+    void on_actionOpenWiki_triggered();
+    void on_actionMoreNews_triggered();
+    void newsButtonClicked();
+    void on_actionLaunchInstance_triggered();
+    void on_actionKillInstance_triggered();
+    void on_actionDeleteInstance_triggered();
+    void deleteGroup(const QString &group);
+    void renameGroup(const QString &group);
+    void undoTrashInstance();
+    void on_actionExportInstance_triggered();
+    void on_actionExportInstanceZip_triggered();
+    void on_actionExportInstanceMrPack_triggered();
+    void on_actionExportInstanceFlamePack_triggered();
+    void on_actionRenameInstance_triggered();
+    void on_actionEditInstance_triggered();
+    void on_actionCreateInstanceShortcut_triggered();
+    void taskEnd();
+    void iconUpdated(const QString &key);
+    void showInstanceContextMenu(const QPoint &pos);
+    void updateMainToolBar();
+    void updateLaunchButton();
+    void updateThemeMenu();
+    void instanceActivated(const QModelIndex &index);
+    void instanceChanged(const QModelIndex &current, const QModelIndex &previous);
+    void instanceSelectRequest(const QString &id);
+    void instanceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void selectionBad();
+    void startTask(Task *task);
+    void defaultAccountChanged();
+    void changeActiveAccount();
+    void repopulateAccountsMenu();
+    void updateNewsLabel();
+    void konamiTriggered();
+    void setStatusBarVisibility(bool visible);
+    void lockToolbars(bool locked);
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void refreshCurrentInstance();
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's steps, in the order they run.
+    void setupFrame();
+    void setupToolBars();
+    void setupActionsFromBuild();
+    void setupShortcuts();
+    void setupNews();
+    void setupInstanceView();
+    void setupSettingsToggles();
+    void setupServiceConnections();
+    void setupAccounts();
+    void setupShellRequests();
+
+    void retranslateUi();
+    bool handleFrameMouse(QEvent *event);
+    void renameSelectedInstance(const QString &oldName, const QString &newName);
+    void onSelectorChanged(const QString &version, const QString &channelId);
+    bool applyChannelToSelected(const QString &version, const QString &channelId, QString *error);
+    void openSharedFolder(const QString &settingId, const QString &fallback);
+    void openBuildUrl(const QString &url);
+    bool readBoolSetting(const QString &id, bool defaultValue) const;
+
+    std::unique_ptr<MainWindowUi> ui;
+    MainWindowServices m_services;
+    VeltraneShellWidget *shell = nullptr;
+    InstanceView *view = nullptr;
+    InstanceProxyModel *proxymodel = nullptr;
+    QToolButton *newsLabel = nullptr;
+    QLabel *statusLabel = nullptr;
+    QLabel *playTimeLabel = nullptr;
+    LabeledToolButton *changeIconButton = nullptr;
+    LabeledToolButton *renameButton = nullptr;
+    QToolButton *helpMenuButton = nullptr; // not owned: the main tool bar's button
+    KonamiCode *secretEventFilter = nullptr;
+    NewsChecker *newsChecker = nullptr; // owned; released with deleteLater
+    QTimer *m_logRefreshTimer = nullptr;
+    QPointer<BaseInstance> m_selectedInstance; // not owned: the instance list owns it
+    QString currentInstIconKey;
     bool m_updateActionEnabled = false;
+    Qt::Edges m_frameCursorEdges;
+    bool m_frameFilterInstalled = false;
+
 };

@@ -88,6 +88,8 @@ public:
 
     QString groupNameOf(const QString &idOrUuid) const;
     QStringList groupNames() const;
+    // Whether the group's section is shown folded; the empty name is the ungrouped section.
+    bool isGroupCollapsed(const QString &group) const { return m_groups.isHidden(group); }
     // The empty group means ungrouped.
     void assignGroup(const QString &idOrUuid, const QString &group);
     void renameGroup(const QString &oldName, const QString &newName);

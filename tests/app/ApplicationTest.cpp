@@ -8,6 +8,8 @@
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/InstanceWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/instanceview/InstanceView.h"
+#include "ui/shell/VeltraneShellWidget.h"
 #include "ui/dialogs/PageDialog.h"
 #include "app/translations/TranslationsModel.h"
 #include "core/BuildInfo.h"
@@ -311,6 +313,23 @@ private slots:
             QVERIFY2(found > at, milestone);
             at = found;
         }
+    }
+
+    void opensTheMainWindowWithTheFoldersInstances()
+    {
+        MainWindow *window = m_app.mainWindow();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto *shell = window->centralWidget()->findChild<VeltraneShellWidget *>();
+        QVERIFY(shell);
+        auto *grid = shell->findChild<InstanceView *>();
+        QVERIFY(grid);
+        QStringList ids;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            ids << grid->model()->index(row, 0).data(InstanceList::InstanceKeyRole).toString();
+        ids.sort();
+        QCOMPARE(ids, (QStringList{"alpha", "beta"}));
     }
 
     void launchesAreCountedUntilTheirControllersEnd()

@@ -14,7 +14,8 @@ QMessageBox *create(QWidget *parent, const QString &title, const QString &text, 
     box->setStandardButtons(buttons);
     box->setDefaultButton(defaultButton);
     box->setIcon(icon);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Text can be copied and links followed; callers showing outside text make it plain text.
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
     if (checkBox)
         box->setCheckBox(checkBox);
     return box;

@@ -1,4 +1,4 @@
-#include "ui/ToolTipFilter.h"
+#include "ui/widgets/ToolTipFilter.h"
 
 #include <QEvent>
 

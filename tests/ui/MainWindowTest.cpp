@@ -1,0 +1,648 @@
+#include "ui/MainWindow.h"
+
+#include "core/BuildInfo.h"
+#include "core/settings/SettingsObject.h"
+#include "minecraft/instances/BaseInstance.h"
+#include "minecraft/instances/InstanceList.h"
+#include "tests/common/LogCapture.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/TestInstance.h"
+#include "ui/FrameHitTest.h"
+#include "ui/KonamiCode.h"
+#include "ui/MainWindowDialogs.h"
+#include "ui/MainWindowHost.h"
+#include "ui/icons/IconList.h"
+#include "ui/instanceview/InstanceView.h"
+#include "ui/instanceview/ListViewDelegate.h"
+#include "ui/shell/VeltraneShellWidget.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+// Records what the window asks of the application.
+class FakeHost : public MainWindowHost {
+public:
+    QIcon launcherIcon() const override { return {}; }
+    bool updaterPresent() const override { return updater; }
+    int runningInstanceCount() const override { return 0; }
+    bool launchInstance(BaseInstance *instance) override { return record("launch " + instance->id()); }
+    bool killInstance(BaseInstance *instance) override { return record("kill " + instance->id()); }
+    void showInstanceWindow(BaseInstance *instance, const QString &pageId) override
+    {
+        record("window " + instance->id() + ' ' + pageId);
+    }
+    void showLauncherLogWindow() override { record("log window"); }
+    void showGlobalSettings(QWidget *, const QString &pageId) override { record("settings " + pageId); }
+    void closeCurrentWindow() override { record("close"); }
+
+    bool record(const QString &call)
+    {
+        calls << call;
+        return true;
+    }
+
+    bool updater = false;
+    QStringList calls;
+};
+
+// Answers every question as told and records every box.
+class ScriptedDialogs : public MainWindowDialogs {
+public:
+    bool askQuestion(QWidget *, const QString &, const QString &text) override
+    {
+        shown << "question: " + text;
+        return answer;
+    }
+    void showError(QWidget *, const QString &, const QString &text) override { shown << "error: " + text; }
+    void showWarning(QWidget *, const QString &, const QString &text) override { shown << "warning: " + text; }
+    void showAbout(QWidget *) override { shown << QStringLiteral("about"); }
+    void showSkinManager(QWidget *, const MinecraftAccount::Ptr &) override { shown << QStringLiteral("skins"); }
+
+    bool answer = false;
+    QStringList shown;
+};
+
+// Renames "&Kill" and "No instance selected" of the window's context, and nothing else.
+class KillTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "MainWindow") != 0)
+            return {};
+        if (qstrcmp(source, "&Kill") == 0)
+            return QStringLiteral("&Beenden");
+        if (qstrcmp(source, "No instance selected") == 0)
+            return QStringLiteral("Keine Instanz");
+        return {};
+    }
+};
+
+// Catches the folders the window opens instead of the desktop.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (QAction *action : actions)
+        names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+    return names;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    TestGameType m_gameType;
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<InstanceList> m_instances;
+    std::unique_ptr<IconList> m_icons;
+    FakeHost m_host;
+    ScriptedDialogs m_dialogs;
+
+    MainWindowServices services()
+    {
+        MainWindowServices services;
+        services.settings = &m_fixture->global();
+        services.instances = m_instances.get();
+        services.icons = m_icons.get();
+        services.host = &m_host;
+        services.dialogs = &m_dialogs;
+        return services;
+    }
+
+    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(services()); }
+
+    static QAction *action(const MainWindow &window, const QString &name)
+    {
+        return window.findChild<QAction *>(name);
+    }
+
+    static VeltraneShellWidget *shellOf(const MainWindow &window)
+    {
+        return window.findChild<VeltraneShellWidget *>();
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        QVERIFY(m_fixture->isValid());
+        SettingsObject &settings = m_fixture->global();
+        for (const char *key : {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar"})
+            settings.registerSettingKey(QString::fromLatin1(key), false);
+        settings.registerSettingKey(QStringLiteral("SelectedInstance"), QString());
+        settings.registerSettingKey(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
+        settings.registerSettingKey(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        for (const char *id : {"alpha", "beta"})
+            QVERIFY(m_fixture->writeInstance(QStringLiteral("instances"), QString::fromLatin1(id),
+                                             "name=" + QByteArray(id) + "\n"));
+        m_instances = std::make_unique<InstanceList>(&settings, QStringList{QStringLiteral("instances")});
+        m_instances->reloadInstances();
+        const QString iconsFolder = m_fixture->path(QStringLiteral("icons"));
+        QVERIFY(QDir().mkpath(iconsFolder));
+        m_icons = std::make_unique<IconList>(QStringList{}, iconsFolder);
+        m_host = FakeHost();
+        m_dialogs = ScriptedDialogs();
+    }
+
+    void cleanup()
+    {
+        m_instances.reset();
+        m_icons.reset();
+        m_fixture.reset();
+    }
+
+    void actionTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QKeySequence>>("shortcuts");
+        QTest::addColumn<bool>("visible");
+        const BuildInfo &build = BuildInfo::current();
+        QTest::newRow("add") << "actionAddInstance" << "Add Instanc&e..."
+                             << QKeySequence::keyBindings(QKeySequence::New) << true;
+        QTest::newRow("kill") << "actionKillInstance" << "&Kill" << QList<QKeySequence>{QKeySequence("Ctrl+K")}
+                              << true;
+        QTest::newRow("copy") << "actionCopyInstance" << "Cop&y..." << QList<QKeySequence>{QKeySequence("Ctrl+D")}
+                              << true;
+        QTest::newRow("delete") << "actionDeleteInstance" << "Dele&te"
+                                << QList<QKeySequence>{QKeySequence("Backspace")} +
+                                       QKeySequence::keyBindings(QKeySequence::Delete)
+                                << true;
+        QTest::newRow("no default account") << "actionNoDefaultAccount" << "No Default Account"
+                                            << QList<QKeySequence>{QKeySequence("Ctrl+0")} << true;
+        QTest::newRow("update without updater") << "actionCheckUpdate" << "&Update..." << QList<QKeySequence>{}
+                                                << false;
+        QTest::newRow("path install") << "actionAddToPATH" << "Install to &PATH" << QList<QKeySequence>{} << false;
+        QTest::newRow("cat") << "actionCAT" << "&Meow" << QList<QKeySequence>{} << false;
+        QTest::newRow("bug tracker") << "actionReportBug" << "Report a Bug or Suggest a Feature"
+                                     << QList<QKeySequence>{} << !build.bugTrackerUrl.isEmpty();
+        QTest::newRow("discord") << "actionDISCORD" << "&Discord Guild" << QList<QKeySequence>{}
+                                 << !build.discordUrl.isEmpty();
+        QTest::newRow("about names the product")
+            << "actionAbout" << QStringLiteral("&About %1").arg(build.displayName) << QList<QKeySequence>{} << true;
+    }
+
+    void actionTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QList<QKeySequence>, shortcuts);
+        QFETCH(bool, visible);
+        const auto window = makeWindow();
+        QAction *found = action(*window, name);
+        QVERIFY2(found, qPrintable(name));
+        QCOMPARE(found->text(), text);
+        QCOMPARE(found->shortcuts(), shortcuts);
+        QCOMPARE(found->isVisible(), visible);
+    }
+
+    void updaterShowsTheUpdateAction()
+    {
+        m_host.updater = true;
+        const auto window = makeWindow();
+        QVERIFY(action(*window, "actionCheckUpdate")->isVisible());
+        QVERIFY(window->isUpdateActionEnabled());
+    }
+
+    void menusKeepTheirOrder()
+    {
+        const auto window = makeWindow();
+        QStringList titles;
+        for (QAction *menu : window->menuBar()->actions())
+            titles << menu->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "F&olders", "&Accounts", "&Help"}));
+        const auto menuNames = [&window](const char *name) {
+            return actionNames(window->findChild<QMenu *>(QString::fromLatin1(name))->actions());
+        };
+        QCOMPARE(menuNames("fileMenu"),
+                 (QStringList{"actionAddInstance", "|", "actionLaunchInstance", "actionKillInstance", "|",
+                              "actionEditInstance", "actionChangeInstGroup", "actionViewSelectedInstFolder",
+                              "actionExportInstance", "actionCopyInstance", "actionDeleteInstance",
+                              "actionCreateInstanceShortcut", "|", "actionSettings", "actionCloseWindow"}));
+        QCOMPARE(menuNames("helpMenu"),
+                 (QStringList{"actionClearMetadata", "actionReportBug", "actionViewLog", "actionAddToPATH", "|",
+                              "actionMATRIX", "actionDISCORD", "actionREDDIT", "|", "actionMoreNews",
+                              "actionCheckUpdate", "actionOpenWiki", "actionAbout"}));
+        // The tool bar's own toggles come after the view menu's entries.
+        const QStringList view = menuNames("viewMenu");
+        QCOMPARE(view.mid(0, 6), (QStringList{"actionChangeTheme", "|", "actionCAT", "actionToggleStatusBar",
+                                              "actionLockToolbars", "|"}));
+        QCOMPARE(view.size(), 8);
+        // Every bar and the menu bar stay hidden behind the dashboard.
+        QVERIFY(window->menuBar()->isHidden());
+        QVERIFY(window->statusBar()->isHidden());
+        for (QToolBar *bar : window->findChildren<QToolBar *>())
+            QVERIFY2(bar->isHidden(), qPrintable(bar->objectName()));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+
+    void popupMenuOffersTheToggles()
+    {
+        const auto window = makeWindow();
+        const std::unique_ptr<QMenu> menu(window->createPopupMenu());
+        const QList<QAction *> actions = menu->actions();
+        auto *mainBar = window->findChild<QToolBar *>("mainToolBar");
+        QVERIFY(!actions.contains(mainBar->toggleViewAction()));
+        QCOMPARE(actionNames(actions.mid(actions.size() - 2)),
+                 (QStringList{"actionToggleStatusBar", "actionLockToolbars"}));
+    }
+
+    void retranslatesOnLanguageChange()
+    {
+        const auto window = makeWindow();
+        KillTranslator translator;
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        QTRY_COMPARE(action(*window, "actionKillInstance")->text(), QStringLiteral("&Beenden"));
+        QCOMPARE(window->findChild<QStatusBar *>()->findChildren<QLabel *>().first()->text(),
+                 QStringLiteral("Keine Instanz"));
+        // The product's name goes into the help entries again, and no account keeps "Accounts".
+        QCOMPARE(action(*window, "actionAbout")->text(),
+                 QStringLiteral("&About %1").arg(BuildInfo::current().displayName));
+        QCOMPARE(action(*window, "actionAccountsButton")->text(), QStringLiteral("Accounts"));
+        QCoreApplication::removeTranslator(&translator);
+        QTRY_COMPARE(action(*window, "actionKillInstance")->text(), QStringLiteral("&Kill"));
+    }
+
+    void altTogglesTheMenuBar_data()
+    {
+        QTest::addColumn<bool>("menuBarInsteadOfToolBar");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("tool bar mode") << false << true;
+        QTest::newRow("menu bar mode") << true << false;
+    }
+
+    void altTogglesTheMenuBar()
+    {
+        QFETCH(bool, menuBarInsteadOfToolBar);
+        QFETCH(bool, toggles);
+        m_fixture->global().setValue(QStringLiteral("MenuBarInsteadOfToolBar"), menuBarInsteadOfToolBar);
+        const auto window = makeWindow();
+        QVERIFY(window->menuBar()->isHidden());
+        // Other keys never touch it.
+        QTest::keyRelease(window.get(), Qt::Key_Control);
+        QVERIFY(window->menuBar()->isHidden());
+        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QCOMPARE(!window->menuBar()->isHidden(), toggles);
+    }
+
+    void toggleSettingsAreReadAndStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << "true" << true;
+        QTest::newRow("off") << "false" << false;
+        QTest::newRow("broken") << "sideways" << false;
+    }
+
+    void toggleSettingsAreReadAndStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        SettingsObject &settings = m_fixture->global();
+        settings.setValue(QStringLiteral("StatusBarVisible"), stored);
+        settings.setValue(QStringLiteral("ToolbarsLocked"), stored);
+        if (stored == "sideways") {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("StatusBarVisible.*sideways"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ToolbarsLocked.*sideways"));
+        }
+        const auto window = makeWindow();
+        QCOMPARE(action(*window, "actionToggleStatusBar")->isChecked(), on);
+        QCOMPARE(action(*window, "actionLockToolbars")->isChecked(), on);
+        QCOMPARE(!window->statusBar()->isHidden(), on);
+        QCOMPARE(window->findChild<QToolBar *>("newsToolBar")->isMovable(), !on);
+
+        action(*window, "actionToggleStatusBar")->toggle();
+        action(*window, "actionLockToolbars")->toggle();
+        QCOMPARE(!window->statusBar()->isHidden(), !on);
+        QCOMPARE(window->findChild<QToolBar *>("mainToolBar")->isMovable(), on);
+        QCOMPARE(settings.value(QStringLiteral("StatusBarVisible")).toBool(), !on);
+        QCOMPARE(settings.value(QStringLiteral("ToolbarsLocked")).toBool(), !on);
+    }
+
+    void konamiCountsOnlyAnUnbrokenSequence_data()
+    {
+        const QList<int> sequence{Qt::Key_Up,   Qt::Key_Up,    Qt::Key_Down, Qt::Key_Down, Qt::Key_Left,
+                                  Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_B,    Qt::Key_A};
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("triggers");
+        QTest::newRow("once") << sequence << 1;
+        QTest::newRow("twice in a row") << sequence + sequence << 2;
+        QList<int> broken = sequence;
+        broken.insert(5, Qt::Key_X);
+        QTest::newRow("wrong key in the middle") << broken << 0;
+        QTest::newRow("wrong key, then the whole sequence") << broken + sequence << 1;
+        // The third Up breaks the sequence and does not start a new one.
+        QTest::newRow("wrong key is no new start") << QList<int>{Qt::Key_Up, Qt::Key_Up} + sequence << 0;
+    }
+
+    void konamiCountsOnlyAnUnbrokenSequence()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, triggers);
+        KonamiCode code;
+        QSignalSpy triggered(&code, &KonamiCode::triggered);
+        for (int key : keys)
+            code.input(key);
+        QCOMPARE(triggered.size(), triggers);
+    }
+
+    void konamiInTheGridSwitchesTheHiddenMode()
+    {
+        const auto window = makeWindow();
+        auto *view = window->findChild<InstanceView *>();
+        auto *mainBar = window->findChild<QToolBar *>("mainToolBar");
+        const auto typeSequence = [view] {
+            for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                                Qt::Key_Left, Qt::Key_Right, Qt::Key_B, Qt::Key_A})
+                QTest::keyPress(view, key);
+        };
+        typeSequence();
+        QVERIFY(mainBar->styleSheet().contains("qlineargradient"));
+        typeSequence();
+        QVERIFY(mainBar->styleSheet().isEmpty());
+    }
+
+    void frameHitTest_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<int>("edges");
+        const int none = 0;
+        QTest::newRow("w-7 is outside") << QPoint(93, 40) << false << none;
+        QTest::newRow("w-6 is inside") << QPoint(94, 40) << false << int(Qt::RightEdge);
+        QTest::newRow("right border itself") << QPoint(100, 40) << false << int(Qt::RightEdge);
+        QTest::newRow("left band end") << QPoint(6, 40) << false << int(Qt::LeftEdge);
+        QTest::newRow("past the left band") << QPoint(7, 40) << false << none;
+        QTest::newRow("negative is outside") << QPoint(-1, 40) << false << none;
+        QTest::newRow("top left") << QPoint(0, 0) << false << int(Qt::TopEdge | Qt::LeftEdge);
+        QTest::newRow("bottom right") << QPoint(97, 77) << false << int(Qt::BottomEdge | Qt::RightEdge);
+        QTest::newRow("h-7 is outside") << QPoint(40, 73) << false << none;
+        QTest::newRow("middle") << QPoint(50, 40) << false << none;
+        QTest::newRow("maximised corner") << QPoint(0, 0) << true << none;
+        QTest::newRow("maximised right") << QPoint(94, 40) << true << none;
+    }
+
+    void frameHitTest()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(bool, maximised);
+        QFETCH(int, edges);
+        QCOMPARE(int(FrameHitTest::edgesAt(point, QSize(100, 80), maximised)), edges);
+    }
+
+    void selectedInstanceIsRestored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("existing") << "beta" << "beta";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("gone") << "gamma" << "";
+    }
+
+    void selectedInstanceIsRestored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), stored);
+        const auto window = makeWindow();
+        QCOMPARE(window->selectedInstance() ? window->selectedInstance()->id() : QString(), selected);
+        QCOMPARE(action(*window, "actionEditInstance")->isEnabled(), !selected.isEmpty());
+        QCOMPARE(action(*window, "actionDeleteInstance")->isEnabled(), !selected.isEmpty());
+    }
+
+    void shellRequestsReachTheirSlots_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("page"); // -1: the page stays Home
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("shown"); // the busy, log or news text that must appear
+        QTest::newRow("play") << "playRequested" << -1 << QStringList{"launch alpha"} << "";
+        QTest::newRow("stop") << "stopRequested" << -1 << QStringList{"kill alpha"} << "";
+        QTest::newRow("edit") << "editInstanceRequested" << int(VeltraneShellWidget::Settings)
+                              << QStringList{"window alpha instance-settings"} << "";
+        QTest::newRow("settings") << "settingsRequested" << int(VeltraneShellWidget::Settings)
+                                  << QStringList{"settings launcher-settings"} << "";
+        QTest::newRow("settings page") << "openSettingsPageRequested" << int(VeltraneShellWidget::Settings)
+                                       << QStringList{"settings launcher-settings"} << "";
+        QTest::newRow("accounts") << "accountsRequested" << int(VeltraneShellWidget::Profiles)
+                                  << QStringList{"settings accounts"} << "";
+        QTest::newRow("profiles") << "openProfilesRequested" << int(VeltraneShellWidget::Profiles)
+                                  << QStringList{"settings accounts"} << "";
+        QTest::newRow("mods") << "openModsRequested" << int(VeltraneShellWidget::Mods)
+                              << QStringList{"window alpha mods"} << "";
+        QTest::newRow("resource packs") << "openResourcePacksRequested" << int(VeltraneShellWidget::ResourcePacks)
+                                        << QStringList{"window alpha resourcepacks"} << "";
+        QTest::newRow("servers") << "openServersRequested" << int(VeltraneShellWidget::Servers)
+                                 << QStringList{"window alpha servers"} << "";
+        QTest::newRow("repair") << "refreshClientRequested" << -1 << QStringList{} << "Repairing";
+        QTest::newRow("refresh logs") << "refreshLogsRequested" << -1 << QStringList{} << "no game log";
+        QTest::newRow("game console") << "openGameConsoleRequested" << int(VeltraneShellWidget::Logs)
+                                      << QStringList{} << "no game log";
+        QTest::newRow("launcher logs") << "launcherLogsRequested" << int(VeltraneShellWidget::Logs)
+                                       << QStringList{} << "no game log";
+        QTest::newRow("add instance") << "addInstanceRequested" << -1 << QStringList{} << "";
+    }
+
+    void shellRequestsReachTheirSlots()
+    {
+        QFETCH(QString, signal);
+        QFETCH(int, page);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, shown);
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        window->selectedInstance()->setRunning(signal == "stopRequested");
+        VeltraneShellWidget *shell = shellOf(*window);
+        LogCapture log;
+        QVERIFY(QMetaObject::invokeMethod(shell, signal.toLatin1().constData(), Qt::DirectConnection));
+        QCOMPARE(m_host.calls, calls);
+        QCOMPARE(shell->currentPage(), page < 0 ? int(VeltraneShellWidget::Home) : page);
+        if (!shown.isEmpty()) {
+            const QString texts = shell->busyText() + shell->findChild<QPlainTextEdit *>()->toPlainText();
+            QVERIFY2(texts.contains(shown), qPrintable(texts));
+        }
+        if (signal == "addInstanceRequested")
+            QVERIFY(log.messages().join('\n').contains("Adding an instance"));
+        window->selectedInstance()->setRunning(false);
+    }
+
+    void recentInstancePlaySelectsAndPlays()
+    {
+        const auto window = makeWindow();
+        emit shellOf(*window)->recentInstancePlayRequested(QStringLiteral("beta"));
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
+        QCOMPARE(m_host.calls, QStringList{"launch beta"});
+        QCOMPARE(m_fixture->global().value(QStringLiteral("SelectedInstance")).toString(), QStringLiteral("beta"));
+    }
+
+    void folderRequestOpensTheSelectedInstance()
+    {
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        OpenedUrls opened;
+        emit shellOf(*window)->openInstanceFolderRequested();
+        QCOMPARE(opened.urls.size(), 1);
+        QCOMPARE(QFileInfo(opened.urls.first().toLocalFile()).canonicalFilePath(),
+                 QFileInfo(m_fixture->instanceRoot("instances", "alpha")).canonicalFilePath());
+    }
+
+    void moduleStatusIsClearedLater()
+    {
+        const auto window = makeWindow();
+        VeltraneShellWidget *shell = shellOf(*window);
+        emit shell->modulePreferenceChanged(QStringLiteral("fullbright"), true);
+        QVERIFY(!shell->busyText().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shell->busyText().isEmpty(), 3000);
+    }
+
+    void selectorChangeAsksAndRefusesWhileRunning_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("shown"); // prefixes of the boxes, in order
+        QTest::newRow("nothing selected") << "" << false << true << QStringList{};
+        QTest::newRow("declined") << "alpha" << false << false << QStringList{"question"};
+        QTest::newRow("accepted, then failed") << "alpha" << false << true << QStringList{"question", "error"};
+        QTest::newRow("running instance") << "alpha" << true << true << QStringList{"error"};
+    }
+
+    void selectorChangeAsksAndRefusesWhileRunning()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, running);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, shown);
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), selected);
+        m_dialogs.answer = answer;
+        const auto window = makeWindow();
+        if (running)
+            window->selectedInstance()->setRunning(true);
+        VeltraneShellWidget *shell = shellOf(*window);
+        shell->channelCombo->addItem(QStringLiteral("Stable"), QStringLiteral("stable"));
+        emit shell->minecraftVersionChanged(QStringLiteral("1.21.1"));
+        QStringList kinds;
+        for (const QString &box : m_dialogs.shown)
+            kinds << box.section(u':', 0, 0);
+        QCOMPARE(kinds, shown);
+        if (shown.value(0) == "question")
+            QVERIFY(m_dialogs.shown.first().contains("stable"));
+        if (running)
+            window->selectedInstance()->setRunning(false);
+    }
+
+    void logTimerRefreshesOnlyTheLogsPage()
+    {
+        const auto window = makeWindow();
+        auto *timer = window->findChild<QTimer *>(QStringLiteral("logRefreshTimer"));
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        VeltraneShellWidget *shell = shellOf(*window);
+        auto *logView = shell->findChild<QPlainTextEdit *>();
+        for (int page : {int(VeltraneShellWidget::Home), int(VeltraneShellWidget::Instances),
+                         int(VeltraneShellWidget::Mods)}) {
+            shell->setLogText(QStringLiteral("untouched"));
+            shell->setPage(page);
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+            QCOMPARE(logView->toPlainText(), QStringLiteral("untouched"));
+        }
+        shell->setPage(VeltraneShellWidget::Logs);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QVERIFY(logView->toPlainText() != QStringLiteral("untouched"));
+    }
+
+    void logPreviewShowsTheGameLogsEnd()
+    {
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        const QString logPath = QDir(window->selectedInstance()->gameFolder()).filePath("logs/latest.log");
+        QVERIFY(QDir().mkpath(QFileInfo(logPath).path()));
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(QByteArray(100 * 1024, 'x') + "\n[Render thread/INFO]: Setting user: Steve\n");
+        log.close();
+        window->refreshLogPreview();
+        const QString shown = shellOf(*window)->findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY(shown.endsWith("Setting user: Steve\n"));
+        QVERIFY(shown.size() <= 64 * 1024);
+    }
+
+    void inPlaceRename_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("folder and group move") << "PhysicalDir" << "Modded" << "Renamed";
+        QTest::newRow("folder moves without a group") << "PhysicalDir" << "" << "Renamed";
+        QTest::newRow("folder stays") << "MetadataOnly" << "Modded" << "alpha";
+    }
+
+    void inPlaceRename()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, group);
+        QFETCH(QString, selected);
+        m_fixture->global().setValue(QStringLiteral("InstRenamingMode"), mode);
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        if (!group.isEmpty())
+            m_instances->assignGroup(QStringLiteral("alpha"), group);
+        const auto window = makeWindow();
+        QSignalSpy reloaded(m_instances.get(), &QAbstractItemModel::modelReset);
+        window->selectedInstance()->assignName(QStringLiteral("Renamed"));
+        auto *delegate = qobject_cast<ListViewDelegate *>(window->findChild<InstanceView *>()->itemDelegate());
+        QVERIFY(delegate);
+        emit delegate->textChanged(QStringLiteral("alpha"), QStringLiteral("Renamed"));
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), selected);
+        QCOMPARE(m_instances->groupNameOf(selected), group);
+        if (selected != QLatin1String("alpha"))
+            QVERIFY(m_instances->groupNameOf(QStringLiteral("alpha")).isEmpty());
+    }
+
+    void gridListsTheInstances()
+    {
+        const auto window = makeWindow();
+        auto *view = window->findChild<InstanceView *>();
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget()->parentWidget(), shellOf(*window)->findChild<QStackedWidget *>());
+        QStringList ids;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            ids << view->model()->index(row, 0).data(InstanceList::InstanceKeyRole).toString();
+        QCOMPARE(ids, (QStringList{"alpha", "beta"}));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,183 @@
+#include "ui/widgets/LabeledToolButton.h"
+#include "ui/widgets/MultiDecorationItemDelegate.h"
+#include "ui/widgets/ToolTipFilter.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+QIcon solidIcon(const QSize &size, const QColor &color)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+// A style with a known focus frame margin, so the gap between icons is known.
+class FocusMarginStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin)
+            return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// The cell of the model's first item as the delegate paints it on white, 60 by 24 pixels.
+QImage paintedCell(const QStyledItemDelegate &delegate, const QWidget &view, const QAbstractItemModel &model)
+{
+    QImage image(60, 24, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    option.rect = QRect(0, 0, 60, 24);
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+// Exposes the protected option set-up.
+class OpenDelegate : public MultiDecorationItemDelegate {
+public:
+    using MultiDecorationItemDelegate::initStyleOption;
+    using MultiDecorationItemDelegate::MultiDecorationItemDelegate;
+};
+
+} // namespace
+
+class SmallWidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void iconPixmapKeepsItsAspectUpToTheWidthLimit_data()
+    {
+        QTest::addColumn<QSize>("iconSize");
+        QTest::addColumn<int>("width");
+        QTest::newRow("square") << QSize(80, 80) << 80;
+        QTest::newRow("twice as wide") << QSize(160, 80) << 160;
+        QTest::newRow("four times as wide") << QSize(320, 80) << 160;
+    }
+
+    void iconPixmapKeepsItsAspectUpToTheWidthLimit()
+    {
+        QFETCH(QSize, iconSize);
+        QFETCH(int, width);
+        LabeledToolButton button;
+        button.setIcon(solidIcon(iconSize, Qt::red));
+        auto *label = button.findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(qRound(label->pixmap().deviceIndependentSize().width()), width);
+        QCOMPARE(label->minimumHeight(), 80);
+    }
+
+    void labelShowsWhatWasSetLast()
+    {
+        LabeledToolButton button;
+        button.resize(100, 60);
+        button.show();
+        button.setIcon(solidIcon(QSize(80, 80), Qt::red));
+        button.setText("A rather long instance name that has to wrap");
+        auto *label = button.findChild<QLabel *>();
+        QVERIFY(label->pixmap().isNull());
+        QVERIFY(label->wordWrap());
+        button.resize(120, 90);
+        QCOMPARE(label->geometry(), QRect(4, 4, 112, 82));
+        // Once an icon was set, a resize shows it again.
+        QVERIFY(!label->pixmap().isNull());
+    }
+
+    void menuButtonHintIsWiderByTheIndicator()
+    {
+        LabeledToolButton button;
+        button.setText("Name");
+        const int plain = button.sizeHint().width();
+        button.setPopupMode(QToolButton::MenuButtonPopup);
+        QCOMPARE(button.sizeHint().width() - plain,
+                 button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &button));
+    }
+
+    void decorationReservesAndPaintsEveryIcon_data()
+    {
+        QTest::addColumn<QVariant>("decoration");
+        QTest::addColumn<int>("reserved"); // 0: no decoration place
+        QTest::newRow("two icons") << QVariant::fromValue(QList<MultiDecorationItemDelegate::Icon>{
+                                          {solidIcon(QSize(16, 16), Qt::red), QSize(16, 16)},
+                                          {solidIcon(QSize(16, 16), Qt::blue), QSize(16, 16)}})
+                                   << 38;
+        QTest::newRow("empty list") << QVariant::fromValue(QList<MultiDecorationItemDelegate::Icon>{}) << 0;
+        QTest::newRow("not a list") << QVariant(QColor(Qt::green)) << 0;
+    }
+
+    void decorationReservesAndPaintsEveryIcon()
+    {
+        QFETCH(QVariant, decoration);
+        QFETCH(int, reserved);
+        FocusMarginStyle style;
+        QTreeView view;
+        view.setStyle(&style);
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), decoration, Qt::DecorationRole);
+        OpenDelegate delegate;
+
+        QStyleOptionViewItem option;
+        option.widget = &view;
+        option.rect = QRect(0, 0, 60, 24);
+        delegate.initStyleOption(&option, model.index(0, 0));
+        QCOMPARE(option.features.testFlag(QStyleOptionViewItem::HasDecoration), reserved != 0);
+        if (reserved == 0)
+            return;
+        QCOMPARE(option.decorationSize, QSize(reserved, 1));
+
+        const QImage image = paintedCell(delegate, view, model);
+        // The first icon at 0, the second after a gap of 2 * 2 + 2, both centred vertically.
+        QCOMPARE(image.pixelColor(0, 12), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(15, 4), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(19, 12), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(22, 12), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(37, 19), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(22, 2), QColor(Qt::white));
+    }
+
+    void smallerIconKeepsItsSlot()
+    {
+        FocusMarginStyle style;
+        QTreeView view;
+        view.setStyle(&style);
+        QStandardItemModel model(1, 1);
+        // The first icon only has an 8x8 image though 16x16 is asked for.
+        model.setData(model.index(0, 0),
+                      QVariant::fromValue(QList<MultiDecorationItemDelegate::Icon>{
+                          {solidIcon(QSize(8, 8), Qt::red), QSize(16, 16)},
+                          {solidIcon(QSize(16, 16), Qt::blue), QSize(16, 16)}}),
+                      Qt::DecorationRole);
+        const QImage image = paintedCell(MultiDecorationItemDelegate(), view, model);
+        QCOMPARE(image.pixelColor(0, 8), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(0, 7), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(9, 12), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(22, 12), QColor(Qt::blue));
+    }
+
+    void filterSwallowsOnlyToolTips()
+    {
+        QWidget widget;
+        ToolTipFilter toolTipFilter;
+        QObject *filter = &toolTipFilter;
+        QHelpEvent toolTip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QVERIFY(filter->eventFilter(&widget, &toolTip));
+        QEvent other(QEvent::WhatsThis);
+        QVERIFY(!filter->eventFilter(&widget, &other));
+    }
+};
+
+QTEST_MAIN(SmallWidgetsTest)
+#include "SmallWidgetsTest.moc"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class BaseInstance;
+class QWidget;
+
+// What the main window asks of the program around it: launching, the other windows, the
+// updater. The application implements it; a test supplies its own.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+
+    virtual QIcon launcherIcon() const = 0;
+    virtual bool updaterPresent() const = 0;
+    virtual int runningInstanceCount() const = 0;
+    virtual bool launchInstance(BaseInstance *instance) = 0;
+    virtual bool killInstance(BaseInstance *instance) = 0;
+    virtual void showInstanceWindow(BaseInstance *instance, const QString &pageId) = 0;
+    // Brings the launcher log window to the front, opening it when there is none.
+    virtual void showLauncherLogWindow() = 0;
+    virtual void showGlobalSettings(QWidget *parent, const QString &pageId) = 0;
+    virtual void closeCurrentWindow() = 0;
+};
