@@ -4,6 +4,8 @@
 
 #include "ui/MainWindow.h"
 
+#include "client/ClientManager.h"
+#include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "ui/MainWindowDialogs.h"
 #include "ui/MainWindowHost.h"
@@ -139,9 +141,8 @@ void MainWindow::onSelectorChanged(const QString &version, const QString &channe
     refreshDashboard();
 }
 
-bool MainWindow::applyChannelToSelected(const QString &, const QString &, QString *error)
+bool MainWindow::applyChannelToSelected(const QString &version, const QString &channelId, QString *error)
 {
-    if (error)
-        *error = tr("Changing the client channel is not available in this build.");
-    return false;
+    return ClientManager::applyChannel(qobject_cast<MinecraftInstance *>(m_selectedInstance.data()), version,
+                                       channelId, error);
 }
