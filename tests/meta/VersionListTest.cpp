@@ -324,6 +324,15 @@ void VersionListTest::versionChangesNameTheirRow()
     m_list->version("b")->setRequires({}, {});
     QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 1);
     QCOMPARE(changed.at(1).at(2).value<QList<int>>(), QList<int>{Role::RequiresRole});
+
+    // Rows added once something listens report their changes too.
+    QVERIFY(m_list->loadFromJson(listOf({versionEntry("c", 5)})));
+    m_list->version("d")->setType("beta");
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(changed.at(2).at(0).toModelIndex().row(), 3);
+    m_list->version("c")->setTime(1);
+    QCOMPARE(changed.size(), 4);
+    QCOMPARE(changed.at(3).at(0).toModelIndex().row(), 2);
 }
 
 void VersionListTest::extraRecommendedIds()
