@@ -24,13 +24,20 @@ bool isSegment(const QString &name)
 
 } // namespace
 
-BaseEntity::BaseEntity() : m_lifetime(std::make_shared<int>(0)) {}
+BaseEntity::BaseEntity() = default;
 
 BaseEntity::~BaseEntity()
 {
     m_lifetime.reset();
     if (m_loadTask)
         m_loadTask->entityDestroyed();
+}
+
+std::weak_ptr<const void> BaseEntity::lifetime() const
+{
+    if (!m_lifetime)
+        m_lifetime = std::make_shared<int>(0);
+    return m_lifetime;
 }
 
 QString BaseEntity::mirrorFileName() const

@@ -89,7 +89,8 @@ public:
 
     // Expires when this entity is destroyed. What may outlive the entity (its load task, held
     // by sequences and callers too) keeps this beside its pointer and checks it before use.
-    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+    // Asked on the entity's thread.
+    std::weak_ptr<const void> lifetime() const;
 
     // The folder the mirror files live in: the download cache's base "meta", which is where
     // downloads of these documents land, or "meta" in the working directory without a cache.
@@ -110,7 +111,8 @@ private:
     QString m_fileSha256;
     State m_state = State::Unloaded;
     shared_qobject_ptr<BaseEntityLoadTask> m_loadTask;
-    std::shared_ptr<const void> m_lifetime;
+    // Made when first asked: most entities (the versions of a list) never get a load task.
+    mutable std::shared_ptr<const void> m_lifetime;
 };
 
 } // namespace Meta

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <utility>
 
@@ -49,26 +50,23 @@ qint64 secondsSinceEpoch(const QString &isoText)
     return QDateTime::fromString(isoText, Qt::ISODate).toMSecsSinceEpoch() / 1000;
 }
 
-} // namespace
-
-Expected<void> checkFormatVersion(const QJsonObject &object, bool required)
-{
-    const auto it = object.constFind(QStringLiteral("formatVersion"));
-    if (it == object.constEnd()) {
-        if (required)
-            return Unexpected(QStringLiteral("format version is missing"));
-        return {};
+// The texts that most entries of a list repeat (types, component uids, the versions they ask
+// for), each kept once and shared by every entry: a list's versions stay in memory for the
+// whole run, and every text a parse keeps is memory a worker's heap grows for.
+class RepeatedTexts {
+public:
+    QString shared(QString text)
+    {
+        if (text.isEmpty())
+            return text;
+        return *m_texts.insert(std::move(text));
     }
-    if (!it.value().isDouble())
-        return Unexpected(QStringLiteral("format version is not a number"));
-    // A number that is not a whole number in int range reads as 0.
-    const int version = it.value().toInt();
-    if (version != 0 && version != 1)
-        return Unexpected(QStringLiteral("format version is not supported"));
-    return {};
-}
 
-Expected<RequireSet> readRequirementList(const QJsonObject &object, const QString &key)
+private:
+    QSet<QString> m_texts;
+};
+
+Expected<RequireSet> readRequirements(const QJsonObject &object, const QString &key, RepeatedTexts &texts)
 {
     if (!object.contains(key))
         return RequireSet();
@@ -91,9 +89,66 @@ Expected<RequireSet> readRequirementList(const QJsonObject &object, const QStrin
         if (!suggests)
             return Unexpected(suggests.error());
         // The set keeps the first record of a uid.
-        requirements.insert(Require{*uid, *equals, *suggests});
+        requirements.insert(Require{texts.shared(std::move(*uid)), texts.shared(std::move(*equals)),
+                                    texts.shared(std::move(*suggests))});
     }
     return requirements;
+}
+
+Expected<std::shared_ptr<Version>> readVersionEntry(const QString &uid, const QJsonObject &object,
+                                                    RepeatedTexts &texts)
+{
+    const auto id = Json::stringMemberOrError(object, QStringLiteral("version"));
+    if (!id)
+        return Unexpected(id.error());
+    const auto releaseTime = Json::stringMemberOrError(object, QStringLiteral("releaseTime"));
+    if (!releaseTime)
+        return Unexpected(releaseTime.error());
+
+    auto version = std::make_shared<Version>(uid, *id);
+    version->setTime(secondsSinceEpoch(*releaseTime));
+    version->setType(texts.shared(object.value(QStringLiteral("type")).toString()));
+    version->setRecommended(object.value(QStringLiteral("recommended")).toBool(false));
+    version->setVolatile(object.value(QStringLiteral("volatile")).toBool(false));
+
+    auto requirements = readRequirements(object, QStringLiteral("requires"), texts);
+    if (!requirements)
+        return Unexpected(requirements.error());
+    auto conflicts = readRequirements(object, QStringLiteral("conflicts"), texts);
+    if (!conflicts)
+        return Unexpected(conflicts.error());
+    version->setRequires(std::move(*requirements), std::move(*conflicts));
+
+    const QString sha256 = object.value(QStringLiteral("sha256")).toString();
+    if (!sha256.isEmpty())
+        version->setExpectedSha256(sha256);
+    return version;
+}
+
+
+} // namespace
+
+Expected<void> checkFormatVersion(const QJsonObject &object, bool required)
+{
+    const auto it = object.constFind(QStringLiteral("formatVersion"));
+    if (it == object.constEnd()) {
+        if (required)
+            return Unexpected(QStringLiteral("format version is missing"));
+        return {};
+    }
+    if (!it.value().isDouble())
+        return Unexpected(QStringLiteral("format version is not a number"));
+    // A number that is not a whole number in int range reads as 0.
+    const int version = it.value().toInt();
+    if (version != 0 && version != 1)
+        return Unexpected(QStringLiteral("format version is not supported"));
+    return {};
+}
+
+Expected<RequireSet> readRequirementList(const QJsonObject &object, const QString &key)
+{
+    RepeatedTexts texts;
+    return readRequirements(object, key, texts);
 }
 
 void writeRequirementList(QJsonObject &target, const RequireSet *requirements, const QString &key)
@@ -143,8 +198,9 @@ Expected<std::shared_ptr<VersionList>> parseVersionListJson(const QJsonObject &o
 
     QList<Version::Ptr> versions;
     versions.reserve(entries->size());
+    RepeatedTexts texts;
     for (const QJsonObject &entry : *entries) {
-        auto version = parseVersionEntry(*uid, entry);
+        auto version = readVersionEntry(*uid, entry, texts);
         if (!version)
             return Unexpected(version.error());
         (*version)->setCarriesRecommendation(true);
@@ -159,31 +215,8 @@ Expected<std::shared_ptr<VersionList>> parseVersionListJson(const QJsonObject &o
 
 Expected<std::shared_ptr<Version>> parseVersionEntry(const QString &uid, const QJsonObject &object)
 {
-    const auto id = Json::stringMemberOrError(object, QStringLiteral("version"));
-    if (!id)
-        return Unexpected(id.error());
-    const auto releaseTime = Json::stringMemberOrError(object, QStringLiteral("releaseTime"));
-    if (!releaseTime)
-        return Unexpected(releaseTime.error());
-
-    auto version = std::make_shared<Version>(uid, *id);
-    version->setTime(secondsSinceEpoch(*releaseTime));
-    version->setType(object.value(QStringLiteral("type")).toString());
-    version->setRecommended(object.value(QStringLiteral("recommended")).toBool(false));
-    version->setVolatile(object.value(QStringLiteral("volatile")).toBool(false));
-
-    auto requirements = readRequirementList(object, QStringLiteral("requires"));
-    if (!requirements)
-        return Unexpected(requirements.error());
-    auto conflicts = readRequirementList(object, QStringLiteral("conflicts"));
-    if (!conflicts)
-        return Unexpected(conflicts.error());
-    version->setRequires(std::move(*requirements), std::move(*conflicts));
-
-    const QString sha256 = object.value(QStringLiteral("sha256")).toString();
-    if (!sha256.isEmpty())
-        version->setExpectedSha256(sha256);
-    return version;
+    RepeatedTexts texts;
+    return readVersionEntry(uid, object, texts);
 }
 
 Expected<std::shared_ptr<Version>> parseVersionJson(const QJsonObject &object)

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <algorithm>
@@ -69,14 +70,20 @@ void VersionList::sortList()
     std::stable_sort(m_versions.begin(), m_versions.end(),
                      [](const Version::Ptr &left, const Version::Ptr &right) { return left->lessThan(*right); });
     // The rows moved: each version's changes must name its new row.
-    for (int row = 0; row < m_versions.size(); ++row)
-        watchVersion(row, m_versions.at(row));
+    if (m_watching)
+        watchEveryVersion();
     endResetModel();
+}
+
+bool VersionList::hasVersion(const QString &id) const
+{
+    return lookup().contains(id);
 }
 
 Version::Ptr VersionList::version(const QString &id)
 {
-    if (const auto it = m_lookup.constFind(id); it != m_lookup.constEnd())
+    const auto &byId = lookup();
+    if (const auto it = byId.constFind(id); it != byId.constEnd())
         return *it;
     auto version = std::make_shared<Version>(m_uid, id);
     const int row = int(m_versions.size());
@@ -137,12 +144,13 @@ void VersionList::replaceVersions(const QList<Version::Ptr> &versions)
                          return left->rawTime() > right->rawTime();
                      });
     m_lookup.clear();
-    m_lookup.reserve(m_versions.size());
+    m_lookupBuilt = false;
     m_recommended.reset();
     for (const Version::Ptr &version : std::as_const(m_versions)) {
-        m_lookup.insert(version->version(), version);
-        if (!m_recommended && version->type() == releaseType)
+        if (version->type() == releaseType) {
             m_recommended = version;
+            break;
+        }
     }
     endResetModel();
 }
@@ -163,6 +171,7 @@ void VersionList::mergeList(const Ptr &other)
         m_versions.reserve(other->m_versions.size());
         m_lookup.reserve(other->m_versions.size());
     }
+    lookup();
     for (const auto &incoming : std::as_const(other->m_versions)) {
         Version::Ptr live = incoming;
         if (const auto it = m_lookup.constFind(incoming->version()); it != m_lookup.constEnd()) {
@@ -262,6 +271,21 @@ Version::Ptr VersionList::betterOf(const Version::Ptr &current, const Version::P
     return current->type() == releaseType ? current : candidate;
 }
 
+void VersionList::connectNotify(const QMetaMethod &signal)
+{
+    BaseVersionList::connectNotify(signal);
+    if (m_watching || signal != QMetaMethod::fromSignal(&QAbstractItemModel::dataChanged))
+        return;
+    m_watching = true;
+    watchEveryVersion();
+}
+
+void VersionList::watchEveryVersion()
+{
+    for (int row = 0; row < m_versions.size(); ++row)
+        watchVersion(row, m_versions.at(row));
+}
+
 void VersionList::watchVersion(int row, const Version::Ptr &version)
 {
     Version *watched = version.get();
@@ -275,10 +299,24 @@ void VersionList::watchVersion(int row, const Version::Ptr &version)
     connect(watched, &Version::requiresChanged, this, [rowChanged] { rowChanged({RequiresRole}); });
 }
 
+const QHash<QString, Version::Ptr> &VersionList::lookup() const
+{
+    if (!m_lookupBuilt) {
+        m_lookup.reserve(m_versions.size());
+        // Of two rows with one id the later one is found, as when rows are added one by one.
+        for (const Version::Ptr &version : m_versions)
+            m_lookup.insert(version->version(), version);
+        m_lookupBuilt = true;
+    }
+    return m_lookup;
+}
+
 void VersionList::appendVersion(const Version::Ptr &version)
 {
+    lookup();
     m_lookup.insert(version->version(), version);
-    watchVersion(int(m_versions.size()), version);
+    if (m_watching)
+        watchVersion(int(m_versions.size()), version);
     m_versions.append(version);
 }
 

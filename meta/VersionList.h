@@ -48,7 +48,7 @@ public:
     void sortList() override;
 
     const QList<Version::Ptr> &versions() const { return m_versions; }
-    bool hasVersion(const QString &id) const { return m_lookup.contains(id); }
+    bool hasVersion(const QString &id) const;
     // The version of that id, added as a new row when the list does not hold it yet.
     Version::Ptr version(const QString &id);
 
@@ -68,8 +68,8 @@ public:
 
     // Takes the versions of a freshly parsed document, newest first. Such a list is read by the
     // live list it is merged into and shown by no view, so its rows do not follow later changes
-    // of the versions: watching them costs more than the rest of the parse, and mergeList()
-    // watches every version the live list takes over.
+    // of the versions even once something listens; mergeList() watches every version the live
+    // list takes over.
     void replaceVersions(const QList<Version::Ptr> &versions);
     void mergeList(const Ptr &other);
 
@@ -93,21 +93,31 @@ signals:
 
 protected:
     Expected<void> checkMirrorNames() const override;
+    // The first listener to dataChanged starts the watching of every version.
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
-    // Makes the version's changes show as changes of that row.
+    // Makes the version's changes show as changes of that row. Nothing is watched until
+    // dataChanged has a listener: three connections a version cost more than the rest of a
+    // load, and most lists are only read.
     void watchVersion(int row, const Version::Ptr &version);
+    void watchEveryVersion();
     void appendVersion(const Version::Ptr &version);
+    // The lookup by id, built when first needed: a freshly parsed list is merged by its rows
+    // and most often asked nothing else.
+    const QHash<QString, Version::Ptr> &lookup() const;
 
     QList<Version::Ptr> m_versions;
     QStringList m_extraRecommended;
-    QHash<QString, Version::Ptr> m_lookup;
+    mutable QHash<QString, Version::Ptr> m_lookup;
+    mutable bool m_lookupBuilt = true;
     QString m_uid;
     QString m_name;
     Version::Ptr m_recommended;
     QList<int> m_supportedRoles;
     QPointer<Index> m_index;
+    bool m_watching = false;
 };
 
 } // namespace Meta

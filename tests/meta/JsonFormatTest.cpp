@@ -232,6 +232,11 @@ void JsonFormatTest::parseVersionListSortsNewestFirst()
     }
     QCOMPARE(ids, (QStringList{"new", "mid", "old"}));
     QCOMPARE((*list)->recommendedVersion()->versionId(), QStringLiteral("new"));
+    // The parsed list finds its rows by id, and finding one adds no row.
+    QVERIFY((*list)->hasVersion("mid"));
+    QVERIFY(!(*list)->hasVersion("none"));
+    QCOMPARE((*list)->version("old"), (*list)->versions().at(2));
+    QCOMPARE((*list)->versionCount(), 3);
 
     const auto broken = Meta::parseVersionListJson(
         versionList("a", "A", {versionEntry("ok", 1), QJsonObject{{"version", "bad"}}}));

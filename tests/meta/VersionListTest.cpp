@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
 using namespace MetaDocuments;
 using Role = BaseVersionList::Role;
@@ -76,6 +77,7 @@ private slots:
     void recommendedStaysEmptyForOnDemandVersions();
     void queries();
     void versionChangesNameTheirRow();
+    void proxyFollowsVersionChanges();
     void extraRecommendedIds();
     void failedDocumentChangesNothing();
     void loadIfNeededLoadsIndexThenList();
@@ -324,6 +326,28 @@ void VersionListTest::versionChangesNameTheirRow()
     m_list->version("b")->setRequires({}, {});
     QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 1);
     QCOMPARE(changed.at(1).at(2).value<QList<int>>(), QList<int>{Role::RequiresRole});
+
+    // Rows added once something listens report their changes too.
+    QVERIFY(m_list->loadFromJson(listOf({versionEntry("c", 5)})));
+    m_list->version("d")->setType("beta");
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(changed.at(2).at(0).toModelIndex().row(), 3);
+    m_list->version("c")->setTime(1);
+    QCOMPARE(changed.size(), 4);
+    QCOMPARE(changed.at(3).at(0).toModelIndex().row(), 2);
+}
+
+// A view reaches the list through a proxy, which listens to the list and not to the spy.
+void VersionListTest::proxyFollowsVersionChanges()
+{
+    QVERIFY(m_list->loadFromJson(listOf({versionEntry("b", 20), versionEntry("a", 10)})));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(m_list.get());
+    proxy.setSortRole(Role::SortRole);
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(proxy.index(0, 0).data(Role::VersionIdRole).toString(), QStringLiteral("a"));
+    m_list->version("a")->setTime(30);
+    QCOMPARE(proxy.index(0, 0).data(Role::VersionIdRole).toString(), QStringLiteral("b"));
 }
 
 void VersionListTest::extraRecommendedIds()
