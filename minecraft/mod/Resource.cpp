@@ -13,11 +13,16 @@ namespace {
 
 const QString resourceDisabledSuffix = QStringLiteral(".disabled");
 
-QString withoutArticle(QString text)
+// "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
+// it is a plain prefix test rather than a pattern.
+QString withoutArticle(const QString &text)
 {
-    static const QRegularExpression article(QStringLiteral("^(?:the|teh) +"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return text.remove(article).trimmed();
+    const QStringView view(text);
+    if (view.size() >= 4 && view.at(3) == QLatin1Char(' ')
+        && (view.first(3).compare(u"the", Qt::CaseInsensitive) == 0
+            || view.first(3).compare(u"teh", Qt::CaseInsensitive) == 0))
+        return view.sliced(4).trimmed().toString();
+    return text.trimmed();
 }
 
 int resourceOrder(auto left, auto right)
