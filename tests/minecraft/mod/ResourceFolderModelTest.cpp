@@ -70,6 +70,14 @@ QByteArray recordText(const QString &filename, bool locked = false)
         .toUtf8();
 }
 
+// a.jar with its index record beside b.jar without one.
+bool writeTwoJarsOneIndexed(const QTemporaryDir &dir)
+{
+    return TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x") &&
+           TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x") &&
+           TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar"));
+}
+
 // A parse that ends at once: it fails for files whose name holds "bad".
 class ScriptedParseTask : public Task {
 public:
@@ -523,9 +531,7 @@ private slots:
     void deleteResourcesOfColumnZero()
     {
         QTemporaryDir dir;
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        QVERIFY(writeTwoJarsOneIndexed(dir));
         ResourceFolderModel model(dir.path(), nullptr, true, true);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(loaded(model));
@@ -610,9 +616,7 @@ private slots:
     void updateLock()
     {
         QTemporaryDir dir;
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        QVERIFY(writeTwoJarsOneIndexed(dir));
         ResourceFolderModel model(dir.path(), nullptr, true, true);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(loaded(model));
