@@ -13,14 +13,14 @@
 
 namespace {
 
-struct MainWindowActionSpec {
+struct MainWindowActionEntry {
     QAction *MainWindowUi::*member;
     const char *name;
     const char *icon; // theme icon name; empty for none
 };
 
 // In the record's order; the texts are set by retranslateUi.
-constexpr MainWindowActionSpec mainWindowActionSpecs[] = {
+constexpr MainWindowActionEntry mainWindowActionEntries[] = {
     {&MainWindowUi::actionMoreNews, "actionMoreNews", "news"},
     {&MainWindowUi::actionCAT, "actionCAT", "cat"},
     {&MainWindowUi::actionToggleStatusBar, "actionToggleStatusBar", ""},
@@ -97,17 +97,17 @@ QMenu *mainWindowMenu(QMenuBar *menuBar, const char *name, bool toolTipsVisible)
 void MainWindowUi::createActions(QMainWindow *window)
 {
     QHash<QString, QIcon> icons;
-    for (const MainWindowActionSpec &spec : mainWindowActionSpecs) {
+    for (const MainWindowActionEntry &entry : mainWindowActionEntries) {
         auto *action = new QAction(window);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        const QString iconName = QString::fromLatin1(spec.icon);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        const QString iconName = QString::fromLatin1(entry.icon);
         if (!iconName.isEmpty()) {
             auto found = icons.find(iconName);
             if (found == icons.end())
                 found = icons.insert(iconName, QIcon::fromTheme(iconName));
             action->setIcon(*found);
         }
-        this->*spec.member = action;
+        this->*entry.member = action;
     }
     for (QAction *checkable : {actionCAT, actionToggleStatusBar, actionLockToolbars, actionNoDefaultAccount})
         checkable->setCheckable(true);
