@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
+#include "resources/ResourceBundles.h"
 #include "ui/MainWindow.h"
 
 #include <QDir>
@@ -76,6 +77,9 @@ int startupBench(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    // As the program does: the window's icons and themes come from the bundles.
+    Application::setIdentity();
+    ResourceBundles::registerAll();
     qint64 readyMs = 0;
     qint64 firstFrameMs = 0;
     qint64 quitMs = 0;
