@@ -33,7 +33,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
       m_instance(instance),
       m_watcher(this),
       m_isIndexed(isIndexed),
-      m_parseRunner(QString(), parseTaskLimit()),
+      m_parseRunner(std::make_unique<ConcurrentTask>(QString(), parseTaskLimit())),
       m_parseThread(this)
 {
     m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::VERSION, SortType::DATE,
@@ -54,8 +54,8 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
-    connect(&m_parseRunner, &Task::finished, this, [this] {
-        m_parseRunner.clear();
+    connect(m_parseRunner.get(), &Task::finished, this, [this] {
+        m_parseRunner->clear();
         m_parseRunnerStarted = false;
     });
 }
@@ -68,9 +68,12 @@ ResourceFolderModel::~ResourceFolderModel()
         m_currentUpdateTask->abort();
     m_currentUpdateRun.waitForFinished();
 
-    disconnect(&m_parseRunner, nullptr, this, nullptr);
-    m_parseRunner.abort();
-    m_parseRunner.clear();
+    disconnect(m_parseRunner.get(), nullptr, this, nullptr);
+    m_parseRunner->abort();
+    // A parse that refused the abort is still held by the runner. The runner goes while the parse
+    // thread runs, so every task's deferred deletion reaches that thread before it ends; released
+    // after, it would never be deleted.
+    m_parseRunner.reset();
     for (const Task::Ptr &task : std::as_const(m_activeParseTasks))
         disconnect(task.get(), nullptr, this, nullptr);
     // Released while the parse thread still runs, so their deletion happens there.
@@ -306,10 +309,10 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
         emit parseFinished();
     }, Qt::QueuedConnection);
 
-    m_parseRunner.queueSubtask(task);
+    m_parseRunner->queueSubtask(task);
     if (!m_parseRunnerStarted) {
         m_parseRunnerStarted = true;
-        m_parseRunner.start();
+        m_parseRunner->start();
     }
 }
 

@@ -180,7 +180,7 @@ protected:
     QList<Resource::Ptr> m_resources;
     QMap<QString, int> m_resourcesIndex;
 
-    ConcurrentTask m_parseRunner;
+    std::unique_ptr<ConcurrentTask> m_parseRunner;
     bool m_parseRunnerStarted = false;
     QThread m_parseThread;
     QMap<int, Task::Ptr> m_activeParseTasks;
