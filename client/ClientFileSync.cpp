@@ -142,7 +142,7 @@ QByteArray expectedSha256(const ClientFileEntry &entry)
 }
 
 bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const QByteArray &content,
-                 const QJsonObject &previousState, QString *error)
+                 const QJsonObject &previousState, QString *error, QByteArray *installedDigest)
 {
     QString target;
     if (!containedPath(gameFolder, entry.path, target, error))
@@ -177,6 +177,8 @@ bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const 
         failSync(error, clientFileSyncTr("Could not save %1").arg(target));
         return false;
     }
+    if (installedDigest)
+        *installedDigest = digest;
     return true;
 }
 

@@ -54,8 +54,9 @@ QByteArray fileSha256(const QString &path);
 QByteArray expectedSha256(const ClientFileEntry &entry);
 // Puts fetched content in place after checking its digest. A file at the target that no earlier
 // synchronisation installed with that content is the user's: it is kept beside the new one.
+// installedDigest receives the SHA-256 of what was put in place, for the state file.
 bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const QByteArray &content,
-                 const QJsonObject &previousState, QString *error = nullptr);
+                 const QJsonObject &previousState, QString *error = nullptr, QByteArray *installedDigest = nullptr);
 QJsonObject readState(BaseInstance *instance);
 // installed: path to the digest of the file as it was put in place, in manifest order.
 bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed);

@@ -5,7 +5,6 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -229,11 +228,12 @@ void ClientSyncTask::downloadFile(const ClientFileEntry &entry)
 void ClientSyncTask::install(const ClientFileEntry &entry, const QByteArray &content)
 {
     QString error;
-    if (!ClientManager::installFile(m_gameFolder, entry, content, m_previousState, &error)) {
+    QByteArray digest;
+    if (!ClientManager::installFile(m_gameFolder, entry, content, m_previousState, &error, &digest)) {
         fileFailed(entry, error);
         return;
     }
-    m_installed.append({entry.path, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
+    m_installed.append({entry.path, digest});
     ++m_next;
     nextFile();
 }
