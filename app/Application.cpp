@@ -51,6 +51,7 @@
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/pages/GenericPageProvider.h"
+#include "ui/pages/PageContainer.h"
 #include "ui/pages/global/APIPage.h"
 #include "ui/pages/global/AccountListPage.h"
 #include "ui/pages/global/AppearancePage.h"
@@ -827,7 +828,7 @@ bool Application::launch(BaseInstance *instance, LaunchMode mode, MinecraftTarge
     // would replace it before it ends, and its end would never be counted.
     if (instance->canStartLaunch() && !launchUnderWay) {
         // Pages may ask the user (a nested event loop).
-        if (window && !window->applyPages())
+        if (window && !window->container()->applyPages())
             return false;
 
         LaunchRequest request;
@@ -955,8 +956,16 @@ InstanceWindow *Application::openInstanceWindow(BaseInstance *instance, const QS
         return nullptr;
     InstanceRecord &record = m_instanceRecords[instance->id()];
     const bool created = !record.window;
-    if (created)
-        record.window = new InstanceWindow(instance);
+    if (created) {
+        InstanceWindowServices services;
+        services.icons = m_icons.get();
+        services.launch = [this](BaseInstance *target, LaunchMode mode, const MinecraftAccount::Ptr &account) {
+            launch(target, mode, {}, account);
+        };
+        services.kill = [this](BaseInstance *target) { return kill(target); };
+        record.window = new InstanceWindow(instance, std::move(services));
+        connect(this, &Application::globalSettingsApplied, record.window, &InstanceWindow::updateButtons);
+    }
     const QPointer<InstanceWindow> window = record.window;
     const LaunchControllerInterface::Ptr controller = record.controller;
     if (created) {
@@ -1008,7 +1017,7 @@ ViewLogWindow *Application::openLogWindow()
         m_logWindow->activateWindow();
         return m_logWindow;
     }
-    m_logWindow = new ViewLogWindow(m_logModel.get());
+    m_logWindow = new ViewLogWindow();
     m_logWindow->show();
     countOpenedWindow(m_logWindow);
     return m_logWindow;

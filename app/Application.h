@@ -20,10 +20,10 @@
 
 class AccountList;
 class BaseInstance;
-class BasePageProvider;
 class BaseProfilerFactory;
 class DesktopLaunchWindows;
 class ExternalUpdater;
+class GenericPageProvider;
 class HttpMetaCache;
 class INISettingsObject;
 class IconList;
@@ -251,7 +251,7 @@ private:
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<JavaInstallList> m_javaList;
     std::unique_ptr<TranslationsModel> m_translations;
-    std::unique_ptr<BasePageProvider> m_settingsPages;
+    std::unique_ptr<GenericPageProvider> m_settingsPages;
     std::unique_ptr<ThemeRegistry> m_themes;
     std::unique_ptr<MainWindowDialogs> m_mainWindowDialogs;
     std::unique_ptr<WidgetInstancePrompter> m_instancePrompter;

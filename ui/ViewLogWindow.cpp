@@ -1,21 +1,28 @@
 #include "ui/ViewLogWindow.h"
 
-#include <QCloseEvent>
-#include <QListView>
+#include "ui/pages/instance/OtherLogsPage.h"
 
-ViewLogWindow::ViewLogWindow(QAbstractItemModel *log, QWidget *parent) : QMainWindow(parent)
+#include <QCloseEvent>
+
+ViewLogWindow::ViewLogWindow(QWidget * /*parent*/) : QMainWindow(nullptr)
 {
+    m_page = new OtherLogsPage(QStringLiteral("launcher-logs"), tr("Launcher Logs"),
+                               QStringLiteral("Launcher-Logs"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("Launcher Log"));
-    auto *view = new QListView(this);
-    view->setModel(log);
-    view->setUniformItemSizes(true);
-    setCentralWidget(view);
-    resize(800, 600);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("log")));
+    setWindowTitle(tr("View Launcher Logs"));
+    setCentralWidget(m_page);
+    setMinimumSize(m_page->size());
+    setContentsMargins(6, 6, 0, 6);
+    m_page->isOpened = true;
+    m_page->opened();
+    show();
 }
 
 void ViewLogWindow::closeEvent(QCloseEvent *event)
 {
+    m_page->isOpened = false;
+    m_page->closed();
     emit isClosing();
     event->accept();
 }

@@ -2,19 +2,24 @@
 
 #include <QMainWindow>
 
-class QAbstractItemModel;
+class OtherLogsPage;
 
-// The launcher's own log, in a window of its own.
+// The launcher's own log files, in a window of their own: one log page, opened when the window
+// is made and closed when it closes. The window is always top-level.
 class ViewLogWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // log: the launcher's log model (not owned).
-    explicit ViewLogWindow(QAbstractItemModel *log, QWidget *parent = nullptr);
+    explicit ViewLogWindow(QWidget *parent = nullptr);
+
+    OtherLogsPage *page() const { return m_page; }
 
 signals:
     void isClosing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    OtherLogsPage *m_page = nullptr; // central widget
 };

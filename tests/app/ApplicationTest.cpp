@@ -11,6 +11,8 @@
 #include "ui/instanceview/InstanceView.h"
 #include "ui/shell/VeltraneShellWidget.h"
 #include "ui/dialogs/PageDialog.h"
+#include "ui/pages/BasePage.h"
+#include "ui/pages/PageContainer.h"
 #include "app/translations/TranslationsModel.h"
 #include "core/BuildInfo.h"
 #include "core/logs/LogModel.h"
@@ -26,6 +28,7 @@
 #include <QDialogButtonBox>
 #include <QFileOpenEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -353,7 +356,7 @@ private slots:
         QVERIFY(m_app.launch(instance("alpha")));
         QCOMPARE(lastController(), beta);
         InstanceWindow *window = m_app.openInstanceWindow(instance("alpha"));
-        QCOMPARE(window->selectedPageId(), QStringLiteral("console"));
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
         QCOMPARE(alpha->parent, static_cast<QWidget *>(window));
 
         // Closing the instance window gives its controller the main window.
@@ -391,11 +394,34 @@ private slots:
         m_app.openInstanceWindow(alpha)->close();
     }
 
+    // The window's Launch takes the program's one launch road, as the main window does.
+    void instanceWindowLaunchesThroughTheApplication()
+    {
+        BaseInstance *beta = instance("beta");
+        InstanceWindow *window = m_app.openInstanceWindow(beta);
+        const qsizetype before = FakeController::made.size();
+        QToolButton *launchButton = nullptr;
+        for (QToolButton *button : window->findChildren<QToolButton *>()) {
+            if (button->text() == QStringLiteral("&Launch"))
+                launchButton = button;
+        }
+        QVERIFY(launchButton);
+        launchButton->click();
+        QCOMPARE(FakeController::made.size(), before + 1);
+        FakeController *controller = lastController();
+        QCOMPARE(controller->request().instance, beta);
+        QCOMPARE(controller->request().mode, LaunchMode::Normal);
+        QCOMPARE(controller->parent, static_cast<QWidget *>(window));
+        QTRY_VERIFY(controller->started);
+        controller->finish(true);
+        window->close();
+    }
+
     void instanceWindowIsOpenedOnce()
     {
         InstanceWindow *first = m_app.openInstanceWindow(instance("beta"), "settings");
         QCOMPARE(m_app.openInstanceWindow(instance("beta")), first);
-        QCOMPARE(first->selectedPageId(), QStringLiteral("settings"));
+        QCOMPARE(first->selectedPage()->id(), QStringLiteral("settings"));
         QCOMPARE(m_app.openWindowCount(), 2);
         QVERIFY(!m_app.openInstanceWindow(nullptr));
         first->close();
@@ -460,7 +486,7 @@ private slots:
         QTimer::singleShot(0, this, [&shownPage] {
             auto *dialog = qobject_cast<PageDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            shownPage = dialog->currentPageId();
+            shownPage = dialog->container()->selectedPage()->id();
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
         m_app.openGlobalSettingsDialog(m_app.mainWindow(), "java-settings");

@@ -1,63 +1,72 @@
 #include "ui/dialogs/PageDialog.h"
 
-#include "ui/pages/BasePage.h"
+#include "ui/WindowSettings.h"
 #include "ui/pages/BasePageProvider.h"
+#include "ui/pages/PageContainer.h"
 
+#include <QCloseEvent>
+#include <QDebug>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QStackedWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-PageDialog::PageDialog(BasePageProvider *provider, const QString &defaultPageId, QWidget *parent) : QDialog(parent)
+PageDialog::PageDialog(BasePageProvider *provider, const QString &defaultPageId, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(provider->dialogTitle());
-    setModal(true);
-    m_list = new QListWidget(this);
-    m_stack = new QStackedWidget(this);
+    m_container = new PageContainer(provider, defaultPageId, this);
 
-    for (BasePage *page : provider->getPages()) {
-        auto *widget = dynamic_cast<QWidget *>(page);
-        if (!widget) {
-            delete page;
-            continue;
-        }
-        m_pages.append(page);
-        m_stack->addWidget(widget);
-        m_list->addItem(page->displayName());
-    }
-    connect(m_list, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
-    int first = 0;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (m_pages.at(i)->id() == defaultPageId)
-            first = i;
-    }
-    m_list->setCurrentRow(first);
+    auto *mainLayout = new QVBoxLayout(this);
+    mainLayout->setSpacing(0);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    // Enter in a page's field must not press OK: an invisible default button takes it.
+    auto *focusTrap = new QPushButton(this);
+    focusTrap->setDefault(true);
+    focusTrap->setVisible(false);
+    mainLayout->addWidget(focusTrap);
+    mainLayout->addWidget(m_container);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PageDialog::applyAndAccept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Cancel"));
+    buttons->button(QDialogButtonBox::Help)->setText(tr("Help"));
+    buttons->setContentsMargins(0, 0, 6, 6);
+    m_container->addButtons(buttons);
 
-    auto *pages = new QHBoxLayout;
-    pages->addWidget(m_list, 1);
-    pages->addWidget(m_stack, 3);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(pages);
-    layout->addWidget(buttons);
+    connect(buttons->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &PageDialog::accept);
+    connect(buttons->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, m_container,
+            &PageContainer::help);
+
+    const QByteArray geometry = WindowSettings::readBytes(QStringLiteral("PagedGeometry"));
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
 }
 
-QString PageDialog::currentPageId() const
+void PageDialog::accept()
 {
-    const int row = m_stack->currentIndex();
-    return row >= 0 && row < m_pages.size() ? m_pages.at(row)->id() : QString();
+    if (handleClose())
+        QDialog::accept();
 }
 
-void PageDialog::applyAndAccept()
+void PageDialog::closeEvent(QCloseEvent *event)
 {
-    for (BasePage *page : std::as_const(m_pages)) {
-        if (!page->apply())
-            return;
+    if (!handleClose()) {
+        event->ignore();
+        return;
     }
+    QDialog::closeEvent(event);
+}
+
+bool PageDialog::handleClose()
+{
+    qDebug() << "Paged dialog close requested";
+    if (!m_container->prepareToClose())
+        return false;
+    qDebug() << "Paged dialog close approved";
+    WindowSettings::writeBytes(QStringLiteral("PagedGeometry"), saveGeometry());
+    qDebug() << "Paged dialog geometry saved";
     emit applied();
-    accept();
+    return true;
 }

@@ -1,30 +1,32 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
 
-class BasePage;
 class BasePageProvider;
-class QListWidget;
-class QStackedWidget;
+class PageContainer;
 
-// A modal dialog over the pages of a provider, opened on one of them. OK applies every page
-// and closes only when all of them accepted.
+// The modal dialog over the pages of one provider, with OK, Cancel and Help. OK and closing
+// through the window frame apply the pages and close only when every page accepted; Cancel and
+// Escape close without applying. Its size and place are kept in "PagedGeometry".
 class PageDialog : public QDialog {
     Q_OBJECT
 
 public:
     PageDialog(BasePageProvider *provider, const QString &defaultPageId = {}, QWidget *parent = nullptr);
 
-    QString currentPageId() const;
+    PageContainer *container() const { return m_container; }
+
+    void accept() override;
 
 signals:
+    // The pages applied and the dialog closes.
     void applied();
 
-private:
-    void applyAndAccept();
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
-    QList<BasePage *> m_pages; // each also a widget of the stack, owned by it
-    QListWidget *m_list = nullptr;
-    QStackedWidget *m_stack = nullptr;
+private:
+    bool handleClose();
+
+    PageContainer *m_container = nullptr; // child
 };

@@ -5,12 +5,14 @@
 
 class BasePage;
 
-// Supplies the pages of a paged dialog when the dialog opens.
+// Creates the pages of one window, in order, and names the window.
 class BasePageProvider {
 public:
-    virtual ~BasePageProvider() = default;
-
-    // New pages, in display order; the caller takes them over.
+    // New pages on every call, in display order; the caller takes them over.
     virtual QList<BasePage *> getPages() = 0;
     virtual QString dialogTitle() = 0;
+
+protected:
+    // Providers are never deleted through this interface.
+    ~BasePageProvider() = default;
 };

@@ -7,28 +7,35 @@
 
 #include <functional>
 
-// A page provider made of page creators: the pages are built, in the order added, only when a
-// dialog asks for them.
+// A page provider made of a title and page creators: the pages are built, in the order the
+// creators were added, each time a window asks for them.
 class GenericPageProvider : public BasePageProvider {
 public:
-    explicit GenericPageProvider(const QString &dialogTitle) : m_dialogTitle(dialogTitle) {}
+    using PageCreator = std::function<BasePage *()>;
 
-    template <typename Page>
-    void addPage()
-    {
-        m_creators.append([] { return static_cast<BasePage *>(new Page()); });
-    }
+    explicit GenericPageProvider(const QString &dialogTitle) : m_dialogTitle(dialogTitle) {}
+    virtual ~GenericPageProvider() = default;
+
+    GenericPageProvider(const GenericPageProvider &) = delete;
+    GenericPageProvider &operator=(const GenericPageProvider &) = delete;
 
     QList<BasePage *> getPages() override
     {
         QList<BasePage *> pages;
-        for (const auto &create : m_creators)
+        for (const PageCreator &create : std::as_const(m_creators))
             pages.append(create());
         return pages;
     }
     QString dialogTitle() override { return m_dialogTitle; }
 
+    void addPageCreator(PageCreator creator) { m_creators.append(std::move(creator)); }
+
+    template <typename Page> void addPage()
+    {
+        addPageCreator([] { return static_cast<BasePage *>(new Page()); });
+    }
+
 private:
+    QList<PageCreator> m_creators;
     QString m_dialogTitle;
-    QList<std::function<BasePage *()>> m_creators;
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("apis"); }
     QString displayName() const override { return QCoreApplication::translate("APIPage", "APIs"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("worlds")); }
 };

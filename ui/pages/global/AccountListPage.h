@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("accounts"); }
     QString displayName() const override { return QCoreApplication::translate("AccountListPage", "Accounts"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("accounts")); }
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("appearance-settings"); }
     QString displayName() const override { return QCoreApplication::translate("AppearancePage", "Appearance"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("appearance")); }
 };

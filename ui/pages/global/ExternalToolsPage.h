@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("external-tools"); }
     QString displayName() const override { return QCoreApplication::translate("ExternalToolsPage", "Tools"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("externaltools")); }
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("java-settings"); }
     QString displayName() const override { return QCoreApplication::translate("JavaPage", "Java"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("java")); }
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("language-settings"); }
     QString displayName() const override { return QCoreApplication::translate("LanguagePage", "Language"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("language")); }
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("launcher-settings"); }
     QString displayName() const override { return QCoreApplication::translate("LauncherPage", "Launcher"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("settings")); }
 };

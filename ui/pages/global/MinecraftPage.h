@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("minecraft-settings"); }
     QString displayName() const override { return QCoreApplication::translate("MinecraftPage", "Minecraft"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("minecraft")); }
 };

@@ -13,4 +13,5 @@ public:
 
     QString id() const override { return QStringLiteral("proxy-settings"); }
     QString displayName() const override { return QCoreApplication::translate("ProxyPage", "Proxy"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("proxy")); }
 };

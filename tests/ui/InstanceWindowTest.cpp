@@ -1,0 +1,257 @@
+#include "ui/InstanceWindow.h"
+
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/TestInstance.h"
+#include "tests/ui/pages/FakePage.h"
+#include "ui/pages/PageContainer.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QAbstractButton *buttonNamed(const QWidget &window, const QString &text)
+{
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class InstanceWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<InstanceFixture>();
+        QVERIFY(m_fixture->isValid());
+        m_fixture->global().registerSettingKey("ConsoleWindowState", QString());
+        m_fixture->global().registerSettingKey("ConsoleWindowGeometry", QString());
+        QVERIFY(m_fixture->writeInstance("instances", "pack", "name=Pack\n"));
+        const QString root = m_fixture->instanceRoot("instances", "pack");
+        m_instance =
+            std::make_unique<TestInstance>(&m_fixture->global(), m_fixture->openSettings(root), root);
+        m_journal.clear();
+        m_launches.clear();
+        m_kills = 0;
+        m_killStarts = true;
+    }
+
+    void cleanup()
+    {
+        delete m_window.data();
+        m_instance.reset();
+        m_fixture.reset();
+    }
+
+    void showsTheInstancePagesWithTheLogFirst()
+    {
+        open();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Console window for Pack"));
+        QCOMPARE(m_window->selectedPage()->id(), QStringLiteral("console"));
+        QVERIFY(m_window->getPage("settings"));
+        // Each page's container is the window's page container, which forwards closing requests.
+        QCOMPARE(m_window->getPage("settings")->container, m_window->container());
+    }
+
+    void buttonsFollowTheRunningState_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("running at opening") << true;
+    }
+
+    void buttonsFollowTheRunningState()
+    {
+        QFETCH(bool, running);
+        m_instance->setRunning(running);
+        open();
+        QCOMPARE(launchButton()->isHidden(), running);
+        QCOMPARE(launchButton()->isEnabled(), !running);
+        QCOMPARE(restartButton()->isHidden(), !running);
+        QCOMPARE(restartButton()->isEnabled(), running);
+        QCOMPARE(killButton()->isEnabled(), running);
+        QVERIFY(launchButton()->menu());
+        QVERIFY(!launchButton()->menu()->isEmpty());
+    }
+
+    void launchGoesThroughTheProgramsLaunch()
+    {
+        open();
+        launchButton()->click();
+        QCOMPARE(m_launches, QList<LaunchMode>{LaunchMode::Normal});
+    }
+
+    void runningGameBringsTheLogToFront()
+    {
+        open();
+        QVERIFY(m_window->selectPage("notes"));
+        m_instance->setRunning(true);
+        QCOMPARE(m_window->selectedPage()->id(), QStringLiteral("console"));
+        QVERIFY(!restartButton()->isHidden());
+    }
+
+    void restartKillsOnceAndLaunchesAgain_data()
+    {
+        QTest::addColumn<bool>("killStarts");
+        QTest::newRow("kill started") << true;
+        QTest::newRow("kill not started") << false;
+    }
+
+    void restartKillsOnceAndLaunchesAgain()
+    {
+        QFETCH(bool, killStarts);
+        m_killStarts = killStarts;
+        m_instance->setRunning(true);
+        open();
+        restartButton()->click();
+        QCOMPARE(m_kills, 1);
+        QCOMPARE(restartButton()->isEnabled(), !killStarts);
+        // A second press while the first kill is under way asks for nothing more.
+        if (restartButton()->isEnabled())
+            restartButton()->click();
+        QCOMPARE(m_kills, killStarts ? 1 : 2);
+
+        m_instance->setRunning(false);
+        QVERIFY(m_launches.isEmpty()); // after the stop is wound up, not within its report
+        QCoreApplication::processEvents();
+        QCOMPARE(m_launches.size(), killStarts ? 1 : 0);
+        QVERIFY(!launchButton()->isHidden());
+    }
+
+    void ctrlKKillsOnlyARunningInstance_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("running") << true;
+        QTest::newRow("stopped") << false;
+    }
+
+    void ctrlKKillsOnlyARunningInstance()
+    {
+        QFETCH(bool, running);
+        m_instance->setRunning(running);
+        open();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_K, Qt::ControlModifier);
+        // A shortcut presses the button at once and clicks it a moment later.
+        QCOMPARE(killButton()->isDown(), running);
+        QTRY_COMPARE(m_kills, running ? 1 : 0);
+    }
+
+    void refusingPageKeepsTheWindowOpen()
+    {
+        FakePageProvider pages({"console", "notes"}, &m_journal);
+        open(&pages);
+        QSignalSpy closing(m_window, &InstanceWindow::isClosing);
+        pages.made["notes"]->refuses = true;
+        QVERIFY(!m_window->close());
+        buttonNamed(*m_window, "Close")->click();
+        QVERIFY(!pages.made["console"]->container->requestClose());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(closing.size(), 0);
+        QVERIFY(pages.made["console"]->isOpened);
+        QVERIFY(m_fixture->global().value("ConsoleWindowGeometry").toString().isEmpty());
+
+        pages.made["notes"]->refuses = false;
+        m_journal.clear();
+        QVERIFY(m_window->close());
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(m_journal, (QStringList{"apply:console", "apply:notes", "close:console"}));
+        QVERIFY(!m_fixture->global().value("ConsoleWindowGeometry").toString().isEmpty());
+        QVERIFY(!m_fixture->global().value("ConsoleWindowState").toString().isEmpty());
+    }
+
+    // However the window is closed, each page applies once and the shown page closes once.
+    void closingAppliesAndClosesOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close button") << "button";
+        QTest::newRow("page asks") << "page";
+    }
+
+    void closingAppliesAndClosesOnce()
+    {
+        QFETCH(QString, how);
+        FakePageProvider pages({"console", "notes"}, &m_journal);
+        open(&pages);
+        QSignalSpy closing(m_window, &InstanceWindow::isClosing);
+        m_journal.clear();
+        if (how == "button")
+            buttonNamed(*m_window, "Close")->click();
+        else
+            QVERIFY(pages.made["notes"]->container->requestClose());
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(m_journal, (QStringList{"apply:console", "apply:notes", "close:console"}));
+        QTRY_VERIFY(!m_window);
+    }
+
+    void vanishedInstanceClosesWithoutApplying()
+    {
+        FakePageProvider pages({"console", "notes"}, &m_journal);
+        open(&pages);
+        pages.made["notes"]->refuses = true;
+        QSignalSpy closing(m_window, &InstanceWindow::isClosing);
+        m_journal.clear();
+        m_instance->setStatus(BaseInstance::Status::Vanished);
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(m_journal, QStringList{"close:console"});
+        QVERIFY(!m_fixture->global().value("ConsoleWindowGeometry").toString().isEmpty());
+    }
+
+    void reopenedWindowHasTheLastSize()
+    {
+        const QSize size(733, 517);
+        open();
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        QVERIFY(m_window->close());
+        QTRY_VERIFY(!m_window);
+        open();
+        QCOMPARE(m_window->size(), size);
+    }
+
+private:
+    void open(BasePageProvider *pages = nullptr)
+    {
+        InstanceWindowServices services;
+        // Anything asked for another instance counts as nothing.
+        services.launch = [this](BaseInstance *instance, LaunchMode mode, const MinecraftAccount::Ptr &) {
+            if (instance == m_instance.get())
+                m_launches.append(mode);
+        };
+        services.kill = [this](BaseInstance *instance) {
+            if (instance != m_instance.get())
+                return false;
+            ++m_kills;
+            return m_killStarts;
+        };
+        m_window = new InstanceWindow(m_instance.get(), std::move(services), pages);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    QToolButton *launchButton() const
+    {
+        return static_cast<QToolButton *>(buttonNamed(*m_window, "&Launch"));
+    }
+    QAbstractButton *restartButton() const { return buttonNamed(*m_window, "&Restart"); }
+    QAbstractButton *killButton() const { return buttonNamed(*m_window, "&Kill"); }
+
+    std::unique_ptr<InstanceFixture> m_fixture;
+    std::unique_ptr<TestInstance> m_instance;
+    QPointer<InstanceWindow> m_window;
+    QStringList m_journal;
+    QList<LaunchMode> m_launches;
+    int m_kills = 0;
+    bool m_killStarts = true;
+};
+
+QTEST_MAIN(InstanceWindowTest)
+#include "InstanceWindowTest.moc"

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ui/pages/instance/ManagedPackPage.h"
+
+// Stands for any other pack type, so the id is always there; never listed.
+class GenericManagedPackPage : public ManagedPackPage {
+public:
+    explicit GenericManagedPackPage(BaseInstance *instance) : ManagedPackPage(instance, QString(), false) {}
+};
