@@ -1,17 +1,27 @@
 #include "ui/pages/instance/InstancePageProvider.h"
 
 #include "tests/minecraft/instances/InstanceFixture.h"
+#include "minecraft/launch/LaunchTask.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/instance/FlameManagedPackPage.h"
 #include "ui/pages/instance/GenericManagedPackPage.h"
+#include "ui/pages/instance/LogPage.h"
 #include "ui/pages/instance/ModrinthManagedPackPage.h"
 
 #include <QAbstractItemView>
+#include <QListView>
 #include <QTest>
 
 namespace {
+
+// An instance whose launches the test starts by hand.
+class LaunchingInstance : public TestInstance {
+public:
+    using BaseInstance::setLaunchTask;
+    using TestInstance::TestInstance;
+};
 
 QStringList idsOf(const QList<BasePage *> &pages)
 {
@@ -120,6 +130,28 @@ private slots:
                                          ? QStringList{"console", "version", "mods", "notes"}
                                          : QStringList{"console", "version", "managed_pack", "mods", "notes"};
         QCOMPARE(listedIds(container), expected);
+    }
+
+    void logPageShowsTheCurrentLaunch()
+    {
+        const QString root = m_fixture->instanceRoot("instances", "pack");
+        LaunchingInstance instance(&m_fixture->global(), m_fixture->openSettings(root), root);
+        LogPage page(&instance);
+        const auto *view = page.findChild<QListView *>();
+        QVERIFY(!view->model());
+
+        LaunchTask::Ptr first = LaunchTask::makeForInstance(&instance);
+        instance.setLaunchTask(first);
+        first->onLogLine("<b>first</b> launch");
+        QCOMPARE(view->model()->rowCount(), 1);
+        QVERIFY(view->model()->index(0, 0).data().toString().contains("<b>first</b> launch"));
+
+        // A new launch replaces the old one's lines.
+        LaunchTask::Ptr second = LaunchTask::makeForInstance(&instance);
+        instance.setLaunchTask(second);
+        QCOMPARE(view->model()->rowCount(), 0);
+        second->onLogLine("second launch");
+        QVERIFY(view->model()->index(0, 0).data().toString().contains("second launch"));
     }
 
 private:
