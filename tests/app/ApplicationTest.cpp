@@ -8,6 +8,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/InstanceWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/ViewLogWindow.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/shell/VeltraneShellWidget.h"
 #include "ui/dialogs/PageDialog.h"
@@ -415,6 +416,21 @@ private slots:
         QTRY_VERIFY(controller->started);
         controller->finish(true);
         window->close();
+    }
+
+    void launcherLogWindowIsOpenedOnce()
+    {
+        const int windows = m_app.openWindowCount();
+        ViewLogWindow *window = m_app.openLogWindow();
+        QCOMPARE(m_app.openWindowCount(), windows + 1);
+        window->setWindowState(Qt::WindowMinimized);
+        m_app.showLauncherLogWindow();
+        QCOMPARE(m_app.logWindow(), window);
+        QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+        QCOMPARE(m_app.openWindowCount(), windows + 1);
+        window->close();
+        QCOMPARE(m_app.openWindowCount(), windows);
+        QTRY_VERIFY(!m_app.logWindow());
     }
 
     void instanceWindowIsOpenedOnce()
