@@ -64,16 +64,19 @@ private slots:
     void cancelClosesWithoutApplying()
     {
         FakePageProvider provider({"a", "b"}, &m_journal);
-        PageDialog dialog(&provider);
-        QSignalSpy applied(&dialog, &PageDialog::applied);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        button(dialog, QDialogButtonBox::Cancel)->click();
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(applied.size(), 0);
-        QVERIFY(!m_journal.contains("apply:a"));
-        QVERIFY(m_settings->value("PagedGeometry").toString().isEmpty());
+        {
+            PageDialog dialog(&provider);
+            QSignalSpy applied(&dialog, &PageDialog::applied);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            button(dialog, QDialogButtonBox::Cancel)->click();
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(applied.size(), 0);
+            QVERIFY(m_settings->value("PagedGeometry").toString().isEmpty());
+        }
+        // Nothing applied; the shown page is still closed once, when the dialog goes.
+        QCOMPARE(m_journal, (QStringList{"open:a", "close:a"}));
     }
 
     void refusingPageKeepsTheDialogOpen()
