@@ -44,6 +44,7 @@
 #include "ui/PixmapCache.h"
 #include "ui/widgets/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
+#include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
@@ -1018,6 +1019,7 @@ ViewLogWindow *Application::openLogWindow()
         return m_logWindow;
     }
     m_logWindow = new ViewLogWindow();
+    m_logWindow->page()->setCurrentLog(logModel());
     m_logWindow->show();
     countOpenedWindow(m_logWindow);
     return m_logWindow;

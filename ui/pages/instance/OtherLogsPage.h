@@ -5,9 +5,11 @@
 #include <QWidget>
 
 class BaseInstance;
+class QAbstractItemModel;
+class QListView;
 
 // The log files of an instance's log folders, or of the launcher's own log folder when there is
-// no instance; its body comes later.
+// no instance. Until the file browser comes, the launcher's page shows its current log.
 class OtherLogsPage : public QWidget, public BasePage {
 public:
     // instance: null for the launcher's own logs.
@@ -19,7 +21,11 @@ public:
     QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("log")); }
     QString helpPage() const override { return m_helpPage; }
 
+    // The launcher's log as it is being written (the page does not own it).
+    void setCurrentLog(QAbstractItemModel *log);
+
 private:
+    QListView *m_view = nullptr;
     QString m_id;
     QString m_displayName;
     QString m_helpPage;
