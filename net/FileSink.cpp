@@ -169,34 +169,37 @@ void FileSink::startStreaming()
     if (!m_streamWriter)
         m_streamWriter = std::make_unique<SerialWorker>();
     // The validators start behind whatever the last transfer left on the writer.
-    writer().worker().post([validators = validators()] {
-        for (const auto &validator : validators)
-            validator->init();
-    });
+    if (!validators().isEmpty()) {
+        writer().worker().post([validators = validators()] {
+            for (const auto &validator : validators)
+                validator->init();
+        });
+    }
     if (!m_body.isEmpty())
         streamChunk(std::exchange(m_body, QByteArray()));
 }
 
+// Only a stage that may let the reader go on answers; without validators there is no hashing
+// stage at all.
 void FileSink::streamChunk(const QByteArray &chunk)
 {
     const qint64 size = chunk.size();
+    const bool hashes = !validators().isEmpty();
     const qint64 toWrite = m_output->pendingWrite.fetch_add(size) + size;
-    const qint64 toHash = m_output->pendingHash.fetch_add(size) + size;
+    const qint64 toHash = hashes ? m_output->pendingHash.fetch_add(size) + size : 0;
     if (toWrite > behindMark || toHash > behindMark)
         m_output->behind = true;
-    const auto answer = [this](bool caughtUpNow) {
-        if (caughtUpNow)
-            caughtUp();
-    };
     // The sink's own worker drops its answers itself when aborted or destroyed.
-    m_streamWriter->post(
+    m_streamWriter->postAnsweringIf(
         [output = m_output, chunk, target = m_filename] {
             writeOut(*output, chunk, target);
             output->pendingWrite -= chunk.size();
             return stageCaughtUp(*output);
         },
-        answer);
-    postToWriter(
+        [this] { caughtUp(); });
+    if (!hashes)
+        return;
+    writer().worker().postAnsweringIf(
         [output = m_output, chunk, validators = validators()] {
             if (!output->cancelled) {
                 for (const auto &validator : validators)
@@ -205,7 +208,7 @@ void FileSink::streamChunk(const QByteArray &chunk)
             output->pendingHash -= chunk.size();
             return stageCaughtUp(*output);
         },
-        answer);
+        guarded([this] { caughtUp(); }));
 }
 
 // Each stage counts its chunk off before it looks at the other, so the later of the two sees

@@ -67,6 +67,9 @@ protected:
     // aborted, started anew or destroyed meanwhile.
     template <typename Work, typename Answer>
     void postToWriter(Work work, Answer answer);
+    // `answer` wrapped so that it runs only while this sink waits for it.
+    template <typename Answer>
+    auto guarded(Answer answer);
 
 private:
     struct Output;
@@ -109,15 +112,20 @@ private:
     std::unique_ptr<SerialWorker> m_streamWriter;
 };
 
+template <typename Answer>
+auto FileSink::guarded(Answer answer)
+{
+    return [this, alive = std::weak_ptr<const bool>(m_alive), generation = m_generation,
+            answer = std::move(answer)](auto &&...result) mutable {
+        if (!alive.expired() && generation == m_generation)
+            answer(std::forward<decltype(result)>(result)...);
+    };
+}
+
 template <typename Work, typename Answer>
 void FileSink::postToWriter(Work work, Answer answer)
 {
-    writer().worker().post(std::move(work), [this, alive = std::weak_ptr<const bool>(m_alive),
-                                             generation = m_generation,
-                                             answer = std::move(answer)](auto &&result) mutable {
-        if (!alive.expired() && generation == m_generation)
-            answer(std::forward<decltype(result)>(result));
-    });
+    writer().worker().post(std::move(work), guarded(std::move(answer)));
 }
 
 } // namespace Net
