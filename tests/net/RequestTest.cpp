@@ -131,6 +131,7 @@ private slots:
     void refusesAddressesOutsideTheWeb();
     void perFileLinesFollowTheirCategory();
     void abortWhileFileIsWrittenKeepsTarget();
+    void slowDiskHoldsBackThenResumes();
     void stopsBodyPastItsKnownSize_data();
     void stopsBodyPastItsKnownSize();
     void errorBodyIsCutForTheLog_data();
@@ -612,6 +613,30 @@ void RequestTest::abortWhileFileIsWrittenKeepsTarget()
     QCOMPARE(TestFiles::read(target()), previous);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
+}
+
+// The disk falls behind the network in the middle of a large body: reading stops, and once the
+// disk has caught up the rest arrives and the file is whole.
+void RequestTest::slowDiskHoldsBackThenResumes()
+{
+    QByteArray body(24 * 1024 * 1024, 'd');
+    for (qsizetype i = 0; i < body.size(); i += 1000)
+        body[i] = char(i / 1000);
+    m_server->on(QStringLiteral("/file"), Reply::ok(body));
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    auto disk = std::make_shared<BlockingValidator>();
+    request->sink()->attachValidator(disk);
+    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1Hex(body)));
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_VERIFY(request->sink()->isBehind());
+    QVERIFY(!recorder.ended());
+
+    disk->open();
+    QTRY_VERIFY(recorder.ended());
+    QVERIFY2(request->wasSuccessful(), qPrintable(request->failReason()));
+    QCOMPARE(TestFiles::read(target()), body);
 }
 
 void RequestTest::stopsBodyPastItsKnownSize_data()
