@@ -81,6 +81,7 @@ private:
     void startStreaming();
     void streamChunk(const QByteArray &chunk);
     void finalizeWhole(const ReplyHead &reply, const Completion &done);
+    void finalizeWholeAtOnce(const ReplyHead &reply, const Completion &done);
     void finalizeStreamed(const ReplyHead &reply, bool newBody, const Completion &done);
     static bool writeOut(Output &output, const QByteArray &data, const QString &target);
     // Whether the chunk's stage of `output` may let the reader go on now.
