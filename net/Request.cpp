@@ -684,7 +684,9 @@ void Request::handleFinishedReply()
 
 void Request::finishTransfer()
 {
-    const QByteArray rest = m_reply->readAll();
+    // All of it is in: read at once into a buffer of its size. readAll() would grow its buffer
+    // part by part, copying the body again at every step.
+    const QByteArray rest = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(rest.size())) {
         m_sink->abort();
         emitFailed(oversizeFailure());
