@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
+#include "net/ChecksumValidator.h"
 #include "net/DownloadFile.h"
 #include "net/NetLogging.h"
 
@@ -169,34 +170,37 @@ void FileSink::startStreaming()
     if (!m_streamWriter)
         m_streamWriter = std::make_unique<SerialWorker>();
     // The validators start behind whatever the last transfer left on the writer.
-    writer().worker().post([validators = validators()] {
-        for (const auto &validator : validators)
-            validator->init();
-    });
+    if (!validators().isEmpty()) {
+        writer().worker().post([validators = validators()] {
+            for (const auto &validator : validators)
+                validator->init();
+        });
+    }
     if (!m_body.isEmpty())
         streamChunk(std::exchange(m_body, QByteArray()));
 }
 
+// Only a stage that may let the reader go on answers; without validators there is no hashing
+// stage at all.
 void FileSink::streamChunk(const QByteArray &chunk)
 {
     const qint64 size = chunk.size();
+    const bool hashes = !validators().isEmpty();
     const qint64 toWrite = m_output->pendingWrite.fetch_add(size) + size;
-    const qint64 toHash = m_output->pendingHash.fetch_add(size) + size;
+    const qint64 toHash = hashes ? m_output->pendingHash.fetch_add(size) + size : 0;
     if (toWrite > behindMark || toHash > behindMark)
         m_output->behind = true;
-    const auto answer = [this](bool caughtUpNow) {
-        if (caughtUpNow)
-            caughtUp();
-    };
     // The sink's own worker drops its answers itself when aborted or destroyed.
-    m_streamWriter->post(
+    m_streamWriter->postAnsweringIf(
         [output = m_output, chunk, target = m_filename] {
             writeOut(*output, chunk, target);
             output->pendingWrite -= chunk.size();
             return stageCaughtUp(*output);
         },
-        answer);
-    postToWriter(
+        [this] { caughtUp(); });
+    if (!hashes)
+        return;
+    writer().worker().postAnsweringIf(
         [output = m_output, chunk, validators = validators()] {
             if (!output->cancelled) {
                 for (const auto &validator : validators)
@@ -205,7 +209,7 @@ void FileSink::streamChunk(const QByteArray &chunk)
             output->pendingHash -= chunk.size();
             return stageCaughtUp(*output);
         },
-        answer);
+        guarded([this] { caughtUp(); }));
 }
 
 // Each stage counts its chunk off before it looks at the other, so the later of the two sees
@@ -239,11 +243,19 @@ void FileSink::finalize(QNetworkReply &reply, Completion done)
 }
 
 // One task takes the whole body through the validators and into the file; the verdicts are then
-// asked here and the file is put in place by a second one.
+// asked here and the file is put in place by a second one. A checksum's verdict needs nothing of
+// this thread: with checksums alone, the same task asks them and puts the file in place.
 void FileSink::finalizeWhole(const ReplyHead &reply, const Completion &done)
 {
     if (!m_output) {
         done(Unexpected(tr("Failed to commit changes to %1: %2").arg(m_filename, tr("the file is not open"))));
+        return;
+    }
+    const bool checksumsOnly = std::all_of(validators().cbegin(), validators().cend(), [](const auto &validator) {
+        return dynamic_cast<const ChecksumValidator *>(validator.get()) != nullptr;
+    });
+    if (checksumsOnly) {
+        finalizeWholeAtOnce(reply, done);
         return;
     }
     postToWriter(
@@ -258,6 +270,41 @@ void FileSink::finalizeWhole(const ReplyHead &reply, const Completion &done)
             return writeOut(*output, body, target);
         },
         [this, output = m_output, reply, done](bool) { afterDrain(output, reply, true, done); });
+}
+
+void FileSink::finalizeWholeAtOnce(const ReplyHead &reply, const Completion &done)
+{
+    // What the task reached: the verdict on the body written, then the commit.
+    struct Outcome {
+        Expected<void> checked;
+        Expected<void> committed;
+    };
+    postToWriter(
+        [output = m_output, body = std::exchange(m_body, QByteArray()), validators = validators(),
+         target = m_filename]() -> Outcome {
+            if (output->cancelled)
+                return {Unexpected(QString()), {}};
+            for (const auto &validator : validators) {
+                validator->init();
+                validator->write(body);
+            }
+            if (!writeOut(*output, body, target))
+                return {Unexpected(output->error), {}};
+            for (const auto &validator : validators) {
+                if (auto verdict = validator->validate(); !verdict)
+                    return {verdict, {}}; // the following abort drops the temporary file
+            }
+            return {{}, output->file.commit()};
+        },
+        [this, output = m_output, reply, done](const Outcome &outcome) {
+            if (output != m_output)
+                return; // aborted or started anew meanwhile
+            if (!outcome.checked) {
+                done(outcome.checked);
+                return;
+            }
+            afterCommit(output, outcome.committed, reply, done);
+        });
 }
 
 // Queued behind the chunks on both workers: when both answered, every chunk is written and

@@ -67,6 +67,9 @@ protected:
     // aborted, started anew or destroyed meanwhile.
     template <typename Work, typename Answer>
     void postToWriter(Work work, Answer answer);
+    // `answer` wrapped so that it runs only while this sink waits for it.
+    template <typename Answer>
+    auto guarded(Answer answer);
 
 private:
     struct Output;
@@ -78,6 +81,7 @@ private:
     void startStreaming();
     void streamChunk(const QByteArray &chunk);
     void finalizeWhole(const ReplyHead &reply, const Completion &done);
+    void finalizeWholeAtOnce(const ReplyHead &reply, const Completion &done);
     void finalizeStreamed(const ReplyHead &reply, bool newBody, const Completion &done);
     static bool writeOut(Output &output, const QByteArray &data, const QString &target);
     // Whether the chunk's stage of `output` may let the reader go on now.
@@ -109,15 +113,20 @@ private:
     std::unique_ptr<SerialWorker> m_streamWriter;
 };
 
+template <typename Answer>
+auto FileSink::guarded(Answer answer)
+{
+    return [this, alive = std::weak_ptr<const bool>(m_alive), generation = m_generation,
+            answer = std::move(answer)](auto &&...result) mutable {
+        if (!alive.expired() && generation == m_generation)
+            answer(std::forward<decltype(result)>(result)...);
+    };
+}
+
 template <typename Work, typename Answer>
 void FileSink::postToWriter(Work work, Answer answer)
 {
-    writer().worker().post(std::move(work), [this, alive = std::weak_ptr<const bool>(m_alive),
-                                             generation = m_generation,
-                                             answer = std::move(answer)](auto &&result) mutable {
-        if (!alive.expired() && generation == m_generation)
-            answer(std::forward<decltype(result)>(result));
-    });
+    writer().worker().post(std::move(work), guarded(std::move(answer)));
 }
 
 } // namespace Net

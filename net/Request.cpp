@@ -31,9 +31,17 @@ namespace {
 constexpr int maxRedirects = 10;
 constexpr int maxRateLimitRetries = 4;
 constexpr qint64 maxRateLimitWait = 60;
-// What the network layer may read ahead of the sink. Without a bound it reads a large body as
-// fast as the connection allows and keeps it in memory until the sink has caught up.
-constexpr qint64 readBufferSize = 512 * 1024;
+// What the network layer may read ahead of a sink that is behind. Without a bound it reads a
+// large body as fast as the connection allows and keeps it in memory until the sink has caught
+// up. The bound is set only while the sink is behind: with one, the network layer hands every
+// few kilobytes over through its event queue, twice the hops of the transfer itself.
+constexpr qint64 readBufferSize = 1024 * 1024;
+// A file's body is taken from the reply in parts of at least this size, or whole when the reply
+// finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
+// between its thread and this one. Below the read buffer's size, or the network layer would
+// wait for a read that never comes.
+constexpr qint64 readBatch = 256 * 1024;
+static_assert(readBatch < readBufferSize);
 // What is kept of error replies for the log: an error page can be of any size.
 constexpr qsizetype errorBodyKept = 4 * 1024;
 const QByteArray errorBodyCutNote = QByteArrayLiteral("\n[cut: only the first 4 KiB are kept]");
@@ -347,7 +355,6 @@ void Request::adoptReply(QNetworkReply *reply)
     m_reply = reply;
     m_hadReply = true;
     m_replyBodyBytes = 0;
-    reply->setReadBufferSize(readBufferSize);
     // These two send no body.
     if (operation() != Operation::Get && operation() != Operation::Head)
         connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
@@ -395,6 +402,8 @@ void Request::downloadReadyRead()
     }
     if (m_readPaused)
         return; // the sink asks for more when it has caught up
+    if (!takesBodyNow())
+        return; // the next readyRead or the finish takes it
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(chunk.size())) {
         markFailed(oversizeFailure());
@@ -414,6 +423,21 @@ void Request::downloadReadyRead()
         return;
     }
     m_readPaused = m_sink->isBehind();
+    if (m_readPaused)
+        m_reply->setReadBufferSize(readBufferSize);
+}
+
+// An error page or a redirect note is taken as it comes (the log quotes the first), and so is
+// the part of a body that runs past its known size, so it is stopped there.
+bool Request::takesBodyNow() const
+{
+    const qint64 available = m_reply->bytesAvailable();
+    if (available >= readBatch)
+        return true;
+    const int status = httpStatus();
+    if (status < 200 || status > 299)
+        return true;
+    return m_expectedSize > 0 && m_replyBodyBytes + available > m_expectedSize;
 }
 
 void Request::sinkCaughtUp()
@@ -660,7 +684,9 @@ void Request::handleFinishedReply()
 
 void Request::finishTransfer()
 {
-    const QByteArray rest = m_reply->readAll();
+    // All of it is in: read at once into a buffer of its size. readAll() would grow its buffer
+    // part by part, copying the body again at every step.
+    const QByteArray rest = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(rest.size())) {
         m_sink->abort();
         emitFailed(oversizeFailure());

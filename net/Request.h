@@ -165,6 +165,8 @@ private:
     void adoptReply(QNetworkReply *reply);
     void markFailed(const QString &reason = {});
     void keepErrorBody(const QByteArray &chunk);
+    // Whether what the reply holds is read now rather than with more of it.
+    bool takesBodyNow() const;
     // Counts the chunk against the expected size; false when the body ran past it.
     bool countBodyBytes(qint64 bytes);
     // Logs why a body that ran past the expected size fails the request, and returns it.

@@ -29,6 +29,11 @@ public:
     // or the destructor came first.
     template <typename Work, typename Answer>
     void post(Work work, Answer answer);
+    // The same for work that tells whether there is anything to answer: `answer` (taking
+    // nothing) is queued only when it returned true, which spares the owner's thread a wake-up
+    // for every task that has nothing to say.
+    template <typename Work, typename Answer>
+    void postAnsweringIf(Work work, Answer answer);
 
     // Drops the tasks not yet started and the answers not yet delivered; a running task ends
     // on its own.
@@ -40,28 +45,41 @@ private:
     struct Queue;
 
     void deliver(std::function<void()> answer, quint64 generation);
+    // From a task: queues `answer` to the owner's thread, where it runs unless cancel() or the
+    // destructor came first.
+    template <typename Answer>
+    void queueAnswer(quint64 generation, Answer answer);
 
     std::shared_ptr<Queue> m_queue;
     std::unique_ptr<QObject> m_receiver; // lives on the owner's thread; answers are queued to it
     quint64 m_generation = 0;            // counted up by cancel(); owner's thread only
 };
 
+template <typename Answer>
+void SerialWorker::queueAnswer(quint64 generation, Answer answer)
+{
+    // The receiver outlives every task (the destructor waits for them), so a task may queue the
+    // answer to it; the answer itself checks the generation on the owner's thread.
+    QMetaObject::invokeMethod(
+        m_receiver.get(),
+        [this, generation, answer = std::move(answer)]() mutable { deliver([&answer] { answer(); }, generation); },
+        Qt::QueuedConnection);
+}
+
 template <typename Work, typename Answer>
 void SerialWorker::post(Work work, Answer answer)
 {
-    using Result = std::invoke_result_t<Work &>;
-    QObject *receiver = m_receiver.get();
-    const quint64 generation = m_generation;
-    // The receiver outlives every task (the destructor waits for them), so the task may queue
-    // the answer to it; the answer itself checks the generation on the owner's thread.
-    post([work = std::move(work), answer = std::move(answer), receiver, generation, this]() mutable {
-        Result result = work();
-        QMetaObject::invokeMethod(
-            receiver,
-            [this, generation, answer = std::move(answer), result = std::move(result)]() mutable {
-                deliver([&answer, &result] { answer(std::move(result)); }, generation);
-            },
-            Qt::QueuedConnection);
+    post([work = std::move(work), answer = std::move(answer), generation = m_generation, this]() mutable {
+        queueAnswer(generation, [answer = std::move(answer), result = work()]() mutable { answer(std::move(result)); });
+    });
+}
+
+template <typename Work, typename Answer>
+void SerialWorker::postAnsweringIf(Work work, Answer answer)
+{
+    post([work = std::move(work), answer = std::move(answer), generation = m_generation, this]() mutable {
+        if (work())
+            queueAnswer(generation, std::move(answer));
     });
 }
 

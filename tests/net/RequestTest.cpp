@@ -131,6 +131,7 @@ private slots:
     void refusesAddressesOutsideTheWeb();
     void perFileLinesFollowTheirCategory();
     void abortWhileFileIsWrittenKeepsTarget();
+    void slowDiskHoldsBackThenResumes();
     void stopsBodyPastItsKnownSize_data();
     void stopsBodyPastItsKnownSize();
     void errorBodyIsCutForTheLog_data();
@@ -222,26 +223,37 @@ void RequestTest::downloadsIntoFile_data()
 {
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("checked"); // with a SHA-1 to match
     const QByteArray big(300 * 1024, 'x');
-    QTest::newRow("plain") << Reply::ok(payload) << false;
-    QTest::newRow("chunked") << Reply::ok(payload).chunked() << false;
-    QTest::newRow("large") << Reply::ok(big) << false;
-    QTest::newRow("tls") << Reply::ok(payload) << true;
-    QTest::newRow("non-authoritative") << Reply::withStatus(203, payload) << false;
+    // Past what is kept in memory: streamed to the disk in parts while it arrives.
+    QByteArray streamed(3 * 1024 * 1024 + 17, 's');
+    for (qsizetype i = 0; i < streamed.size(); i += 4096)
+        streamed[i] = char(i / 4096);
+    QTest::newRow("plain") << Reply::ok(payload) << false << true;
+    QTest::newRow("chunked") << Reply::ok(payload).chunked() << false << true;
+    QTest::newRow("large") << Reply::ok(big) << false << true;
+    QTest::newRow("tls") << Reply::ok(payload) << true << true;
+    QTest::newRow("non-authoritative") << Reply::withStatus(203, payload) << false << true;
+    QTest::newRow("streamed") << Reply::ok(streamed) << false << true;
+    QTest::newRow("streamed chunked") << Reply::ok(streamed).chunked() << false << true;
+    QTest::newRow("streamed unchecked") << Reply::ok(streamed) << false << false;
+    QTest::newRow("unchecked") << Reply::ok(payload) << false << false;
 }
 
 void RequestTest::downloadsIntoFile()
 {
     QFETCH(Reply, reply);
     QFETCH(bool, tls);
+    QFETCH(bool, checked);
     TestHttpServer secure(TestHttpServer::Scheme::Https);
     TestHttpServer::trustCertificate();
     TestHttpServer &server = tls ? secure : *m_server;
     server.on(QStringLiteral("/file"), reply);
 
     auto request = Request::makeFileDownload(server.url(QStringLiteral("/file")), target());
-    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1,
-                                                                              sha1Hex(reply.body)));
+    if (checked)
+        request->sink()->attachValidator(
+            std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1Hex(reply.body)));
     QCOMPARE(run(request), success);
     QCOMPARE(TestFiles::read(target()), reply.body);
     QCOMPARE(server.requests().size(), 1);
@@ -263,6 +275,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget_data()
     QTest::newRow("garbage head") << Reply::raw("GARBAGE\r\n\r\n") << "";
     QTest::newRow("html error page as 200") << Reply::ok("<html>Service down</html>") << "Checksum mismatch";
     QTest::newRow("shorter length claimed") << Reply::ok(payload).lengthClaim(10) << "Checksum mismatch";
+    QTest::newRow("streamed body not matching") << Reply::ok(QByteArray(3 * 1024 * 1024, 'z')) << "Checksum mismatch";
     QTest::newRow("redirect nowhere") << Reply::redirect("http://[bad") << "invalid redirect";
 }
 
@@ -600,6 +613,30 @@ void RequestTest::abortWhileFileIsWrittenKeepsTarget()
     QCOMPARE(TestFiles::read(target()), previous);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
+}
+
+// The disk falls behind the network in the middle of a large body: reading stops, and once the
+// disk has caught up the rest arrives and the file is whole.
+void RequestTest::slowDiskHoldsBackThenResumes()
+{
+    QByteArray body(24 * 1024 * 1024, 'd');
+    for (qsizetype i = 0; i < body.size(); i += 1000)
+        body[i] = char(i / 1000);
+    m_server->on(QStringLiteral("/file"), Reply::ok(body));
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    auto disk = std::make_shared<BlockingValidator>();
+    request->sink()->attachValidator(disk);
+    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1Hex(body)));
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_VERIFY(request->sink()->isBehind());
+    QVERIFY(!recorder.ended());
+
+    disk->open();
+    QTRY_VERIFY(recorder.ended());
+    QVERIFY2(request->wasSuccessful(), qPrintable(request->failReason()));
+    QCOMPARE(TestFiles::read(target()), body);
 }
 
 void RequestTest::stopsBodyPastItsKnownSize_data()
