@@ -23,8 +23,7 @@ bool VeltraneTheme::hasStyleSheet() const
     return true;
 }
 
-// The sheet is compiled into the program with the theme, so it is there before any resource
-// bundle is registered.
+// The sheet is compiled in with the theme (ui/CMakeLists.txt), not kept in a bundle.
 QString VeltraneTheme::styleSheet() const
 {
     QFile file(QStringLiteral(":/themes/veltrane.qss"));
