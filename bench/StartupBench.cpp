@@ -46,6 +46,23 @@ private:
 
 int instancesBench(const QStringList &args);
 
+// Gives the data folder 500 instances when it has none and readies an application that runs
+// without a person. Shared with the theme-switch bench.
+int prepareBenchDataFolder(const QString &dataPath)
+{
+    const QString instancesPath = QDir(dataPath).filePath(QStringLiteral("instances"));
+    if (!QFileInfo::exists(instancesPath)) {
+        if (const int generated = instancesBench({QStringLiteral("--generate"), QStringLiteral("500"), instancesPath});
+            generated != 0)
+            return generated;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No box may wait for a person: a migration offer is declined, a fatal error ends the run.
+    Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::No); });
+    return 0;
+}
+
 // The whole start-up of the program on one data folder, from the application's construction to
 // the main window being shown ("ready") and to its first painted frame, then its shut-down. A data folder without instances
 // first gets 500 of them. Runs without a display unless one is asked for.
@@ -58,16 +75,8 @@ int startupBench(int argc, char **argv)
         return 2;
     }
     const QString dataPath = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    const QString instancesPath = QDir(dataPath).filePath(QStringLiteral("instances"));
-    if (!QFileInfo::exists(instancesPath)) {
-        if (const int generated = instancesBench({QStringLiteral("--generate"), QStringLiteral("500"), instancesPath});
-            generated != 0)
-            return generated;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No box may wait for a person: a migration offer is declined, a fatal error ends the run.
-    Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::No); });
+    if (const int prepared = prepareBenchDataFolder(dataPath); prepared != 0)
+        return prepared;
 
     QByteArray dataArgument = QFile::encodeName(dataPath);
     char programName[] = "veltrane_bench";
