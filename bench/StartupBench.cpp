@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "bench/BenchApplication.h"
 #include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
 #include "resources/ResourceBundles.h"
@@ -46,8 +47,6 @@ private:
 
 int instancesBench(const QStringList &args);
 
-// Gives the data folder 500 instances when it has none and readies an application that runs
-// without a person. Shared with the theme-switch bench.
 int prepareBenchDataFolder(const QString &dataPath)
 {
     const QString instancesPath = QDir(dataPath).filePath(QStringLiteral("instances"));
@@ -78,11 +77,7 @@ int startupBench(int argc, char **argv)
     if (const int prepared = prepareBenchDataFolder(dataPath); prepared != 0)
         return prepared;
 
-    QByteArray dataArgument = QFile::encodeName(dataPath);
-    char programName[] = "veltrane_bench";
-    char dirOption[] = "-d";
-    char *appArgv[] = {programName, dirOption, dataArgument.data(), nullptr};
-    int appArgc = 3;
+    BenchApplicationArguments arguments(dataPath);
 
     QElapsedTimer timer;
     timer.start();
@@ -94,7 +89,7 @@ int startupBench(int argc, char **argv)
     qint64 quitMs = 0;
     int instances = 0;
     {
-        Application app(appArgc, appArgv);
+        Application app(arguments.argc(), arguments.argv());
         readyMs = timer.elapsed();
         if (app.status() != Application::Ready || !app.mainWindow()) {
             err << "Start-up did not reach the main window (status " << int(app.status()) << ")\n";

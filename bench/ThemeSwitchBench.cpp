@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "bench/BenchApplication.h"
 #include "minecraft/instances/InstanceList.h"
 #include "resources/ResourceBundles.h"
 #include "ui/MainWindow.h"
@@ -14,9 +15,6 @@
 #include <algorithm>
 #include <vector>
 
-// Gives the data folder 500 instances when it has none and readies an application that runs
-// without a person (offscreen, every offer declined); in StartupBench.cpp.
-int prepareBenchDataFolder(const QString &dataPath);
 
 // The main window over a data folder of 500 instances (generated when the folder has none),
 // switched between the product theme and the dark theme: each switch installs the theme and
@@ -36,15 +34,11 @@ int themeSwitchBench(int argc, char **argv)
     if (const int prepared = prepareBenchDataFolder(dataPath); prepared != 0)
         return prepared;
 
-    QByteArray dataArgument = QFile::encodeName(dataPath);
-    char programName[] = "veltrane_bench";
-    char dirOption[] = "-d";
-    char *appArgv[] = {programName, dirOption, dataArgument.data(), nullptr};
-    int appArgc = 3;
+    BenchApplicationArguments arguments(dataPath);
 
     Application::setIdentity();
     ResourceBundles::registerAll();
-    Application app(appArgc, appArgv);
+    Application app(arguments.argc(), arguments.argv());
     MainWindow *window = app.mainWindow();
     if (app.status() != Application::Ready || !window) {
         err << "Start-up did not reach the main window (status " << int(app.status()) << ")\n";
