@@ -62,6 +62,7 @@
 #include "ui/pages/global/LauncherPage.h"
 #include "ui/pages/global/MinecraftPage.h"
 #include "ui/pages/global/ProxyPage.h"
+#include "ui/themes/CatPainter.h"
 #include "ui/themes/ThemeRegistry.h"
 
 #include <QAccessible>
@@ -163,6 +164,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     createNetwork();
     createIcons();
     m_themes = std::make_unique<ThemeRegistry>();
+    // The instance grid shows today's image of the chosen cat pack.
+    CatPainter::setImageSource([this] { return m_themes->catPackImage(); });
     createInstanceList();
     createAccounts();
     createMetaCache();
@@ -189,6 +192,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 Application::~Application()
 {
     LogHandler::remove();
+    CatPainter::setImageSource({});
     InstancePrompter::install(nullptr);
     ResourceFolderModel::setToggleConfirmation({});
     LaunchWindows::install(nullptr);

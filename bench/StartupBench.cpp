@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "bench/BenchApplication.h"
 #include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
 #include "resources/ResourceBundles.h"
@@ -46,6 +47,21 @@ private:
 
 int instancesBench(const QStringList &args);
 
+int prepareBenchDataFolder(const QString &dataPath)
+{
+    const QString instancesPath = QDir(dataPath).filePath(QStringLiteral("instances"));
+    if (!QFileInfo::exists(instancesPath)) {
+        if (const int generated = instancesBench({QStringLiteral("--generate"), QStringLiteral("500"), instancesPath});
+            generated != 0)
+            return generated;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No box may wait for a person: a migration offer is declined, a fatal error ends the run.
+    Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::No); });
+    return 0;
+}
+
 // The whole start-up of the program on one data folder, from the application's construction to
 // the main window being shown ("ready") and to its first painted frame, then its shut-down. A data folder without instances
 // first gets 500 of them. Runs without a display unless one is asked for.
@@ -58,22 +74,10 @@ int startupBench(int argc, char **argv)
         return 2;
     }
     const QString dataPath = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    const QString instancesPath = QDir(dataPath).filePath(QStringLiteral("instances"));
-    if (!QFileInfo::exists(instancesPath)) {
-        if (const int generated = instancesBench({QStringLiteral("--generate"), QStringLiteral("500"), instancesPath});
-            generated != 0)
-            return generated;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // No box may wait for a person: a migration offer is declined, a fatal error ends the run.
-    Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::No); });
+    if (const int prepared = prepareBenchDataFolder(dataPath); prepared != 0)
+        return prepared;
 
-    QByteArray dataArgument = QFile::encodeName(dataPath);
-    char programName[] = "veltrane_bench";
-    char dirOption[] = "-d";
-    char *appArgv[] = {programName, dirOption, dataArgument.data(), nullptr};
-    int appArgc = 3;
+    BenchApplicationArguments arguments(dataPath);
 
     QElapsedTimer timer;
     timer.start();
@@ -85,7 +89,7 @@ int startupBench(int argc, char **argv)
     qint64 quitMs = 0;
     int instances = 0;
     {
-        Application app(appArgc, appArgv);
+        Application app(arguments.argc(), arguments.argv());
         readyMs = timer.elapsed();
         if (app.status() != Application::Ready || !app.mainWindow()) {
             err << "Start-up did not reach the main window (status " << int(app.status()) << ")\n";

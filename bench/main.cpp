@@ -49,6 +49,9 @@ int instanceViewBench(int argc, char **argv);
 // worlds declarations
 int worldsBench(const QStringList &args);
 
+// theme-switch declarations: it makes its own application object
+int themeSwitchBench(int argc, char **argv);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -108,6 +111,10 @@ std::map<QString, Subcommand> subcommands()
 
     // worlds
     commands[QStringLiteral("worlds")] = {QStringLiteral("DIR | --generate N DIR"), worldsBench};
+
+    // theme-switch (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("theme-switch")] = {QStringLiteral("DIR [SWITCHES]  (500 instances generated when DIR has none; default 20 switches)"),
+                                                nullptr};
     return commands;
 }
 
@@ -129,6 +136,8 @@ int main(int argc, char *argv[])
         return startupBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "instance-view") == 0)
         return instanceViewBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "theme-switch") == 0)
+        return themeSwitchBench(argc, argv);
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);

@@ -1,7 +1,7 @@
 #include "ui/instanceview/InstanceView.h"
 
 #include "core/AppServices.h"
-#include "ui/instanceview/BackgroundPainter.h"
+#include "ui/themes/CatPainter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -78,9 +78,8 @@ void InstanceView::setCatVisible(bool visible)
         delete m_catPainter;
     }
     if (visible) {
-        m_catPainter = BackgroundPainter::create(this);
-        if (m_catPainter)
-            connect(m_catPainter, &BackgroundPainter::updateFrame, viewport(), qOverload<>(&QWidget::update));
+        m_catPainter = new CatPainter(CatPainter::chosenImage(), this);
+        connect(m_catPainter, &CatPainter::updateFrame, viewport(), qOverload<>(&QWidget::update));
     }
     viewport()->update();
 }

@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-class BackgroundPainter;
+class CatPainter;
 
 // The grid of instances: the rows of the model (column 0, top level) as fixed-width cells in
 // rows, split into groups by their group name (role 256, empty for no group), each under a header
@@ -150,7 +150,7 @@ private:
     // of the rows it names, so a rename measures one cell again, not all.
     QHash<QPersistentModelIndex, QSize> m_sizeHints;
     const QAbstractItemDelegate *m_sizeHintDelegate = nullptr; // not owned; what measured them
-    QPointer<BackgroundPainter> m_catPainter; // a child
+    QPointer<CatPainter> m_catPainter; // a child
     QPoint m_pressPosition;
     QPersistentModelIndex m_pressIndex;
     bool m_pressWasSelected = false;

@@ -1,13 +1,14 @@
-#include "ui/instanceview/BackgroundPainter.h"
 #include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
+#include "ui/themes/CatPainter.h"
 #include "ItemModelFixture.h"
 
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,13 +29,6 @@ const Rows mixedRows = {
 class TestView : public InstanceView {
 public:
     using InstanceView::handleDrop;
-};
-
-// A background that covers the viewport in one colour.
-class PlainBackground : public BackgroundPainter {
-public:
-    using BackgroundPainter::BackgroundPainter;
-    void drawInto(QPainter *painter, const QRect &viewport) override { painter->fillRect(viewport, Qt::magenta); }
 };
 
 struct Fixture {
@@ -501,7 +495,13 @@ private slots:
 
     void catPainterDrawsUnderEverything()
     {
-        BackgroundPainter::setFactory([](QObject *parent) { return new PlainBackground(parent); });
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QImage cat(20, 20, QImage::Format_ARGB32);
+        cat.fill(Qt::magenta);
+        const QString catPath = dir.filePath("cat.png");
+        QVERIFY(cat.save(catPath));
+        CatPainter::setImageSource([catPath] { return catPath; });
         Fixture f(mixedRows);
         QVERIFY(f.exposed());
         const QPoint corner(f.view.viewport()->width() - 3, f.view.viewport()->height() - 3);
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(f.view.viewport()->grab().toImage().pixel(corner), QColor(Qt::magenta).rgb());
         f.view.setCatVisible(false);
         QVERIFY(f.view.viewport()->grab().toImage().pixel(corner) != QColor(Qt::magenta).rgb());
-        BackgroundPainter::setFactory({});
+        CatPainter::setImageSource({});
     }
 };
 

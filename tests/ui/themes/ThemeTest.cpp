@@ -1,0 +1,440 @@
+#include "core/settings/INISettingsObject.h"
+#include "tests/common/LogCapture.h"
+#include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
+#include "tests/common/WorkingFolderScope.h"
+#include "ui/themes/BrightTheme.h"
+#include "ui/themes/ColorUtils.h"
+#include "ui/themes/DarkTheme.h"
+#include "ui/themes/HintOverrideProxyStyle.h"
+#include "ui/themes/SystemTheme.h"
+#include "ui/themes/ThemeRegistry.h"
+#include "ui/themes/VeltraneTheme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ITheme> builtInTheme(const QString &id)
+{
+    if (id == QLatin1String("dark"))
+        return std::make_unique<DarkTheme>();
+    if (id == QLatin1String("bright"))
+        return std::make_unique<BrightTheme>();
+    return std::make_unique<VeltraneTheme>();
+}
+
+// Whether two colours differ by at most a step of 8 bits per channel.
+bool closeColor(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// The application's look, to see what a theme changed.
+struct Look {
+    QPalette palette = QApplication::palette();
+    QString styleSheet = qApp->styleSheet();
+    QString styleName = QApplication::style()->objectName();
+};
+
+// Puts back the application's look of before, so each test starts from the same one.
+class LookScope {
+public:
+    LookScope() : m_palette(QApplication::palette()), m_styleSheet(qApp->styleSheet()) {}
+    ~LookScope()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(m_palette);
+        qApp->setStyleSheet(m_styleSheet);
+    }
+
+private:
+    QPalette m_palette;
+    QString m_styleSheet;
+};
+
+// Settings the registry reads, registered as the application does.
+struct ThemeSettings {
+    explicit ThemeSettings(const QString &path) : settings(path)
+    {
+        settings.registerSettingKey(QStringLiteral("IconTheme"), QStringLiteral("flat_white"));
+        settings.registerSettingKey(QStringLiteral("ApplicationTheme"), QStringLiteral("veltrane"));
+        settings.registerSettingKey(QStringLiteral("BackgroundCat"), QString());
+        services.settings = &settings;
+    }
+    TestServices services;
+    INISettingsObject settings;
+};
+
+} // namespace
+
+class ThemeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fusionThemePalettes_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QColor>("color");
+        const auto row = [](const char *id, QPalette::ColorRole role, const QColor &color) {
+            QTest::addRow("%s %d", id, int(role)) << QString::fromLatin1(id) << int(role) << color;
+        };
+        row("dark", QPalette::Window, QColor(49, 49, 49));
+        row("dark", QPalette::Base, QColor(34, 34, 34));
+        row("dark", QPalette::ToolTipBase, Qt::white);
+        row("dark", QPalette::Highlight, QColor(150, 219, 89));
+        row("dark", QPalette::PlaceholderText, Qt::darkGray);
+        row("bright", QPalette::WindowText, QColor(17, 17, 17));
+        row("bright", QPalette::ToolTipBase, QColor(17, 17, 17));
+        row("bright", QPalette::Link, QColor(37, 137, 164));
+        row("bright", QPalette::Highlight, QColor(137, 207, 84));
+        row("veltrane", QPalette::Window, QColor(8, 10, 13));
+        row("veltrane", QPalette::AlternateBase, QColor(17, 20, 25));
+        row("veltrane", QPalette::BrightText, QColor(255, 118, 52));
+        row("veltrane", QPalette::Highlight, QColor(255, 111, 43));
+        row("veltrane", QPalette::PlaceholderText, QColor(120, 125, 135));
+    }
+
+    void fusionThemePalettes()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, role);
+        QFETCH(QColor, color);
+        const auto theme = builtInTheme(id);
+        const QPalette palette = theme->palette();
+        QCOMPARE(palette.color(QPalette::Active, QPalette::ColorRole(role)), color);
+        QCOMPARE(palette.color(QPalette::Inactive, QPalette::ColorRole(role)), color);
+        QCOMPARE(theme->widgetStyle(), QStringLiteral("Fusion"));
+    }
+
+    void disabledColorsAreMixedTowardsTheFade_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const char *id : {"dark", "bright", "veltrane"})
+            QTest::newRow(id) << QString::fromLatin1(id);
+    }
+
+    // Disabled controls are the active colours blended towards the theme's fade colour; the
+    // active and inactive groups are left alone.
+    void disabledColorsAreMixedTowardsTheFade()
+    {
+        QFETCH(QString, id);
+        const auto theme = builtInTheme(id);
+        const QPalette palette = theme->palette();
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Text, QPalette::Button,
+                                               QPalette::Highlight, QPalette::HighlightedText}) {
+            const QColor active = palette.color(QPalette::Active, role);
+            const QColor expected = ColorUtils::mixed(active, theme->fadeColor(), theme->fadeAmount());
+            QVERIFY2(closeColor(palette.color(QPalette::Disabled, role), expected), qPrintable(QString::number(role)));
+        }
+    }
+
+    void darkFadeKeepsWindowAndHalvesText()
+    {
+        const QPalette palette = DarkTheme().palette();
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Window), QColor(49, 49, 49));
+        QVERIFY(closeColor(palette.color(QPalette::Disabled, QPalette::WindowText), QColor(152, 152, 152)));
+        QCOMPARE(palette.color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // On a dark base the level colours are moved towards the light text so they read well; on a
+    // light base they are the plain named colours.
+    void standardLogColorsFollowTheBase()
+    {
+        const ThemeLogColors bright = BrightTheme().logColors();
+        const ThemeLogColors dark = DarkTheme().logColors();
+        const QList<std::pair<MessageLevel::Value, QColor>> named = {
+            {MessageLevel::Launcher, QColor(0x80, 0x00, 0x80)}, {MessageLevel::Debug, QColor(0x00, 0x80, 0x00)},
+            {MessageLevel::Warning, QColor(0xff, 0xa5, 0x00)},  {MessageLevel::Error, QColor(0xff, 0x00, 0x00)},
+            {MessageLevel::Fatal, QColor(0xff, 0x00, 0x00)},
+        };
+        for (const auto &[level, color] : named) {
+            QCOMPARE(bright.foreground.value(level), color);
+            const QColor tinted = dark.foreground.value(level);
+            QVERIFY(tinted.isValid());
+            QVERIFY2(ColorUtils::lumaOf(tinted) > ColorUtils::lumaOf(color), qPrintable(tinted.name()));
+        }
+        for (const ThemeLogColors &colors : {bright, dark}) {
+            QCOMPARE(colors.background.keys(), QList<MessageLevel::Value>{MessageLevel::Fatal});
+            QCOMPARE(colors.background.value(MessageLevel::Fatal), QColor(Qt::black));
+            QVERIFY(!colors.foreground.contains(MessageLevel::Message));
+            QVERIFY(!colors.foreground.contains(MessageLevel::Info));
+        }
+    }
+
+    void systemThemePalette_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("keepsStartPalette");
+        QTest::newRow("a platform style") << "Fusion" << false << "Fusion" << false;
+        QTest::newRow("the default") << "Fusion" << true << "system" << true;
+        QTest::newRow("a native style") << "windowsvista" << false << "windowsvista" << true;
+        QTest::newRow("a style Qt does not have") << "Nonexistent" << false << "Nonexistent" << true;
+    }
+
+    void systemThemePalette()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, isDefault);
+        QFETCH(QString, id);
+        QFETCH(bool, keepsStartPalette);
+        QPalette start;
+        start.setColor(QPalette::Window, QColor(1, 2, 3));
+        const SystemTheme theme(style, start, isDefault);
+        QCOMPARE(theme.id(), id);
+        QCOMPARE(theme.widgetStyle(), style);
+        QCOMPARE(theme.palette().color(QPalette::Window) == QColor(1, 2, 3), keepsStartPalette);
+    }
+
+    void systemThemeNames_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("vista") << "windowsvista" << "Windows Vista" << "Widget style trying to look like your win32 theme";
+        QTest::newRow("windows any case") << "Windows" << "Windows 9x" << "Windows 9x inspired widget style";
+        QTest::newRow("fusion") << "Fusion" << "Fusion" << "The default Qt widget style";
+        QTest::newRow("other") << "Plastique" << "Plastique" << "";
+    }
+
+    void systemThemeNames()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, name);
+        QFETCH(QString, tooltip);
+        const SystemTheme theme(style, QPalette(), false);
+        QCOMPARE(theme.name(), name);
+        QCOMPARE(theme.tooltip(), tooltip);
+    }
+
+    // At start-up a native theme leaves the platform's palette and sheet alone and only wraps
+    // the style; chosen later it sets its palette and clears the sheet.
+    void nativeThemeAppliesStyleOnlyAtStartUp()
+    {
+        const LookScope scope;
+        QPalette start;
+        start.setColor(QPalette::Window, QColor(1, 2, 3));
+        const SystemTheme theme(QStringLiteral("Fusion"), start, true);
+        QPalette platform = QApplication::palette();
+        platform.setColor(QPalette::Window, QColor(7, 8, 9));
+        QApplication::setPalette(platform);
+        qApp->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+
+        theme.apply(true);
+        // The hint only the wrapping style gives.
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_Slider_PageSetButtons), int(Qt::RightButton));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(7, 8, 9));
+        QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel { color: red; }"));
+
+        theme.apply(false);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(1, 2, 3));
+        QCOMPARE(qApp->styleSheet(), QString());
+    }
+
+    void everyThemeFixesTheStyleHints_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const char *id : {"dark", "bright", "veltrane"})
+            QTest::newRow(id) << QString::fromLatin1(id);
+    }
+
+    void everyThemeFixesTheStyleHints()
+    {
+        QFETCH(QString, id);
+        const LookScope scope;
+        builtInTheme(id)->apply(false);
+        // Under a style sheet the application's style is Qt's sheet style around ours.
+        QStyle *style = QApplication::style();
+        QCOMPARE(style->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick), 0);
+        QCOMPARE(style->styleHint(QStyle::SH_ComboBox_Popup), 0);
+        QCOMPARE(style->styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::LeftButton | Qt::MiddleButton));
+        QCOMPARE(style->styleHint(QStyle::SH_Slider_PageSetButtons), int(Qt::RightButton));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), builtInTheme(id)->palette().color(QPalette::Window));
+    }
+
+    // Code that asks for the style's name gets the wrapped style's.
+    void proxyStyleKeepsTheWrappedName()
+    {
+        const HintOverrideProxyStyle fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QCOMPARE(fusion.objectName(), QStringLiteral("fusion"));
+        const HintOverrideProxyStyle windows(QStyleFactory::create(QStringLiteral("Windows")));
+        QCOMPARE(windows.objectName(), QStringLiteral("windows"));
+    }
+
+    // The product sheet parses cleanly and styles the dashboard by object name and property:
+    // a running game turns the Play button red.
+    void productSheetStylesTheDashboard()
+    {
+        const LookScope scope;
+        const LogCapture log;
+        VeltraneTheme().apply(false);
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("#veltranePlayButton")));
+
+        QFrame shell;
+        shell.setObjectName(QStringLiteral("veltraneShell"));
+        auto *layout = new QVBoxLayout(&shell);
+        auto *play = new QPushButton(QStringLiteral("Play"), &shell);
+        play->setObjectName(QStringLiteral("veltranePlayButton"));
+        play->setMinimumSize(200, 60);
+        auto *muted = new QLabel(QStringLiteral("muted"), &shell);
+        muted->setProperty("muted", true);
+        auto *card = new QFrame(&shell);
+        card->setObjectName(QStringLiteral("veltraneCard"));
+        card->setMinimumSize(100, 40);
+        layout->addWidget(play);
+        layout->addWidget(muted);
+        layout->addWidget(card);
+        shell.resize(300, 240);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+
+        // Left of the label, clear of the rounded corners.
+        const QPoint middle(12, play->height() / 2);
+        QCOMPARE(play->grab().toImage().pixelColor(middle), QColor(0xff, 0x6d, 0x2b));
+        play->setProperty("running", true);
+        play->style()->unpolish(play);
+        play->style()->polish(play);
+        QCOMPARE(play->grab().toImage().pixelColor(middle), QColor(0x84, 0x2e, 0x31));
+        QCOMPARE(card->grab().toImage().pixelColor(card->rect().center()), QColor(0x10, 0x13, 0x18));
+
+        for (const QString &message : log.messages())
+            QVERIFY2(!message.contains(QStringLiteral("parse"), Qt::CaseInsensitive), qPrintable(message));
+    }
+
+    void darkToolTipsComeFromTheSheet()
+    {
+        const DarkTheme theme;
+        QCOMPARE(theme.palette().color(QPalette::ToolTipBase), QColor(Qt::white));
+        QCOMPARE(theme.palette().color(QPalette::ToolTipText), QColor(Qt::white));
+        QVERIFY(theme.styleSheet().contains(QStringLiteral("#2a82da")));
+    }
+
+    // Built-ins first, then the platform's styles, all in id order with upper case first; a
+    // theme folder named like a built-in is refused.
+    void registryListsThemesAndRefusesDuplicates()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        QVERIFY(folder.entered());
+        QVERIFY(TestFiles::write("themes/dark/theme.json", R"({"name": "Impostor", "widgets": "Fusion"})"));
+        const LookScope scope;
+        const LogCapture log;
+        ThemeRegistry registry;
+
+        QStringList ids;
+        for (const ITheme *theme : registry.widgetThemes())
+            ids.append(theme->id());
+        QStringList expected{"bright", "dark", "system", "veltrane"};
+        for (const QString &key : QStyleFactory::keys())
+            expected.append(key);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ids, expected);
+        QCOMPARE(registry.widgetTheme("dark")->name(), QStringLiteral("Dark"));
+        QCOMPARE(log.linesWith("Theme(\"dark\") not added to prevent id duplication").size(), 1);
+        QVERIFY(registry.logColors().foreground.isEmpty());
+    }
+
+    void unknownThemeChangesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        const LookScope scope;
+        ThemeRegistry registry;
+        registry.applyWidgetTheme("dark", false);
+        const Look before;
+        const ThemeLogColors colors = registry.logColors();
+
+        const LogCapture log;
+        registry.applyWidgetTheme("removed", false);
+        QCOMPARE(log.linesWith("Tried to set invalid theme: \"removed\"").size(), 1);
+        const Look after;
+        QCOMPARE(after.palette, before.palette);
+        QCOMPARE(after.styleSheet, before.styleSheet);
+        QCOMPARE(registry.logColors().foreground, colors.foreground);
+    }
+
+    // The platform style's name is "fusion" while Qt lists its key as "Fusion": a settings file
+    // without a theme still gets the platform's theme, without a warning.
+    void emptySettingAppliesThePlatformTheme()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        const LookScope scope;
+        ThemeSettings settings(dir.filePath("global.cfg"));
+        QVERIFY(settings.settings.setValue("ApplicationTheme", QString()));
+        ThemeRegistry registry;
+        registry.applyWidgetTheme("dark", false);
+
+        const LogCapture log;
+        registry.applySavedThemes(false);
+        QVERIFY2(log.linesWith("Tried to set invalid theme").isEmpty(), qPrintable(log.lines().join('\n')));
+        QCOMPARE(log.linesWith("applying theme \"Fusion\"").size(), 1);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), registry.widgetTheme("Fusion")->palette().color(QPalette::Window));
+    }
+
+    void savedThemeIsApplied()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        const LookScope scope;
+        ThemeSettings settings(dir.filePath("global.cfg"));
+        ThemeRegistry registry;
+        registry.applySavedThemes(true);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(8, 10, 13));
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("VELTRANE CLIENT SHELL")));
+        QCOMPARE(registry.logColors().foreground.keys(), VeltraneTheme().logColors().foreground.keys());
+    }
+
+    // A reload drops a theme whose folder went away, yet the look it gave stays; choosing it
+    // again is refused.
+    void reloadKeepsTheLook()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        QVERIFY(TestFiles::write("themes/green/theme.json",
+                                 R"({"name": "Green", "widgets": "Fusion", "colors": {"Window": "#00ff00"}})"));
+        QVERIFY(TestFiles::write("themes/green/themeStyle.css", "QLabel { color: #00ff00; }"));
+        const LookScope scope;
+        ThemeRegistry registry;
+        registry.applyWidgetTheme("green", false);
+        const Look before;
+        QCOMPARE(before.palette.color(QPalette::Window), QColor(0, 255, 0));
+
+        QVERIFY(QDir("themes/green").removeRecursively());
+        registry.reloadAll();
+        QVERIFY(!registry.hasWidgetTheme("green"));
+        QVERIFY(registry.hasWidgetTheme("veltrane"));
+        const Look after;
+        QCOMPARE(after.palette, before.palette);
+        QCOMPARE(after.styleSheet, before.styleSheet);
+        QCOMPARE(after.styleName, before.styleName);
+
+        const LogCapture log;
+        registry.applyWidgetTheme("green", false);
+        QCOMPARE(log.linesWith("Tried to set invalid theme: \"green\"").size(), 1);
+    }
+};
+
+QTEST_MAIN(ThemeTest)
+#include "ThemeTest.moc"
