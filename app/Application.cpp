@@ -802,7 +802,11 @@ void Application::runStartupAction()
                                          : QDir::cleanPath(instanceDir) + QDir::separator() + QStringLiteral(".tmp"));
 
     if (!m_options.importUrls.isEmpty()) {
-        qInfo() << "<> Importing from url:" << m_options.importUrls;
+        // Links may carry codes and tokens in their path and query: scheme and host only.
+        QStringList sources;
+        for (const QUrl &url : std::as_const(m_options.importUrls))
+            sources.append(url.scheme() + QStringLiteral("://") + url.host());
+        qInfo() << "<> Importing from url:" << sources;
         m_mainWindow->openUrlOrFile(m_options.importUrls);
     }
 }
@@ -1085,7 +1089,7 @@ void Application::messageReceived(const QByteArray &message)
     // A start-up box runs an event loop of its own, so a second process may get its command
     // acknowledged before this one is ready for it: the command waits for the start-up's end.
     if (m_status != Ready) {
-        qDebug() << "Received message" << message << "while still initializing. It is handled once ready.";
+        qDebug() << "Received a message while still initializing. It is handled once ready.";
         m_heldMessages.append(message);
         return;
     }

@@ -100,6 +100,9 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // An open in-place editor commits its text while the widgets go, after this object is no
+    // longer a MainWindow: its rename must not reach us then.
+    disconnect(view->itemDelegate(), nullptr, this, nullptr);
     if (newsChecker)
         newsChecker->deleteLater();
 }
@@ -380,7 +383,7 @@ bool MainWindow::readBoolSetting(const QString &id, bool defaultValue) const
 
 void MainWindow::retranslateUi()
 {
-    statusLabel->setText(m_selectedInstance ? m_selectedInstance->instanceName() : tr("No instance selected"));
+    statusLabel->setText(m_selectedInstance ? m_selectedInstance->statusText() : tr("No instance selected"));
     ui->retranslateUi(this);
     if (m_services.accounts) {
         if (const MinecraftAccount::Ptr account = m_services.accounts->defaultAccount()) {
@@ -476,9 +479,18 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         secretEventFilter->input(key->key());
-        if (key->key() == Qt::Key_F2) {
+        switch (key->key()) {
+        case Qt::Key_Delete:
+            on_actionDeleteInstance_triggered();
+            return true;
+        case Qt::Key_F2:
             on_actionRenameInstance_triggered();
             return true;
+        case Qt::Key_F5:
+            m_services.instances->reloadInstances();
+            return true;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/QObjectPtr.h"
+#include "minecraft/mod/LocalResourceUtils.h"
+
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class AccountList;
@@ -14,6 +20,7 @@ class BaseInstance;
 class HttpMetaCache;
 class IconList;
 class InstanceList;
+class InstanceTask;
 class InstanceProxyModel;
 class InstanceView;
 class KonamiCode;
@@ -22,6 +29,7 @@ class MainWindowDialogs;
 class MainWindowHost;
 class MainWindowUi;
 class NewsChecker;
+class QFileInfo;
 class QLabel;
 class QNetworkAccessManager;
 class QTimer;
@@ -43,6 +51,10 @@ struct MainWindowServices {
     MainWindowDialogs *dialogs = nullptr;
     // Empty: no news is fetched.
     QString newsFeedUrl;
+    // The CurseForge web service links are looked up at; empty: its public address.
+    QString flameApiBaseUrl;
+    // What a local file is; null: every file counts as unidentified and is offered as a pack.
+    std::function<LocalResourceUtils::ResourceKind(const QFileInfo &file)> classifyFile;
 };
 
 // The launcher's one top-level window: frameless, filled by the dashboard, which hosts the
@@ -55,8 +67,15 @@ public:
     explicit MainWindow(const MainWindowServices &services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Imports or installs what the files and links name.
+    // Imports or installs what the files and links name, one after the other.
     void openUrlOrFile(const QList<QUrl> &urls);
+    // A sign-in flow waits for the redirect that carries this state; one redirect is passed on.
+    void expectOAuthReply(const QString &state) { m_expectedOAuthState = state; }
+    // Runs the task (not owned) under a progress dialog and reports its failure or warnings.
+    void executeTaskWithDialog(QWidget *parent, Task *task);
+    // The new-instance flow, offered an address or archive and a platform's pack ids.
+    void openNewInstanceDialog(const QString &address = {}, const QMap<QString, QString> &extra = {},
+                               const QString &group = {});
     // Warns about install locations known to cause trouble. No Linux location is one of them.
     void checkInstallLocation();
     void setInstanceActionsEnabled(bool enabled);
@@ -77,6 +96,8 @@ public:
 
 signals:
     void isClosing();
+    // The query items of the sign-in redirect that was waited for.
+    void oauthReplyReceived(const QVariantMap &reply);
 
 public slots:
     void setUpdateActionEnabled(bool enabled);
@@ -128,7 +149,6 @@ private slots:
     void on_actionRenameInstance_triggered();
     void on_actionEditInstance_triggered();
     void on_actionCreateInstanceShortcut_triggered();
-    void taskEnd();
     void iconUpdated(const QString &key);
     void showInstanceContextMenu(const QPoint &pos);
     void updateMainToolBar();
@@ -172,6 +192,21 @@ private:
     void retranslateUi();
     bool handleFrameMouse(QEvent *event);
     void renameSelectedInstance(const QString &oldName, const QString &newName);
+    void setCurrentInstanceIcon(const QString &key);
+    BaseInstance *instanceAt(const QModelIndex &index) const;
+    void launchInstance(BaseInstance *instance);
+    void runStaged(const shared_qobject_ptr<InstanceTask> &task);
+
+    // Link and file import, one address at a time.
+    struct ImportItem;
+    void importAddress(const QUrl &address);
+    void importModrinthLink(ImportItem &item, const QUrl &address);
+    void importCurseForgeLink(ImportItem &item, const QUrl &address);
+    void importImportLink(ImportItem &item, const QUrl &address);
+    void passOAuthRedirect(const QUrl &address);
+    void importDownload(ImportItem &item);
+    void importLocalFile(ImportItem &item);
+    void showImportError(const QString &text);
     void onSelectorChanged(const QString &version, const QString &channelId);
     bool applyChannelToSelected(const QString &version, const QString &channelId, QString *error);
     void openSharedFolder(const QString &settingId, const QString &fallback);
@@ -194,6 +229,7 @@ private:
     QTimer *m_logRefreshTimer = nullptr;
     QPointer<BaseInstance> m_selectedInstance; // not owned: the instance list owns it
     QString currentInstIconKey;
+    QString m_expectedOAuthState;
     bool m_updateActionEnabled = false;
     Qt::Edges m_frameCursorEdges;
     bool m_frameFilterInstalled = false;

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QDir>
+#include <QItemSelection>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -38,15 +39,15 @@ void mainWindowNotAvailable(const char *what)
     qWarning() << what << "is not available in this build";
 }
 
-} // namespace
-
-void MainWindow::openUrlOrFile(const QList<QUrl> &urls)
+void mainWindowNotEditable(MainWindowDialogs &dialogs, QWidget *parent)
 {
-    for (const QUrl &url : urls) {
-        qWarning() << "Cannot import" << url.toString() << "- importing is not available in this build";
-        statusBar()->showMessage(tr("Importing %1 is not available in this build.").arg(url.toString()));
-    }
+    dialogs.showMessage(parent, QMessageBox::Critical, MainWindow::tr("Instance not editable"),
+                        MainWindow::tr("This instance is not editable. It may be broken, invalid, or too old. Check "
+                                       "logs for details."),
+                        MainWindowDialogs::Blocking::No);
 }
+
+} // namespace
 
 void MainWindow::checkInstallLocation()
 {
@@ -73,85 +74,103 @@ BaseInstance *MainWindow::selectedInstance() const
     return m_selectedInstance;
 }
 
+BaseInstance *MainWindow::instanceAt(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    return m_services.instances->findInstance(index.data(InstanceList::InstanceKeyRole).toString());
+}
+
 void MainWindow::instanceSelectRequest(const QString &id)
 {
     if (id.isEmpty())
         return;
-    for (int row = 0; row < proxymodel->rowCount(); ++row) {
-        const QModelIndex index = proxymodel->index(row, 0);
-        if (index.data(InstanceList::InstanceKeyRole).toString() == id) {
-            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            return;
-        }
-    }
+    InstanceList *instances = m_services.instances;
+    const int row = instances->indexOfInstance(instances->findInstance(id));
+    const QModelIndex index = instances->index(row, 0);
+    if (!index.isValid())
+        return;
+    view->selectionModel()->setCurrentIndex(proxymodel->mapFromSource(index), QItemSelectionModel::ClearAndSelect);
 }
 
 void MainWindow::instanceChanged(const QModelIndex &current, const QModelIndex &)
 {
-    if (m_selectedInstance)
-        disconnect(m_selectedInstance, nullptr, this, nullptr);
-    m_selectedInstance = current.data(InstanceList::InstanceObjectRole).value<BaseInstance *>();
-    if (!m_selectedInstance) {
+    SettingsObject *settings = m_services.settings;
+    if (!current.isValid()) {
+        settings->setValue(QStringLiteral("SelectedInstance"), QString());
         selectionBad();
         return;
     }
-    m_services.settings->setValue(QStringLiteral("SelectedInstance"), m_selectedInstance->id());
+    if (m_selectedInstance) {
+        disconnect(m_selectedInstance, &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+        disconnect(m_selectedInstance, &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+    }
+    m_selectedInstance = instanceAt(current);
+    BaseInstance *instance = m_selectedInstance;
+    if (!instance) {
+        settings->setValue(QStringLiteral("SelectedInstance"), QString());
+        selectionBad();
+        return;
+    }
     ui->instanceToolBar->setEnabled(true);
     setInstanceActionsEnabled(true);
-    statusLabel->setText(m_selectedInstance->instanceName());
-    renameButton->setText(m_selectedInstance->instanceName());
-    currentInstIconKey = m_selectedInstance->iconName();
-    changeIconButton->setIcon(m_services.icons->iconFor(currentInstIconKey));
-    connect(m_selectedInstance, &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
-    connect(m_selectedInstance, &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
-    refreshCurrentInstance();
+    ui->actionLaunchInstance->setEnabled(instance->canStartLaunch());
+    ui->actionKillInstance->setEnabled(instance->isRunning());
+    ui->actionExportInstance->setEnabled(instance->canExport());
+    renameButton->setText(instance->instanceName());
+    statusLabel->setText(instance->statusText());
+    setCurrentInstanceIcon(instance->iconName());
+    updateLaunchButton();
+    settings->setValue(QStringLiteral("SelectedInstance"), instance->id());
+    connect(instance, &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+    connect(instance, &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
     refreshDashboard();
 }
 
 void MainWindow::selectionBad()
 {
-    if (m_selectedInstance)
-        disconnect(m_selectedInstance, nullptr, this, nullptr);
+    if (m_selectedInstance) {
+        disconnect(m_selectedInstance, &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+        disconnect(m_selectedInstance, &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+    }
     m_selectedInstance = nullptr;
-    currentInstIconKey.clear();
     statusLabel->setText(tr("No instance selected"));
-    renameButton->setText(QString());
-    changeIconButton->setIcon(QIcon::fromTheme(QStringLiteral("news")));
+    statusBar()->clearMessage();
     ui->instanceToolBar->setEnabled(false);
     setInstanceActionsEnabled(false);
-    refreshCurrentInstance();
+    updateLaunchButton();
+    renameButton->setText(tr("Rename Instance"));
+    setCurrentInstanceIcon(QStringLiteral("grass"));
     refreshDashboard();
+    // After a reload the remembered instance comes back; after a deletion nothing is remembered.
+    instanceSelectRequest(m_services.settings->value(QStringLiteral("SelectedInstance")).toString());
 }
 
 void MainWindow::refreshCurrentInstance()
 {
-    const bool running = m_selectedInstance && m_selectedInstance->isRunning();
-    ui->actionLaunchInstance->setEnabled(m_selectedInstance && !running);
-    ui->actionKillInstance->setEnabled(running);
-    updateLaunchButton();
+    instanceChanged(view->selectionModel()->currentIndex(), {});
+    refreshDashboard();
 }
 
 void MainWindow::instanceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     const QModelIndex current = view->selectionModel()->currentIndex();
-    if (current.isValid() && current.row() >= topLeft.row() && current.row() <= bottomRight.row() &&
-        m_selectedInstance) {
-        statusLabel->setText(m_selectedInstance->instanceName());
-        renameButton->setText(m_selectedInstance->instanceName());
-        refreshDashboard();
-    }
+    if (QItemSelection(topLeft, bottomRight).contains(current))
+        instanceChanged(current, current);
 }
 
-void MainWindow::instanceActivated(const QModelIndex &index)
+void MainWindow::setCurrentInstanceIcon(const QString &key)
 {
-    if (auto *instance = index.data(InstanceList::InstanceObjectRole).value<BaseInstance *>())
-        m_services.host->launchInstance(instance);
+    currentInstIconKey = key;
+    const QIcon icon = m_services.icons->iconFor(key);
+    ui->actionChangeInstIcon->setIcon(icon);
+    changeIconButton->setIcon(icon);
 }
 
 void MainWindow::iconUpdated(const QString &key)
 {
     if (key == currentInstIconKey)
-        changeIconButton->setIcon(m_services.icons->iconFor(currentInstIconKey));
+        setCurrentInstanceIcon(key);
 }
 
 void MainWindow::refreshInstances()
@@ -181,12 +200,22 @@ void MainWindow::renameSelectedInstance(const QString &oldName, const QString &n
         instances.assignGroup(newId, group);
 }
 
-// Instance commands
+// Launch, kill, activation, edit
+
+void MainWindow::launchInstance(BaseInstance *instance)
+{
+    // Before anything else: a running instance, or one whose launch is being prepared, is never
+    // prepared a second time (a managed one would get its files replaced under the game).
+    if (!instance->canStartLaunch() || instance->isBusy())
+        return;
+    // The application prepares a managed client's files inside the launch it starts.
+    m_services.host->launchInstance(instance);
+}
 
 void MainWindow::on_actionLaunchInstance_triggered()
 {
     if (m_selectedInstance)
-        m_services.host->launchInstance(m_selectedInstance);
+        launchInstance(m_selectedInstance);
 }
 
 void MainWindow::on_actionKillInstance_triggered()
@@ -195,9 +224,32 @@ void MainWindow::on_actionKillInstance_triggered()
         m_services.host->killInstance(m_selectedInstance);
 }
 
+void MainWindow::instanceActivated(const QModelIndex &index)
+{
+    BaseInstance *instance = instanceAt(index);
+    if (!instance)
+        return;
+    if (!readBoolSetting(QStringLiteral("EditInstanceOnDoubleClick"), false)) {
+        launchInstance(instance);
+        return;
+    }
+    if (instance->canEdit())
+        m_services.host->showInstanceWindow(instance, QString());
+    else
+        mainWindowNotEditable(*m_services.dialogs, this);
+}
+
 void MainWindow::on_actionEditInstance_triggered()
 {
-    if (m_selectedInstance)
+    if (!m_selectedInstance)
+        return;
+    if (!m_selectedInstance->canEdit()) {
+        mainWindowNotEditable(*m_services.dialogs, this);
+        return;
+    }
+    if (shell)
+        QMetaObject::invokeMethod(shell, "editInstanceRequested", Qt::DirectConnection);
+    else
         m_services.host->showInstanceWindow(m_selectedInstance, QString());
 }
 
@@ -213,15 +265,7 @@ void MainWindow::on_actionViewSelectedInstFolder_triggered()
         DesktopShell::openLocalPath(QFileInfo(m_selectedInstance->instanceRoot()), true);
 }
 
-void MainWindow::on_actionAddInstance_triggered()
-{
-    mainWindowNotAvailable("Adding an instance");
-}
-
-void MainWindow::on_actionCopyInstance_triggered()
-{
-    mainWindowNotAvailable("Copying an instance");
-}
+// Icons, groups, exports and shortcuts
 
 void MainWindow::on_actionChangeInstGroup_triggered()
 {
@@ -233,11 +277,6 @@ void MainWindow::on_actionChangeInstIcon_triggered()
     mainWindowNotAvailable("Changing an instance's icon");
 }
 
-void MainWindow::on_actionDeleteInstance_triggered()
-{
-    mainWindowNotAvailable("Deleting an instance");
-}
-
 void MainWindow::deleteGroup(const QString &)
 {
     mainWindowNotAvailable("Deleting a group");
@@ -246,11 +285,6 @@ void MainWindow::deleteGroup(const QString &)
 void MainWindow::renameGroup(const QString &)
 {
     mainWindowNotAvailable("Renaming a group");
-}
-
-void MainWindow::undoTrashInstance()
-{
-    mainWindowNotAvailable("Restoring a deleted instance");
 }
 
 void MainWindow::on_actionExportInstance_triggered()
@@ -276,15 +310,6 @@ void MainWindow::on_actionExportInstanceFlamePack_triggered()
 void MainWindow::on_actionCreateInstanceShortcut_triggered()
 {
     mainWindowNotAvailable("Creating a shortcut");
-}
-
-void MainWindow::startTask(Task *)
-{
-    mainWindowNotAvailable("Running a task from the main window");
-}
-
-void MainWindow::taskEnd()
-{
 }
 
 void MainWindow::showInstanceContextMenu(const QPoint &)

@@ -1,10 +1,26 @@
 #include "modplatform/flame/FlameAPI.h"
 
+#include "core/AppServices.h"
 #include "core/text/Json.h"
+#include "net/ApiHeaderProxy.h"
 
 #include <utility>
 
 FlameAPI::FlameAPI(QString baseUrl) : m_baseUrl(std::move(baseUrl)) {}
+
+FlameAPI::FileInfo FlameAPI::fileInfoTask(const QString &addonId, const QString &fileId) const
+{
+    // The ids come from links: encoded, so neither can add a path step or a query.
+    const QUrl url(QStringLiteral("%1/mods/%2/files/%3")
+                       .arg(m_baseUrl, QString::fromLatin1(QUrl::toPercentEncoding(addonId)),
+                            QString::fromLatin1(QUrl::toPercentEncoding(fileId))));
+    auto [request, response] = Net::Request::makeByteArrayDownload(url);
+    request->attachHeaderProxy(std::make_unique<Net::ApiHeaderProxy>());
+    AppServices *services = AppServices::instance();
+    auto job = makeShared<NetJob>(QStringLiteral("Flame::GetFile"), services ? services->network() : nullptr);
+    job->addRequest(request);
+    return {job, response};
+}
 
 QUrl FlameAPI::projectInfoUrl(const QString &projectId) const
 {

@@ -495,8 +495,11 @@ private slots:
 
     void fileOpenedBySystemIsImported()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot import \"file:///tmp/pack.zip\""));
-        QFileOpenEvent event(QUrl::fromLocalFile("/tmp/pack.zip"));
+        // A file that is not there is passed over after the window looked at it.
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Ignoring invalid path \".*pack.zip\""));
+        QFileOpenEvent event(QUrl::fromLocalFile(dir.filePath("pack.zip")));
         QCoreApplication::sendEvent(&m_app, &event);
     }
 

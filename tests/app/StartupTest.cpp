@@ -343,9 +343,11 @@ private slots:
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
 
-        Outcome second = run(VELTRANE_PROGRAM, {"-d", data.path(), "-I", "https://example.org/pack.zip"});
+        // A pack that is not there: the first process looks for it and passes over it.
+        const QString pack = data.filePath("missing/pack.zip");
+        Outcome second = run(VELTRANE_PROGRAM, {"-d", data.path(), "-I", pack});
         QCOMPARE(second.exitCode, 0);
-        QTRY_VERIFY(log(data.path()).contains("Cannot import \"https://example.org/pack.zip\""));
+        QTRY_VERIFY(log(data.path()).contains("Ignoring invalid path \"" + pack + "\""));
         // The second process left no log of its own behind: the first one's is still current.
         QVERIFY(log(data.path()).contains("<> Main window shown."));
         stop(*first);

@@ -46,6 +46,36 @@ private slots:
         QCOMPARE(request.pack->name, QStringLiteral("Just Enough Items"));
         QCOMPARE(request.pack->slug, QStringLiteral("jei"));
     }
+
+    void fileInfo_data()
+    {
+        QTest::addColumn<TestHttpReply>("reply");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("file") << TestHttpReply::ok("{\"data\":{\"id\":456}}") << true;
+        QTest::newRow("missing file") << TestHttpReply::withStatus(404) << false;
+    }
+
+    void fileInfo()
+    {
+        QFETCH(TestHttpReply, reply);
+        QFETCH(bool, succeeds);
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        TestHttpServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+        server.on(QStringLiteral("/v1/mods/238222/files/456"), reply);
+
+        const FlameAPI api(server.url(QStringLiteral("/v1")).toString());
+        const auto lookup = api.fileInfoTask(QStringLiteral("238222"), QStringLiteral("456"));
+        TaskEndRecorder recorder(lookup.job.get());
+        lookup.job->start();
+        QTRY_VERIFY(recorder.ended());
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(succeeds ? "succeeded" : "failed"));
+        QCOMPARE(server.hits(QStringLiteral("/v1/mods/238222/files/456")), 1);
+        if (succeeds)
+            QCOMPARE(*lookup.response, QByteArray("{\"data\":{\"id\":456}}"));
+    }
 };
 
 QTEST_GUILESS_MAIN(FlameAPITest)

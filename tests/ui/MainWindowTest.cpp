@@ -4,9 +4,9 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
-#include "tests/common/LogCapture.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
+#include "tests/ui/MainWindowFakes.h"
 #include "ui/FrameHitTest.h"
 #include "ui/KonamiCode.h"
 #include "ui/MainWindowDialogs.h"
@@ -36,49 +36,6 @@
 #include <memory>
 
 namespace {
-
-// Records what the window asks of the application.
-class FakeHost : public MainWindowHost {
-public:
-    QIcon launcherIcon() const override { return {}; }
-    bool updaterPresent() const override { return updater; }
-    int runningInstanceCount() const override { return 0; }
-    bool launchInstance(BaseInstance *instance) override { return record("launch " + instance->id()); }
-    bool killInstance(BaseInstance *instance) override { return record("kill " + instance->id()); }
-    void showInstanceWindow(BaseInstance *instance, const QString &pageId) override
-    {
-        record("window " + instance->id() + ' ' + pageId);
-    }
-    void showLauncherLogWindow() override { record("log window"); }
-    void showGlobalSettings(QWidget *, const QString &pageId) override { record("settings " + pageId); }
-    void closeCurrentWindow() override { record("close"); }
-
-    bool record(const QString &call)
-    {
-        calls << call;
-        return true;
-    }
-
-    bool updater = false;
-    QStringList calls;
-};
-
-// Answers every question as told and records every box.
-class ScriptedDialogs : public MainWindowDialogs {
-public:
-    bool askQuestion(QWidget *, const QString &, const QString &text) override
-    {
-        shown << "question: " + text;
-        return answer;
-    }
-    void showError(QWidget *, const QString &, const QString &text) override { shown << "error: " + text; }
-    void showWarning(QWidget *, const QString &, const QString &text) override { shown << "warning: " + text; }
-    void showAbout(QWidget *) override { shown << QStringLiteral("about"); }
-    void showSkinManager(QWidget *, const MinecraftAccount::Ptr &) override { shown << QStringLiteral("skins"); }
-
-    bool answer = false;
-    QStringList shown;
-};
 
 // Renames "&Kill" and "No instance selected" of the window's context, and nothing else.
 class KillTranslator : public QTranslator {
@@ -122,25 +79,9 @@ QStringList actionNames(const QList<QAction *> &actions)
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    TestGameType m_gameType;
-    std::unique_ptr<InstanceFixture> m_fixture;
-    std::unique_ptr<InstanceList> m_instances;
-    std::unique_ptr<IconList> m_icons;
-    FakeHost m_host;
-    ScriptedDialogs m_dialogs;
+    MainWindowBench m_bench;
 
-    MainWindowServices services()
-    {
-        MainWindowServices services;
-        services.settings = &m_fixture->global();
-        services.instances = m_instances.get();
-        services.icons = m_icons.get();
-        services.host = &m_host;
-        services.dialogs = &m_dialogs;
-        return services;
-    }
-
-    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(services()); }
+    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(m_bench.services()); }
 
     static QAction *action(const MainWindow &window, const QString &name)
     {
@@ -153,34 +94,9 @@ class MainWindowTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_fixture = std::make_unique<InstanceFixture>();
-        QVERIFY(m_fixture->isValid());
-        SettingsObject &settings = m_fixture->global();
-        for (const char *key : {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar"})
-            settings.registerSettingKey(QString::fromLatin1(key), false);
-        settings.registerSettingKey(QStringLiteral("SelectedInstance"), QString());
-        settings.registerSettingKey(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
-        settings.registerSettingKey(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
-        for (const char *id : {"alpha", "beta"})
-            QVERIFY(m_fixture->writeInstance(QStringLiteral("instances"), QString::fromLatin1(id),
-                                             "name=" + QByteArray(id) + "\n"));
-        m_instances = std::make_unique<InstanceList>(&settings, QStringList{QStringLiteral("instances")});
-        m_instances->reloadInstances();
-        const QString iconsFolder = m_fixture->path(QStringLiteral("icons"));
-        QVERIFY(QDir().mkpath(iconsFolder));
-        m_icons = std::make_unique<IconList>(QStringList{}, iconsFolder);
-        m_host = FakeHost();
-        m_dialogs = ScriptedDialogs();
-    }
+    void init() { QVERIFY(m_bench.setUp()); }
 
-    void cleanup()
-    {
-        m_instances.reset();
-        m_icons.reset();
-        m_fixture.reset();
-    }
+    void cleanup() { m_bench.tearDown(); }
 
     void actionTable_data()
     {
@@ -229,7 +145,7 @@ private slots:
 
     void updaterShowsTheUpdateAction()
     {
-        m_host.updater = true;
+        m_bench.host.updater = true;
         const auto window = makeWindow();
         QVERIFY(action(*window, "actionCheckUpdate")->isVisible());
         QVERIFY(window->isUpdateActionEnabled());
@@ -306,7 +222,7 @@ private slots:
     {
         QFETCH(bool, menuBarInsteadOfToolBar);
         QFETCH(bool, toggles);
-        m_fixture->global().setValue(QStringLiteral("MenuBarInsteadOfToolBar"), menuBarInsteadOfToolBar);
+        m_bench.fixture->global().setValue(QStringLiteral("MenuBarInsteadOfToolBar"), menuBarInsteadOfToolBar);
         const auto window = makeWindow();
         QVERIFY(window->menuBar()->isHidden());
         // Other keys never touch it.
@@ -329,7 +245,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(bool, on);
-        SettingsObject &settings = m_fixture->global();
+        SettingsObject &settings = m_bench.fixture->global();
         settings.setValue(QStringLiteral("StatusBarVisible"), stored);
         settings.setValue(QStringLiteral("ToolbarsLocked"), stored);
         if (stored == "sideways") {
@@ -434,7 +350,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, selected);
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), stored);
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), stored);
         const auto window = makeWindow();
         QCOMPARE(window->selectedInstance() ? window->selectedInstance()->id() : QString(), selected);
         QCOMPARE(action(*window, "actionEditInstance")->isEnabled(), !selected.isEmpty());
@@ -480,20 +396,18 @@ private slots:
         QFETCH(int, page);
         QFETCH(QStringList, calls);
         QFETCH(QString, shown);
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         const auto window = makeWindow();
         window->selectedInstance()->setRunning(signal == "stopRequested");
         VeltraneShellWidget *shell = shellOf(*window);
-        LogCapture log;
         QVERIFY(QMetaObject::invokeMethod(shell, signal.toLatin1().constData(), Qt::DirectConnection));
-        QCOMPARE(m_host.calls, calls);
+        QCOMPARE(m_bench.host.calls, calls);
         QCOMPARE(shell->currentPage(), page < 0 ? int(VeltraneShellWidget::Home) : page);
         if (!shown.isEmpty()) {
             const QString texts = shell->busyText() + shell->findChild<QPlainTextEdit *>()->toPlainText();
             QVERIFY2(texts.contains(shown), qPrintable(texts));
         }
-        if (signal == "addInstanceRequested")
-            QVERIFY(log.messages().join('\n').contains("Adding an instance"));
+        QCOMPARE(m_bench.dialogs.newInstanceRequests.size(), signal == "addInstanceRequested" ? 1 : 0);
         window->selectedInstance()->setRunning(false);
     }
 
@@ -502,19 +416,19 @@ private slots:
         const auto window = makeWindow();
         emit shellOf(*window)->recentInstancePlayRequested(QStringLiteral("beta"));
         QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
-        QCOMPARE(m_host.calls, QStringList{"launch beta"});
-        QCOMPARE(m_fixture->global().value(QStringLiteral("SelectedInstance")).toString(), QStringLiteral("beta"));
+        QCOMPARE(m_bench.host.calls, QStringList{"launch beta"});
+        QCOMPARE(m_bench.fixture->global().value(QStringLiteral("SelectedInstance")).toString(), QStringLiteral("beta"));
     }
 
     void folderRequestOpensTheSelectedInstance()
     {
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         const auto window = makeWindow();
         OpenedUrls opened;
         emit shellOf(*window)->openInstanceFolderRequested();
         QCOMPARE(opened.urls.size(), 1);
         QCOMPARE(QFileInfo(opened.urls.first().toLocalFile()).canonicalFilePath(),
-                 QFileInfo(m_fixture->instanceRoot("instances", "alpha")).canonicalFilePath());
+                 QFileInfo(m_bench.fixture->instanceRoot("instances", "alpha")).canonicalFilePath());
     }
 
     void moduleStatusIsClearedLater()
@@ -544,8 +458,8 @@ private slots:
         QFETCH(bool, running);
         QFETCH(bool, answer);
         QFETCH(QStringList, shown);
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), selected);
-        m_dialogs.answer = answer;
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), selected);
+        m_bench.dialogs.answer = answer;
         const auto window = makeWindow();
         if (running)
             window->selectedInstance()->setRunning(true);
@@ -553,11 +467,11 @@ private slots:
         shell->channelCombo->addItem(QStringLiteral("Stable"), QStringLiteral("stable"));
         emit shell->minecraftVersionChanged(QStringLiteral("1.21.1"));
         QStringList kinds;
-        for (const QString &box : m_dialogs.shown)
+        for (const QString &box : m_bench.dialogs.shown)
             kinds << box.section(u':', 0, 0);
         QCOMPARE(kinds, shown);
         if (shown.value(0) == "question")
-            QVERIFY(m_dialogs.shown.first().contains("stable"));
+            QVERIFY(m_bench.dialogs.shown.first().contains("stable"));
         if (running)
             window->selectedInstance()->setRunning(false);
     }
@@ -585,7 +499,7 @@ private slots:
 
     void logPreviewShowsTheGameLogsEnd()
     {
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         const auto window = makeWindow();
         const QString logPath = QDir(window->selectedInstance()->gameFolder()).filePath("logs/latest.log");
         QVERIFY(QDir().mkpath(QFileInfo(logPath).path()));
@@ -614,21 +528,21 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, group);
         QFETCH(QString, selected);
-        m_fixture->global().setValue(QStringLiteral("InstRenamingMode"), mode);
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("InstRenamingMode"), mode);
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         if (!group.isEmpty())
-            m_instances->assignGroup(QStringLiteral("alpha"), group);
+            m_bench.instances->assignGroup(QStringLiteral("alpha"), group);
         const auto window = makeWindow();
-        QSignalSpy reloaded(m_instances.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy reloaded(m_bench.instances.get(), &QAbstractItemModel::modelReset);
         window->selectedInstance()->assignName(QStringLiteral("Renamed"));
         auto *delegate = qobject_cast<ListViewDelegate *>(window->findChild<InstanceView *>()->itemDelegate());
         QVERIFY(delegate);
         emit delegate->textChanged(QStringLiteral("alpha"), QStringLiteral("Renamed"));
         QVERIFY(window->selectedInstance());
         QCOMPARE(window->selectedInstance()->id(), selected);
-        QCOMPARE(m_instances->groupNameOf(selected), group);
+        QCOMPARE(m_bench.instances->groupNameOf(selected), group);
         if (selected != QLatin1String("alpha"))
-            QVERIFY(m_instances->groupNameOf(QStringLiteral("alpha")).isEmpty());
+            QVERIFY(m_bench.instances->groupNameOf(QStringLiteral("alpha")).isEmpty());
     }
 
     void gridListsTheInstances()

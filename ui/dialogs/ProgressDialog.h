@@ -1,29 +1,60 @@
 #pragma once
 
-#include <QDialog>
+#include "core/tasks/TaskStepProgress.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QUuid>
+
+#include <memory>
+
+class SubTaskProgressBar;
 class Task;
 
-// Runs one task in a modal dialog that shows its status and progress, and closes when the task
-// ends.
+// The modal dialog through which windows run one task and wait for it: the task's status and
+// details, a global bar, one bar per subtask that reports step progress, and a skip button when
+// the caller offers one. Closing it is refused while the task runs.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit ProgressDialog(QWidget *parent = nullptr);
+    ~ProgressDialog() override;
 
-    // Starts the task (not owned; it must outlive the call) once the dialog runs, unless it runs
-    // already, and returns when the task has ended: true when it succeeded.
-    bool runTaskModal(Task *task);
-    // Shows the skip button with the label; pressing it aborts the task.
+    // Runs the task (not owned) under the dialog and returns the dialog's result: Accepted when
+    // the task succeeded. A task that is not running is started once the dialog's loop runs; one
+    // that has ended already is not shown and answers at once.
+    int runTaskModal(Task *task);
+    // As runTaskModal; the task is deleted (later) when the dialog goes.
+    int runTaskOwned(std::unique_ptr<Task> task);
+    // Offers the skip button with this label; it, or Escape, aborts the task while enabled.
     void showSkipButton(const QString &label);
+    void fitToContents(bool recentreOnParent);
+
+public slots:
+    void onTaskStarted();
+    void onTaskFailed(const QString &failure);
+    void onTaskSucceeded();
+    void changeStatus(const QString &status);
+    void changeProgress(qint64 current, qint64 total);
+    void changeStepProgress(const TaskStepProgress &taskProgress);
+
+private slots:
+    void on_skipButton_clicked(bool checked);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QLabel *m_status = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QPushButton *m_skip = nullptr;
-    Task *m_task = nullptr; // not owned; the task being run
+    struct Ui;
+    bool taskIsRunning() const;
+
+    std::unique_ptr<Ui> ui;
+    Task *m_task = nullptr; // not owned
+    QList<QMetaObject::Connection> m_taskConnections;
+    bool m_showsSubtasks = false;
+    QHash<QUuid, SubTaskProgressBar *> m_taskBars;
 };

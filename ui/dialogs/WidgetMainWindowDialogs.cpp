@@ -1,7 +1,11 @@
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 
 #include "core/BuildInfo.h"
+#include "minecraft/instances/BaseInstance.h"
+#include "minecraft/instances/InstanceList.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+
+#include <QInputDialog>
 
 #include <memory>
 
@@ -22,8 +26,13 @@ std::unique_ptr<QMessageBox> mainWindowPlainBox(QWidget *parent, const QString &
 
 bool WidgetMainWindowDialogs::askQuestion(QWidget *parent, const QString &title, const QString &text)
 {
-    auto box = mainWindowPlainBox(parent, title, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No);
+    return askYesNo(parent, QMessageBox::Question, title, text, QMessageBox::No);
+}
+
+bool WidgetMainWindowDialogs::askYesNo(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                       const QString &text, QMessageBox::StandardButton defaultButton)
+{
+    auto box = mainWindowPlainBox(parent, title, text, icon, QMessageBox::Yes | QMessageBox::No, defaultButton);
     return box->exec() == QMessageBox::Yes;
 }
 
@@ -34,11 +43,20 @@ void WidgetMainWindowDialogs::showError(QWidget *parent, const QString &title, c
 
 void WidgetMainWindowDialogs::showWarning(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox *box =
-        mainWindowPlainBox(parent, title, text, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton)
-            .release();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    showMessage(parent, QMessageBox::Warning, title, text, Blocking::No);
+}
+
+void WidgetMainWindowDialogs::showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                          const QString &text, Blocking blocking)
+{
+    auto box = mainWindowPlainBox(parent, title, text, icon, QMessageBox::Ok, QMessageBox::NoButton);
+    if (blocking == Blocking::Yes) {
+        box->exec();
+        return;
+    }
+    QMessageBox *open = box.release();
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    open->show();
 }
 
 void WidgetMainWindowDialogs::showAbout(QWidget *parent)
@@ -57,4 +75,50 @@ void WidgetMainWindowDialogs::showSkinManager(QWidget *parent, const MinecraftAc
                        tr("Managing the skins of %1 is not available in this build.").arg(account->profileName()),
                        QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)
         ->exec();
+}
+
+std::optional<NewInstanceChoice> WidgetMainWindowDialogs::askNewInstance(QWidget *parent, const NewInstanceRequest &)
+{
+    // The new-instance dialog comes with the instance creation pages; until then the user learns
+    // it is missing.
+    mainWindowPlainBox(parent, tr("New Instance"), tr("Creating an instance is not available in this build."),
+                       QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)
+        ->exec();
+    return std::nullopt;
+}
+
+std::optional<CopyInstanceChoice> WidgetMainWindowDialogs::askCopyInstance(QWidget *parent,
+                                                                           const CopyInstanceChoice &proposal)
+{
+    // The least of the copy dialog: the name; the rest as proposed, everything copied.
+    bool accepted = false;
+    const QString name = QInputDialog::getText(parent, tr("Copy Instance"), tr("Name of the copy:"), QLineEdit::Normal,
+                                               proposal.name, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    CopyInstanceChoice choice = proposal;
+    choice.name = name;
+    return choice;
+}
+
+QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QString &path,
+                                                    LocalResourceUtils::ResourceKind kind,
+                                                    const InstanceList &instances)
+{
+    QStringList names;
+    QStringList ids;
+    for (int row = 0; row < instances.rowCount(); ++row) {
+        const BaseInstance *instance = instances.instanceAt(row);
+        names << instance->instanceName();
+        ids << instance->id();
+    }
+    bool accepted = false;
+    const QString kindName = QCoreApplication::translate("QObject", LocalResourceUtils::kindNames.value(kind));
+    const QString chosen =
+        QInputDialog::getItem(parent, tr("Choose instance"),
+                              tr("Choose the instance to add the %1 %2 to:").arg(kindName, QFileInfo(path).fileName()),
+                              names, 0, false, &accepted);
+    if (!accepted)
+        return {};
+    return ids.value(names.indexOf(chosen));
 }

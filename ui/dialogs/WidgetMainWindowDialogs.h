@@ -10,8 +10,16 @@ class WidgetMainWindowDialogs : public MainWindowDialogs {
 
 public:
     bool askQuestion(QWidget *parent, const QString &title, const QString &text) override;
+    bool askYesNo(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                  QMessageBox::StandardButton defaultButton) override;
     void showError(QWidget *parent, const QString &title, const QString &text) override;
     void showWarning(QWidget *parent, const QString &title, const QString &text) override;
+    void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                     Blocking blocking) override;
     void showAbout(QWidget *parent) override;
     void showSkinManager(QWidget *parent, const MinecraftAccount::Ptr &account) override;
+    std::optional<NewInstanceChoice> askNewInstance(QWidget *parent, const NewInstanceRequest &request) override;
+    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) override;
+    QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceUtils::ResourceKind kind,
+                               const InstanceList &instances) override;
 };

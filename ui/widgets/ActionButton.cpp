@@ -1,6 +1,7 @@
 #include "ui/widgets/ActionButton.h"
 
 #include <QAction>
+#include <QMenu>
 
 ActionButton::ActionButton(QAction *action, QWidget *parent, bool useDefaultAction)
     : QToolButton(parent), m_action(action), m_useDefaultAction(useDefaultAction)

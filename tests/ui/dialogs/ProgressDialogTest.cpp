@@ -2,25 +2,46 @@
 
 #include "core/tasks/Task.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "ui/widgets/SubTaskProgressBar.h"
 
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
-// Runs until it is aborted or told to finish.
+// Runs until it is aborted or told to finish; or ends as soon as it starts when told so.
 class OpenTask : public Task {
 public:
+    enum class AtStart { Run, Succeed, Fail };
+
+    explicit OpenTask(AtStart atStart = AtStart::Run, bool severalSteps = false)
+        : m_atStart(atStart), m_severalSteps(severalSteps)
+    {
+    }
+
     int starts = 0;
     void finish() { emitSucceeded(); }
+    void report(const TaskStepProgress &step) { propagateStepProgress(step); }
+    bool hasSeveralSteps() const override { return m_severalSteps; }
 
 protected:
     void executeTask() override
     {
         ++starts;
         setAbortable(true);
+        if (m_atStart == AtStart::Succeed)
+            emitSucceeded();
+        else if (m_atStart == AtStart::Fail)
+            emitFailed(QStringLiteral("broken at once"));
     }
+
+private:
+    AtStart m_atStart;
+    bool m_severalSteps;
 };
 
 } // namespace
@@ -54,6 +75,147 @@ private slots:
         QTimer::singleShot(0, &task, [&task] { task.finish(); });
         QVERIFY(dialog.runTaskModal(&task));
         QCOMPARE(task.starts, 1);
+    }
+
+    void endsOnceWhateverTheTaskDid_data()
+    {
+        QTest::addColumn<int>("atStart");
+        QTest::addColumn<bool>("runBefore"); // the task has ended before the dialog sees it
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("succeeds at once") << int(OpenTask::AtStart::Succeed) << false << 1 << 1;
+        QTest::newRow("fails at once") << int(OpenTask::AtStart::Fail) << false << 0 << 1;
+        QTest::newRow("succeeded before") << int(OpenTask::AtStart::Succeed) << true << 1 << 1;
+        QTest::newRow("failed before") << int(OpenTask::AtStart::Fail) << true << 0 << 1;
+    }
+
+    void endsOnceWhateverTheTaskDid()
+    {
+        QFETCH(int, atStart);
+        QFETCH(bool, runBefore);
+        QFETCH(int, result);
+        QFETCH(int, starts);
+        OpenTask task{OpenTask::AtStart(atStart)};
+        if (runBefore)
+            task.start();
+        TaskEndRecorder ends(&task);
+        ProgressDialog dialog;
+        // Should the dialog wait for an ended task, this ends its loop with a result no task gives.
+        bool shown = false;
+        if (runBefore) {
+            QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+                shown = dialog.isVisible();
+                if (shown)
+                    dialog.done(7);
+            });
+        }
+        QCOMPARE(dialog.runTaskModal(&task), result);
+        QCOMPARE(task.starts, starts);
+        if (runBefore) {
+            QVERIFY(ends.events.isEmpty());
+            QVERIFY(!dialog.isVisible());
+        } else {
+            QCOMPARE(ends.events, TaskEndRecorder::endedWith(result ? "succeeded" : "failed"));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+    }
+
+    void nullTaskIsAcceptedWithoutShowing()
+    {
+        ProgressDialog dialog;
+        QTest::ignoreMessage(QtDebugMsg, "Programmer error: Progress dialog created with null task.");
+        QCOMPARE(dialog.runTaskModal(nullptr), int(QDialog::Accepted));
+    }
+
+    void ownedTaskGoesWithTheDialog()
+    {
+        auto task = std::make_unique<OpenTask>(OpenTask::AtStart::Succeed);
+        QPointer<Task> watched(task.get());
+        {
+            ProgressDialog dialog;
+            QCOMPARE(dialog.runTaskOwned(std::move(task)), int(QDialog::Accepted));
+            QVERIFY(watched);
+        }
+        QTRY_VERIFY(watched.isNull());
+    }
+
+    void stayOpenWhileTheTaskRuns_data()
+    {
+        QTest::addColumn<QString>("attempt");
+        QTest::newRow("window frame close") << "close";
+        QTest::newRow("escape without skip button") << "escape";
+        QTest::newRow("escape on a disabled skip button") << "escape disabled skip";
+    }
+
+    void stayOpenWhileTheTaskRuns()
+    {
+        QFETCH(QString, attempt);
+        OpenTask task;
+        ProgressDialog dialog;
+        if (attempt == "escape disabled skip")
+            dialog.showSkipButton(QStringLiteral("Abort"));
+        bool stayed = false;
+        connect(&task, &Task::started, &dialog, [&] {
+            if (attempt == "close") {
+                dialog.close();
+            } else {
+                if (attempt == "escape disabled skip")
+                    task.setAbortable(false);
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+            stayed = dialog.isVisible() && task.isRunning();
+            task.finish();
+        }, Qt::QueuedConnection);
+        QCOMPARE(dialog.runTaskModal(&task), int(QDialog::Accepted));
+        QVERIFY(stayed);
+    }
+
+    void oneBarPerSubtask()
+    {
+        OpenTask task(OpenTask::AtStart::Run, true);
+        ProgressDialog dialog;
+        TaskStepProgress first, second, third;
+        first.status = QStringLiteral("first");
+        second.status = QStringLiteral("second");
+        third.status = QStringLiteral("<b>third</b>");
+        QList<SubTaskProgressBar *> bars;
+        QList<bool> visible;
+        int busyMaximum = -1;
+        connect(&task, &Task::started, &dialog, [&] {
+            for (TaskStepProgress *step : {&first, &second, &third}) {
+                step->update(1, 4);
+                task.report(*step);
+            }
+            // A second report of a subtask moves its bar, and one that has no total is busy.
+            second.update(3, -1);
+            task.report(second);
+            first.state = TaskStepState::Succeeded;
+            task.report(first);
+            bars = dialog.findChildren<SubTaskProgressBar *>();
+            for (SubTaskProgressBar *bar : bars)
+                visible << bar->isVisible();
+            busyMaximum = bars.value(1) ? bars[1]->progressBar()->maximum() : -1;
+            task.finish();
+        }, Qt::QueuedConnection);
+        QVERIFY(dialog.runTaskModal(&task));
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars[0]->statusLabel()->text(), QStringLiteral("first"));
+        QCOMPARE(bars[2]->statusLabel()->text(), QStringLiteral("<b>third</b>"));
+        QCOMPARE(bars[2]->statusLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(visible, (QList<bool>{false, true, true}));
+        QCOMPARE(busyMaximum, 0);
+        QCOMPARE(bars[2]->progressBar()->value(), int(0.25 * 2147483647));
+    }
+
+    void neverPlacedOffTheScreen()
+    {
+        QWidget parent;
+        parent.setGeometry(0, 0, 100, 100);
+        ProgressDialog dialog(&parent);
+        dialog.fitToContents(true);
+        QVERIFY(dialog.x() >= 0);
+        QVERIFY(dialog.y() >= 0);
     }
 };
 

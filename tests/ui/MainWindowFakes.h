@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/settings/SettingsObject.h"
+#include "minecraft/instances/BaseInstance.h"
+#include "minecraft/instances/InstanceList.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/TestInstance.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowDialogs.h"
+#include "ui/MainWindowHost.h"
+#include "ui/icons/IconList.h"
+
+#include <QDir>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Records what the main window asks of the application.
+class FakeHost : public MainWindowHost {
+public:
+    QIcon launcherIcon() const override { return {}; }
+    bool updaterPresent() const override { return updater; }
+    int runningInstanceCount() const override { return 0; }
+    bool launchInstance(BaseInstance *instance) override { return record("launch " + instance->id()); }
+    bool killInstance(BaseInstance *instance) override { return record("kill " + instance->id()); }
+    void showInstanceWindow(BaseInstance *instance, const QString &pageId) override
+    {
+        record("window " + instance->id() + ' ' + pageId);
+    }
+    void showLauncherLogWindow() override { record("log window"); }
+    void showGlobalSettings(QWidget *, const QString &pageId) override { record("settings " + pageId); }
+    void closeCurrentWindow() override { record("close"); }
+
+    bool record(const QString &call)
+    {
+        calls << call;
+        return true;
+    }
+
+    bool updater = false;
+    QStringList calls;
+};
+
+// Answers every question as told and records every box and dialog: "question: <text>" for
+// askQuestion, "ask <title>: <text>" for askYesNo, "<title>: <text>" for other boxes.
+class ScriptedDialogs : public MainWindowDialogs {
+public:
+    bool askQuestion(QWidget *, const QString &, const QString &text) override
+    {
+        shown << "question: " + text;
+        return answer;
+    }
+    bool askYesNo(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                  QMessageBox::StandardButton) override
+    {
+        shown << "ask " + title + ": " + text;
+        return answer;
+    }
+    void showError(QWidget *, const QString &, const QString &text) override { shown << "error: " + text; }
+    void showWarning(QWidget *, const QString &, const QString &text) override { shown << "warning: " + text; }
+    void showMessage(QWidget *, QMessageBox::Icon, const QString &title, const QString &text, Blocking) override
+    {
+        shown << title + ": " + text;
+    }
+    void showAbout(QWidget *) override { shown << QStringLiteral("about"); }
+    void showSkinManager(QWidget *, const MinecraftAccount::Ptr &) override { shown << QStringLiteral("skins"); }
+    std::optional<NewInstanceChoice> askNewInstance(QWidget *, const NewInstanceRequest &request) override
+    {
+        newInstanceRequests << request;
+        return newInstance;
+    }
+    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *, const CopyInstanceChoice &proposal) override
+    {
+        copyProposals << proposal;
+        return copy;
+    }
+    QString chooseImportTarget(QWidget *, const QString &path, LocalResourceUtils::ResourceKind,
+                               const InstanceList &) override
+    {
+        importPaths << path;
+        return importTarget;
+    }
+
+    bool answer = false;
+    QStringList shown;
+    std::optional<NewInstanceChoice> newInstance;
+    QList<NewInstanceRequest> newInstanceRequests;
+    std::optional<CopyInstanceChoice> copy;
+    QList<CopyInstanceChoice> copyProposals;
+    QString importTarget;
+    QStringList importPaths;
+};
+
+// A data folder with test instances, the global settings the window reads, an icon list and
+// the fakes; each test function sets up its own.
+class MainWindowBench {
+public:
+    // The instances are made below "instances" with their ids as names. False when the folder
+    // could not be made.
+    bool setUp(const QStringList &ids = {QStringLiteral("alpha"), QStringLiteral("beta")})
+    {
+        fixture = std::make_unique<InstanceFixture>();
+        if (!fixture->isValid())
+            return false;
+        SettingsObject &settings = fixture->global();
+        for (const char *key :
+             {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar", "EditInstanceOnDoubleClick"})
+            settings.registerSettingKey(QString::fromLatin1(key), false);
+        for (const char *key : {"SelectedInstance", "LastUsedGroupForNewInstance", "LastUsedInstDirForNewInstance"})
+            settings.registerSettingKey(QString::fromLatin1(key), QString());
+        settings.registerSettingKey(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
+        settings.registerSettingKey(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        for (const QString &id : ids) {
+            if (!fixture->writeInstance(QStringLiteral("instances"), id, "name=" + id.toUtf8() + "\n"))
+                return false;
+        }
+        instances = std::make_unique<InstanceList>(&settings, QStringList{QStringLiteral("instances")});
+        instances->reloadInstances();
+        const QString iconsFolder = fixture->path(QStringLiteral("icons"));
+        if (!QDir().mkpath(iconsFolder))
+            return false;
+        icons = std::make_unique<IconList>(QStringList{}, iconsFolder);
+        host = FakeHost();
+        dialogs = ScriptedDialogs();
+        return true;
+    }
+
+    void tearDown()
+    {
+        instances.reset();
+        icons.reset();
+        fixture.reset();
+    }
+
+    MainWindowServices services()
+    {
+        MainWindowServices services;
+        services.settings = &fixture->global();
+        services.instances = instances.get();
+        services.icons = icons.get();
+        services.host = &host;
+        services.dialogs = &dialogs;
+        return services;
+    }
+
+    TestGameType gameType;
+    std::unique_ptr<InstanceFixture> fixture;
+    std::unique_ptr<InstanceList> instances;
+    std::unique_ptr<IconList> icons;
+    FakeHost host;
+    ScriptedDialogs dialogs;
+};
