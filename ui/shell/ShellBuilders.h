@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The dashboard's texts and the small pieces every one of its pages is built from.
+namespace ShellBuilders {
+
+// Translated in the dashboard's own context, so all its pieces share one set of translations.
+QString shellTr(const char *text);
+// A bold label of the given pixel size; plain text, as names from outside land in them.
+QLabel *makeTitleLabel(const QString &text, int pixelSize, QWidget *parent);
+// A secondary label: the theme picks it by its "muted" property.
+QLabel *makeMutedLabel(const QString &text, QWidget *parent);
+// A push button the theme styles by its object name.
+QPushButton *makeButton(const QString &text, const char *objectName, QWidget *parent);
+
+// The application logo at that size; null where the program's resources are not registered.
+QPixmap logoPixmap(int size);
+
+} // namespace ShellBuilders
