@@ -497,6 +497,20 @@ private slots:
         window->selectedInstance()->setRunning(false);
     }
 
+    void shellIsTheFaceAndItsPlayReachesTheWindow()
+    {
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        VeltraneShellWidget *shell = shellOf(*window);
+        QVERIFY(shell);
+        QCOMPARE(shell->parentWidget(), window->centralWidget());
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto *play = shell->findChild<QPushButton *>(QStringLiteral("veltranePlayButton"));
+        QVERIFY(play);
+        play->click();
+        QCOMPARE(m_host.calls, QStringList{"launch alpha"});
+    }
+
     void recentInstancePlaySelectsAndPlays()
     {
         const auto window = makeWindow();
@@ -550,7 +564,7 @@ private slots:
         if (running)
             window->selectedInstance()->setRunning(true);
         VeltraneShellWidget *shell = shellOf(*window);
-        shell->channelCombo->addItem(QStringLiteral("Stable"), QStringLiteral("stable"));
+        shell->setSelectors({}, {{QStringLiteral("stable"), QStringLiteral("Stable")}}, {}, QStringLiteral("stable"));
         emit shell->minecraftVersionChanged(QStringLiteral("1.21.1"));
         QStringList kinds;
         for (const QString &box : m_dialogs.shown)
