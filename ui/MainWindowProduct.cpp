@@ -50,7 +50,9 @@ void MainWindow::repairVeltraneClient()
 void MainWindow::showInstancePageInShell(int page, const QString &title, const QString &description,
                                          const QString &pageId)
 {
-    shell->clearEmbeddedPage();
+    // Pages that refused their edits stay in view with them.
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(title);
     shell->embeddedSubtitleLabel->setText(description);
     if (!m_selectedInstance)
@@ -64,7 +66,8 @@ void MainWindow::showInstancePageInShell(int page, const QString &title, const Q
 
 void MainWindow::showAccountsPageInShell()
 {
-    shell->clearEmbeddedPage();
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(tr("Profiles"));
     shell->embeddedSubtitleLabel->setText(tr("Manage Microsoft accounts used by Veltrane Client."));
     showShellNotice(shell, tr("The accounts open in the settings window in this build."));
@@ -74,7 +77,8 @@ void MainWindow::showAccountsPageInShell()
 
 void MainWindow::showSettingsPageInShell()
 {
-    shell->clearEmbeddedPage();
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(tr("Settings"));
     shell->embeddedSubtitleLabel->setText(tr("Launcher, Minecraft, Java and appearance settings."));
     showShellNotice(shell, tr("The settings open in their own window in this build."));

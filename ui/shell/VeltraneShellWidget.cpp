@@ -304,6 +304,8 @@ void VeltraneShellWidget::setPage(int page)
                          : page == Instances ? m_instancesPage
                          : page == Logs      ? m_logsPage
                                              : m_embeddedPage;
+        if (shown == m_embeddedPage)
+            m_embeddedPageShown = page;
         m_pages->setCurrentWidget(shown);
     }
     QWidget *current = m_pages->currentWidget();
@@ -359,16 +361,23 @@ void VeltraneShellWidget::moveNavIndicator(QPushButton *target)
     m_navAnimation->start();
 }
 
-void VeltraneShellWidget::clearEmbeddedPage()
+bool VeltraneShellWidget::clearEmbeddedPage()
 {
-    while (QLayoutItem *item = embeddedBodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            if (auto *container = dynamic_cast<BasePageContainer *>(widget))
-                container->applyPages();
-            widget->deleteLater();
+    for (int i = 0; i < embeddedBodyLayout->count(); ++i) {
+        auto *container = dynamic_cast<BasePageContainer *>(embeddedBodyLayout->itemAt(i)->widget());
+        // Deleting a container whose pages refused would drop the user's edits without a word:
+        // it stays in view, so they can be put right or undone there.
+        if (container && !container->applyPages()) {
+            setPage(m_embeddedPageShown);
+            return false;
         }
+    }
+    while (QLayoutItem *item = embeddedBodyLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
         delete item;
     }
+    return true;
 }
 
 QString VeltraneShellWidget::busyText() const

@@ -49,9 +49,9 @@ public:
     // The page last shown through setPage.
     int currentPage() const { return m_page; }
     bool isLogsPage() const { return m_page == Logs; }
-    // Empties the embedded page before the main window fills it again; page containers apply
-    // their pages' edits first.
-    void clearEmbeddedPage();
+    // Empties the embedded page before the main window fills it again. A page container whose
+    // pages refuse to apply their edits stays, shown, so the edits are not lost: false then.
+    bool clearEmbeddedPage();
 
     void setAccount(const QString &name, const QPixmap &avatar);
     void setSelectedInstance(const QString &name, const QString &minecraftVersion, const QString &loaderVersion,
@@ -175,4 +175,6 @@ private:
 
     QString m_recentSignature;
     int m_page = Home;
+    // The embedded page last shown, to return to when its edits were refused.
+    int m_embeddedPageShown = Mods;
 };

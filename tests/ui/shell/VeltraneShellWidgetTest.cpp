@@ -684,6 +684,7 @@ private slots:
         QTest::newRow("empty body") << "" << true;
         QTest::newRow("notice") << "notice" << true;
         QTest::newRow("pages applied") << "accepting" << true;
+        QTest::newRow("pages refused") << "refusing" << false;
     }
 
     void clearEmbeddedPage()
@@ -704,7 +705,7 @@ private slots:
         shell.setPage(VeltraneShellWidget::Servers);
         shell.setPage(VeltraneShellWidget::Home);
 
-        shell.clearEmbeddedPage();
+        QCOMPARE(shell.clearEmbeddedPage(), cleared);
         flushDeletes();
         if (container)
             QCOMPARE(container->applied, 1);
