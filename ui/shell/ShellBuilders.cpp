@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace ShellBuilders {
 
@@ -48,6 +49,17 @@ QPixmap logoPixmap(int size)
     if (!QFile::exists(path))
         return {};
     return QIcon(path).pixmap(size, size);
+}
+
+void startFrameTimer(QWidget *widget)
+{
+    auto *timer = new QTimer(widget);
+    timer->setInterval(33);
+    QObject::connect(timer, &QTimer::timeout, widget, [widget] {
+        if (widget->isVisible())
+            widget->update();
+    });
+    timer->start();
 }
 
 } // namespace ShellBuilders

@@ -22,4 +22,7 @@ QPushButton *makeButton(const QString &text, const char *objectName, QWidget *pa
 // The application logo at that size; null where the program's resources are not registered.
 QPixmap logoPixmap(int size);
 
+// Repaints an animated widget about 30 times a second, while it is visible, for its whole life.
+void startFrameTimer(QWidget *widget);
+
 } // namespace ShellBuilders

@@ -1,9 +1,10 @@
 #include "ui/shell/VeltraneAvatarStage.h"
 
+#include "ui/shell/ShellBuilders.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QTimer>
 
 #include <cmath>
 
@@ -13,13 +14,7 @@ VeltraneAvatarStage::VeltraneAvatarStage(QWidget *parent) : QFrame(parent)
     setFixedSize(172, 248);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_clock.start();
-    auto *timer = new QTimer(this);
-    timer->setInterval(33);
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            update();
-    });
-    timer->start();
+    ShellBuilders::startFrameTimer(this);
 }
 
 void VeltraneAvatarStage::setAvatar(const QPixmap &avatar)

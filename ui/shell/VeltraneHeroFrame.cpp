@@ -1,10 +1,11 @@
 #include "ui/shell/VeltraneHeroFrame.h"
 
+#include "ui/shell/ShellBuilders.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTimer>
 
 #include <cmath>
 #include <numbers>
@@ -106,13 +107,7 @@ VeltraneHeroFrame::VeltraneHeroFrame(QWidget *parent) : QFrame(parent)
     setMaximumHeight(330);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_clock.start();
-    auto *timer = new QTimer(this);
-    timer->setInterval(33);
-    connect(timer, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            update();
-    });
-    timer->start();
+    ShellBuilders::startFrameTimer(this);
 }
 
 void VeltraneHeroFrame::resizeEvent(QResizeEvent *event)

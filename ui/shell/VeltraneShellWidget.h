@@ -126,6 +126,8 @@ private:
     QPushButton *makeNavButton(const QString &label, const QString &iconName, bool checkable);
     QFrame *makeCard(const QString &objectName);
     QScrollArea *makeScrollPage(QWidget *body, QWidget *page);
+    // The page's only child is a scroll area; returns the layout of the body it scrolls.
+    QVBoxLayout *makeScrolledBody(QWidget *page);
     QFrame *makeStatCard(const QString &caption, QLabel **value, const QString &iconName);
     VeltraneToggle *makeModuleToggle(const QString &title, const QString &description, const QString &moduleId,
                                      QWidget *card);

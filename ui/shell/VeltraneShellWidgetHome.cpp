@@ -31,15 +31,6 @@ using ShellBuilders::makeTitleLabel;
 
 namespace {
 
-QVBoxLayout *shellHomeScrollBody(QWidget *body)
-{
-    auto *layout = new QVBoxLayout(body);
-    // Keeps the content clear of the scroll bar.
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(14);
-    return layout;
-}
-
 QHBoxLayout *shellCardHeader(const QString &title, QPushButton *action, QWidget *card)
 {
     auto *row = new QHBoxLayout;
@@ -69,14 +60,24 @@ void startPlayGlow(QPushButton *play)
 
 } // namespace
 
-QWidget *VeltraneShellWidget::buildHomePage()
+QVBoxLayout *VeltraneShellWidget::makeScrolledBody(QWidget *page)
 {
-    auto *page = new QWidget(m_pages);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget(page);
-    QVBoxLayout *layout = shellHomeScrollBody(body);
+    auto *layout = new QVBoxLayout(body);
+    // Keeps the content clear of the scroll bar.
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setSpacing(14);
     pageLayout->addWidget(makeScrollPage(body, page));
+    return layout;
+}
+
+QWidget *VeltraneShellWidget::buildHomePage()
+{
+    auto *page = new QWidget(m_pages);
+    QVBoxLayout *layout = makeScrolledBody(page);
+    QWidget *body = layout->parentWidget();
 
     layout->addWidget(buildHeroCard(body));
     layout->addLayout(buildProfileRow(body));
@@ -361,11 +362,8 @@ void VeltraneShellWidget::scheduleFadeIn(QWidget *widget, int delayMs)
 QWidget *VeltraneShellWidget::buildModulesPage()
 {
     auto *page = new QWidget(m_pages);
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QWidget(page);
-    QVBoxLayout *layout = shellHomeScrollBody(body);
-    pageLayout->addWidget(makeScrollPage(body, page));
+    QVBoxLayout *layout = makeScrolledBody(page);
+    QWidget *body = layout->parentWidget();
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;

@@ -62,19 +62,17 @@ void VeltraneToggle::paintEvent(QPaintEvent *)
     painter.setBrush(hovered ? QColor(22, 26, 32) : QColor(16, 20, 25));
     painter.drawRoundedRect(rect(), 9, 9);
 
-    QFont titleFont = font();
-    titleFont.setPixelSize(13);
-    titleFont.setBold(true);
-    painter.setFont(titleFont);
-    painter.setPen(QColor(241, 243, 246));
-    painter.drawText(QRect(14, 8, w - 90, 20), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-
-    QFont descriptionFont = font();
-    descriptionFont.setPixelSize(11);
-    descriptionFont.setBold(false);
-    painter.setFont(descriptionFont);
-    painter.setPen(QColor(137, 144, 155));
-    painter.drawText(QRect(14, 30, w - 90, 18), Qt::AlignLeft | Qt::AlignVCenter, m_description);
+    const auto line = [this, &painter](const QString &text, int pixelSize, bool bold, const QColor &colour,
+                                       const QRect &box) {
+        QFont lineFont = font();
+        lineFont.setPixelSize(pixelSize);
+        lineFont.setBold(bold);
+        painter.setFont(lineFont);
+        painter.setPen(colour);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    line(m_title, 13, true, QColor(241, 243, 246), QRect(14, 8, w - 90, 20));
+    line(m_description, 11, false, QColor(137, 144, 155), QRect(14, 30, w - 90, 18));
 
     const double p = m_progress;
     const QRectF track(w - 58, (h - 24) * 0.5, 42, 24);
