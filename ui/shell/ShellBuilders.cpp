@@ -1,7 +1,6 @@
 #include "ui/shell/ShellBuilders.h"
 
 #include "core/BuildInfo.h"
-#include "ui/shell/VeltraneShellWidget.h"
 
 #include <QFile>
 #include <QIcon>
@@ -10,11 +9,6 @@
 #include <QTimer>
 
 namespace ShellBuilders {
-
-QString shellTr(const char *text)
-{
-    return VeltraneShellWidget::tr(text);
-}
 
 QLabel *makeTitleLabel(const QString &text, int pixelSize, QWidget *parent)
 {

@@ -7,11 +7,10 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The dashboard's texts and the small pieces every one of its pages is built from.
+// The small pieces every page of the dashboard is built from. Their texts are translated by the
+// dashboard itself (VeltraneShellWidget::tr), so all of it shares one context.
 namespace ShellBuilders {
 
-// Translated in the dashboard's own context, so all its pieces share one set of translations.
-QString shellTr(const char *text);
 // A bold label of the given pixel size; plain text, as names from outside land in them.
 QLabel *makeTitleLabel(const QString &text, int pixelSize, QWidget *parent);
 // A secondary label: the theme picks it by its "muted" property.
