@@ -14,22 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLayoutItem>
 #include <QVBoxLayout>
 
 namespace {
 
 // The end of a game log that the dashboard shows; the whole file can be many megabytes.
 constexpr qint64 mainWindowLogPreviewBytes = 64 * 1024;
-
-void clearShellBody(VeltraneShellWidget *shell)
-{
-    while (QLayoutItem *item = shell->embeddedBodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
 
 void showShellNotice(VeltraneShellWidget *shell, const QString &text)
 {
@@ -60,7 +50,9 @@ void MainWindow::repairVeltraneClient()
 void MainWindow::showInstancePageInShell(int page, const QString &title, const QString &description,
                                          const QString &pageId)
 {
-    clearShellBody(shell);
+    // Pages that refused their edits stay in view with them.
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(title);
     shell->embeddedSubtitleLabel->setText(description);
     if (!m_selectedInstance)
@@ -74,7 +66,8 @@ void MainWindow::showInstancePageInShell(int page, const QString &title, const Q
 
 void MainWindow::showAccountsPageInShell()
 {
-    clearShellBody(shell);
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(tr("Profiles"));
     shell->embeddedSubtitleLabel->setText(tr("Manage Microsoft accounts used by Veltrane Client."));
     showShellNotice(shell, tr("The accounts open in the settings window in this build."));
@@ -84,7 +77,8 @@ void MainWindow::showAccountsPageInShell()
 
 void MainWindow::showSettingsPageInShell()
 {
-    clearShellBody(shell);
+    if (!shell->clearEmbeddedPage())
+        return;
     shell->embeddedTitleLabel->setText(tr("Settings"));
     shell->embeddedSubtitleLabel->setText(tr("Launcher, Minecraft, Java and appearance settings."));
     showShellNotice(shell, tr("The settings open in their own window in this build."));

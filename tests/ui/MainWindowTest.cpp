@@ -14,6 +14,7 @@
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
+#include "ui/pages/BasePageContainer.h"
 #include "ui/shell/VeltraneShellWidget.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -64,6 +67,13 @@ public:
 
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Pages whose edits are not valid: they refuse to apply.
+class RefusingPages : public QWidget, public BasePageContainer {
+public:
+    bool selectPage(const QString &) override { return false; }
+    bool applyPages() override { return false; }
 };
 
 QStringList actionNames(const QList<QAction *> &actions)
@@ -411,6 +421,37 @@ private slots:
         window->selectedInstance()->setRunning(false);
     }
 
+    void shellIsTheFaceAndItsPlayReachesTheWindow()
+    {
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        VeltraneShellWidget *shell = shellOf(*window);
+        QVERIFY(shell);
+        QCOMPARE(shell->parentWidget(), window->centralWidget());
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto *play = shell->findChild<QPushButton *>(QStringLiteral("veltranePlayButton"));
+        QVERIFY(play);
+        play->click();
+        QCOMPARE(m_host.calls, QStringList{"launch alpha"});
+    }
+
+    void shellPagesWithRefusedEditsStay()
+    {
+        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        const auto window = makeWindow();
+        VeltraneShellWidget *shell = shellOf(*window);
+        emit shell->openServersRequested();
+        QPointer<QWidget> pages = new RefusingPages;
+        shell->embeddedBodyLayout->addWidget(pages, 1);
+        m_host.calls.clear();
+        emit shell->openSettingsPageRequested();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pages);
+        QCOMPARE(shell->embeddedBodyLayout->indexOf(pages), shell->embeddedBodyLayout->count() - 1);
+        QCOMPARE(shell->currentPage(), int(VeltraneShellWidget::Servers));
+        QCOMPARE(m_host.calls, QStringList{});
+    }
+
     void recentInstancePlaySelectsAndPlays()
     {
         const auto window = makeWindow();
@@ -464,7 +505,7 @@ private slots:
         if (running)
             window->selectedInstance()->setRunning(true);
         VeltraneShellWidget *shell = shellOf(*window);
-        shell->channelCombo->addItem(QStringLiteral("Stable"), QStringLiteral("stable"));
+        shell->setSelectors({}, {{QStringLiteral("stable"), QStringLiteral("Stable")}}, {}, QStringLiteral("stable"));
         emit shell->minecraftVersionChanged(QStringLiteral("1.21.1"));
         QStringList kinds;
         for (const QString &box : m_bench.dialogs.shown)

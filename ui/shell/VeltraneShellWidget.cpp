@@ -1,36 +1,36 @@
 #include "ui/shell/VeltraneShellWidget.h"
 
-#include "core/BuildInfo.h"
+#include "ui/pages/BasePageContainer.h"
+#include "ui/shell/ShellBuilders.h"
+#include "ui/shell/VeltraneHoverMotion.h"
+#include "ui/shell/VeltraneWindowHeader.h"
 
-#include <QComboBox>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
+
+using ShellBuilders::makeButton;
+using ShellBuilders::makeMutedLabel;
+using ShellBuilders::makeTitleLabel;
 
 namespace {
 
-QPushButton *shellButton(QWidget *parent, const QString &text, const char *objectName)
+QPushButton *shellWindowButton(const QString &glyph, const char *objectName, const QString &toolTip, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(objectName));
+    QPushButton *button = makeButton(glyph, objectName, parent);
+    button->setFixedSize(44, 36);
+    button->setToolTip(toolTip);
     return button;
-}
-
-QLabel *shellMutedLabel(QWidget *parent, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("muted", true);
-    label->setWordWrap(true);
-    // News and instance texts come from outside: never rich text.
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -41,132 +41,203 @@ VeltraneShellWidget::VeltraneShellWidget(QWidget *parent) : QWidget(parent)
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(buildSidebar());
+    root->addWidget(buildSidebar(), 0);
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("veltraneContent"));
     auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(buildHeader());
-    m_pages = new QStackedWidget(content);
+    contentLayout->setContentsMargins(30, 0, 30, 24);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(buildTopBar(content));
+
+    auto *pageHost = new QWidget(content);
+    auto *pageHostLayout = new QVBoxLayout(pageHost);
+    pageHostLayout->setContentsMargins(0, 0, 0, 0);
+    pageHostLayout->setSpacing(14);
+    m_pages = new QStackedWidget(pageHost);
     m_pages->setObjectName(QStringLiteral("veltranePages"));
-    contentLayout->addWidget(m_pages, 1);
-    root->addWidget(content, 1);
+    pageHostLayout->addWidget(m_pages, 1);
+    contentLayout->addWidget(pageHost, 1);
 
     m_homePage = buildHomePage();
-    m_modulesPage = new QWidget(m_pages);
+    m_modulesPage = buildModulesPage();
     m_instancesPage = buildInstancesPage();
     m_embeddedPage = buildEmbeddedPage();
     m_logsPage = buildLogsPage();
     for (QWidget *page : {m_homePage, m_modulesPage, m_instancesPage, m_embeddedPage, m_logsPage})
         m_pages->addWidget(page);
+    root->addWidget(content, 1);
+
+    wireNavigation();
+    setStats(QStringLiteral("0"), QStringLiteral("0"), tr("Never"));
+    scheduleFadeIns();
     setPage(Home);
 }
 
-QWidget *VeltraneShellWidget::buildSidebar()
+QFrame *VeltraneShellWidget::buildSidebar()
 {
     auto *sidebar = new QFrame(this);
     sidebar->setObjectName(QStringLiteral("veltraneSidebar"));
+    sidebar->setFixedWidth(216);
     auto *layout = new QVBoxLayout(sidebar);
-    auto *brand = new QLabel(BuildInfo::current().displayName, sidebar);
+    layout->setContentsMargins(18, 22, 18, 18);
+    layout->setSpacing(7);
+
+    auto *brandRow = new QHBoxLayout;
+    brandRow->setSpacing(10);
+    auto *logo = new QLabel(sidebar);
+    logo->setPixmap(ShellBuilders::logoPixmap(50));
+    logo->setFixedSize(52, 52);
+    logo->setAlignment(Qt::AlignCenter);
+    brandRow->addWidget(logo);
+    auto *brand = new QLabel(QStringLiteral("<span style='font-weight:800'>VELTRANE</span> "
+                                            "<span style='color:#9297a2;font-weight:500'>CLIENT</span>"),
+                             sidebar);
     brand->setObjectName(QStringLiteral("veltraneBrand"));
-    layout->addWidget(brand);
-    const auto navigation = [this, sidebar, layout](const QString &text, auto onClick) {
-        QPushButton *button = shellButton(sidebar, text, "veltraneNavButton");
-        connect(button, &QPushButton::clicked, this, onClick);
-        layout->addWidget(button);
-    };
-    navigation(tr("Home"), [this] { setPage(Home); });
-    navigation(tr("Instances"), [this] { setPage(Instances); });
-    navigation(tr("Mods"), [this] { emit openModsRequested(); });
-    navigation(tr("Modules"), [this] { setPage(Modules); });
-    navigation(tr("Settings"), [this] { emit settingsRequested(); });
-    navigation(tr("Logs"), [this] { emit openGameConsoleRequested(); });
+    brand->setTextFormat(Qt::RichText);
+    brandRow->addWidget(brand, 1);
+    layout->addLayout(brandRow);
+    layout->addSpacing(22);
+
+    m_nav[NavHome] = makeNavButton(tr("Home"), QStringLiteral("home"), true);
+    m_nav[NavPlay] = makeNavButton(tr("Play"), QStringLiteral("launch"), false);
+    m_nav[NavInstances] = makeNavButton(tr("Instances"), QStringLiteral("viewfolder"), true);
+    m_nav[NavMods] = makeNavButton(tr("Mods"), QStringLiteral("loadermods"), true);
+    m_nav[NavResourcePacks] = makeNavButton(tr("Resource Packs"), QStringLiteral("resourcepacks"), true);
+    m_nav[NavServers] = makeNavButton(tr("Servers"), QStringLiteral("server"), true);
+    m_nav[NavModules] = makeNavButton(tr("Modules"), QStringLiteral("settings"), true);
+    m_nav[NavProfiles] = makeNavButton(tr("Profiles"), QStringLiteral("accounts"), true);
+    m_nav[NavSettings] = makeNavButton(tr("Settings"), QStringLiteral("settings"), true);
+    m_nav[NavLogs] = makeNavButton(tr("Logs"), QStringLiteral("log"), false);
+    // The hidden ones share the shell as parent, so they form an exclusive group of their own
+    // and never uncheck the sidebar's button.
+    for (Nav hidden : {NavLogs, NavPlay, NavResourcePacks, NavServers, NavProfiles})
+        m_nav[hidden]->hide();
+    for (Nav shown : {NavHome, NavInstances, NavMods, NavModules, NavSettings})
+        layout->addWidget(m_nav[shown]);
     layout->addStretch(1);
+
+    m_navIndicator = new QFrame(sidebar);
+    m_navIndicator->setObjectName(QStringLiteral("veltraneNavIndicator"));
+    m_navIndicator->setGeometry(6, 135, 3, 28);
+    m_navIndicator->raise();
+    m_navAnimation = new QPropertyAnimation(m_navIndicator, "pos", this);
+    m_navAnimation->setDuration(360);
+    m_navAnimation->setEasingCurve(QEasingCurve::OutCubic);
     return sidebar;
 }
 
-QWidget *VeltraneShellWidget::buildHeader()
+QPushButton *VeltraneShellWidget::makeNavButton(const QString &label, const QString &iconName, bool checkable)
 {
-    m_header = new QFrame(this);
-    m_header->setObjectName(QStringLiteral("veltraneWindowHeader"));
-    // Pressing the bar moves the window: it has no system frame to grab.
-    m_header->installEventFilter(this);
-    auto *layout = new QHBoxLayout(m_header);
+    QPushButton *button = makeButton(label, "veltraneNavButton", this);
+    button->setIcon(QIcon::fromTheme(iconName));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setCheckable(checkable);
+    button->setAutoExclusive(checkable);
+    button->setMinimumHeight(50);
+    new VeltraneHoverMotion(button);
+    return button;
+}
+
+QWidget *VeltraneShellWidget::buildTopBar(QWidget *content)
+{
+    auto *header = new VeltraneWindowHeader(content);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     layout->addStretch(1);
-    accountButton = new QToolButton(m_header);
+
+    accountButton = new QToolButton(header);
     accountButton->setObjectName(QStringLiteral("veltraneTopAccountButton"));
     accountButton->setPopupMode(QToolButton::InstantPopup);
     accountButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    accountButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    accountButton->setFixedHeight(32);
+    accountButton->setMinimumWidth(154);
+    accountButton->setMaximumWidth(220);
+    accountButton->setIconSize(QSize(23, 23));
+    accountButton->setIcon(QIcon::fromTheme(QStringLiteral("noaccount")));
+    accountButton->setText(tr("Minecraft Account\nAdd Microsoft account"));
+    accountButton->setToolTip(tr("Switch or add a Microsoft Minecraft account"));
     layout->addWidget(accountButton);
-    const auto windowButton = [this, layout](const QString &glyph, const char *name, auto onClick) {
-        auto *button = new QToolButton(m_header);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(glyph);
-        connect(button, &QToolButton::clicked, this, onClick);
-        layout->addWidget(button);
-    };
-    windowButton(QStringLiteral("\u2013"), "veltraneWindowButton", [this] { window()->showMinimized(); });
-    windowButton(QStringLiteral("\u25a1"), "veltraneWindowButton", [this] {
-        window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+    layout->addSpacing(12);
+
+    QPushButton *minimise = shellWindowButton(QStringLiteral("\u2014"), "veltraneWindowButton", tr("Minimize"), header);
+    QPushButton *maximise = shellWindowButton(QStringLiteral("\u25a1"), "veltraneWindowButton", tr("Maximize"), header);
+    QPushButton *close = shellWindowButton(QStringLiteral("\u00d7"), "veltraneCloseButton", tr("Close"), header);
+    connect(minimise, &QPushButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(maximise, &QPushButton::clicked, this, [this] {
+        QWidget *top = window();
+        top->isMaximized() ? top->showNormal() : top->showMaximized();
     });
-    windowButton(QStringLiteral("\u2715"), "veltraneCloseButton", [this] { window()->close(); });
-    setAccount({}, {});
-    return m_header;
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    for (QPushButton *button : {minimise, maximise, close})
+        layout->addWidget(button);
+    return header;
 }
 
-QWidget *VeltraneShellWidget::buildHomePage()
+void VeltraneShellWidget::wireNavigation()
 {
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    m_newsTitle = new QLabel(page);
-    m_newsTitle->setTextFormat(Qt::PlainText);
-    m_newsBody = shellMutedLabel(page, {});
-    layout->addWidget(m_newsTitle);
-    layout->addWidget(m_newsBody);
-
-    auto *row = new QHBoxLayout;
-    profileCombo = new QComboBox(page);
-    channelCombo = new QComboBox(page);
-    channelCombo->hide();
-    m_playButton = shellButton(page, tr("Play"), "veltranePlayButton");
-    m_settingsButton = shellButton(page, tr("Settings"), "veltraneSecondaryButton");
-    row->addWidget(profileCombo, 1);
-    row->addWidget(channelCombo);
-    row->addWidget(m_playButton);
-    row->addWidget(m_settingsButton);
-    layout->addLayout(row);
-    m_busyLabel = shellMutedLabel(page, {});
-    layout->addWidget(m_busyLabel);
-    layout->addStretch(1);
-
-    connect(m_playButton, &QPushButton::clicked, this, [this] {
+    connect(m_nav[NavHome], &QPushButton::clicked, this, [this] { setPage(Home); });
+    connect(m_nav[NavPlay], &QPushButton::clicked, this, [this] {
         setPage(Home);
-        m_playButton->property("running").toBool() ? emit stopRequested() : emit playRequested();
+        emitPlayOrStop();
     });
-    connect(m_settingsButton, &QPushButton::clicked, this, &VeltraneShellWidget::editInstanceRequested);
-    // Only the user's choice is a request; items the main window fills in are not.
-    connect(profileCombo, &QComboBox::activated, this,
-            [this] { emit minecraftVersionChanged(profileCombo->currentData(Qt::UserRole).toString()); });
-    connect(channelCombo, &QComboBox::activated, this,
-            [this] { emit veltraneChannelChanged(channelCombo->currentData(Qt::UserRole).toString()); });
-    return page;
+    connect(m_nav[NavInstances], &QPushButton::clicked, this, [this] { setPage(Instances); });
+    connect(m_nav[NavModules], &QPushButton::clicked, this, [this] { setPage(Modules); });
+    // These only ask: the main window fills the embedded page, then shows it.
+    connect(m_nav[NavMods], &QPushButton::clicked, this, &VeltraneShellWidget::openModsRequested);
+    connect(m_nav[NavResourcePacks], &QPushButton::clicked, this, &VeltraneShellWidget::openResourcePacksRequested);
+    connect(m_nav[NavServers], &QPushButton::clicked, this, &VeltraneShellWidget::openServersRequested);
+    connect(m_nav[NavProfiles], &QPushButton::clicked, this, &VeltraneShellWidget::openProfilesRequested);
+    connect(m_nav[NavSettings], &QPushButton::clicked, this, &VeltraneShellWidget::openSettingsPageRequested);
+}
+
+void VeltraneShellWidget::emitPlayOrStop()
+{
+    if (m_playButton->property("running").toBool())
+        emit stopRequested();
+    else
+        emit playRequested();
+}
+
+QFrame *VeltraneShellWidget::makeCard(const QString &objectName)
+{
+    auto *card = new QFrame(this);
+    card->setObjectName(objectName);
+    new VeltraneHoverMotion(card);
+    return card;
+}
+
+QScrollArea *VeltraneShellWidget::makeScrollPage(QWidget *body, QWidget *page)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("veltraneScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidget(body);
+    scroll->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    return scroll;
 }
 
 QWidget *VeltraneShellWidget::buildInstancesPage()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QWidget(m_pages);
     instancesPageLayout = new QVBoxLayout(page);
     instancesPageLayout->setContentsMargins(0, 0, 0, 0);
     instancesPageLayout->setSpacing(10);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new QLabel(tr("Instances"), page));
-    titles->addWidget(shellMutedLabel(page, tr("Your Minecraft profiles and isolated modded setups")));
+    titles->addWidget(makeTitleLabel(tr("Instances"), 25, page));
+    titles->addWidget(makeMutedLabel(tr("Your Minecraft profiles and isolated modded setups"), page));
     header->addLayout(titles);
     header->addStretch(1);
-    QPushButton *add = shellButton(page, tr("+  New Instance"), "veltraneAccentButton");
+    QPushButton *add = makeButton(tr("+  New Instance"), "veltraneAccentButton", page);
     connect(add, &QPushButton::clicked, this, &VeltraneShellWidget::addInstanceRequested);
     header->addWidget(add);
     instancesPageLayout->addLayout(header);
@@ -175,12 +246,18 @@ QWidget *VeltraneShellWidget::buildInstancesPage()
 
 QWidget *VeltraneShellWidget::buildEmbeddedPage()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QWidget(m_pages);
     auto *layout = new QVBoxLayout(page);
-    embeddedTitleLabel = new QLabel(QStringLiteral("Veltrane"), page);
-    embeddedSubtitleLabel = shellMutedLabel(page, {});
-    layout->addWidget(embeddedTitleLabel);
-    layout->addWidget(embeddedSubtitleLabel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    embeddedTitleLabel = makeTitleLabel(tr("Veltrane"), 25, page);
+    embeddedSubtitleLabel = makeMutedLabel(QString(), page);
+    embeddedSubtitleLabel->setWordWrap(true);
+    titles->addWidget(embeddedTitleLabel);
+    titles->addWidget(embeddedSubtitleLabel);
+    layout->addLayout(titles);
     auto *body = new QFrame(page);
     body->setObjectName(QStringLiteral("veltraneEmbeddedBody"));
     embeddedBodyLayout = new QVBoxLayout(body);
@@ -192,90 +269,118 @@ QWidget *VeltraneShellWidget::buildEmbeddedPage()
 
 QWidget *VeltraneShellWidget::buildLogsPage()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QWidget(m_pages);
     auto *layout = new QVBoxLayout(page);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    QPushButton *refresh = shellButton(page, tr("Refresh"), "veltraneSecondaryButton");
-    QPushButton *launcherLogs = shellButton(page, tr("Launcher Logs"), "veltraneSecondaryButton");
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    header->addWidget(makeTitleLabel(tr("Logs"), 25, page));
+    header->addStretch(1);
+    QPushButton *refresh = makeButton(tr("Refresh"), "veltraneSecondaryButton", page);
+    QPushButton *console = makeButton(tr("Game Console"), "veltraneAccentButton", page);
+    QPushButton *launcherLog = makeButton(tr("Launcher Log"), "veltraneSecondaryButton", page);
     connect(refresh, &QPushButton::clicked, this, &VeltraneShellWidget::refreshLogsRequested);
-    connect(launcherLogs, &QPushButton::clicked, this, &VeltraneShellWidget::launcherLogsRequested);
-    row->addWidget(refresh);
-    row->addWidget(launcherLogs);
-    layout->addLayout(row);
+    connect(console, &QPushButton::clicked, this, &VeltraneShellWidget::openGameConsoleRequested);
+    connect(launcherLog, &QPushButton::clicked, this, &VeltraneShellWidget::launcherLogsRequested);
+    for (QPushButton *button : {refresh, console, launcherLog})
+        header->addWidget(button);
+    layout->addLayout(header);
     m_logView = new QPlainTextEdit(page);
     m_logView->setObjectName(QStringLiteral("veltraneLogView"));
     m_logView->setReadOnly(true);
+    m_logView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_logView->setPlainText(tr("Select an instance to view its latest Minecraft log."));
     layout->addWidget(m_logView, 1);
     return page;
 }
 
 void VeltraneShellWidget::setPage(int page)
 {
-    if (uint(page) > uint(Logs))
-        return;
-    m_page = page;
-    switch (page) {
-    case Home:
-        m_pages->setCurrentWidget(m_homePage);
-        break;
-    case Modules:
-        m_pages->setCurrentWidget(m_modulesPage);
-        break;
-    case Instances:
-        m_pages->setCurrentWidget(m_instancesPage);
-        break;
-    case Logs:
-        m_pages->setCurrentWidget(m_logsPage);
-        break;
-    default:
-        m_pages->setCurrentWidget(m_embeddedPage);
-        break;
+    QWidget *previous = m_pages->currentWidget();
+    if (uint(page) <= uint(Logs)) {
+        m_page = page;
+        QWidget *shown = page == Home        ? m_homePage
+                         : page == Modules   ? m_modulesPage
+                         : page == Instances ? m_instancesPage
+                         : page == Logs      ? m_logsPage
+                                             : m_embeddedPage;
+        if (shown == m_embeddedPage)
+            m_embeddedPageShown = page;
+        m_pages->setCurrentWidget(shown);
     }
+    QWidget *current = m_pages->currentWidget();
+    if (current && current != previous) {
+        current->setGraphicsEffect(nullptr);
+        auto *effect = new QGraphicsOpacityEffect(current);
+        effect->setOpacity(0.12);
+        current->setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", current);
+        fade->setStartValue(0.12);
+        fade->setEndValue(1.0);
+        fade->setDuration(260);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(fade, &QPropertyAnimation::finished, current, [current, guarded = QPointer(effect)] {
+            // A later page change may have given the page another effect by now.
+            if (guarded && current->graphicsEffect() == guarded)
+                current->setGraphicsEffect(nullptr);
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    updateNavState(page);
 }
 
-void VeltraneShellWidget::setBusy(bool busy, const QString &text)
+void VeltraneShellWidget::updateNavState(int page)
 {
-    for (QWidget *control : {static_cast<QWidget *>(m_playButton), static_cast<QWidget *>(profileCombo),
-                             static_cast<QWidget *>(channelCombo), static_cast<QWidget *>(m_settingsButton)})
-        control->setEnabled(!busy);
-    m_busyLabel->setText(text);
-    m_busyLabel->setVisible(busy || !text.isEmpty());
+    static constexpr Nav checkOrder[] = {NavHome,    NavInstances, NavMods,     NavResourcePacks, NavServers,
+                                         NavModules, NavProfiles,  NavSettings, NavLogs};
+    static constexpr Nav pageButton[] = {NavHome,     NavModules,  NavInstances, NavMods, NavResourcePacks,
+                                         NavServers,  NavProfiles, NavSettings,  NavLogs};
+    const bool known = uint(page) <= uint(Logs);
+    // An auto-exclusive button cannot be unchecked directly; checking its neighbour does it. So
+    // pages without a sidebar button leave the sidebar's choice as it was.
+    for (Nav nav : checkOrder)
+        m_nav[nav]->setChecked(known && pageButton[page] == nav);
+
+    if (!known)
+        return;
+    const Nav target = pageButton[page];
+    if (target != NavHome && target != NavModules && target != NavInstances && target != NavMods &&
+        target != NavSettings)
+        return;
+    // Deferred: the button's geometry is read once the layout has settled.
+    QTimer::singleShot(0, this, [this, button = QPointer(m_nav[target])] { moveNavIndicator(button); });
+}
+
+void VeltraneShellWidget::moveNavIndicator(QPushButton *target)
+{
+    if (!target || !target->isVisible())
+        return;
+    m_navAnimation->stop();
+    m_navAnimation->setStartValue(m_navIndicator->pos());
+    m_navAnimation->setEndValue(QPoint(6, target->y() + (target->height() - 28) / 2));
+    m_navAnimation->start();
+}
+
+bool VeltraneShellWidget::clearEmbeddedPage()
+{
+    for (int i = 0; i < embeddedBodyLayout->count(); ++i) {
+        auto *container = dynamic_cast<BasePageContainer *>(embeddedBodyLayout->itemAt(i)->widget());
+        // Deleting a container whose pages refused would drop the user's edits without a word:
+        // it stays in view, so they can be put right or undone there.
+        if (container && !container->applyPages()) {
+            setPage(m_embeddedPageShown);
+            return false;
+        }
+    }
+    while (QLayoutItem *item = embeddedBodyLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    return true;
 }
 
 QString VeltraneShellWidget::busyText() const
 {
     return m_busyLabel->text();
-}
-
-void VeltraneShellWidget::setNews(const QString &title, const QString &body)
-{
-    m_newsTitle->setText(title.isEmpty() ? BuildInfo::current().displayName : title);
-    m_newsBody->setText(body);
-}
-
-QString VeltraneShellWidget::newsTitle() const
-{
-    return m_newsTitle->text();
-}
-
-void VeltraneShellWidget::setAccount(const QString &text, const QPixmap &avatar)
-{
-    accountButton->setText(text.isEmpty() ? tr("No account") : text);
-    accountButton->setIcon(avatar.isNull() ? QIcon::fromTheme(QStringLiteral("noaccount")) : QIcon(avatar));
-}
-
-void VeltraneShellWidget::setLogText(const QString &text)
-{
-    m_logView->setPlainText(text);
-}
-
-bool VeltraneShellWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_header && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (QWindow *handle = window()->windowHandle())
-            handle->startSystemMove();
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -1,20 +1,39 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QPlainTextEdit;
+class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class VeltraneAvatarStage;
+class VeltraneToggle;
+
+// One recent instance as the Home page lists it.
+struct RecentInstanceEntry {
+    QString id; // the instance folder's name
+    QString name;
+    QString subtitle;
+    QString lastPlayed;
+    QPixmap icon; // may be null
+};
 
 // The dashboard that fills the main window: a sidebar, a top bar with the account button and the
 // window buttons (the window has no system frame), and the pages below. It holds no data of its
-// own: the main window pushes state in through the setters and answers its requests.
+// own: the main window pushes state in through the setters and answers its requests. It sets no
+// style sheet: the product theme picks its widgets by object name and by the "muted" and
+// "running" properties.
 class VeltraneShellWidget : public QWidget {
     Q_OBJECT
 
@@ -25,21 +44,34 @@ public:
 
     explicit VeltraneShellWidget(QWidget *parent = nullptr);
 
-    // Shows the page; a number outside the pages changes nothing.
+    // Shows the page with a fade; a number outside the pages changes nothing.
     void setPage(int page);
+    // The page last shown through setPage.
     int currentPage() const { return m_page; }
     bool isLogsPage() const { return m_page == Logs; }
+    // Empties the embedded page before the main window fills it again. A page container whose
+    // pages refuse to apply their edits stays, shown, so the edits are not lost: false then.
+    bool clearEmbeddedPage();
+
+    void setAccount(const QString &name, const QPixmap &avatar);
+    void setSelectedInstance(const QString &name, const QString &minecraftVersion, const QString &loaderVersion,
+                             const QString &detail, bool canLaunch, bool running);
+    void setStats(const QString &mods, const QString &resourcePacks, const QString &lastPlayed);
+    void setRecentInstances(const QList<RecentInstanceEntry> &entries);
+    // The dashboard has no news area: nothing visible changes.
+    void setNews(const QString &title, const QString &body);
+    void setClientStatus(const QString &installed, const QString &channel, const QString &detail);
+    // Fills both selectors without emitting their change signals.
+    void setSelectors(const QStringList &versions, const QList<QPair<QString, QString>> &channels,
+                      const QString &currentVersion, const QString &currentChannelId);
+    // Shows the switches' states; stores nothing and emits nothing.
+    void setModuleStates(bool optimizers, bool fullbright, bool keystrokes, bool discordRpc);
+    void setLogText(const QString &text);
     // While busy, Play, the selectors and the settings button are off; the text shows while busy
     // or while it is not empty.
     void setBusy(bool busy, const QString &text = {});
-    // An empty title shows the product's name.
-    void setNews(const QString &title, const QString &body);
-    // Empty text and a null pixmap: no account.
-    void setAccount(const QString &text, const QPixmap &avatar);
-    void setLogText(const QString &text);
 
     QString busyText() const;
-    QString newsTitle() const;
 
     // Reached directly by the main window; set once by the constructor.
     QVBoxLayout *instancesPageLayout = nullptr;
@@ -73,29 +105,78 @@ signals:
     void minecraftVersionChanged(const QString &version);
     void veltraneChannelChanged(const QString &channelId);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    QWidget *buildSidebar();
-    QWidget *buildHeader();
+    // The navigation buttons, in the order they are made.
+    enum Nav { NavHome, NavPlay, NavInstances, NavMods, NavResourcePacks, NavServers, NavModules, NavProfiles,
+               NavSettings, NavLogs, NavCount };
+
+    QFrame *buildSidebar();
+    QWidget *buildTopBar(QWidget *content);
     QWidget *buildHomePage();
+    QWidget *buildHeroCard(QWidget *body);
+    QLayout *buildProfileRow(QWidget *body);
+    QWidget *buildModulesPage();
     QWidget *buildInstancesPage();
     QWidget *buildEmbeddedPage();
     QWidget *buildLogsPage();
+    void wireNavigation();
+
+    void updateNavState(int page);
+    void moveNavIndicator(QPushButton *target);
+    QPushButton *makeNavButton(const QString &label, const QString &iconName, bool checkable);
+    QFrame *makeCard(const QString &objectName);
+    QScrollArea *makeScrollPage(QWidget *body, QWidget *page);
+    // The page's only child is a scroll area; returns the layout of the body it scrolls.
+    QVBoxLayout *makeScrolledBody(QWidget *page);
+    QFrame *makeStatCard(const QString &caption, QLabel **value, const QString &iconName);
+    VeltraneToggle *makeModuleToggle(const QString &title, const QString &description, const QString &moduleId,
+                                     QWidget *card);
+    void storeModuleToggle(const QString &moduleId, bool checked);
+    void scheduleFadeIns();
+    void scheduleFadeIn(QWidget *widget, int delayMs);
+    void addModuleGroup(QVBoxLayout *library, const QString &title, const QString &modules, const QString &count);
+    QFrame *makeRecentRow(const RecentInstanceEntry &entry);
+    void emitPlayOrStop();
 
     QStackedWidget *m_pages = nullptr;
-    QWidget *m_header = nullptr;
     QWidget *m_homePage = nullptr;
     QWidget *m_modulesPage = nullptr;
     QWidget *m_instancesPage = nullptr;
     QWidget *m_embeddedPage = nullptr;
     QWidget *m_logsPage = nullptr;
-    QLabel *m_newsTitle = nullptr;
-    QLabel *m_newsBody = nullptr;
-    QLabel *m_busyLabel = nullptr;
+    QPushButton *m_nav[NavCount] = {};
+    QFrame *m_navIndicator = nullptr;
+    QPropertyAnimation *m_navAnimation = nullptr;
+    VeltraneAvatarStage *m_avatarStage = nullptr;
+    QPlainTextEdit *m_logView = nullptr;
+
+    QLabel *m_heroProfileName = nullptr;
+    QLabel *m_clockLabel = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    QFrame *m_selectorFrame = nullptr;
+    QLabel *m_selectorDetail = nullptr;
     QPushButton *m_playButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
-    QPlainTextEdit *m_logView = nullptr;
+    QPushButton *m_moreButton = nullptr;
+    QLabel *m_busyLabel = nullptr;
+    QLabel *m_statMods = nullptr;
+    QLabel *m_statResourcePacks = nullptr;
+    QLabel *m_statLastPlayed = nullptr;
+    QVBoxLayout *m_recentLayout = nullptr;
+    QLabel *m_recentEmptyLabel = nullptr;
+    VeltraneToggle *m_optimizersToggle = nullptr;
+    VeltraneToggle *m_fullbrightToggle = nullptr;
+    VeltraneToggle *m_keystrokesToggle = nullptr;
+    VeltraneToggle *m_discordToggle = nullptr;
+    QWidget *m_heroCard = nullptr;
+    QLabel *m_systemNote = nullptr;
+
+    QLabel *m_installedClient = nullptr;
+    QLabel *m_channelLabel = nullptr;
+    QLabel *m_clientDetail = nullptr;
+
+    QString m_recentSignature;
     int m_page = Home;
+    // The embedded page last shown, to return to when its edits were refused.
+    int m_embeddedPageShown = Mods;
 };
