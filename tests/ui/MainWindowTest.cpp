@@ -14,7 +14,8 @@
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
-#include "ui/pages/BasePageContainer.h"
+#include "ui/pages/PageContainer.h"
+#include "tests/ui/pages/FakePage.h"
 #include "ui/shell/VeltraneShellWidget.h"
 
 #include <QAction>
@@ -67,13 +68,6 @@ public:
 
 public slots:
     void open(const QUrl &url) { urls << url; }
-};
-
-// Pages whose edits are not valid: they refuse to apply.
-class RefusingPages : public QWidget, public BasePageContainer {
-public:
-    bool selectPage(const QString &) override { return false; }
-    bool applyPages() override { return false; }
 };
 
 QStringList actionNames(const QList<QAction *> &actions)
@@ -423,7 +417,7 @@ private slots:
 
     void shellIsTheFaceAndItsPlayReachesTheWindow()
     {
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         const auto window = makeWindow();
         VeltraneShellWidget *shell = shellOf(*window);
         QVERIFY(shell);
@@ -432,24 +426,28 @@ private slots:
         auto *play = shell->findChild<QPushButton *>(QStringLiteral("veltranePlayButton"));
         QVERIFY(play);
         play->click();
-        QCOMPARE(m_host.calls, QStringList{"launch alpha"});
+        QCOMPARE(m_bench.host.calls, QStringList{"launch alpha"});
     }
 
     void shellPagesWithRefusedEditsStay()
     {
-        m_fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_bench.fixture->global().setValue(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        // Declared before the window: the container closes its page when the window goes.
+        QStringList journal;
+        FakePageProvider provider({QStringLiteral("a")}, &journal);
         const auto window = makeWindow();
         VeltraneShellWidget *shell = shellOf(*window);
         emit shell->openServersRequested();
-        QPointer<QWidget> pages = new RefusingPages;
+        QPointer<PageContainer> pages = new PageContainer(&provider);
+        provider.made[QStringLiteral("a")]->refuses = true;
         shell->embeddedBodyLayout->addWidget(pages, 1);
-        m_host.calls.clear();
+        m_bench.host.calls.clear();
         emit shell->openSettingsPageRequested();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(pages);
         QCOMPARE(shell->embeddedBodyLayout->indexOf(pages), shell->embeddedBodyLayout->count() - 1);
         QCOMPARE(shell->currentPage(), int(VeltraneShellWidget::Servers));
-        QCOMPARE(m_host.calls, QStringList{});
+        QCOMPARE(m_bench.host.calls, QStringList{});
     }
 
     void recentInstancePlaySelectsAndPlays()

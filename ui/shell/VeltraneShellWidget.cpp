@@ -1,6 +1,6 @@
 #include "ui/shell/VeltraneShellWidget.h"
 
-#include "ui/pages/BasePageContainer.h"
+#include "ui/pages/PageContainer.h"
 #include "ui/shell/ShellBuilders.h"
 #include "ui/shell/VeltraneHoverMotion.h"
 #include "ui/shell/VeltraneWindowHeader.h"
@@ -364,10 +364,11 @@ void VeltraneShellWidget::moveNavIndicator(QPushButton *target)
 bool VeltraneShellWidget::clearEmbeddedPage()
 {
     for (int i = 0; i < embeddedBodyLayout->count(); ++i) {
-        auto *container = dynamic_cast<BasePageContainer *>(embeddedBodyLayout->itemAt(i)->widget());
+        auto *container = qobject_cast<PageContainer *>(embeddedBodyLayout->itemAt(i)->widget());
         // Deleting a container whose pages refused would drop the user's edits without a word:
-        // it stays in view, so they can be put right or undone there.
-        if (container && !container->applyPages()) {
+        // it stays in view, so they can be put right or undone there. One that applied has
+        // closed its shown page.
+        if (container && !container->prepareToClose()) {
             setPage(m_embeddedPageShown);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "ui/shell/VeltraneShellWidget.h"
 
-#include "ui/pages/BasePageContainer.h"
+#include "ui/pages/PageContainer.h"
+#include "tests/ui/pages/FakePage.h"
 #include "ui/shell/VeltraneToggle.h"
 
 #include <QComboBox>
@@ -128,22 +129,6 @@ public:
         QProxyStyle::polish(widget);
     }
     int polished = 0;
-};
-
-// A page container that applies or refuses as told.
-class FakeContainer : public QWidget, public BasePageContainer {
-public:
-    explicit FakeContainer(bool accepts) : m_accepts(accepts) {}
-    bool selectPage(const QString &) override { return false; }
-    bool applyPages() override
-    {
-        ++applied;
-        return m_accepts;
-    }
-    int applied = 0;
-
-private:
-    bool m_accepts;
 };
 
 } // namespace
@@ -691,31 +676,38 @@ private slots:
     {
         QFETCH(QString, content);
         QFETCH(bool, cleared);
+        // The journal outlives the shell: a container still in it closes its page on the way out.
+        QStringList journal;
+        FakePageProvider provider({QStringLiteral("a"), QStringLiteral("b")}, &journal);
         VeltraneShellWidget shell;
         QPointer<QWidget> widget;
-        FakeContainer *container = nullptr;
         if (content == QLatin1String("notice")) {
             widget = new QLabel(QStringLiteral("Select an instance"), &shell);
         } else if (!content.isEmpty()) {
-            container = new FakeContainer(content == QLatin1String("accepting"));
+            auto *container = new PageContainer(&provider, QStringLiteral("b"));
+            provider.made[QStringLiteral("a")]->refuses = content == QLatin1String("refusing");
+            container->useCompactLayout();
             widget = container;
         }
         if (widget)
             shell.embeddedBodyLayout->addWidget(widget, 1);
         shell.setPage(VeltraneShellWidget::Servers);
         shell.setPage(VeltraneShellWidget::Home);
+        journal.clear();
 
         QCOMPARE(shell.clearEmbeddedPage(), cleared);
         flushDeletes();
-        if (container)
-            QCOMPARE(container->applied, 1);
         if (cleared) {
             QVERIFY(!widget);
             QCOMPARE(shell.embeddedBodyLayout->count(), 0);
             QCOMPARE(shell.currentPage(), int(VeltraneShellWidget::Home));
+            // Each page applied once and the shown one closed once, also through the deletion.
+            if (content == QLatin1String("accepting"))
+                QCOMPARE(journal, QStringList({"apply:a", "apply:b", "close:b"}));
         } else {
-            // The refused edits stay, in view.
+            // The refused edits stay, in view, with their page still open.
             QVERIFY(widget);
+            QCOMPARE(journal, QStringList{"apply:a"});
             QCOMPARE(shell.embeddedBodyLayout->count(), 1);
             QCOMPARE(shell.currentPage(), int(VeltraneShellWidget::Servers));
         }
