@@ -4,9 +4,13 @@
 #include "minecraft/mod/ModDetails.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QString>
+
+class Mod;
 
 // Reading of mod archives and their descriptors. Every function keeps no state between calls
 // and may run on several parse threads at once.
@@ -40,5 +44,17 @@ Expected<void> readQuiltModJson(ModDetails &details, const QByteArray &bytes);
 // LiteLoader and nil mods. entryPath: the nil descriptor's path in the archive, its id.
 ModDetails readLitemodJson(const QByteArray &bytes);
 ModDetails readNilModCss(const QByteArray &bytes, const QString &entryPath);
+
+// Reads the mod's file by its kind and, when it yields details, stores them into the mod.
+bool process(Mod &mod, ProcessingLevel level);
+bool processZIP(Mod &mod, ProcessingLevel level);
+bool processLitemod(Mod &mod);
+// Whether the file is a mod we can read that names itself.
+bool validate(const QFileInfo &file);
+
+// Reads the logo the mod's details name from its archive into pixmap.
+bool loadIcon(const Mod &mod, QPixmap &pixmap);
+// Decodes logo bytes, caches the image scaled to 64 x 64 under the mod's key, and gives it.
+bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap);
 
 } // namespace ModUtils
