@@ -49,6 +49,9 @@ int instanceViewBench(int argc, char **argv);
 // worlds declarations
 int worldsBench(const QStringList &args);
 
+// mods declarations
+int modsBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -108,6 +111,10 @@ std::map<QString, Subcommand> subcommands()
 
     // worlds
     commands[QStringLiteral("worlds")] = {QStringLiteral("DIR | --generate N DIR"), worldsBench};
+
+    // mods
+    commands[QStringLiteral("mods")] = {QStringLiteral("DIR | --generate N DIR  (reference: bench/mods_reference.py DIR)"),
+                                        modsBench};
     return commands;
 }
 
