@@ -6,9 +6,13 @@
 #include "core/archive/ArchiveReader.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ResourceImageCache.h"
+#include "minecraft/mod/ZipCentralDirectory.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QImage>
+
+#include <functional>
 
 namespace {
 
@@ -28,14 +32,16 @@ struct ModArchiveWalk {
     QByteArray nilBytes;
     QString nilPath;
 
-    // Returns whether the walk can stop here.
-    Expected<bool> visit(ZLRZip::ArchiveReader::File &file);
+    using Read = std::function<Expected<QByteArray>()>;
+    using Skip = std::function<Expected<void>()>;
+
+    // One entry, in archive order; read gives its data, skip passes over it. Returns whether
+    // the walk can stop here.
+    Expected<bool> visit(const QString &name, const Read &read, const Skip &skip);
 };
 
-Expected<bool> ModArchiveWalk::visit(ZLRZip::ArchiveReader::File &file)
+Expected<bool> ModArchiveWalk::visit(const QString &name, const Read &read, const Skip &skip)
 {
-    const QString name = file.entryName();
-    const auto read = [&file] { return file.readAll(ModUtils::descriptorLimit); };
 
     if (name == modsTomlEntry || name == neoForgeTomlEntry) {
         const auto bytes = read();
@@ -87,7 +93,7 @@ Expected<bool> ModArchiveWalk::visit(ZLRZip::ArchiveReader::File &file)
 
     if (name == nilMappingsEntry) {
         nilMappingsSeen = true;
-        if (const auto skipped = file.skip(); !skipped)
+        if (const auto skipped = skip(); !skipped)
             return Unexpected(skipped.error());
         return !nilPath.isEmpty();
     }
@@ -99,9 +105,56 @@ Expected<bool> ModArchiveWalk::visit(ZLRZip::ArchiveReader::File &file)
         nilPath = name;
         return nilMappingsSeen;
     }
-    if (const auto skipped = file.skip(); !skipped)
+    if (const auto skipped = skip(); !skipped)
         return Unexpected(skipped.error());
     return false;
+}
+
+// Walks the archive's entries in archive order until the walk says it can stop. A plain zip is
+// walked through its central directory, reading only the entries the walk wants.
+Expected<void> modArchiveWalk(const QString &path, ModArchiveWalk &walk)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const auto entries = ZipCentralDirectory::read(file)) {
+            const ModArchiveWalk::Skip skip = [] { return Expected<void>(); };
+            for (const ZipCentralDirectory::Entry &entry : *entries) {
+                const auto stop = walk.visit(
+                    entry.name, [&file, &entry] { return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit); },
+                    skip);
+                if (!stop)
+                    return Unexpected(stop.error());
+                if (*stop)
+                    break;
+            }
+            return {};
+        }
+    }
+    ZLRZip::ArchiveReader archive(path);
+    return archive.openFirst([&walk](ZLRZip::ArchiveReader::File &file) {
+        return walk.visit(
+            file.entryName(), [&file] { return file.readAll(ModUtils::descriptorLimit); }, [&file] { return file.skip(); });
+    });
+}
+
+// The data of the entry of exactly that name.
+Expected<QByteArray> modArchiveEntry(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const auto entries = ZipCentralDirectory::read(file)) {
+            for (const ZipCentralDirectory::Entry &entry : *entries) {
+                if (entry.name == name)
+                    return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit);
+            }
+            return Unexpected(QStringLiteral("File not found"));
+        }
+    }
+    ZLRZip::ArchiveReader archive(path);
+    auto entry = archive.openEntry(name);
+    if (!entry)
+        return Unexpected(entry.error());
+    return (*entry)->readAll(ModUtils::descriptorLimit);
 }
 
 bool modIconFailure(const Mod &mod, const QString &reason)
@@ -131,9 +184,8 @@ bool process(Mod &mod, ProcessingLevel level)
 
 bool processZIP(Mod &mod, ProcessingLevel)
 {
-    ZLRZip::ArchiveReader archive(mod.fileinfo().filePath());
     ModArchiveWalk walk;
-    const auto walked = archive.openFirst([&walk](ZLRZip::ArchiveReader::File &file) { return walk.visit(file); });
+    const auto walked = modArchiveWalk(mod.fileinfo().filePath(), walk);
     if (!walked) {
         qWarning().noquote() << "Could not parse mod zip:" << walked.error();
         mod.setReadError(walked.error());
@@ -181,10 +233,8 @@ bool loadIcon(const Mod &mod, QPixmap &pixmap)
     }
     switch (mod.type()) {
     case ResourceFileKind::ZIPFILE: {
-        ZLRZip::ArchiveReader archive(mod.fileinfo().filePath());
-        auto entry = archive.openEntry(iconFile);
         // A logo runs to a few hundred kilobytes; the cap keeps a hostile one from filling memory.
-        const auto bytes = entry ? (*entry)->readAll(descriptorLimit) : Expected<QByteArray>(Unexpected(QString()));
+        const auto bytes = modArchiveEntry(mod.fileinfo().filePath(), iconFile);
         if (!bytes)
             return modIconFailure(mod, QStringLiteral("Failed to set '%1' as current file in zip archive").arg(iconFile));
         if (!processIconPng(mod, *bytes, pixmap))

@@ -153,6 +153,14 @@ private slots:
         QVERIFY(ModJars::make(good, {{"a/b.class", noise}, {"fabric.mod.json", ModJars::fabricJson("x")}}));
         QTest::newRow("not a zip") << QByteArray("just text, no archive") << "";
         QTest::newRow("truncated zip") << TestFiles::read(good).left(8192) << "";
+        QTest::newRow("descriptor declaring less than it holds")
+            << [&dir] {
+                   const QString path = dir.filePath("liar.jar");
+                   ArchiveFixtures::makeArchive(path, {ArchiveFixtures::misdeclaredEntry(
+                                                          "fabric.mod.json", QByteArray(ModUtils::descriptorLimit + 1, ' '), 10)});
+                   return TestFiles::read(path);
+               }()
+            << "";
         QTest::newRow("oversized descriptor")
             << [&dir] {
                    const QString path = dir.filePath("big.jar");
@@ -180,6 +188,38 @@ private slots:
         QVERIFY2(mod.readError().contains(reason), qPrintable(mod.readError()));
         QCOMPARE(log.messages(QtWarningMsg).filter("Could not parse mod zip:").size(), 1);
         QVERIFY(!ModUtils::validate(QFileInfo(path)));
+    }
+
+    // Jars are read through their central directory; what that cannot serve goes through the
+    // archive reader, with the same outcome.
+    void readsArchivesOfEveryShape_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("plain zip") << "zip";
+        QTest::newRow("zip with a comment") << "comment";
+        QTest::newRow("tar") << "tar";
+    }
+
+    void readsArchivesOfEveryShape()
+    {
+        QFETCH(QString, shape);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("mod.jar");
+        const QList<ArchiveFixtures::Entry> entries = {
+            ArchiveFixtures::fileEntry("a/B.class", "x"),
+            ArchiveFixtures::fileEntry("fabric.mod.json", ModJars::fabricJson("fab")),
+        };
+        QVERIFY(ArchiveFixtures::makeArchive(path, entries, shape == "tar" ? "pax" : "zip"));
+        if (shape == "comment") {
+            QByteArray bytes = TestFiles::read(path);
+            const QByteArray comment(300, 'c');
+            bytes[bytes.size() - 2] = char(comment.size() & 0xff);
+            bytes[bytes.size() - 1] = char(comment.size() >> 8);
+            QVERIFY(TestFiles::write(path, bytes + comment));
+        }
+        Mod mod{QFileInfo(path)};
+        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Full));
+        QCOMPARE(mod.details(), fabricDetails());
     }
 
     void processesLitemod_data()
