@@ -34,6 +34,7 @@
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "minecraft/launch/LaunchController.h"
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "net/HttpMetaCache.h"
 #include "platform/Console.h"
@@ -65,6 +66,7 @@
 #include "ui/themes/CatPainter.h"
 #include "ui/themes/ThemeRegistry.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QDebug>
 #include <QDir>
@@ -195,6 +197,7 @@ Application::~Application()
     CatPainter::setImageSource({});
     InstancePrompter::install(nullptr);
     ResourceFolderModel::setToggleConfirmation({});
+    ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
     // The factory refers to this object.
     if (m_launchFactoryInstalled) {
@@ -447,6 +450,22 @@ void Application::createInstanceList()
                                                                       QMessageBox::Yes | QMessageBox::No,
                                                                       QMessageBox::No));
         return box->exec() == QMessageBox::Yes;
+    });
+    ModFolderModel::setDependencyPrompt([](const ModFolderModel::DependencyQuestion &question) {
+        std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(
+            nullptr, question.title, question.text, QMessageBox::Warning,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No));
+        box->button(QMessageBox::Yes)->setText(question.toggleRequiredText);
+        box->button(QMessageBox::No)->setText(question.onlySelectedText);
+        box->setDetailedText(question.detailedText);
+        switch (box->exec()) {
+        case QMessageBox::Yes:
+            return ModFolderModel::DependencyAnswer::ToggleRequired;
+        case QMessageBox::No:
+            return ModFolderModel::DependencyAnswer::OnlySelected;
+        default:
+            return ModFolderModel::DependencyAnswer::Cancel;
+        }
     });
     for (const QString &id : {QStringLiteral("InstanceDir"), QStringLiteral("AdditionalInstanceDirs")}) {
         if (const auto setting = m_settings->findSetting(id))

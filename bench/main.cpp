@@ -52,6 +52,9 @@ int worldsBench(const QStringList &args);
 // theme-switch declarations: it makes its own application object
 int themeSwitchBench(int argc, char **argv);
 
+// mods declarations
+int modsBench(const QStringList &args);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -115,6 +118,10 @@ std::map<QString, Subcommand> subcommands()
     // theme-switch (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("theme-switch")] = {QStringLiteral("DIR [SWITCHES]  (500 instances generated when DIR has none; default 20 switches)"),
                                                 nullptr};
+
+    // mods
+    commands[QStringLiteral("mods")] = {QStringLiteral("DIR | --generate N DIR  (reference: bench/mods_reference.py DIR)"),
+                                        modsBench};
     return commands;
 }
 

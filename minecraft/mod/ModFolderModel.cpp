@@ -1,14 +1,291 @@
+// The mod folder model: its columns, the parse of each mod and the dependency relations.
+
 #include "minecraft/mod/ModFolderModel.h"
 
-#include "minecraft/mod/Mod.h"
+#include "minecraft/mod/LocalModParseTask.h"
 
-ModFolderModel::ModFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata, bool createFolder,
-                               QObject *parent)
-    : ResourceFolderModel(folder, instance, keepsMetadata, createFolder, parent)
+#include <QFileInfo>
+#include <QIcon>
+
+namespace {
+
+QString modLoaderIconName(ModPlatform::ModLoaderTypes loaders)
 {
+    switch (loaders.toInt()) {
+    case ModPlatform::NeoForge:
+        return QStringLiteral("neoforged");
+    case ModPlatform::Forge:
+        return QStringLiteral("forge");
+    case ModPlatform::LiteLoader:
+        return QStringLiteral("liteloader");
+    case ModPlatform::Fabric:
+        return QStringLiteral("fabricmc");
+    case ModPlatform::Quilt:
+        return QStringLiteral("quiltmc");
+    default:
+        return QStringLiteral("loadermods");
+    }
+}
+
+} // namespace
+
+ModFolderModel::ModFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
+                               QObject *parent)
+    : ResourceFolderModel(dir, instance, isIndexed, createFolder, parent)
+{
+    m_columnNames = {QStringLiteral("Enable"),       QStringLiteral("Name"),       QStringLiteral("Version"),
+                     QStringLiteral("Last Modified"), QStringLiteral("Provider"),  QStringLiteral("Size"),
+                     QStringLiteral("Side"),          QStringLiteral("Loaders"),   QStringLiteral("Minecraft Versions"),
+                     QStringLiteral("Release Type"),  QStringLiteral("Requires"),  QStringLiteral("Required By"),
+                     QStringLiteral("File Name"),     QStringLiteral("Update")};
+    m_columnNamesTranslated = {QString(),          tr("Name"),         tr("Version"),    tr("Last Modified"),
+                               tr("Provider"),     tr("Size"),         tr("Side"),       tr("Loaders"),
+                               tr("Minecraft Versions"), tr("Release Type"), tr("Requires"), tr("Required By"),
+                               tr("File Name"),    tr("Update")};
+    m_columnSortKeys = {SortType::ENABLED,  SortType::NAME,        SortType::VERSION,      SortType::DATE,
+                        SortType::PROVIDER, SortType::SIZE,        SortType::SIDE,         SortType::LOADERS,
+                        SortType::MC_VERSIONS, SortType::RELEASE_TYPE, SortType::REQUIRES, SortType::REQUIRED_BY,
+                        SortType::FILE_NAME, SortType::UPDATE};
+    m_columnResizeModes = {ResizeMode::Fixed, ResizeMode::Stretch, ResizeMode::Interactive,
+                           ResizeMode::ResizeToContents};
+    for (int column = 4; column < NUM_COLUMNS; ++column)
+        m_columnResizeModes.append(ResizeMode::Interactive);
+    m_columnsHideable = {false, false};
+    for (int column = 2; column < NUM_COLUMNS; ++column)
+        m_columnsHideable.append(true);
+
+    // Folders are no mods.
+    m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files);
+    connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
 }
 
 ResourceFolderModel::ResourceMaker ModFolderModel::resourceMaker() const
 {
     return [](const QFileInfo &file) -> Resource::Ptr { return std::make_shared<Mod>(file); };
+}
+
+Task::Ptr ModFolderModel::createParseTask(Resource &resource)
+{
+    // The ticket resolveResource is about to hand out with this task.
+    return Task::Ptr(new LocalModParseTask(m_nextResolutionTicket.load(), resource.fileinfo()));
+}
+
+int ModFolderModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : NUM_COLUMNS;
+}
+
+Mod::Ptr ModFolderModel::modAtRow(int row) const
+{
+    return std::dynamic_pointer_cast<Mod>(m_resources.at(row));
+}
+
+QString ModFolderModel::dependencyKey(const Mod &mod)
+{
+    return mod.details().modId.isEmpty() ? mod.Resource::displayName() : mod.details().modId;
+}
+
+QVariant ModFolderModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.column() < 0 || index.model() != this
+        || index.row() >= m_resources.size())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const Mod::Ptr mod = modAtRow(row);
+    if (!mod)
+        return ResourceFolderModel::data(index, role);
+
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+        case VersionColumn:
+            return mod->type() == ResourceFileKind::SINGLEFILE ? tr("File") : mod->version();
+        case SideColumn:
+            return mod->sideText();
+        case LoadersColumn:
+            return mod->loadersText();
+        case McVersionsColumn:
+            return mod->gameVersions().join(QStringLiteral(", "));
+        case ReleaseTypeColumn:
+            return mod->releaseTypeText();
+        case RequiresColumn:
+            return mod->requiresCount();
+        case RequiredByColumn:
+            return mod->requiredByCount();
+        default:
+            break;
+        }
+    } else if (role == Qt::ToolTipRole && (column == RequiresColumn || column == RequiredByColumn)) {
+        const Relation &relation = column == RequiresColumn ? m_requiresById : m_requiredById;
+        QStringList names;
+        for (const Mod::Ptr &other : relation.value(dependencyKey(*mod)))
+            names.append(other->displayName());
+        if (names.isEmpty())
+            return {};
+        return names.join(QLatin1Char('\n'));
+    } else if (role == Qt::ToolTipRole && column == NameColumn && !mod->readError().isEmpty()) {
+        // Shown whatever the issue setting: without it the user cannot tell why the mod is invalid.
+        return ResourceFolderModel::data(index, role).toString() + QLatin1Char('\n')
+               + tr("This file could not be read as a mod: %1").arg(mod->readError());
+    } else if (role == Qt::BackgroundRole) {
+        return rowBackground(row);
+    } else if (role == Qt::CheckStateRole) {
+        if (column != ActiveColumn)
+            return {};
+        return mod->enabled() ? Qt::Checked : Qt::Unchecked;
+    } else if (role == Qt::UserRole) {
+        if (column != UpdateColumn)
+            return {};
+        return mod->updateLockFlag();
+    }
+
+    switch (column) {
+    case ActiveColumn:
+    case NameColumn:
+    case DateColumn:
+    case ProviderColumn:
+    case SizeColumn:
+        return ResourceFolderModel::data(this->index(row, column), role);
+    case FileNameColumn:
+        return ResourceFolderModel::data(this->index(row, ResourceFolderModel::FileNameColumn), role);
+    default:
+        return {};
+    }
+}
+
+QVariant ModFolderModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= NUM_COLUMNS)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columnNamesTranslated.value(section);
+    if (role != Qt::ToolTipRole)
+        return {};
+    switch (section) {
+    case ActiveColumn:
+        return tr("Is the mod enabled?");
+    case NameColumn:
+        return tr("The name of the mod.");
+    case VersionColumn:
+        return tr("The version of the mod.");
+    case DateColumn:
+        return tr("The date and time this mod was last changed (or added).");
+    case ProviderColumn:
+        return tr("The source provider of the mod.");
+    case SizeColumn:
+        return tr("The size of the mod.");
+    case SideColumn:
+        return tr("On what environment the mod is running.");
+    case LoadersColumn:
+        return tr("The mod loader.");
+    case McVersionsColumn:
+        return tr("The supported minecraft versions.");
+    case ReleaseTypeColumn:
+        return tr("The release type.");
+    case RequiresColumn:
+        return tr("For each mod, the number of other mods it depends on.");
+    case RequiredByColumn:
+        return tr("For each mod, the number of other mods which depend on it.");
+    case FileNameColumn:
+        return tr("The file name of the mod.");
+    default:
+        return tr("Should this mod be updated?");
+    }
+}
+
+QList<ResourceFolderModel::RowIcon> ModFolderModel::rowDecorations(int row) const
+{
+    QList<RowIcon> icons = ResourceFolderModel::rowDecorations(row);
+    if (!m_imagesVisible)
+        return icons;
+    const Mod::Ptr mod = modAtRow(row);
+    if (!mod)
+        return icons;
+    const QPixmap pixmap = mod->iconPixmap(QSize(32, 32));
+    const QIcon icon = pixmap.isNull() ? QIcon::fromTheme(modLoaderIconName(mod->details().loaders)) : QIcon(pixmap);
+    icons.prepend({icon, QSize(32, 32)});
+    return icons;
+}
+
+void ModFolderModel::onParseSucceeded(int ticket, const QString &resourceId)
+{
+    const Task::Ptr task = m_activeParseTasks.value(ticket);
+    if (!task || !m_resourcesIndex.contains(resourceId))
+        return;
+    const int row = m_resourcesIndex.value(resourceId);
+    const Mod::Ptr mod = modAtRow(row);
+    // A rescan may have put a newer file under the same name, with a parse of its own: the
+    // result of the older one is not its.
+    if (!mod || mod->internalId() != resourceId || mod->resolutionTicket() != ticket)
+        return;
+    const auto *parse = qobject_cast<LocalModParseTask *>(task.get());
+    if (!parse)
+        return;
+    const LocalModParseTask::ResultPtr result = parse->result();
+    mod->setResolving(false, ticket);
+    mod->setResolved(true);
+    mod->setDetails(result->details);
+    mod->setReadError(result->readError);
+    if (!result->details.iconFile.isEmpty())
+        mod->resetIconReadAttempt();
+    emit dataChanged(index(row, 0), index(row, NUM_COLUMNS - 1));
+}
+
+void ModFolderModel::onParseFinished()
+{
+    if (!m_activeParseTasks.isEmpty())
+        return;
+
+    QList<Mod::Ptr> mods;
+    QHash<QString, Mod::Ptr> byKey;
+    for (const Resource::Ptr &resource : std::as_const(m_resources)) {
+        if (Mod::Ptr mod = std::dynamic_pointer_cast<Mod>(resource))
+            mods.append(mod);
+    }
+    // Mods sharing a key: the first in row order answers for it.
+    for (auto it = mods.crbegin(); it != mods.crend(); ++it)
+        byKey.insert(dependencyKey(**it), *it);
+
+    m_requiresById.clear();
+    m_requiredById.clear();
+    const auto relate = [this](const Mod::Ptr &from, const Mod::Ptr &to) {
+        m_requiresById[dependencyKey(*from)].insert(to.get(), to);
+        m_requiredById[dependencyKey(*to)].insert(from.get(), from);
+    };
+    for (const Mod::Ptr &mod : std::as_const(mods)) {
+        for (const QString &id : mod->details().dependencies) {
+            if (const Mod::Ptr required = byKey.value(id))
+                relate(mod, required);
+        }
+        const auto &metadata = mod->metadata();
+        if (!metadata)
+            continue;
+        for (const ModPlatform::Dependency &dependency : metadata->dependencies) {
+            if (dependency.type != ModPlatform::DependencyKind::REQUIRED)
+                continue;
+            for (const Mod::Ptr &other : std::as_const(mods)) {
+                const auto &record = other->metadata();
+                if (record && record->provider == metadata->provider && record->projectId == dependency.addonId) {
+                    relate(mod, other);
+                    break;
+                }
+            }
+        }
+    }
+    for (const Mod::Ptr &mod : std::as_const(mods))
+        updateCounts(*mod, 0, NUM_COLUMNS - 1);
+}
+
+void ModFolderModel::updateCounts(Mod &mod, int firstColumn, int lastColumn)
+{
+    const QString key = dependencyKey(mod);
+    const int requiredBy = int(m_requiredById.value(key).size());
+    const int requires_ = int(m_requiresById.value(key).size());
+    if (mod.requiredByCount() == requiredBy && mod.requiresCount() == requires_)
+        return;
+    mod.setRequiredByCount(requiredBy);
+    mod.setRequiresCount(requires_);
+    const auto row = m_resourcesIndex.constFind(mod.internalId());
+    if (row != m_resourcesIndex.cend())
+        emit dataChanged(index(*row, firstColumn), index(*row, lastColumn));
 }

@@ -1,17 +1,79 @@
 #pragma once
 
+#include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 
-// The mods of a mod folder ("mods", "coremods", "nilmods"), each row a Mod.
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+// The mods of a mod folder ("mods", "coremods", "nilmods"), each row a Mod. Besides the base
+// model it reads each mod's descriptor, shows fourteen columns, works out which installed mods
+// require which, and enables and disables mods together with those they depend on. GUI thread
+// only.
 class ModFolderModel : public ResourceFolderModel {
     Q_OBJECT
 
 public:
-    ModFolderModel(const QString &folder, BaseInstance *instance, bool keepsMetadata, bool createFolder,
+    enum Column { ActiveColumn = 0, NameColumn, VersionColumn, DateColumn, ProviderColumn, SizeColumn, SideColumn,
+                  LoadersColumn, McVersionsColumn, ReleaseTypeColumn, RequiresColumn, RequiredByColumn,
+                  FileNameColumn, UpdateColumn, NUM_COLUMNS };
+
+    // The question asked when a toggle would leave mods without what they require.
+    struct DependencyQuestion {
+        QString title;
+        QString text;
+        QString detailedText;
+        QString toggleRequiredText; // the "yes" button
+        QString onlySelectedText;   // the "no" button, the default
+    };
+    enum class DependencyAnswer : quint8 { ToggleRequired, OnlySelected, Cancel };
+    using DependencyPrompt = std::function<DependencyAnswer(const DependencyQuestion &)>;
+
+    ModFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
                    QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("mods"); }
 
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QList<RowIcon> rowDecorations(int row) const override;
+    bool hasRowIcons() const override { return true; }
+
+    bool deleteResources(const QModelIndexList &indexes) override;
+    bool setResourceEnabled(const QModelIndexList &indexes, ToggleMode mode) override;
+    // The enabled mods that require one of the selected mods, directly or through others.
+    QModelIndexList linkedModIndexes(const QModelIndexList &selected) const;
+
+    // Installed by the program's windows; without one the selected mods alone are toggled.
+    static void setDependencyPrompt(DependencyPrompt prompt);
+
+public slots:
+    void onParseFinished();
+
+protected slots:
+    void onParseSucceeded(int ticket, const QString &resourceId) override;
+
 protected:
     ResourceMaker resourceMaker() const override;
+    Task::Ptr createParseTask(Resource &resource) override;
+
+private:
+    // Membership by address; the pointer keeps a mod alive while a relation names it, so a scan
+    // that drops the mod's row leaves nothing dangling.
+    using ModSet = QHash<const Mod *, Mod::Ptr>;
+    using Relation = QHash<QString, ModSet>;
+
+    static QString dependencyKey(const Mod &mod);
+    Mod::Ptr modAtRow(int row) const;
+    ModSet modsAt(const QModelIndexList &indexes) const;
+    QModelIndexList columnZeroIndexes(const ModSet &mods) const;
+    ModSet walk(const ModSet &start, const Relation &relation, QSet<QString> &visited, bool wantEnabled) const;
+    void updateCounts(Mod &mod, int firstColumn, int lastColumn);
+    DependencyAnswer askAboutDependencies(const ModSet &extraEnable, const ModSet &extraDisable) const;
+
+    Relation m_requiresById;
+    Relation m_requiredById;
 };

@@ -1,7 +1,270 @@
+// Reading a mod file: the dispatch by kind, the one pass over a mod archive, LiteLoader
+// archives, and the mod's logo.
+
 #include "minecraft/mod/ModUtils.h"
+
+#include "core/archive/ArchiveReader.h"
+#include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ResourceImageCache.h"
+#include "minecraft/mod/ZipCentralDirectory.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QImage>
+
+#include <functional>
+
+namespace {
+
+const QString modsTomlEntry = QStringLiteral("META-INF/mods.toml");
+const QString neoForgeTomlEntry = QStringLiteral("META-INF/neoforge.mods.toml");
+const QString manifestEntry = QStringLiteral("META-INF/MANIFEST.MF");
+const QString nilMappingsEntry = QStringLiteral("META-INF/nil/mappings.json");
+const QString jarVersionPlaceholder = QStringLiteral("${file.jarVersion}");
+
+// What one walk over a mod archive has found so far.
+struct ModArchiveWalk {
+    ModDetails details;
+    bool forgeDescriptorSeen = false;
+    bool nilMappingsSeen = false;
+    bool descriptorFound = false;
+    QString manifestVersion;
+    QByteArray nilBytes;
+    QString nilPath;
+
+    using Read = std::function<Expected<QByteArray>()>;
+    using Skip = std::function<Expected<void>()>;
+
+    // One entry, in archive order; read gives its data, skip passes over it. Returns whether
+    // the walk can stop here.
+    Expected<bool> visit(const QString &name, const Read &read, const Skip &skip);
+};
+
+Expected<bool> ModArchiveWalk::visit(const QString &name, const Read &read, const Skip &skip)
+{
+
+    if (name == modsTomlEntry || name == neoForgeTomlEntry) {
+        const auto bytes = read();
+        if (!bytes)
+            return Unexpected(bytes.error());
+        details = ModUtils::readModsToml(*bytes);
+        if (name == neoForgeTomlEntry)
+            details.loaders = ModPlatform::NeoForge;
+        descriptorFound = true;
+        if (details.version == jarVersionPlaceholder && !manifestVersion.isEmpty())
+            details.version = manifestVersion;
+        forgeDescriptorSeen = true;
+        return details.version != jarVersionPlaceholder;
+    }
+    if (name == manifestEntry) {
+        const auto bytes = read();
+        if (!bytes)
+            return Unexpected(bytes.error());
+        manifestVersion = ModUtils::readManifestVersion(*bytes);
+        if (forgeDescriptorSeen)
+            details.version = manifestVersion;
+        return forgeDescriptorSeen;
+    }
+
+    using Reader = ModDetails (*)(const QByteArray &);
+    Reader reader = nullptr;
+    if (name == QLatin1String("mcmod.info"))
+        reader = &ModUtils::readMcmodInfo;
+    else if (name == QLatin1String("fabric.mod.json"))
+        reader = &ModUtils::readFabricModJson;
+    else if (name == QLatin1String("forgeversion.properties"))
+        reader = &ModUtils::readForgeVersionProperties;
+    if (reader || name == QLatin1String("quilt.mod.json")) {
+        const auto bytes = read();
+        if (!bytes)
+            return Unexpected(bytes.error());
+        if (reader) {
+            details = reader(*bytes);
+        } else {
+            ModDetails quilt;
+            quilt.loaders = ModPlatform::Quilt;
+            if (const auto filled = ModUtils::readQuiltModJson(quilt, *bytes); !filled)
+                qWarning().noquote() << "Unable to parse mod info:" << filled.error();
+            details = quilt;
+        }
+        descriptorFound = true;
+        return true;
+    }
+
+    if (name == nilMappingsEntry) {
+        nilMappingsSeen = true;
+        if (const auto skipped = skip(); !skipped)
+            return Unexpected(skipped.error());
+        return !nilPath.isEmpty();
+    }
+    if (name.endsWith(QLatin1String(".nilmod.css")) && name != QLatin1String("nilloader.nilmod.css")) {
+        const auto bytes = read();
+        if (!bytes)
+            return Unexpected(bytes.error());
+        nilBytes = *bytes;
+        nilPath = name;
+        return nilMappingsSeen;
+    }
+    if (const auto skipped = skip(); !skipped)
+        return Unexpected(skipped.error());
+    return false;
+}
+
+// Walks the archive's entries in archive order until the walk says it can stop. A plain zip is
+// walked through its central directory, reading only the entries the walk wants.
+Expected<void> modArchiveWalk(const QString &path, ModArchiveWalk &walk)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const auto entries = ZipCentralDirectory::read(file)) {
+            const ModArchiveWalk::Skip skip = [] { return Expected<void>(); };
+            for (const ZipCentralDirectory::Entry &entry : *entries) {
+                const auto stop = walk.visit(
+                    entry.name, [&file, &entry] { return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit); },
+                    skip);
+                if (!stop)
+                    return Unexpected(stop.error());
+                if (*stop)
+                    break;
+            }
+            return {};
+        }
+    }
+    ZLRZip::ArchiveReader archive(path);
+    return archive.openFirst([&walk](ZLRZip::ArchiveReader::File &file) {
+        return walk.visit(
+            file.entryName(), [&file] { return file.readAll(ModUtils::descriptorLimit); }, [&file] { return file.skip(); });
+    });
+}
+
+// The data of the entry of exactly that name.
+Expected<QByteArray> modArchiveEntry(const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const auto entries = ZipCentralDirectory::read(file)) {
+            for (const ZipCentralDirectory::Entry &entry : *entries) {
+                if (entry.name == name)
+                    return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit);
+            }
+            return Unexpected(QStringLiteral("File not found"));
+        }
+    }
+    ZLRZip::ArchiveReader archive(path);
+    auto entry = archive.openEntry(name);
+    if (!entry)
+        return Unexpected(entry.error());
+    return (*entry)->readAll(ModUtils::descriptorLimit);
+}
+
+bool modIconFailure(const Mod &mod, const QString &reason)
+{
+    qWarning().noquote() << "Mod at" << mod.fileinfo().filePath() << "does not have a valid icon:" << reason;
+    return false;
+}
+
+} // namespace
 
 namespace ModUtils {
 
 const QRegularExpression lineBreakRegex(QStringLiteral("\r\n|\n|\r"));
+
+bool process(Mod &mod, ProcessingLevel level)
+{
+    switch (mod.type()) {
+    case ResourceFileKind::ZIPFILE:
+        return processZIP(mod, level);
+    case ResourceFileKind::LITEMOD:
+        return processLitemod(mod);
+    default:
+        qWarning().noquote() << "Invalid type" << resourceFileKindName(mod.type()) << "for mod parse task!";
+        return false;
+    }
+}
+
+bool processZIP(Mod &mod, ProcessingLevel)
+{
+    ModArchiveWalk walk;
+    const auto walked = modArchiveWalk(mod.fileinfo().filePath(), walk);
+    if (!walked) {
+        qWarning().noquote() << "Could not parse mod zip:" << walked.error();
+        mod.setReadError(walked.error());
+        return false;
+    }
+    mod.setReadError({});
+    if (walk.nilMappingsSeen) {
+        mod.setDetails(readNilModCss(walk.nilBytes, walk.nilPath));
+        return true;
+    }
+    if (walk.descriptorFound) {
+        mod.setDetails(walk.details);
+        return true;
+    }
+    return false;
+}
+
+bool processLitemod(Mod &mod)
+{
+    ZLRZip::ArchiveReader archive(mod.fileinfo().filePath());
+    auto entry = archive.openEntry(QStringLiteral("litemod.json"));
+    if (!entry)
+        return false;
+    const auto bytes = (*entry)->readAll(descriptorLimit);
+    if (!bytes) {
+        mod.setReadError(bytes.error());
+        return false;
+    }
+    mod.setDetails(readLitemodJson(*bytes));
+    return true;
+}
+
+bool validate(const QFileInfo &file)
+{
+    Mod mod(file);
+    return process(mod, ProcessingLevel::BasicInfoOnly) && !mod.details().modId.isEmpty();
+}
+
+bool loadIcon(const Mod &mod, QPixmap &pixmap)
+{
+    const QString &iconFile = mod.details().iconFile;
+    if (iconFile.isEmpty()) {
+        qWarning() << "No Iconfile set, be sure to parse the mod first";
+        return false;
+    }
+    switch (mod.type()) {
+    case ResourceFileKind::ZIPFILE: {
+        // A logo runs to a few hundred kilobytes; the cap keeps a hostile one from filling memory.
+        const auto bytes = modArchiveEntry(mod.fileinfo().filePath(), iconFile);
+        if (!bytes)
+            return modIconFailure(mod, QStringLiteral("Failed to set '%1' as current file in zip archive").arg(iconFile));
+        if (!processIconPng(mod, *bytes, pixmap))
+            return modIconFailure(mod, QStringLiteral("invalid png image"));
+        return true;
+    }
+    case ResourceFileKind::LITEMOD:
+        return modIconFailure(mod, QStringLiteral("litemods do not have icons"));
+    default:
+        return modIconFailure(mod, QStringLiteral("Invalid type for mod, can not load icon."));
+    }
+}
+
+bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) {
+        qWarning().noquote() << "Failed to parse mod logo:" << mod.details().iconFile << "from" << mod.displayName();
+        return false;
+    }
+    QMutexLocker locker(&mod.iconLock());
+    Mod::IconEntry &icon = mod.iconEntry();
+    if (icon.key.isValid())
+        ResourceImageCache::dropPixmap(icon.key);
+    const QPixmap scaled = QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon.key = ResourceImageCache::storePixmap(scaled);
+    icon.cached = true;
+    icon.readAttempted = true;
+    pixmap = scaled;
+    return true;
+}
 
 } // namespace ModUtils

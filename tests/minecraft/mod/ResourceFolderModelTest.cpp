@@ -48,9 +48,11 @@ std::unique_ptr<ResourceFolderModel> makeModel(ModelKind kind, const QString &fo
 QStringList names(const ResourceFolderModel &model)
 {
     QStringList list;
+    // The mod folder model has columns of its own between them.
+    const int fileNameColumn = int(model.columnNames().indexOf(QStringLiteral("File Name")));
     for (int row = 0; row < model.rowCount(); ++row) {
         const bool enabled = model.index(row, ResourceFolderModel::ActiveColumn).data(Qt::CheckStateRole) == Qt::Checked;
-        list << model.index(row, ResourceFolderModel::FileNameColumn).data().toString()
+        list << model.index(row, fileNameColumn).data().toString()
                     + (enabled ? QString() : QStringLiteral(" (off)"));
     }
     return list;
@@ -184,10 +186,11 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(loaded(model));
 
-        // The index folder holds the model's own files, no resource; a bad record is no row.
-        QCOMPARE(names(model), (QStringList{"A.zip.disabled (off)", "b.jar", "c-folder"}));
+        // The index folder holds the model's own files, no resource; a bad record is no row. A
+        // folder is no mod.
+        QCOMPARE(names(model), (QStringList{"A.zip.disabled (off)", "b.jar"}));
         const QList<Resource *> resources = model.listResources();
-        QCOMPARE(resources.size(), 3);
+        QCOMPARE(resources.size(), 2);
         QCOMPARE(resources.at(1)->fileinfo().fileName(), QStringLiteral("b.jar"));
         QVERIFY(dynamic_cast<Mod *>(resources.at(1)));
     }

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The style-sheet-like descriptor of a nil mod: rule blocks of "property: value;" declarations.
 // The expressions are built once before main and only read afterwards, so parses on several
 // threads may share them.
-namespace NilModCss {
+namespace SimpleCss {
 
 // One rule: capture 1 the selector (an optional '@' and word characters, without a leading '#'
 // or '.'), capture 2 the body up to the first '}'. The dot matches line breaks.
@@ -24,4 +26,7 @@ using Declarations = QMap<QString, QStringList>;
 // Every declaration of every rule of the text; text that matches neither is ignored.
 Declarations parse(const QString &text);
 
-} // namespace NilModCss
+// The last value listed under the key; none when the key is absent or has no value.
+std::optional<QString> lastValue(const Declarations &declarations, const QString &key);
+
+} // namespace SimpleCss

@@ -1,6 +1,6 @@
-#include "minecraft/mod/NilModCss.h"
+#include "minecraft/mod/SimpleCss.h"
 
-namespace NilModCss {
+namespace SimpleCss {
 
 const QRegularExpression ruleRegex(QStringLiteral(R"re([#.]?(@?\w+?)\s*\{(.*?)\})re"),
                                    QRegularExpression::DotMatchesEverythingOption);
@@ -38,4 +38,12 @@ Declarations parse(const QString &text)
     return declarations;
 }
 
-} // namespace NilModCss
+std::optional<QString> lastValue(const Declarations &declarations, const QString &key)
+{
+    const auto found = declarations.constFind(key);
+    if (found == declarations.cend() || found->isEmpty())
+        return std::nullopt;
+    return found->last();
+}
+
+} // namespace SimpleCss

@@ -1,9 +1,9 @@
-#include "minecraft/mod/NilModCss.h"
+#include "minecraft/mod/SimpleCss.h"
 
 #include <QTest>
 #include <QRegularExpressionMatch>
 
-class NilModCssTest : public QObject {
+class SimpleCssTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,7 +39,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, key);
-        QTEST(NilModCss::parse(text).value(key), "values");
+        QTEST(SimpleCss::parse(text).value(key), "values");
     }
 
     // A rule is a selector, without a leading '#' or '.', and its body up to the first '}',
@@ -60,7 +60,7 @@ private slots:
     void rulesSplitSelectorAndBody()
     {
         QFETCH(QString, text);
-        const QRegularExpressionMatch rule = NilModCss::ruleRegex.match(text);
+        const QRegularExpressionMatch rule = SimpleCss::ruleRegex.match(text);
         QTEST(rule.captured(1), "selector");
         QTEST(rule.captured(2), "body");
     }
@@ -85,7 +85,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, group);
-        const QRegularExpressionMatch declaration = NilModCss::declarationRegex.match(text);
+        const QRegularExpressionMatch declaration = SimpleCss::declarationRegex.match(text);
         QCOMPARE(declaration.hasMatch(), group != 0);
         if (group == 0)
             return;
@@ -98,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NilModCssTest)
-#include "NilModCssTest.moc"
+QTEST_GUILESS_MAIN(SimpleCssTest)
+#include "SimpleCssTest.moc"

@@ -1,0 +1,286 @@
+#include "minecraft/mod/ModFolderModel.h"
+
+#include "minecraft/instances/NullInstance.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/mod/ModJars.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A folder of mod jars; each entry of the map is a file name and the ids that mod requires.
+struct ModFolder {
+    QTemporaryDir dir;
+    std::unique_ptr<ModFolderModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    bool write(const QString &fileName, const QStringList &requires_ = {})
+    {
+        QString id = fileName.section(QLatin1Char('.'), 0, 0);
+        return ModJars::make(dir.filePath(fileName), {{"fabric.mod.json", ModJars::fabricJson(id, requires_)}});
+    }
+
+    // Loads the folder and waits until every mod is parsed and the relations are built.
+    bool load(BaseInstance *instance = nullptr)
+    {
+        if (!model) {
+            model = std::make_unique<ModFolderModel>(dir.path(), instance, true, true);
+            tester = std::make_unique<QAbstractItemModelTester>(
+                model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        }
+        QSignalSpy finished(model.get(), &ResourceFolderModel::updateFinished);
+        QSignalSpy parsed(model.get(), &ResourceFolderModel::parseFinished);
+        if (!model->update() || !finished.wait())
+            return false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const Resource &resource = model->resourceAtRow(row);
+            if (resource.isResolving() && !QTest::qWaitFor([&resource] { return !resource.isResolving(); }))
+                return false;
+        }
+        return true;
+    }
+
+    int row(const QString &fileName) const
+    {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->resourceAtRow(row).internalId() == fileName)
+                return row;
+        }
+        return -1;
+    }
+
+    QModelIndex index(const QString &fileName) const { return model->index(row(fileName), 0); }
+
+    // Enabled files, sorted, as the folder holds them.
+    QStringList enabledFiles() const
+    {
+        QStringList files = TestFiles::filesBelow(dir.path()).filter(QRegularExpression("\\.jar$"));
+        files.sort();
+        return files;
+    }
+
+    QString cell(const QString &fileName, int column, int role = Qt::DisplayRole) const
+    {
+        return model->index(row(fileName), column).data(role).toString();
+    }
+};
+
+// Answers the dependency question by script and keeps what it was asked.
+struct ScriptedPrompt {
+    explicit ScriptedPrompt(ModFolderModel::DependencyAnswer answer)
+    {
+        ModFolderModel::setDependencyPrompt([this, answer](const ModFolderModel::DependencyQuestion &question) {
+            questions.append(question);
+            return answer;
+        });
+    }
+    ~ScriptedPrompt() { ModFolderModel::setDependencyPrompt({}); }
+    ScriptedPrompt(const ScriptedPrompt &) = delete;
+    ScriptedPrompt &operator=(const ScriptedPrompt &) = delete;
+
+    QList<ModFolderModel::DependencyQuestion> questions;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ModFolderModel::DependencyAnswer)
+
+class ModFolderModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsFilesWithTheirDetails()
+    {
+        ModFolder folder;
+        QVERIFY(folder.write("alpha.jar"));
+        QVERIFY(TestFiles::write(folder.dir.filePath("notes.txt"), "plain"));
+        QVERIFY(TestFiles::write(folder.dir.filePath("broken.jar"), "no zip"));
+        QVERIFY(QDir().mkpath(folder.dir.filePath("sub-folder")));
+        QVERIFY(folder.load());
+
+        QCOMPARE(folder.model->rowCount(), 3);
+        QCOMPARE(folder.model->columnCount(), 14);
+        QCOMPARE(folder.row("sub-folder"), -1);
+        QCOMPARE(folder.cell("alpha.jar", ModFolderModel::NameColumn), "alpha mod");
+        QCOMPARE(folder.cell("alpha.jar", ModFolderModel::VersionColumn), "1.0");
+        QCOMPARE(folder.cell("alpha.jar", ModFolderModel::FileNameColumn), "alpha.jar");
+        QCOMPARE(folder.cell("alpha.jar", ModFolderModel::SideColumn), "both");
+        QCOMPARE(folder.cell("notes.txt", ModFolderModel::VersionColumn), "File");
+        QVERIFY(folder.model->resourceAtRow(folder.row("alpha.jar")).valid());
+
+        // A jar that cannot be read is listed, invalid, and says why.
+        QVERIFY(!folder.model->resourceAtRow(folder.row("broken.jar")).valid());
+        QVERIFY(folder.cell("broken.jar", ModFolderModel::NameColumn, Qt::ToolTipRole).contains("could not be read"));
+
+        QCOMPARE(folder.model->headerData(ModFolderModel::RequiredByColumn, Qt::Horizontal).toString(), "Required By");
+        QCOMPARE(folder.model->headerData(ModFolderModel::ActiveColumn, Qt::Horizontal).toString(), QString());
+        QVERIFY(!folder.model->headerData(ModFolderModel::NUM_COLUMNS, Qt::Horizontal).isValid());
+        const auto icons = folder.model->index(folder.row("alpha.jar"), ModFolderModel::NameColumn)
+                               .data(Qt::DecorationRole)
+                               .value<QList<ResourceFolderModel::RowIcon>>();
+        QCOMPARE(icons.size(), 1);
+        QCOMPARE(icons.first().size, QSize(32, 32));
+    }
+
+    void countsDependencies()
+    {
+        ModFolder folder;
+        QVERIFY(folder.write("a.jar", {"b", "minecraft", "fabricloader", "absent"}));
+        QVERIFY(folder.write("b.jar", {"a"}));
+        QVERIFY(folder.write("c.jar", {"b"}));
+        QVERIFY(folder.load());
+        QTRY_COMPARE(folder.cell("b.jar", ModFolderModel::RequiredByColumn), "2");
+        QCOMPARE(folder.cell("a.jar", ModFolderModel::RequiresColumn), "1");
+        QCOMPARE(folder.cell("a.jar", ModFolderModel::RequiredByColumn), "1");
+        QCOMPARE(folder.cell("b.jar", ModFolderModel::RequiresColumn), "1");
+        QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiredByColumn), "0");
+        QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiresColumn, Qt::ToolTipRole), "b mod");
+        QVERIFY(!folder.model->index(folder.row("c.jar"), ModFolderModel::RequiredByColumn)
+                     .data(Qt::ToolTipRole)
+                     .isValid());
+
+        // The counts drop as soon as a required mod is deleted, before the rescan ends.
+        QVERIFY(folder.model->deleteResources({folder.index("b.jar")}));
+        QCOMPARE(folder.cell("a.jar", ModFolderModel::RequiresColumn), "0");
+        QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiresColumn), "0");
+        QSignalSpy finished(folder.model.get(), &ResourceFolderModel::updateFinished);
+        QVERIFY(finished.wait());
+    }
+
+    void enablingAsksForRequiredMods_data()
+    {
+        QTest::addColumn<ModFolderModel::DependencyAnswer>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("toggle required") << ModFolderModel::DependencyAnswer::ToggleRequired << true
+                                         << QStringList{"a.jar", "b.jar"};
+        QTest::newRow("only selected") << ModFolderModel::DependencyAnswer::OnlySelected << true
+                                       << QStringList{"a.jar"};
+        QTest::newRow("cancel") << ModFolderModel::DependencyAnswer::Cancel << false << QStringList{};
+    }
+
+    void enablingAsksForRequiredMods()
+    {
+        QFETCH(ModFolderModel::DependencyAnswer, answer);
+        ModFolder folder;
+        QVERIFY(folder.write("a.jar.disabled", {"b"}));
+        QVERIFY(folder.write("b.jar.disabled"));
+        QVERIFY(folder.load());
+        QTRY_COMPARE(folder.cell("a.jar.disabled", ModFolderModel::RequiresColumn), "1");
+
+        ScriptedPrompt prompt(answer);
+        QTEST(folder.model->setResourceEnabled({folder.index("a.jar.disabled")}, ToggleMode::ENABLE), "result");
+        QTEST(folder.enabledFiles(), "enabled");
+        QCOMPARE(prompt.questions.size(), 1);
+        QVERIFY(prompt.questions.first().text.contains("1 mod(s) will be enabled\n"));
+        QCOMPARE(prompt.questions.first().detailedText,
+                 "The following mods will be enabled:\n- b.jar.disabled (b mod)");
+    }
+
+    void disablingFollowsThoseThatRequire()
+    {
+        ModFolder folder;
+        QVERIFY(folder.write("a.jar", {"b"}));
+        QVERIFY(folder.write("b.jar"));
+        QVERIFY(folder.write("c.jar", {"b"}));
+        QVERIFY(folder.write("d.jar", {"c"}));
+        QVERIFY(folder.write("e.jar"));
+        QVERIFY(folder.load());
+        QTRY_COMPARE(folder.cell("b.jar", ModFolderModel::RequiredByColumn), "2");
+
+        QCOMPARE(folder.model->linkedModIndexes({folder.index("b.jar")}).size(), 3);
+        ScriptedPrompt prompt(ModFolderModel::DependencyAnswer::ToggleRequired);
+        QVERIFY(folder.model->setResourceEnabled({folder.index("b.jar")}, ToggleMode::DISABLE));
+        QCOMPARE(prompt.questions.size(), 1);
+        const QString listed = prompt.questions.first().detailedText;
+        QVERIFY(listed.startsWith("The following mods will be disabled:"));
+        for (const char *name : {"a.jar", "c.jar", "d.jar"})
+            QVERIFY2(listed.contains(QStringLiteral("- %1 (").arg(QLatin1String(name))), qPrintable(listed));
+        QVERIFY(prompt.questions.first().text.contains("3 mod(s) will be disabled\n"));
+        QCOMPARE(folder.enabledFiles(), QStringList{"e.jar"});
+    }
+
+    // The first walk (from the mod to enable) visits the key of the mod to disable, so the
+    // second walk does not follow it: nothing is asked.
+    void toggleOfBothStatesAsksNothing()
+    {
+        ModFolder folder;
+        QVERIFY(folder.write("a.jar.disabled", {"b"}));
+        QVERIFY(folder.write("b.jar"));
+        QVERIFY(folder.load());
+        QTRY_COMPARE(folder.cell("b.jar", ModFolderModel::RequiredByColumn), "1");
+        ScriptedPrompt prompt(ModFolderModel::DependencyAnswer::Cancel);
+        QVERIFY(folder.model->setResourceEnabled({folder.index("a.jar.disabled"), folder.index("b.jar")},
+                                                 ToggleMode::TOGGLE));
+        QCOMPARE(prompt.questions.size(), 0);
+        QCOMPARE(folder.enabledFiles(), QStringList{"a.jar"});
+        QVERIFY(!folder.model->setResourceEnabled({}, ToggleMode::TOGGLE));
+    }
+
+    void runningGameIsAskedForBothHalves()
+    {
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        QVERIFY(fixture.writeInstance("instances", "one"));
+        const QString root = fixture.instanceRoot("instances", "one");
+        NullInstance instance(&fixture.global(), fixture.openSettings(root), root);
+        instance.setRunning(true);
+        int asked = 0;
+        ResourceFolderModel::setToggleConfirmation([&asked](const QString &, const QString &) {
+            ++asked;
+            return true;
+        });
+        ModFolder folder;
+        QVERIFY(folder.write("a.jar"));
+        QVERIFY(folder.load(&instance));
+        QVERIFY(folder.model->setResourceEnabled({folder.index("a.jar")}, ToggleMode::TOGGLE));
+        ResourceFolderModel::setToggleConfirmation({});
+        QCOMPARE(asked, 2);
+        QCOMPARE(folder.enabledFiles(), QStringList{});
+    }
+
+    // Mods a scan replaces while their parse runs: results of the old parses must not land on
+    // the new mods, and the relations must not reach freed ones. Meant for the sanitizer build.
+    void rescanDuringParseBatch()
+    {
+        ModFolder folder;
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(folder.write(QStringLiteral("m%1.jar").arg(i), {QStringLiteral("m%1").arg((i + 1) % 40)}));
+        folder.model = std::make_unique<ModFolderModel>(folder.dir.path(), nullptr, true, true);
+        folder.tester = std::make_unique<QAbstractItemModelTester>(
+            folder.model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy finished(folder.model.get(), &ResourceFolderModel::updateFinished);
+        QVERIFY(folder.model->update());
+        QVERIFY(finished.wait());
+
+        // Half of the files go, the others are replaced by newer ones naming other mods.
+        for (int i = 0; i < 40; ++i) {
+            const QString path = folder.dir.filePath(QStringLiteral("m%1.jar").arg(i));
+            if (i % 2) {
+                QVERIFY(QFile::remove(path));
+                continue;
+            }
+            QVERIFY(ModJars::make(path, {{"fabric.mod.json", ModJars::fabricJson(QStringLiteral("new%1").arg(i))}}));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(folder.load());
+        QCOMPARE(folder.model->rowCount(), 20);
+        for (int i = 0; i < 40; i += 2) {
+            const QString name = QStringLiteral("m%1.jar").arg(i);
+            QCOMPARE(folder.cell(name, ModFolderModel::NameColumn), QStringLiteral("new%1 mod").arg(i));
+            QTRY_COMPARE(folder.cell(name, ModFolderModel::RequiresColumn), "0");
+        }
+    }
+};
+
+QTEST_MAIN(ModFolderModelTest)
+#include "ModFolderModelTest.moc"
