@@ -6,7 +6,7 @@
 #include "core/archive/ArchiveReader.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ResourceImageCache.h"
-#include "minecraft/mod/ZipCentralDirectory.h"
+#include "core/archive/ZipCentralDirectory.h"
 
 #include <QDebug>
 #include <QFile>

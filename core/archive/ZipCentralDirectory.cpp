@@ -1,4 +1,4 @@
-#include "minecraft/mod/ZipCentralDirectory.h"
+#include "core/archive/ZipCentralDirectory.h"
 
 #include <QtEndian>
 
