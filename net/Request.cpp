@@ -31,10 +31,9 @@ namespace {
 constexpr int maxRedirects = 10;
 constexpr int maxRateLimitRetries = 4;
 constexpr qint64 maxRateLimitWait = 60;
-// What the network layer may read ahead of a sink that is behind. Without a bound it reads a
-// large body as fast as the connection allows and keeps it in memory until the sink has caught
-// up. The bound is set only while the sink is behind: with one, the network layer hands every
-// few kilobytes over through its event queue, twice the hops of the transfer itself.
+// What the network layer may read ahead of the sink. Without a bound it reads a large body as
+// fast as the connection allows and keeps it in memory until the sink has caught up, and a
+// server that never stops sending floods this thread before the body's size check can run.
 constexpr qint64 readBufferSize = 1024 * 1024;
 // A file's body is taken from the reply in parts of at least this size, or whole when the reply
 // finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
@@ -355,6 +354,7 @@ void Request::adoptReply(QNetworkReply *reply)
     m_reply = reply;
     m_hadReply = true;
     m_replyBodyBytes = 0;
+    reply->setReadBufferSize(readBufferSize);
     // These two send no body.
     if (operation() != Operation::Get && operation() != Operation::Head)
         connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
@@ -423,8 +423,6 @@ void Request::downloadReadyRead()
         return;
     }
     m_readPaused = m_sink->isBehind();
-    if (m_readPaused)
-        m_reply->setReadBufferSize(readBufferSize);
 }
 
 // An error page or a redirect note is taken as it comes (the log quotes the first), and so is
