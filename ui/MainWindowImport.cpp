@@ -20,6 +20,7 @@
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "net/HttpMetaCache.h"
 #include "net/NetJob.h"
+#include "net/WebUrl.h"
 #include "ui/MainWindowDialogs.h"
 #include "ui/dialogs/ProgressDialog.h"
 
@@ -41,11 +42,6 @@ QString importLogAddress(const QUrl &url)
 QString importOwnScheme()
 {
     return BuildInfo::current().applicationName.toLower();
-}
-
-bool importIsWebAddress(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
 }
 
 } // namespace
@@ -200,7 +196,7 @@ void MainWindow::importImportLink(ImportItem &item, const QUrl &address)
     }
     const QUrl download =
         QUrl::fromUserInput(QUrl::fromPercentEncoding(target.toUtf8()).trimmed(), QString(), QUrl::UserInputResolutionOptions());
-    if (!download.isValid() || !importIsWebAddress(download)) {
+    if (!download.isValid() || !WebUrl::isWeb(download)) {
         showImportError(tr("Invalid import link: URL must be http(s)."));
         return;
     }
@@ -236,7 +232,7 @@ void MainWindow::importDownload(ImportItem &item)
     if (!url.isValid())
         return;
     const QString shown = url.toDisplayString(QUrl::RemoveUserInfo);
-    if (!importIsWebAddress(url)) {
+    if (!WebUrl::isWeb(url)) {
         showImportError(tr("Cannot download %1: only http and https addresses are downloaded.").arg(shown));
         return;
     }

@@ -4,6 +4,7 @@
 #include "minecraft/mod/ModUtils.h"
 #include "minecraft/mod/ResourceImageCache.h"
 #include "modplatform/ModIndex.h"
+#include "net/WebUrl.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -12,8 +13,7 @@ namespace {
 
 QString modWebLink(const QString &text)
 {
-    const QString scheme = QUrl(text, QUrl::TolerantMode).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? text : QString();
+    return WebUrl::isWeb(QUrl(text, QUrl::TolerantMode)) ? text : QString();
 }
 
 int modOrder(int left, int right)
