@@ -45,6 +45,7 @@
 #include "ui/PixmapCache.h"
 #include "ui/widgets/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
+#include "ui/pages/instance/LogFormatProxyModel.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
@@ -168,6 +169,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     m_themes = std::make_unique<ThemeRegistry>();
     // The instance grid shows today's image of the chosen cat pack.
     CatPainter::setImageSource([this] { return m_themes->catPackImage(); });
+    // Log lines take the applied theme's colours for their level.
+    LogFormatProxyModel::setColorSource([this] { return m_themes->logColors(); });
     createInstanceList();
     createAccounts();
     createMetaCache();
@@ -195,6 +198,7 @@ Application::~Application()
 {
     LogHandler::remove();
     CatPainter::setImageSource({});
+    LogFormatProxyModel::setColorSource({});
     InstancePrompter::install(nullptr);
     ResourceFolderModel::setToggleConfirmation({});
     ModFolderModel::setDependencyPrompt({});

@@ -208,7 +208,8 @@ private slots:
 
     void reopenedWindowHasTheLastSize()
     {
-        const QSize size(733, 517);
+        // Above the smallest size the real pages allow, so the window takes it as it is.
+        const QSize size(933, 617);
         open();
         m_window->resize(size);
         QTRY_COMPARE(m_window->size(), size);

@@ -8,6 +8,7 @@
 #include "ui/pages/instance/FlameManagedPackPage.h"
 #include "ui/pages/instance/GenericManagedPackPage.h"
 #include "ui/pages/instance/LogPage.h"
+#include "ui/widgets/LogView.h"
 #include "ui/pages/instance/ModrinthManagedPackPage.h"
 
 #include <QAbstractItemView>
@@ -137,21 +138,20 @@ private slots:
         const QString root = m_fixture->instanceRoot("instances", "pack");
         LaunchingInstance instance(&m_fixture->global(), m_fixture->openSettings(root), root);
         LogPage page(&instance);
-        const auto *view = page.findChild<QListView *>();
-        QVERIFY(!view->model());
+        const auto *view = page.findChild<LogView *>(QStringLiteral("text"));
+        QVERIFY(view->toPlainText().isEmpty());
 
         LaunchTask::Ptr first = LaunchTask::makeForInstance(&instance);
         instance.setLaunchTask(first);
         first->onLogLine("<b>first</b> launch");
-        QCOMPARE(view->model()->rowCount(), 1);
-        QVERIFY(view->model()->index(0, 0).data().toString().contains("<b>first</b> launch"));
+        QVERIFY(view->toPlainText().contains("<b>first</b> launch"));
 
         // A new launch replaces the old one's lines.
         LaunchTask::Ptr second = LaunchTask::makeForInstance(&instance);
         instance.setLaunchTask(second);
-        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(!view->toPlainText().contains("first"));
         second->onLogLine("second launch");
-        QVERIFY(view->model()->index(0, 0).data().toString().contains("second launch"));
+        QVERIFY(view->toPlainText().contains("second launch"));
     }
 
 private:

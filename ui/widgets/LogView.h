@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCharFormat>
+
+class QAbstractItemModel;
+
+// The read-only text view of every log: one text block per row of a list model, each block in
+// the font and colours the model gives for that row. It appends rows as the model grows, drops
+// the blocks of rows the model drops (so a bounded model keeps the text bounded too), keeps the
+// bottom in view while the user is at the bottom, and finds text with wrap-around.
+class LogView : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit LogView(QWidget *parent = nullptr);
+
+    // Not owned; null empties the view.
+    virtual void setModel(QAbstractItemModel *model);
+
+public slots:
+    void setWordWrap(bool wrapping);
+    void setColorLines(bool colorLines);
+    void findNext(const QString &what, bool reverse);
+    void scrollToBottom();
+
+protected slots:
+    void repopulate();
+    void rowsInserted(const QModelIndex &parent, int first, int last);
+    void rowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+    void rowsRemoved(const QModelIndex &parent, int first, int last);
+    void modelDestroyed(QObject *model);
+
+private:
+    QPointer<QAbstractItemModel> m_model;
+    QTextCharFormat m_defaultFormat;
+    bool m_follow = false;
+    bool m_scrollPending = false;
+    bool m_colorLines = true;
+};
