@@ -7,6 +7,16 @@ Filter equals(const QString &value)
     return [value](const QString &text) { return text == value; };
 }
 
+Filter equalsAny(QStringList values)
+{
+    return [values = std::move(values)](const QString &text) { return values.isEmpty() || values.contains(text); };
+}
+
+Filter equalsOrEmpty(const QString &value)
+{
+    return [value](const QString &text) { return text.isEmpty() || text == value; };
+}
+
 Filter startsWith(const QString &prefix)
 {
     return [prefix](const QString &text) { return text.startsWith(prefix, Qt::CaseSensitive); };

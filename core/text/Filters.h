@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,6 +14,10 @@ using Filter = std::function<bool(const QString &)>;
 
 // True for exactly that text.
 Filter equals(const QString &value);
+// True for any of the values, case-sensitive; an empty list takes every text.
+Filter equalsAny(QStringList values);
+// True for the empty text and for exactly that text.
+Filter equalsOrEmpty(const QString &value);
 // True for texts that start with the prefix, case-sensitive.
 Filter startsWith(const QString &prefix);
 // True for texts in which the expression matches anywhere (not anchored).
