@@ -23,7 +23,8 @@ void CheckComboBox::attachSourceModel(QAbstractItemModel *sourceModel)
     if (model())
         disconnect(model(), nullptr, this, nullptr);
     setModel(proxy);
-    connect(this, &QComboBox::activated, this, &CheckComboBox::toggleCheckState);
+    // Attaching again must not toggle twice per click.
+    connect(this, &QComboBox::activated, this, &CheckComboBox::toggleCheckState, Qt::UniqueConnection);
     connect(proxy, &CheckComboModel::checkStateChanged, this, &CheckComboBox::announceCheckedItems);
     connect(proxy, &QAbstractItemModel::rowsInserted, this, &CheckComboBox::announceCheckedItems);
     connect(proxy, &QAbstractItemModel::rowsRemoved, this, &CheckComboBox::announceCheckedItems);

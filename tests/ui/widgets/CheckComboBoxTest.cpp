@@ -139,6 +139,15 @@ private slots:
         QCOMPARE(box.checkedTexts(), QStringList{});
     }
 
+    void secondAttachTogglesOncePerClick()
+    {
+        CheckComboBox box;
+        box.attachSourceModel(versionModel(&box, {"a"}));
+        box.attachSourceModel(versionModel(&box, {"a", "b"}));
+        emit box.activated(1);
+        QCOMPARE(box.checkedTexts(), QStringList{"b"});
+    }
+
     void sourceRowChangesAnnounceUnchangedList()
     {
         CheckComboBox box;

@@ -5,9 +5,9 @@
 #include "net/HttpMetaCache.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
+#include "tests/minecraft/mod/ModJars.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
@@ -17,17 +17,6 @@
 #include <QTextBlock>
 
 namespace {
-
-QByteArray pngOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Sizes of the images of the document in order; an image not placed yet counts as invalid.
 QList<QSize> imageSizes(QTextDocument *doc)
@@ -95,7 +84,7 @@ private slots:
         QFETCH(QString, attributes);
         QFETCH(QSize, expected);
         PageFixture fixture;
-        fixture.server.on("/image.png", TestHttpReply::ok(pngOf(400, 300)));
+        fixture.server.on("/image.png", TestHttpReply::ok(ModJars::png(400, 300)));
         ProjectDescriptionPage page;
         page.setCacheBase("PackImages");
         page.document()->setDocumentMargin(0);
@@ -140,7 +129,7 @@ private slots:
         PageFixture fixture;
         QFile secret(fixture.dir.filePath("secret.png"));
         QVERIFY(secret.open(QIODevice::WriteOnly));
-        secret.write(pngOf(40, 30));
+        secret.write(ModJars::png(40, 30));
         secret.close();
         ProjectDescriptionPage page;
         page.setHtml(QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(secret.fileName()).toString()));
@@ -152,7 +141,7 @@ private slots:
     void flushDropsLateResults()
     {
         PageFixture fixture;
-        fixture.server.on("/slow.png", TestHttpReply::ok(pngOf(400, 300)).stalled());
+        fixture.server.on("/slow.png", TestHttpReply::ok(ModJars::png(400, 300)).stalled());
         ProjectDescriptionPage page;
         page.setCacheBase("PackImages");
         page.setHtml(QStringLiteral("<img src=\"%1\">").arg(fixture.server.url("/slow.png").toString()));
@@ -172,7 +161,7 @@ private slots:
     void cacheBaseDecidesFolder()
     {
         PageFixture fixture;
-        fixture.server.on("/shared.png", TestHttpReply::ok(pngOf(20, 10)));
+        fixture.server.on("/shared.png", TestHttpReply::ok(ModJars::png(20, 10)));
         const QUrl url = fixture.server.url("/shared.png");
         for (const QString &base : {QStringLiteral("PackImages"), QStringLiteral("ModImages")}) {
             ProjectDescriptionPage page;
