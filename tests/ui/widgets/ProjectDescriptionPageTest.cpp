@@ -1,0 +1,180 @@
+#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/VariableSizedImageObject.h"
+
+#include "core/settings/INISettingsObject.h"
+#include "net/HttpMetaCache.h"
+#include "tests/common/TestHttpServer.h"
+#include "tests/common/TestServices.h"
+#include "tests/minecraft/mod/ModJars.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+// Sizes of the images of the document in order; an image not placed yet counts as invalid.
+QList<QSize> imageSizes(QTextDocument *doc)
+{
+    QList<QSize> sizes;
+    auto *handler = doc->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            sizes.append(format.hasProperty(QTextFormat::UserProperty + 1)
+                    ? handler->intrinsicSize(doc, it.fragment().position(), format).toSize()
+                    : QSize());
+        }
+    }
+    return sizes;
+}
+
+struct PageFixture {
+    QTemporaryDir dir;
+    INISettingsObject settings{dir.filePath("global.cfg")};
+    QNetworkAccessManager network;
+    HttpMetaCache cache{dir.filePath("metacache")};
+    TestServices services;
+    TestHttpServer server;
+
+    PageFixture()
+    {
+        settings.registerSettingKey("NumberOfConcurrentDownloads", 6);
+        cache.registerBase("PackImages", dir.filePath("pack-images"));
+        cache.registerBase("ModImages", dir.filePath("mod-images"));
+        cache.loadFile();
+        services.settings = &settings;
+        services.networkManager = &network;
+        services.cache = &cache;
+    }
+
+    QString cachedFile(const QString &folder, const QUrl &url) const
+    {
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
+        return dir.filePath(folder + "/images/" + digest);
+    }
+};
+
+} // namespace
+
+class ProjectDescriptionPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void imagesAreSizedAsAsked_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("width only") << "width=\"200\"" << QSize(200, 150);
+        QTest::newRow("height only") << "height=\"150\"" << QSize(200, 150);
+        QTest::newRow("both, other ratio") << "width=\"100\" height=\"100\"" << QSize(100, 100);
+        QTest::newRow("none") << "" << QSize(400, 300);
+        QTest::newRow("wider than the text") << "width=\"1000\"" << QSize(600, 450);
+    }
+
+    void imagesAreSizedAsAsked()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QSize, expected);
+        PageFixture fixture;
+        fixture.server.on("/image.png", TestHttpReply::ok(ModJars::png(400, 300)));
+        ProjectDescriptionPage page;
+        page.setCacheBase("PackImages");
+        page.document()->setDocumentMargin(0);
+        page.setHtml(QStringLiteral("<p>before</p><img src=\"%1\" %2><p>after</p>")
+                         .arg(fixture.server.url("/image.png").toString(), attributes));
+        page.setLineWrapMode(QTextEdit::FixedPixelWidth);
+        page.setLineWrapColumnOrWidth(600);
+        page.resize(700, 600);
+        page.show();
+        page.viewport()->grab();
+        QTRY_COMPARE(imageSizes(page.document()), QList<QSize>{expected});
+        QCOMPARE(fixture.server.hits("/image.png"), 1);
+        QVERIFY(QFileInfo::exists(fixture.cachedFile("pack-images", fixture.server.url("/image.png"))));
+    }
+
+    void badImagesStayEmptyAndAreNotFetchedAgain_data()
+    {
+        QTest::addColumn<TestHttpReply>("reply");
+        QTest::newRow("not found") << TestHttpReply::withStatus(404);
+        QTest::newRow("not an image") << TestHttpReply::ok("<html>no picture here</html>");
+        QTest::newRow("oversized") << TestHttpReply::ok(QByteArray(VariableSizedImageObject::maxImageBytes + 4096, 'x'));
+    }
+
+    void badImagesStayEmptyAndAreNotFetchedAgain()
+    {
+        QFETCH(TestHttpReply, reply);
+        PageFixture fixture;
+        fixture.server.on("/bad.png", reply);
+        ProjectDescriptionPage page;
+        page.setCacheBase("PackImages");
+        page.setHtml(QStringLiteral("<img src=\"%1\">").arg(fixture.server.url("/bad.png").toString()));
+        page.show();
+        page.viewport()->grab();
+        QTRY_COMPARE(imageSizes(page.document()), QList<QSize>{QSize(0, 0)});
+        page.viewport()->grab();
+        page.viewport()->grab();
+        QCOMPARE(fixture.server.hits("/bad.png"), 1);
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        PageFixture fixture;
+        QFile secret(fixture.dir.filePath("secret.png"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write(ModJars::png(40, 30));
+        secret.close();
+        ProjectDescriptionPage page;
+        page.setHtml(QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(secret.fileName()).toString()));
+        page.show();
+        page.viewport()->grab();
+        QTRY_COMPARE(imageSizes(page.document()), QList<QSize>{QSize(0, 0)});
+    }
+
+    void flushDropsLateResults()
+    {
+        PageFixture fixture;
+        fixture.server.on("/slow.png", TestHttpReply::ok(ModJars::png(400, 300)).stalled());
+        ProjectDescriptionPage page;
+        page.setCacheBase("PackImages");
+        page.setHtml(QStringLiteral("<img src=\"%1\">").arg(fixture.server.url("/slow.png").toString()));
+        page.show();
+        page.viewport()->grab();
+        QTRY_COMPARE(fixture.server.hits("/slow.png"), 1);
+
+        page.setHtml(QStringLiteral("<p>new content</p>"));
+        page.flush();
+        const QString newContent = page.document()->toHtml();
+        fixture.server.releaseStalled();
+        const QString file = fixture.cachedFile("pack-images", fixture.server.url("/slow.png"));
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QCOMPARE(page.document()->toHtml(), newContent);
+    }
+
+    void cacheBaseDecidesFolder()
+    {
+        PageFixture fixture;
+        fixture.server.on("/shared.png", TestHttpReply::ok(ModJars::png(20, 10)));
+        const QUrl url = fixture.server.url("/shared.png");
+        for (const QString &base : {QStringLiteral("PackImages"), QStringLiteral("ModImages")}) {
+            ProjectDescriptionPage page;
+            page.setCacheBase(base);
+            page.setHtml(QStringLiteral("<img src=\"%1\">").arg(url.toString()));
+            page.show();
+            page.viewport()->grab();
+            QTRY_COMPARE(imageSizes(page.document()), QList<QSize>{QSize(20, 10)});
+        }
+        QVERIFY(QFileInfo::exists(fixture.cachedFile("pack-images", url)));
+        QVERIFY(QFileInfo::exists(fixture.cachedFile("mod-images", url)));
+    }
+};
+
+QTEST_MAIN(ProjectDescriptionPageTest)
+#include "ProjectDescriptionPageTest.moc"

@@ -1,0 +1,304 @@
+#include "ui/widgets/InfoFrame.h"
+
+#include "minecraft/mod/Mod.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Longer texts are cut, with a link to the whole.
+constexpr int infoFrameTextLimit = 290;
+const QString infoFrameEllipsis = QStringLiteral("<a href=\"#mod_desc\">...</a>");
+
+bool infoFrameIsWebAddress(const QString &address)
+{
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// A link only for web addresses: anything else (a "javascript:" address, a file) shows its text.
+QString infoFrameLink(const QString &address, const QString &htmlText)
+{
+    if (!infoFrameIsWebAddress(address))
+        return htmlText;
+    return QStringLiteral("<a href=\"") + address.toHtmlEscaped() + QStringLiteral("\">") + htmlText
+        + QStringLiteral("</a>");
+}
+
+QString infoFrameLicenses(const QList<ModLicense> &licenses)
+{
+    QString text;
+    for (const ModLicense &license : licenses) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        const QString name = license.name.toHtmlEscaped();
+        if (!license.name.isEmpty() && !license.url.isEmpty())
+            text += infoFrameLink(license.url, name);
+        else if (!license.name.isEmpty())
+            text += name;
+        else if (!license.url.isEmpty())
+            text += infoFrameLink(license.url, license.url.toHtmlEscaped());
+        if (!license.description.isEmpty() && license.description != license.name)
+            text += QLatin1Char(' ') + license.description.toHtmlEscaped();
+    }
+    return text;
+}
+
+// Tool tips show where a web link leads before it is followed.
+class InfoFrameLinkTip : public QObject {
+public:
+    explicit InfoFrameLinkTip(QLabel *label) : QObject(label)
+    {
+        connect(label, &QLabel::linkHovered, this, [label](const QString &link) {
+            if (infoFrameIsWebAddress(link))
+                label->setToolTip(link);
+        });
+    }
+};
+
+} // namespace
+
+InfoFrame::InfoFrame(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("InfoFrame"));
+    resize(527, 120);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setMaximumHeight(120);
+    auto *layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setMinimumSize(0, 0);
+    m_iconLabel->setMaximumSize(64, 64);
+    m_iconLabel->setMargin(0);
+    layout->addWidget(m_iconLabel);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setWidgetResizable(true);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents_2"));
+    contents->setGeometry(0, 0, 455, 118);
+    auto *column = new QVBoxLayout(contents);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    m_scrollArea->setWidget(contents);
+    layout->addWidget(m_scrollArea);
+
+    m_nameLabel = addTextLabel(QStringLiteral("nameLabel"));
+    m_descriptionLabel = addTextLabel(QStringLiteral("descriptionLabel"));
+    m_issueTrackerLabel = addTextLabel(QStringLiteral("issueTrackerLabel"));
+    m_licenseLabel = addTextLabel(QStringLiteral("licenseLabel"));
+
+    for (QLabel *label : {m_descriptionLabel, m_nameLabel, m_licenseLabel, m_issueTrackerLabel})
+        label->hide();
+    for (QLabel *label : {m_iconLabel, m_nameLabel, m_descriptionLabel, m_issueTrackerLabel, m_licenseLabel})
+        new InfoFrameLinkTip(label);
+    updateHiddenState();
+}
+
+QLabel *InfoFrame::addTextLabel(const QString &name)
+{
+    auto *label = new QLabel(m_scrollArea->widget());
+    label->setObjectName(name);
+    label->setTextFormat(Qt::RichText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setOpenExternalLinks(true);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_scrollArea->widget()->layout()->addWidget(label);
+    return label;
+}
+
+void InfoFrame::showModInfo(const Mod &mod)
+{
+    const ModDetails &details = mod.details();
+    QString name = mod.displayName().isEmpty() ? mod.fileinfo().fileName().toHtmlEscaped()
+                                              : minecraftFormatToHtml(mod.displayName());
+    if (!mod.homepage().isEmpty())
+        name = infoFrameLink(QUrl(mod.homepage()).toString(QUrl::FullyEncoded), name);
+    if (!details.authors.isEmpty())
+        name += tr(" by ") + details.authors.join(QStringLiteral(", ")).toHtmlEscaped();
+    setTitleText(name);
+
+    setDescriptionText(details.description.isEmpty() ? QString() : minecraftFormatToHtml(details.description));
+    setPreviewImage(mod.iconPixmap(QSize(64, 64)));
+
+    const QString licenses = infoFrameLicenses(details.licenses);
+    setLicenseText(licenses.isEmpty() ? QString() : tr("License: %1").arg(licenses));
+
+    setIssueTrackerText(details.issueTracker.isEmpty() || !infoFrameIsWebAddress(details.issueTracker)
+            ? QString()
+            : tr("Report issues to: ") + infoFrameLink(details.issueTracker, details.issueTracker.toHtmlEscaped()));
+}
+
+void InfoFrame::showResourceInfo(const Resource &resource)
+{
+    QString name = minecraftFormatToHtml(resource.displayName());
+    if (!resource.homepage().isEmpty())
+        name = infoFrameLink(resource.homepage(), name);
+    setTitleText(name);
+    setPreviewImage(QPixmap());
+}
+
+void InfoFrame::resetContents()
+{
+    setTitleText({});
+    setDescriptionText({});
+    setPreviewImage({});
+    setLicenseText({});
+    setIssueTrackerText({});
+}
+
+void InfoFrame::setTitleText(const QString &text)
+{
+    m_scrollArea->horizontalScrollBar()->setValue(0);
+    m_scrollArea->verticalScrollBar()->setValue(0);
+    m_nameLabel->setVisible(!text.isEmpty());
+    m_nameLabel->setText(text);
+    updateHiddenState();
+}
+
+void InfoFrame::setIssueTrackerText(const QString &text)
+{
+    m_issueTrackerLabel->setVisible(!text.isEmpty());
+    m_issueTrackerLabel->setText(text);
+    updateHiddenState();
+}
+
+void InfoFrame::setPreviewImage(const QPixmap &image)
+{
+    m_iconLabel->setVisible(!image.isNull());
+    m_iconLabel->setPixmap(image);
+}
+
+void InfoFrame::updateHiddenState()
+{
+    const bool empty = m_descriptionLabel->isHidden() && m_nameLabel->isHidden() && m_licenseLabel->isHidden()
+        && m_issueTrackerLabel->isHidden();
+    setHidden(empty);
+}
+
+void InfoFrame::setDescriptionText(const QString &text)
+{
+    setCutText(m_descriptionLabel, text, m_description, &InfoFrame::descriptionEllipsisHandler);
+}
+
+void InfoFrame::setLicenseText(const QString &text)
+{
+    setCutText(m_licenseLabel, text, m_license, &InfoFrame::licenseEllipsisHandler);
+}
+
+// The cut is made in the document, on what is shown, so it never falls inside a tag.
+void InfoFrame::setCutText(QLabel *label, const QString &text, QString &fullText,
+    void (InfoFrame::*ellipsisHandler)(const QString &))
+{
+    if (text.isEmpty()) {
+        label->hide();
+        updateHiddenState();
+        return;
+    }
+    label->show();
+    updateHiddenState();
+    label->setToolTip(QString());
+    disconnect(label, &QLabel::linkActivated, this, nullptr);
+
+    static const QRegularExpression lineFeeds(QStringLiteral("\n+"));
+    const QString shortForm = text.trimmed().replace(lineFeeds, QStringLiteral("\n"));
+    QTextDocument document;
+    document.setHtml(shortForm);
+    if (document.characterCount() <= infoFrameTextLimit) {
+        label->setOpenExternalLinks(true);
+        label->setTextFormat(Qt::RichText);
+        label->setText(shortForm);
+        return;
+    }
+    label->setOpenExternalLinks(false);
+    label->setTextFormat(Qt::RichText);
+    fullText = text;
+    QTextCursor cursor(&document);
+    cursor.setPosition(infoFrameTextLimit);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertHtml(infoFrameEllipsis);
+    label->setText(document.toHtml());
+    connect(label, &QLabel::linkActivated, this, ellipsisHandler);
+}
+
+void InfoFrame::descriptionEllipsisHandler(const QString &)
+{
+    showFullText(m_description);
+}
+
+void InfoFrame::licenseEllipsisHandler(const QString &)
+{
+    showFullText(m_license);
+}
+
+void InfoFrame::showFullText(const QString &text)
+{
+    if (m_currentBox) {
+        m_currentBox->setText(text);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(box, &QMessageBox::finished, this, &InfoFrame::boxClosed);
+    m_currentBox = box;
+    box->show();
+}
+
+void InfoFrame::boxClosed(int)
+{
+    m_currentBox = nullptr;
+}
+
+QString InfoFrame::minecraftFormatToHtml(const QString &text)
+{
+    static const QStringList colours{"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#FFAA00",
+        "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+    static const QString codes = QStringLiteral("0123456789abcdef");
+    const QChar section(0x00A7);
+
+    QString html = QStringLiteral("<html>");
+    QStringList open;
+    const auto closeAll = [&html, &open] {
+        while (!open.isEmpty())
+            html += QStringLiteral("</%1>").arg(open.takeLast());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != section || i + 1 == text.size()) {
+            html += QString(text[i]).toHtmlEscaped();
+            continue;
+        }
+        const QChar code = text[++i];
+        const qsizetype colour = codes.indexOf(code);
+        // Bold, strike-through, underline, italic.
+        const qsizetype styleIndex = QStringLiteral("lmno").indexOf(code);
+        if (colour >= 0) {
+            html += QStringLiteral("<span style=\"color: %1;\">").arg(colours.at(colour));
+            open.append(QStringLiteral("span"));
+        } else if (styleIndex >= 0) {
+            const QString tag(QStringLiteral("bsui").at(styleIndex));
+            html += QStringLiteral("<%1>").arg(tag);
+            open.append(tag);
+        } else if (code == QLatin1Char('r')) {
+            closeAll();
+        } else {
+            html += section + QString(code).toHtmlEscaped();
+        }
+    }
+    closeAll();
+    html += QStringLiteral("</html>");
+    return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}

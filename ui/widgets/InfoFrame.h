@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+class Mod;
+class QLabel;
+class QMessageBox;
+class QScrollArea;
+class Resource;
+
+// The strip under a resource list that shows the current resource: its icon, its name as a link
+// to its page, authors, description, licences and issue tracker. Everything that comes from the
+// resource's files is escaped before it becomes rich text, and only http(s) addresses become
+// links. Long descriptions and licences are cut with a "..." link to the full text.
+class InfoFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit InfoFrame(QWidget *parent = nullptr);
+
+    void showModInfo(const Mod &mod);
+    void showResourceInfo(const Resource &resource);
+    void resetContents();
+
+    void setTitleText(const QString &text);
+    void setDescriptionText(const QString &text);
+    void setLicenseText(const QString &text);
+    void setIssueTrackerText(const QString &text);
+    void setPreviewImage(const QPixmap &image);
+    void updateHiddenState();
+
+    // The game's section-sign formatting codes as HTML; the rest of the text is escaped.
+    static QString minecraftFormatToHtml(const QString &text);
+
+public slots:
+    void descriptionEllipsisHandler(const QString &link);
+    void licenseEllipsisHandler(const QString &link);
+    void boxClosed(int result);
+
+private:
+    QLabel *addTextLabel(const QString &name);
+    void setCutText(QLabel *label, const QString &text, QString &fullText,
+        void (InfoFrame::*ellipsisHandler)(const QString &));
+    void showFullText(const QString &text);
+
+    QLabel *m_iconLabel = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QLabel *m_issueTrackerLabel = nullptr;
+    QLabel *m_licenseLabel = nullptr;
+    QString m_description;
+    QString m_license;
+    QPointer<QMessageBox> m_currentBox;
+};
