@@ -62,6 +62,7 @@ void InstanceWindow::createButtons()
     row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     m_launchButton = new QToolButton(this);
+    m_launchButton->setObjectName(QStringLiteral("launchButton"));
     m_launchButton->setText(tr("&Launch"));
     m_launchButton->setToolTip(tr("Launch the instance"));
     m_launchButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -76,6 +77,7 @@ void InstanceWindow::createButtons()
     row->addWidget(m_restartButton);
 
     m_killButton = new QPushButton(tr("&Kill"), this);
+    m_killButton->setObjectName(QStringLiteral("killButton"));
     m_killButton->setToolTip(tr("Kill the running instance"));
     m_killButton->setShortcut(QKeySequence(tr("Ctrl+K")));
     connect(m_killButton, &QPushButton::clicked, this, [this] {
@@ -87,6 +89,7 @@ void InstanceWindow::createButtons()
     updateButtons();
 
     m_closeButton = new QPushButton(tr("Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     row->addWidget(m_closeButton);
 

@@ -227,6 +227,7 @@ void MainWindow::setupNews()
 void MainWindow::setupInstanceView()
 {
     view = new InstanceView(shell);
+    view->setObjectName(QStringLiteral("instanceView"));
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *delegate = new ListViewDelegate(view);
     view->setItemDelegate(delegate);

@@ -1,0 +1,288 @@
+#include "minecraft/auth/MinecraftAccount.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/launch/LaunchFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+// An X server of our own on a display number it picks itself, gone with this object.
+class XvfbDisplay {
+public:
+    ~XvfbDisplay()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Empty on success, else why it did not start.
+    QString start()
+    {
+        if (QStringLiteral(XVFB_PROGRAM).isEmpty())
+            return QStringLiteral("Xvfb is missing; scripts/install-deps.sh installs it");
+        // "-displayfd" makes the server take the first free display and write its number.
+        m_process.start(QStringLiteral(XVFB_PROGRAM), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                       QStringLiteral("-screen"), QStringLiteral("0"),
+                                                       QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                                                       QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(10000))
+            return m_process.errorString();
+        QByteArray out;
+        while (!out.contains('\n') && m_process.waitForReadyRead(10000))
+            out += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
+        m_display = QLatin1Char(':') + QString::number(number);
+        return {};
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// The processes whose command line or working folder lies below the folder.
+QList<qint64> processesUsing(const QString &folder)
+{
+    QList<qint64> found;
+    const QByteArray needle = folder.toLocal8Bit();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString base = QStringLiteral("/proc/") + entry;
+        const QByteArray commandLine = TestFiles::read(base + QStringLiteral("/cmdline"));
+        const QString workingFolder = QFileInfo(base + QStringLiteral("/cwd")).symLinkTarget();
+        if (commandLine.contains(needle) || workingFolder.startsWith(folder))
+            found << pid;
+    }
+    return found;
+}
+
+struct RoadOutcome {
+    bool ended = false;
+    int exitCode = -1;
+    QStringList report;
+    QByteArray output;
+
+    bool passed() const { return ended && exitCode == 0 && !report.isEmpty() && report.last() == "done"; }
+    QString describe() const
+    {
+        return QStringLiteral("exit %1\nreport:\n%2\noutput:\n%3")
+            .arg(exitCode)
+            .arg(report.join('\n'), QString::fromLocal8Bit(output.right(6000)));
+    }
+};
+
+} // namespace
+
+// The built program itself under an X server of its own, steered through its windows by the
+// road driver built into it for the tests, playing the test game from the loopback server.
+class FirstGameTest : public QObject {
+    Q_OBJECT
+
+private:
+    static constexpr const char *instanceName = "First World";
+
+    // The data folder a new user starts with: no instance yet (the test adds it when the script
+    // marks "add-instance"), one offline account, the loopback server as the source of
+    // metadata, libraries and assets, and the machine's JDK.
+    static bool prepareDataFolder(LaunchFixture &fixture, const QString &data, const QVariantMap &settings)
+    {
+        QVariantMap all{
+            {"MetaURLOverride", fixture.serverUrl("/v1/")},
+            {"ResourceURLOverride", fixture.serverUrl("/objects/")},
+            {"JavaPath", LaunchFixture::javaProgram()},
+            {"AutomaticJavaSwitch", false},
+            {"AutomaticJavaDownload", false},
+            {"MinMemAlloc", 64},
+            {"MaxMemAlloc", 256},
+            {"ShowConsole", true},
+        };
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            all.insert(it.key(), it.value());
+        QByteArray config;
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            config += it.key().toUtf8() + '=' + it.value().toString().toUtf8() + '\n';
+
+        QJsonObject account = MinecraftAccount::makeOfflineAccount(QStringLiteral("RoadPlayer"))->saveToJson();
+        account.insert("active", true);
+        const QJsonObject accounts{{"formatVersion", 3}, {"accounts", QJsonArray{account}}};
+        return TestFiles::write(data + "/VeltraneClient.cfg", config) &&
+               TestFiles::write(data + "/accounts.json", QJsonDocument(accounts).toJson()) &&
+               QDir().mkpath(data + "/instances");
+    }
+
+    // Made aside and moved in whole, so the program's folder watch never sees half an instance.
+    static bool addInstance(const QString &data)
+    {
+        const QString staging = data + "/instances/.staging";
+        const QJsonObject game{{"uid", "net.minecraft"}, {"version", "1.20.1"}, {"important", true}};
+        const QJsonObject pack{{"formatVersion", 1}, {"components", QJsonArray{game}}};
+        return TestFiles::write(staging + "/instance.cfg",
+                                QByteArray("InstanceType=OneSix\nname=") + instanceName + '\n') &&
+               TestFiles::write(staging + "/zlr-pack.json", QJsonDocument(pack).toJson()) &&
+               QDir().rename(staging, data + "/instances/first");
+    }
+
+    static QString script(const QString &name)
+    {
+        return QFINDTESTDATA("data/" + name + ".road");
+    }
+
+    RoadOutcome drive(const QString &data, const QString &scriptName, const QString &shots,
+                      const QVariantMap &environment)
+    {
+        RoadOutcome outcome;
+        XvfbDisplay display;
+        if (const QString error = display.start(); !error.isEmpty()) {
+            outcome.output = error.toLocal8Bit();
+            return outcome;
+        }
+        const QString reportPath = data + "/../road-report.txt";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_DATA_HOME", data + "/../home/data");
+        env.insert("XDG_CONFIG_HOME", data + "/../home/config");
+        env.insert("XDG_CACHE_HOME", data + "/../home/cache");
+        env.insert("VELTRANE_ROAD_SCRIPT", script(scriptName));
+        env.insert("VELTRANE_ROAD_REPORT", reportPath);
+        env.insert("VELTRANE_ROAD_SHOTS", shots);
+        env.remove("VELTRANECLIENT_DATA_DIR");
+        env.remove("JAVA_HOME");
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            env.insert(it.key(), it.value().toString());
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy finished(&program, &QProcess::finished);
+        // The test's part of the road: what the script marks, the test does.
+        bool instanceAdded = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (!instanceAdded && TestFiles::read(reportPath).contains("ok mark add-instance")) {
+                instanceAdded = true;
+                if (!addInstance(data))
+                    qWarning() << "cannot add the instance";
+            }
+        });
+        watch.start(50);
+        program.start(QStringLiteral(VELTRANE_PROGRAM), {QStringLiteral("-d"), data});
+        outcome.ended = finished.wait(55000);
+        if (!outcome.ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        outcome.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
+        outcome.output = program.readAll();
+        outcome.report = QString::fromUtf8(TestFiles::read(reportPath)).split('\n', Qt::SkipEmptyParts);
+        return outcome;
+    }
+
+    // Nothing the run started is left: no game, no Java check. Whatever is left is ended here,
+    // so one failed run does not hold the next one's files.
+    static QList<qint64> leftOver(const QString &data)
+    {
+        QList<qint64> left;
+        if (!QTest::qWaitFor([&] { return processesUsing(data).isEmpty(); }, 5000)) {
+            left = processesUsing(data);
+            for (const qint64 pid : left)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        return left;
+    }
+
+    static QString shotsFolder(const QString &pass)
+    {
+        return QStringLiteral(ROAD_SHOTS_DIR "/") + QString(pass).replace(QRegularExpression("[^a-z0-9]+"), "-");
+    }
+
+private slots:
+    void firstGame_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QVariantMap>("environment");
+        const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1500}};
+        QTest::newRow("light") << QVariantMap() << played;
+        QVariantMap bigFont = played;
+        bigFont.insert("QT_FONT_DPI", 144);
+        QTest::newRow("dark theme, big font") << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
+    }
+
+    // Empty grid, the instance appearing, Launch, the console with the game's lines, the game's
+    // end, the play time, and the program ending with nothing left running.
+    void firstGame()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QVariantMap, environment);
+        LaunchFixture fixture;
+        QVERIFY2(fixture.error().isEmpty(), qPrintable(fixture.error()));
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString data = dir.filePath("data");
+        QVERIFY(prepareDataFolder(fixture, data, settings));
+
+        const RoadOutcome outcome =
+            drive(data, "first-game", shotsFolder(QTest::currentDataTag()), environment);
+        const QList<qint64> left = leftOver(data);
+        QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
+        QVERIFY2(left.isEmpty(), "processes were left running");
+        QVERIFY(fixture.server().hits("/maven/com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar") > 0);
+    }
+
+    void failureShownInWindow_data()
+    {
+        QTest::addColumn<QString>("scriptName");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QVariantMap>("environment");
+        QTest::newRow("no java") << "no-java" << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}} << QVariantMap();
+        QTest::newRow("missing library offline") << "missing-library" << QVariantMap() << QVariantMap();
+        QTest::newRow("game crash") << "game-crash" << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
+    }
+
+    // Each failure is told in the window, and the instance can be launched again.
+    void failureShownInWindow()
+    {
+        QFETCH(QString, scriptName);
+        QFETCH(QVariantMap, settings);
+        QFETCH(QVariantMap, environment);
+        LaunchFixture fixture;
+        QVERIFY2(fixture.error().isEmpty(), qPrintable(fixture.error()));
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const QString data = dir.filePath("data");
+        QVERIFY(prepareDataFolder(fixture, data, settings));
+        QVERIFY(addInstance(data));
+
+        const RoadOutcome outcome = drive(data, scriptName, shotsFolder(scriptName), environment);
+        const QList<qint64> left = leftOver(data);
+        QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
+        QVERIFY2(left.isEmpty(), "processes were left running");
+    }
+};
+
+QTEST_GUILESS_MAIN(FirstGameTest)
+#include "FirstGameTest.moc"

@@ -1,0 +1,439 @@
+#include "tests/road/RoadDriver.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+// Long enough for a launch on a loaded machine, short enough that a stuck road ends well
+// inside the test's own time.
+constexpr int roadStepTimeoutMs = 25000;
+constexpr int roadTickMs = 20;
+
+QString roadPlainText(QString text)
+{
+    // "&Launch" is shown as "Launch".
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+void roadStart()
+{
+    // The program also makes a short-lived QCoreApplication to read its command line; only the
+    // widget application's event loop runs this.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            RoadDriver::startFromEnvironment();
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(roadStart)
+
+RoadDriver::RoadDriver(const QString &scriptPath, const QString &reportPath, const QString &shotsPath,
+                       QObject *parent)
+    : QObject(parent), m_report(reportPath), m_shots(shotsPath)
+{
+    m_report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered);
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        fail(QStringLiteral("cannot read the script %1: %2").arg(scriptPath, script.errorString()));
+        return;
+    }
+    for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
+        const QString step = line.trimmed();
+        if (!step.isEmpty() && !step.startsWith(QLatin1Char('#')))
+            m_steps << step;
+    }
+    m_deadline.setRemainingTime(roadStepTimeoutMs);
+    connect(&m_timer, &QTimer::timeout, this, &RoadDriver::tick);
+    m_timer.start(roadTickMs);
+}
+
+void RoadDriver::startFromEnvironment()
+{
+    const QString script = qEnvironmentVariable("VELTRANE_ROAD_SCRIPT");
+    if (script.isEmpty())
+        return;
+    new RoadDriver(script, qEnvironmentVariable("VELTRANE_ROAD_REPORT"), qEnvironmentVariable("VELTRANE_ROAD_SHOTS"),
+                   QCoreApplication::instance());
+}
+
+void RoadDriver::tick()
+{
+    if (m_finished)
+        return;
+    if (m_steps.isEmpty()) {
+        fail(QStringLiteral("the script has no steps"));
+        return;
+    }
+    const QString step = m_steps.at(m_next);
+    const QString command = step.section(QLatin1Char(' '), 0, 0);
+    const QString name = step.section(QLatin1Char(' '), 1, 1);
+    const QString argument = step.section(QLatin1Char(' '), 2);
+    // Advanced before the step runs: a click that opens a modal dialog returns only when the
+    // dialog closes, and the steps that answer the dialog run from this timer meanwhile.
+    const int index = m_next;
+    const bool done = runStep(command, name, argument);
+    if (!m_failure.isEmpty())
+        return;
+    if (done) {
+        if (m_next == index)
+            ++m_next;
+        report(QStringLiteral("ok ") + step);
+        m_deadline.setRemainingTime(roadStepTimeoutMs);
+        // Said at once: the last step may well end the program.
+        if (m_next >= m_steps.size()) {
+            m_finished = true;
+            m_timer.stop();
+            report(QStringLiteral("done"));
+        }
+        return;
+    }
+    if (m_deadline.hasExpired())
+        fail(QStringLiteral("timed out; the text there: ") + textFor(name).left(2000));
+}
+
+bool RoadDriver::runStep(const QString &command, const QString &name, const QString &argument)
+{
+    if (command == QLatin1String("wait"))
+        return findWidget(name) != nullptr;
+    if (command == QLatin1String("gone"))
+        return findWidget(name) == nullptr;
+    if (command == QLatin1String("disabled")) {
+        const QWidget *widget = findWidget(name);
+        return widget && !widget->isEnabled();
+    }
+    if (command == QLatin1String("text"))
+        return textFor(name).contains(argument);
+    if (command == QLatin1String("lacks")) {
+        if (textFor(name).contains(argument))
+            fail(QStringLiteral("the text is there"));
+        return true;
+    }
+    if (command == QLatin1String("rows")) {
+        const auto *view = qobject_cast<QAbstractItemView *>(findWidget(name));
+        return view && view->model() && view->model()->rowCount() == argument.toInt();
+    }
+    if (command == QLatin1String("painted")) {
+        QWidget *widget = findWidget(name);
+        return widget && painted(widget);
+    }
+    if (command == QLatin1String("colours"))
+        return coloured(name, argument);
+    if (command == QLatin1String("click"))
+        return click(name);
+    if (command == QLatin1String("choose"))
+        return choose(name, argument);
+    if (command == QLatin1String("type")) {
+        auto *edit = qobject_cast<QLineEdit *>(findWidget(name));
+        if (!edit)
+            return false;
+        const QPointer<QLineEdit> target(edit);
+        QTimer::singleShot(0, this, [target, argument] {
+            if (!target)
+                return;
+            target->setFocus();
+            target->selectAll();
+            QTest::keyClick(target, Qt::Key_Delete);
+            QTest::keyClicks(target, argument);
+        });
+        return true;
+    }
+    if (command == QLatin1String("mark"))
+        return true;
+    if (command == QLatin1String("pick"))
+        return pick(name, argument);
+    if (command == QLatin1String("fits"))
+        return fits(name);
+    if (command == QLatin1String("shot"))
+        return shoot(name, argument);
+    if (command == QLatin1String("close")) {
+        QWidget *widget = findWidget(name);
+        if (!widget)
+            return false;
+        const QPointer<QWidget> window(widget->window());
+        QTimer::singleShot(0, this, [window] {
+            if (window)
+                window->close();
+        });
+        return true;
+    }
+    fail(QStringLiteral("unknown step"));
+    return false;
+}
+
+void RoadDriver::report(const QString &line)
+{
+    if (m_report.isOpen())
+        m_report.write(line.toUtf8() + '\n');
+    qInfo().noquote() << "road:" << line;
+}
+
+void RoadDriver::fail(const QString &why)
+{
+    m_failure = why;
+    m_finished = true;
+    m_timer.stop();
+    const QString step = m_next < m_steps.size() ? m_steps.at(m_next) : QString();
+    QStringList windows;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            windows << window->objectName() + QStringLiteral(" \"") + window->windowTitle() + QLatin1Char('"');
+    report(QStringLiteral("FAIL %1: %2 (windows: %3)").arg(step, why, windows.join(QStringLiteral(", "))));
+    // Every event loop ends, a modal dialog's too.
+    QCoreApplication::exit(97);
+}
+
+QList<QWidget *> RoadDriver::visibleWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        widgets << window;
+        for (QWidget *child : window->findChildren<QWidget *>())
+            if (child->isVisible())
+                widgets << child;
+    }
+    return widgets;
+}
+
+QWidget *RoadDriver::findWidget(const QString &name) const
+{
+    // "name=Text" tells apart widgets sharing a name by what they show.
+    const QString objectName = name.section(QLatin1Char('='), 0, 0);
+    const QString shown = name.section(QLatin1Char('='), 1);
+    for (QWidget *widget : visibleWidgets()) {
+        if (widget->objectName() != objectName)
+            continue;
+        if (shown.isEmpty() || textOf(widget) == shown)
+            return widget;
+    }
+    if (QAction *action = findAction(name)) {
+        for (QObject *object : action->associatedObjects()) {
+            auto *widget = qobject_cast<QWidget *>(object);
+            if (widget && widget->isVisible() && !qobject_cast<QMenu *>(widget))
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+QAction *RoadDriver::findAction(const QString &name) const
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *action = window->findChild<QAction *>(name))
+            return action;
+    return nullptr;
+}
+
+QStringList RoadDriver::modelTexts(const QAbstractItemView *view)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        texts << index.data().toString();
+        for (int child = 0; child < model->rowCount(index); ++child)
+            texts << model->index(child, 0, index).data().toString();
+    }
+    return texts;
+}
+
+QString RoadDriver::textOf(const QWidget *widget)
+{
+    QStringList parts;
+    if (widget->isWindow())
+        parts << widget->windowTitle();
+    if (const auto *box = qobject_cast<const QMessageBox *>(widget))
+        parts << box->text() << box->informativeText();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        parts << label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        parts << roadPlainText(button->text());
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        parts << edit->text();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+        parts << text->toPlainText();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        parts << text->toPlainText();
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+        parts << modelTexts(view);
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString RoadDriver::textFor(const QString &name) const
+{
+    if (name != QLatin1String("*")) {
+        const QWidget *widget = findWidget(name);
+        return widget ? textOf(widget) : QString();
+    }
+    QStringList texts;
+    for (const QWidget *widget : visibleWidgets())
+        texts << textOf(widget);
+    texts.removeAll(QString());
+    return texts.join(QLatin1Char('\n'));
+}
+
+bool RoadDriver::click(const QString &name)
+{
+    QWidget *widget = findWidget(name);
+    if (!widget) {
+        // An action shown by no visible widget is reached through its menu; a user does the
+        // same through the menu bar.
+        QAction *action = findAction(name);
+        if (!action || !action->isEnabled())
+            return false;
+        QTimer::singleShot(0, action, &QAction::trigger);
+        return true;
+    }
+    if (!widget->isEnabled())
+        return false;
+    const QPointer<QWidget> target(widget);
+    QTimer::singleShot(0, this, [target] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    });
+    return true;
+}
+
+bool RoadDriver::choose(const QString &name, const QString &entry)
+{
+    QWidget *widget = findWidget(name);
+    QMenu *menu = nullptr;
+    if (auto *button = qobject_cast<QToolButton *>(widget))
+        menu = button->menu();
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        menu = button->menu();
+    if (!menu || !widget->isEnabled())
+        return false;
+    // The menu may be filled as it is about to show.
+    emit menu->aboutToShow();
+    for (QAction *action : menu->actions()) {
+        if (roadPlainText(action->text()) == entry && action->isEnabled()) {
+            QTimer::singleShot(0, action, &QAction::trigger);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RoadDriver::pick(const QString &name, const QString &text)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(findWidget(name));
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList found =
+        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                             Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    const QRect rect = view->visualRect(found.first());
+    if (!rect.isValid())
+        return false;
+    const QPointer<QAbstractItemView> target(view);
+    QTimer::singleShot(0, this, [target, point = rect.center()] {
+        if (target)
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, point);
+    });
+    return true;
+}
+
+bool RoadDriver::coloured(const QString &name, const QString &argument)
+{
+    const auto *edit = qobject_cast<QPlainTextEdit *>(findWidget(name));
+    if (!edit)
+        return false;
+    QSet<QRgb> colours;
+    const QStringList parts = argument.split(QLatin1Char('|'));
+    for (const QString &part : parts) {
+        const QString words = part.trimmed();
+        QTextBlock block = edit->document()->firstBlock();
+        while (block.isValid() && !block.text().contains(words))
+            block = block.next();
+        if (!block.isValid())
+            return false;
+        const QTextBlock::iterator fragment = block.begin();
+        const QTextCharFormat format = fragment.atEnd() ? block.charFormat() : fragment.fragment().charFormat();
+        colours.insert(format.foreground().color().rgba());
+    }
+    if (colours.size() != parts.size())
+        fail(QStringLiteral("%1 colours for %2 kinds of line").arg(colours.size()).arg(parts.size()));
+    return true;
+}
+
+bool RoadDriver::fits(const QString &name)
+{
+    QWidget *widget = findWidget(name);
+    if (!widget)
+        return false;
+    QStringList cut;
+    for (QWidget *child : widget->window()->findChildren<QWidget *>()) {
+        if (!child->isVisible())
+            continue;
+        QString text;
+        if (const auto *button = qobject_cast<QAbstractButton *>(child))
+            text = roadPlainText(button->text());
+        else if (const auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap())
+            text = label->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        const QSize hint = child->minimumSizeHint();
+        if (hint.isValid() && (child->width() < hint.width() || child->height() < hint.height()))
+            cut << QStringLiteral("%1 %2 \"%3\" %4x%5 < %6x%7")
+                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), text)
+                       .arg(child->width())
+                       .arg(child->height())
+                       .arg(hint.width())
+                       .arg(hint.height());
+    }
+    if (!cut.isEmpty())
+        fail(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));
+    return true;
+}
+
+bool RoadDriver::shoot(const QString &name, const QString &file)
+{
+    QWidget *widget = findWidget(name);
+    if (!widget)
+        return false;
+    const QString path = QDir(m_shots).filePath(file + QStringLiteral(".png"));
+    if (!QDir().mkpath(m_shots) || !widget->window()->grab().save(path))
+        fail(QStringLiteral("cannot save %1").arg(path));
+    return true;
+}
+
+bool RoadDriver::painted(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRect middle(image.width() / 3, image.height() / 3, image.width() / 3, image.height() / 3);
+    if (middle.isEmpty())
+        return false;
+    const QRgb first = image.pixel(middle.topLeft());
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class QAbstractItemView;
+class QAction;
+class QWidget;
+
+// Steers the running program the way a user does, for the road test. Built into the program only
+// when the tests are built, and active only when VELTRANE_ROAD_SCRIPT names a step script.
+//
+// One step a line; "#" starts a comment. A name is a widget's object name (an action's name
+// clicks the tool button showing it), "name=Text" the one of several so named that shows Text,
+// "*" any visible widget. Steps that look wait for what they
+// look for until the step's time runs out:
+//   wait <name>                 a visible widget of that name
+//   gone <name>                 no visible widget of that name
+//   disabled <name>             a visible widget of that name that cannot be used
+//   text <name> <words>         the widget's text holds the words
+//   lacks <name> <words>        the widget's text does not hold the words (checked at once)
+//   rows <view> <count>         the view's model has that many rows
+//   painted <name>              the middle of the widget shows more than one colour
+//   colours <name> <a> | <b>..  the log lines holding each part are shown in different colours
+//   click <name>                a left click in the middle of the widget
+//   choose <button> <entry>     the entry of the button's menu, by its text without "&"
+//   type <name> <text>          the field's text replaced by typing
+//   pick <view> <text>          a click on the view's row showing that text
+//   fits <name>                 no button or label in the widget's window is smaller than its text
+//   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
+//   close <name>                the widget's window closed
+//   mark <word>                 only reported, for the test to act on (make a file, say)
+// Each step is reported to VELTRANE_ROAD_REPORT as "ok <step>"; the first that fails as
+// "FAIL <step>: <why>", after which the program is asked to quit. "done" ends a passed script.
+class RoadDriver : public QObject {
+    Q_OBJECT
+
+public:
+    RoadDriver(const QString &scriptPath, const QString &reportPath, const QString &shotsPath, QObject *parent);
+
+    // Starts the driver the environment asks for, once the event loop runs.
+    static void startFromEnvironment();
+
+private:
+    // Tries the current step; a step that is not there yet is tried on the next tick.
+    void tick();
+    // True when the step is done; false while it waits; a failure is set in m_failure.
+    bool runStep(const QString &command, const QString &name, const QString &argument);
+    void report(const QString &line);
+    void fail(const QString &why);
+
+    QWidget *findWidget(const QString &name) const;
+    QAction *findAction(const QString &name) const;
+    QList<QWidget *> visibleWidgets() const;
+    static QString textOf(const QWidget *widget);
+    // Every visible widget's text when the name is "*".
+    QString textFor(const QString &name) const;
+    static QStringList modelTexts(const QAbstractItemView *view);
+
+    bool click(const QString &name);
+    bool choose(const QString &name, const QString &entry);
+    bool pick(const QString &name, const QString &text);
+    bool coloured(const QString &name, const QString &argument);
+    bool fits(const QString &name);
+    bool shoot(const QString &name, const QString &file);
+    static bool painted(QWidget *widget);
+
+    QStringList m_steps;
+    int m_next = 0;
+    QDeadlineTimer m_deadline;
+    QTimer m_timer;
+    QFile m_report;
+    QString m_shots;
+    QString m_failure;
+    bool m_finished = false;
+};
