@@ -228,7 +228,9 @@ private slots:
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1500}};
         QTest::newRow("light") << QVariantMap() << played;
         QVariantMap bigFont = played;
+        // Fonts half as big again, with everything else at its size.
         bigFont.insert("QT_FONT_DPI", 144);
+        bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
         QTest::newRow("dark theme, big font") << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
     }
 

@@ -393,20 +393,25 @@ bool RoadDriver::fits(const QString &name)
         if (!child->isVisible())
             continue;
         QString text;
-        if (const auto *button = qobject_cast<QAbstractButton *>(child))
+        QSize needed;
+        if (const auto *button = qobject_cast<QAbstractButton *>(child)) {
+            // A button's own minimum also holds the style's preferred width, which a button
+            // showing one glyph rightly ignores; its text is what must fit.
             text = roadPlainText(button->text());
-        else if (const auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap())
+            needed = QSize(button->fontMetrics().horizontalAdvance(text), button->fontMetrics().height());
+        } else if (const auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap()) {
             text = label->text();
-        if (text.trimmed().isEmpty())
+            needed = label->minimumSizeHint();
+        }
+        if (text.trimmed().isEmpty() || !needed.isValid())
             continue;
-        const QSize hint = child->minimumSizeHint();
-        if (hint.isValid() && (child->width() < hint.width() || child->height() < hint.height()))
+        if (child->width() < needed.width() || child->height() < needed.height())
             cut << QStringLiteral("%1 %2 \"%3\" %4x%5 < %6x%7")
                        .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), text)
                        .arg(child->width())
                        .arg(child->height())
-                       .arg(hint.width())
-                       .arg(hint.height());
+                       .arg(needed.width())
+                       .arg(needed.height());
     }
     if (!cut.isEmpty())
         fail(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));

@@ -78,7 +78,9 @@ QFrame *VeltraneShellWidget::buildSidebar()
 {
     auto *sidebar = new QFrame(this);
     sidebar->setObjectName(QStringLiteral("veltraneSidebar"));
-    sidebar->setFixedWidth(216);
+    // At least the design's width, wider where the fonts need it: the brand must not be cut off.
+    sidebar->setMinimumWidth(216);
+    sidebar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(sidebar);
     layout->setContentsMargins(18, 22, 18, 18);
     layout->setSpacing(7);

@@ -3,6 +3,7 @@
 #include "ui/pages/PageContainer.h"
 #include "tests/ui/pages/FakePage.h"
 #include "ui/shell/VeltraneToggle.h"
+#include "ui/themes/VeltraneTheme.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -711,6 +712,28 @@ private slots:
             QCOMPARE(shell.embeddedBodyLayout->count(), 1);
             QCOMPARE(shell.currentPage(), int(VeltraneShellWidget::Servers));
         }
+    }
+
+    // The product's style sheet sets the sidebar's fonts in pixels, and fonts differ from
+    // system to system: the sidebar takes the room its brand and buttons need.
+    void sidebarTextIsWhole()
+    {
+        const QString styleSheet = VeltraneTheme().styleSheet();
+        QVERIFY(!styleSheet.isEmpty());
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(styleSheet);
+        shell.resize(1200, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto *sidebar = shell.findChild<QFrame *>(QStringLiteral("veltraneSidebar"));
+        QVERIFY(sidebar);
+        QStringList cut;
+        for (QWidget *widget : sidebar->findChildren<QWidget *>()) {
+            const bool hasText = qobject_cast<QLabel *>(widget) || qobject_cast<QPushButton *>(widget);
+            if (hasText && widget->isVisible() && widget->width() < widget->minimumSizeHint().width())
+                cut << widget->objectName();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     void entranceFades()
