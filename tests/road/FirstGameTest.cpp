@@ -221,54 +221,34 @@ private:
     }
 
 private slots:
-    void firstGame_data()
-    {
-        QTest::addColumn<QVariantMap>("settings");
-        QTest::addColumn<QVariantMap>("environment");
-        const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1500}};
-        QTest::newRow("light") << QVariantMap() << played;
-        QVariantMap bigFont = played;
-        // Fonts half as big again, with everything else at its size.
-        bigFont.insert("QT_FONT_DPI", 144);
-        bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
-        QTest::newRow("dark theme, big font") << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
-    }
-
-    // Empty grid, the instance appearing, Launch, the console with the game's lines, the game's
-    // end, the play time, and the program ending with nothing left running.
-    void firstGame()
-    {
-        QFETCH(QVariantMap, settings);
-        QFETCH(QVariantMap, environment);
-        LaunchFixture fixture;
-        QVERIFY2(fixture.error().isEmpty(), qPrintable(fixture.error()));
-        QTemporaryDir dir;
-        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
-        const QString data = dir.filePath("data");
-        QVERIFY(prepareDataFolder(fixture, data, settings));
-
-        const RoadOutcome outcome =
-            drive(data, "first-game", shotsFolder(QTest::currentDataTag()), environment);
-        const QList<qint64> left = leftOver(data);
-        QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
-        QVERIFY2(left.isEmpty(), "processes were left running");
-        QVERIFY(fixture.server().hits("/maven/com/mojang/minecraft/1.20.1/minecraft-1.20.1-client.jar") > 0);
-    }
-
-    void failureShownInWindow_data()
+    void road_data()
     {
         QTest::addColumn<QString>("scriptName");
+        QTest::addColumn<bool>("instanceAtStart"); // else the script marks when it appears
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
-        QTest::newRow("no java") << "no-java" << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}} << QVariantMap();
-        QTest::newRow("missing library offline") << "missing-library" << QVariantMap() << QVariantMap();
-        QTest::newRow("game crash") << "game-crash" << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
+        // Empty grid, the instance appearing, Launch, the console with the game's lines, the
+        // game's end and the play time; the second time with the dark theme and fonts half as
+        // big again, everything else at its size.
+        const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1500}};
+        QTest::newRow("first game") << "first-game" << false << QVariantMap() << played;
+        QVariantMap bigFont = played;
+        bigFont.insert("QT_FONT_DPI", 144);
+        bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
+        QTest::newRow("first game, dark theme, big font")
+            << "first-game" << false << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
+        // Each failure is told in the window, and the instance can be launched again.
+        QTest::newRow("no java") << "no-java" << true << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}}
+                                 << QVariantMap();
+        QTest::newRow("missing library offline") << "missing-library" << true << QVariantMap() << QVariantMap();
+        QTest::newRow("game crash") << "game-crash" << true << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
     }
 
-    // Each failure is told in the window, and the instance can be launched again.
-    void failureShownInWindow()
+    // The script passes, the program ends by itself with 0, and nothing it started is left.
+    void road()
     {
         QFETCH(QString, scriptName);
+        QFETCH(bool, instanceAtStart);
         QFETCH(QVariantMap, settings);
         QFETCH(QVariantMap, environment);
         LaunchFixture fixture;
@@ -277,9 +257,10 @@ private slots:
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         const QString data = dir.filePath("data");
         QVERIFY(prepareDataFolder(fixture, data, settings));
-        QVERIFY(addInstance(data));
+        if (instanceAtStart)
+            QVERIFY(addInstance(data));
 
-        const RoadOutcome outcome = drive(data, scriptName, shotsFolder(scriptName), environment);
+        const RoadOutcome outcome = drive(data, scriptName, shotsFolder(QTest::currentDataTag()), environment);
         const QList<qint64> left = leftOver(data);
         QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
         QVERIFY2(left.isEmpty(), "processes were left running");

@@ -89,15 +89,11 @@ void RoadDriver::tick()
     const QString command = step.section(QLatin1Char(' '), 0, 0);
     const QString name = step.section(QLatin1Char(' '), 1, 1);
     const QString argument = step.section(QLatin1Char(' '), 2);
-    // Advanced before the step runs: a click that opens a modal dialog returns only when the
-    // dialog closes, and the steps that answer the dialog run from this timer meanwhile.
-    const int index = m_next;
     const bool done = runStep(command, name, argument);
     if (!m_failure.isEmpty())
         return;
     if (done) {
-        if (m_next == index)
-            ++m_next;
+        ++m_next;
         report(QStringLiteral("ok ") + step);
         m_deadline.setRemainingTime(roadStepTimeoutMs);
         // Said at once: the last step may well end the program.
@@ -147,12 +143,9 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         auto *edit = qobject_cast<QLineEdit *>(findWidget(name));
         if (!edit)
             return false;
-        const QPointer<QLineEdit> target(edit);
-        QTimer::singleShot(0, this, [target, argument] {
-            if (!target)
-                return;
+        later(edit, [argument](QWidget *target) {
             target->setFocus();
-            target->selectAll();
+            static_cast<QLineEdit *>(target)->selectAll();
             QTest::keyClick(target, Qt::Key_Delete);
             QTest::keyClicks(target, argument);
         });
@@ -170,15 +163,19 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         QWidget *widget = findWidget(name);
         if (!widget)
             return false;
-        const QPointer<QWidget> window(widget->window());
-        QTimer::singleShot(0, this, [window] {
-            if (window)
-                window->close();
-        });
+        later(widget->window(), [](QWidget *window) { window->close(); });
         return true;
     }
     fail(QStringLiteral("unknown step"));
     return false;
+}
+
+void RoadDriver::later(QWidget *widget, const std::function<void(QWidget *)> &action)
+{
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(widget), action] {
+        if (target)
+            action(target);
+    });
 }
 
 void RoadDriver::report(const QString &line)
@@ -310,11 +307,7 @@ bool RoadDriver::click(const QString &name)
     }
     if (!widget->isEnabled())
         return false;
-    const QPointer<QWidget> target(widget);
-    QTimer::singleShot(0, this, [target] {
-        if (target)
-            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
-    });
+    later(widget, [](QWidget *target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); });
     return true;
 }
 
@@ -352,11 +345,8 @@ bool RoadDriver::pick(const QString &name, const QString &text)
     const QRect rect = view->visualRect(found.first());
     if (!rect.isValid())
         return false;
-    const QPointer<QAbstractItemView> target(view);
-    QTimer::singleShot(0, this, [target, point = rect.center()] {
-        if (target)
-            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, point);
-    });
+    later(view->viewport(),
+          [point = rect.center()](QWidget *viewport) { QTest::mouseClick(viewport, Qt::LeftButton, {}, point); });
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QAbstractItemView;
 class QAction;
 class QWidget;
@@ -50,6 +52,9 @@ private:
     void tick();
     // True when the step is done; false while it waits; a failure is set in m_failure.
     bool runStep(const QString &command, const QString &name, const QString &argument);
+    // Acts on the widget from the event loop, when it still exists: an action that opens a
+    // modal dialog returns only when the dialog closes, and the steps answering it run meanwhile.
+    void later(QWidget *widget, const std::function<void(QWidget *)> &action);
     void report(const QString &line);
     void fail(const QString &why);
 
