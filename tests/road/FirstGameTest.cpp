@@ -15,7 +15,15 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 namespace {
+
+// A child that ends with the test, even when the test itself is killed at its time limit.
+void roadTiedToTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // An X server of our own on a display number it picks itself, gone with this object.
 class XvfbDisplay {
@@ -37,6 +45,7 @@ public:
         if (QStringLiteral(XVFB_PROGRAM).isEmpty())
             return QStringLiteral("Xvfb is missing; scripts/install-deps.sh installs it");
         // "-displayfd" makes the server take the first free display and write its number.
+        roadTiedToTest(m_process);
         m_process.start(QStringLiteral(XVFB_PROGRAM), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                        QStringLiteral("-screen"), QStringLiteral("0"),
                                                        QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
@@ -176,6 +185,7 @@ private:
             env.insert(it.key(), it.value().toString());
 
         QProcess program;
+        roadTiedToTest(program);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&program, &QProcess::finished);
