@@ -127,6 +127,8 @@ private:
             {"AutomaticJavaDownload", false},
             {"MinMemAlloc", 64},
             {"MaxMemAlloc", 256},
+            // The console opens with each launch, as a user may set it in the settings, so the
+            // road sees the game's first lines.
             {"ShowConsole", true},
         };
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
