@@ -105,5 +105,4 @@ private:
     QLabel *m_labelMaxMemNotice = nullptr;
     QGroupBox *m_javaArgumentsGroupBox = nullptr;
     QPlainTextEdit *m_jvmArgsTextBox = nullptr;
-    QList<QLabel *> m_optionLabels; // "(-Xms)", "(-Xmx)", "(-XX:PermSize)"
 };
