@@ -3,6 +3,7 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "net/HttpMetaCache.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/mod/ModJars.h"
@@ -152,9 +153,12 @@ private slots:
         page.setHtml(QStringLiteral("<p>new content</p>"));
         page.flush();
         const QString newContent = page.document()->toHtml();
+        LogCapture log;
         fixture.server.releaseStalled();
-        const QString file = fixture.cachedFile("pack-images", fixture.server.url("/slow.png"));
-        QTRY_VERIFY(QFileInfo::exists(file));
+        // The download's end is logged before its result is weighed: from then on a late image
+        // would already be in the document. The file alone appears before that.
+        QTRY_VERIFY(log.messages().join('\n').contains("Loaded resource at:"));
+        QVERIFY(QFileInfo::exists(fixture.cachedFile("pack-images", fixture.server.url("/slow.png"))));
         QCOMPARE(page.document()->toHtml(), newContent);
     }
 
