@@ -11,16 +11,21 @@ namespace PackImage {
 QPixmap lookup(const QPixmapCache::Key &key, bool &cached, QSize size, Qt::AspectRatioMode mode,
                const std::function<void()> &reload)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QPixmap image;
-        if (ResourceImageCache::findPixmap(key, image))
-            return size.isNull() ? image : image.scaled(size, mode, Qt::SmoothTransformation);
-        if (!cached || attempt > 0)
-            break;
-        ResourceImageCache::markCacheMissByEviction();
-        reload();
-    }
-    // The reload found no usable image (the file went or its image was spoiled since).
+    const auto found = [&key, size, mode](QPixmap &image) {
+        if (!ResourceImageCache::findPixmap(key, image))
+            return false;
+        if (!size.isNull())
+            image = image.scaled(size, mode, Qt::SmoothTransformation);
+        return true;
+    };
+    QPixmap image;
+    if (found(image) || !cached)
+        return image;
+    ResourceImageCache::markCacheMissByEviction();
+    reload();
+    if (found(image))
+        return image;
+    // The reload found no usable image: the file went, or its image was spoiled since.
     cached = false;
     return {};
 }
