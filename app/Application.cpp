@@ -34,6 +34,7 @@
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "minecraft/launch/LaunchController.h"
+#include "minecraft/mod/LocalResourceUtils.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "net/HttpMetaCache.h"
@@ -960,6 +961,7 @@ MainWindow *Application::openMainWindow()
     services.host = this;
     services.dialogs = m_mainWindowDialogs.get();
     services.newsFeedUrl = BuildInfo::current().newsFeedUrl;
+    services.classifyFile = &LocalResourceUtils::classifyFile;
     m_mainWindow = new MainWindow(services);
     const QByteArray state =
         QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowState")).toString().toLatin1());

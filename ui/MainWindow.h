@@ -54,7 +54,7 @@ struct MainWindowServices {
     // The CurseForge web service links are looked up at; empty: its public address.
     QString flameApiBaseUrl;
     // What a local file is; null: every file counts as unidentified and is offered as a pack.
-    std::function<LocalResourceUtils::ResourceKind(const QFileInfo &file)> classifyFile;
+    std::function<LocalResourceType(const QFileInfo &file)> classifyFile;
 };
 
 // The launcher's one top-level window: frameless, filled by the dashboard, which hosts the

@@ -72,6 +72,6 @@ public:
     // The copy dialog, filled with the proposal; nothing when it was cancelled.
     virtual std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) = 0;
     // The instance of the list a resource file goes into: its id, empty when the user declined.
-    virtual QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceUtils::ResourceKind kind,
+    virtual QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
                                        const InstanceList &instances) = 0;
 };

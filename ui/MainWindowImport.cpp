@@ -278,9 +278,9 @@ void MainWindow::importLocalFile(ImportItem &item)
         qDebug() << "Ignoring invalid path" << path;
         return;
     }
-    using LocalResourceUtils::ResourceKind;
-    const ResourceKind kind = m_services.classifyFile ? m_services.classifyFile(file) : ResourceKind::Unidentified;
-    if (!LocalResourceUtils::importableKinds.contains(kind)) {
+    const LocalResourceType kind =
+        m_services.classifyFile ? m_services.classifyFile(file) : LocalResourceType::Unidentified;
+    if (!importableResourceTypes.contains(kind)) {
         openNewInstanceDialog(path, item.extra);
         return;
     }
@@ -306,22 +306,22 @@ void MainWindow::importLocalFile(ImportItem &item)
             model->installResource(path);
     };
     switch (kind) {
-    case ResourceKind::Mod:
+    case LocalResourceType::Mod:
         install(instance->modsModel());
         break;
-    case ResourceKind::ResourcePack:
+    case LocalResourceType::ResourcePack:
         install(instance->resourcePacksModel());
         break;
-    case ResourceKind::ShaderPack:
+    case LocalResourceType::ShaderPack:
         install(instance->shaderPacksModel());
         break;
-    case ResourceKind::TexturePack:
+    case LocalResourceType::TexturePack:
         install(instance->texturePacksModel());
         break;
-    case ResourceKind::WorldSave:
+    case LocalResourceType::WorldSave:
         instance->worldsModel()->installWorldFile(file);
         break;
-    case ResourceKind::DataPack:
+    case LocalResourceType::DataPack:
         qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
         break;
     default:

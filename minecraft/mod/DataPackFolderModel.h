@@ -1,9 +1,10 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/mod/PackFolderModel.h"
 
-// The data packs an instance gives every world it creates.
-class DataPackFolderModel : public ResourceFolderModel {
+// The data packs of a folder: the ones an instance gives every world it creates, or a world's
+// own "datapacks" folder.
+class DataPackFolderModel : public PackFolderModel {
     Q_OBJECT
 
 public:
@@ -11,4 +12,8 @@ public:
                         QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("datapacks"); }
+
+protected:
+    ResourceMaker resourceMaker() const override;
+    Task::Ptr createParseTask(Resource &resource) override;
 };

@@ -1,26 +1,31 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
-// What a local file is, as the file classifier of the local resources answers.
-namespace LocalResourceUtils {
-
-enum class ResourceKind : quint8 {
+// The kind of a dropped or downloaded file, found by running the resource readers on it.
+enum class LocalResourceType : quint8 {
     Mod = 0,
     ResourcePack = 1,
     ShaderPack = 2,
-    DataPack = 4,
+    DataPack = 4, // known to callers, never answered: a data pack reads as a resource pack
     WorldSave = 5,
     TexturePack = 7, // the packs of game versions before 1.6
     Unidentified = 8,
 };
 
-// Untranslated display names in the translation context "QObject"; translate when shown.
-extern const QMap<ResourceKind, const char *> kindNames;
+// The kinds that go to the import-resource dialog; any other file is offered as a pack to
+// import as a new instance.
+extern const QSet<LocalResourceType> importableResourceTypes;
 
-// Kinds that go to the import-resource dialog; any other file is offered as a pack to import
-// as a new instance.
-extern const QSet<ResourceKind> importableKinds;
+namespace LocalResourceUtils {
+
+// Tries mod, resource pack, texture pack, world save and shader pack in that order; the first
+// reader that accepts the file decides. Runs on the caller's thread.
+LocalResourceType classifyFile(const QFileInfo &file);
+
+// Untranslated display names in the translation context "QObject"; translate when shown.
+extern const QMap<LocalResourceType, const char *> typeNames;
 
 } // namespace LocalResourceUtils

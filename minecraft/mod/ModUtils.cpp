@@ -5,8 +5,8 @@
 
 #include "core/archive/ArchiveReader.h"
 #include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ResourceArchive.h"
 #include "minecraft/mod/ResourceImageCache.h"
-#include "core/archive/ZipCentralDirectory.h"
 
 #include <QDebug>
 #include <QFile>
@@ -110,51 +110,13 @@ Expected<bool> ModArchiveWalk::visit(const QString &name, const Read &read, cons
     return false;
 }
 
-// Walks the archive's entries in archive order until the walk says it can stop. A plain zip is
-// walked through its central directory, reading only the entries the walk wants.
+// Walks the archive's entries in archive order until the walk says it can stop.
 Expected<void> modArchiveWalk(const QString &path, ModArchiveWalk &walk)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const auto entries = ZipCentralDirectory::read(file)) {
-            const ModArchiveWalk::Skip skip = [] { return Expected<void>(); };
-            for (const ZipCentralDirectory::Entry &entry : *entries) {
-                const auto stop = walk.visit(
-                    entry.name, [&file, &entry] { return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit); },
-                    skip);
-                if (!stop)
-                    return Unexpected(stop.error());
-                if (*stop)
-                    break;
-            }
-            return {};
-        }
-    }
-    ZLRZip::ArchiveReader archive(path);
-    return archive.openFirst([&walk](ZLRZip::ArchiveReader::File &file) {
-        return walk.visit(
-            file.entryName(), [&file] { return file.readAll(ModUtils::descriptorLimit); }, [&file] { return file.skip(); });
+    return ResourceArchive::walk(path, [&walk](const QString &name, const ResourceArchive::Read &read,
+                                               const ResourceArchive::Skip &skip) {
+        return walk.visit(name, [&read] { return read(ModUtils::descriptorLimit); }, skip);
     });
-}
-
-// The data of the entry of exactly that name.
-Expected<QByteArray> modArchiveEntry(const QString &path, const QString &name)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const auto entries = ZipCentralDirectory::read(file)) {
-            for (const ZipCentralDirectory::Entry &entry : *entries) {
-                if (entry.name == name)
-                    return ZipCentralDirectory::readEntry(file, entry, ModUtils::descriptorLimit);
-            }
-            return Unexpected(QStringLiteral("File not found"));
-        }
-    }
-    ZLRZip::ArchiveReader archive(path);
-    auto entry = archive.openEntry(name);
-    if (!entry)
-        return Unexpected(entry.error());
-    return (*entry)->readAll(ModUtils::descriptorLimit);
 }
 
 bool modIconFailure(const Mod &mod, const QString &reason)
@@ -234,7 +196,7 @@ bool loadIcon(const Mod &mod, QPixmap &pixmap)
     switch (mod.type()) {
     case ResourceFileKind::ZIPFILE: {
         // A logo runs to a few hundred kilobytes; the cap keeps a hostile one from filling memory.
-        const auto bytes = modArchiveEntry(mod.fileinfo().filePath(), iconFile);
+        const auto bytes = ResourceArchive::readEntry(mod.fileinfo().filePath(), iconFile, ModUtils::descriptorLimit);
         if (!bytes)
             return modIconFailure(mod, QStringLiteral("Failed to set '%1' as current file in zip archive").arg(iconFile));
         if (!processIconPng(mod, *bytes, pixmap))

@@ -316,6 +316,14 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
     }
 }
 
+Resource::Ptr ResourceFolderModel::sharedResource(const Resource &resource) const
+{
+    for (const Resource::Ptr &held : m_resources)
+        if (held.get() == &resource)
+            return held;
+    return {};
+}
+
 void ResourceFolderModel::onParseSucceeded(int ticket, const QString &resourceId)
 {
     if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))

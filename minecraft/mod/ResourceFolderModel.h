@@ -151,6 +151,8 @@ protected:
     virtual ResourceMaker resourceMaker() const;
     Resource::Ptr createResource(const QFileInfo &file) const { return resourceMaker()(file); }
     virtual Task::Ptr createParseTask(Resource &) { return nullptr; }
+    // The model's own pointer to a resource it holds, for a parse task to keep it alive.
+    Resource::Ptr sharedResource(const Resource &resource) const;
     Task::Ptr createUpdateTask();
     void applyUpdates(const QSet<QString> &currentSet, const QSet<QString> &newSet,
                       QMap<QString, Resource::Ptr> &newResources);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/mod/PackFolderModel.h"
 
 // The resource packs of an instance; the folder is made when missing.
-class ResourcePackFolderModel : public ResourceFolderModel {
+class ResourcePackFolderModel : public PackFolderModel {
     Q_OBJECT
 
 public:
@@ -11,4 +11,8 @@ public:
                             QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("resourcepacks"); }
+
+protected:
+    ResourceMaker resourceMaker() const override;
+    Task::Ptr createParseTask(Resource &resource) override;
 };

@@ -3,7 +3,8 @@
 #include "minecraft/mod/ResourceFolderModel.h"
 
 // The shader packs of an instance; the folder is made when missing. Its metadata files lie in
-// the folder itself, beside the packs.
+// the folder itself, beside the packs; those an older layout kept in ".index" are moved up
+// before each load.
 class ShaderPackFolderModel : public ResourceFolderModel {
     Q_OBJECT
 
@@ -14,4 +15,9 @@ public:
     QString id() const override { return QStringLiteral("shaderpacks"); }
 
     QDir indexDir() const override;
+
+protected:
+    ResourceMaker resourceMaker() const override;
+    Task::Ptr createParseTask(Resource &resource) override;
+    Task::Ptr createPreUpdateTask() override;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/mod/PackFolderModel.h"
 
 // The texture packs of an instance (game versions before 1.6); the folder is made when missing.
-class TexturePackFolderModel : public ResourceFolderModel {
+class TexturePackFolderModel : public PackFolderModel {
     Q_OBJECT
 
 public:
@@ -11,4 +11,8 @@ public:
                            QObject *parent = nullptr);
 
     QString id() const override { return QStringLiteral("texturepacks"); }
+
+protected:
+    ResourceMaker resourceMaker() const override;
+    Task::Ptr createParseTask(Resource &resource) override;
 };

@@ -76,7 +76,7 @@ public:
         copyProposals << proposal;
         return copy;
     }
-    QString chooseImportTarget(QWidget *, const QString &path, LocalResourceUtils::ResourceKind,
+    QString chooseImportTarget(QWidget *, const QString &path, LocalResourceType,
                                const InstanceList &) override
     {
         importPaths << path;

@@ -43,8 +43,8 @@ class MainWindowImportTest : public QObject {
         services.metacache = m_cache.get();
         services.flameApiBaseUrl = base() + QStringLiteral("/v1");
         services.classifyFile = [](const QFileInfo &file) {
-            return file.suffix() == QLatin1String("jar") ? LocalResourceUtils::ResourceKind::Mod
-                                                         : LocalResourceUtils::ResourceKind::Unidentified;
+            return file.suffix() == QLatin1String("jar") ? LocalResourceType::Mod
+                                                         : LocalResourceType::Unidentified;
         };
         return std::make_unique<MainWindow>(services);
     }

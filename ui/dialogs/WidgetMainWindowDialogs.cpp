@@ -102,7 +102,7 @@ std::optional<CopyInstanceChoice> WidgetMainWindowDialogs::askCopyInstance(QWidg
 }
 
 QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QString &path,
-                                                    LocalResourceUtils::ResourceKind kind,
+                                                    LocalResourceType kind,
                                                     const InstanceList &instances)
 {
     QStringList names;
@@ -113,7 +113,7 @@ QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QStri
         ids << instance->id();
     }
     bool accepted = false;
-    const QString kindName = QCoreApplication::translate("QObject", LocalResourceUtils::kindNames.value(kind));
+    const QString kindName = QCoreApplication::translate("QObject", LocalResourceUtils::typeNames.value(kind));
     const QString chosen =
         QInputDialog::getItem(parent, tr("Choose instance"),
                               tr("Choose the instance to add the %1 %2 to:").arg(kindName, QFileInfo(path).fileName()),

@@ -20,6 +20,6 @@ public:
     void showSkinManager(QWidget *parent, const MinecraftAccount::Ptr &account) override;
     std::optional<NewInstanceChoice> askNewInstance(QWidget *parent, const NewInstanceRequest &request) override;
     std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) override;
-    QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceUtils::ResourceKind kind,
+    QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
                                const InstanceList &instances) override;
 };

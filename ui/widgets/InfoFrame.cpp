@@ -1,6 +1,9 @@
 #include "ui/widgets/InfoFrame.h"
 
+#include "minecraft/mod/DataPack.h"
 #include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ResourcePack.h"
+#include "minecraft/mod/TexturePack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,13 +145,43 @@ void InfoFrame::showModInfo(const Mod &mod)
             : tr("Report issues to: ") + infoFrameLink(details.issueTracker, details.issueTracker.toHtmlEscaped()));
 }
 
+QString InfoFrame::resourceTitle(const Resource &resource) const
+{
+    const QString name = minecraftFormatToHtml(resource.displayName());
+    return resource.homepage().isEmpty() ? name : infoFrameLink(resource.homepage(), name);
+}
+
 void InfoFrame::showResourceInfo(const Resource &resource)
 {
-    QString name = minecraftFormatToHtml(resource.displayName());
-    if (!resource.homepage().isEmpty())
-        name = infoFrameLink(resource.homepage(), name);
-    setTitleText(name);
+    setTitleText(resourceTitle(resource));
     setPreviewImage(QPixmap());
+}
+
+void InfoFrame::showPack(const QString &title, const QString &description, const QPixmap &image)
+{
+    setTitleText(title);
+    setDescriptionText(description);
+    setPreviewImage(image);
+}
+
+// A data or resource pack's description was made HTML, every text escaped, when the pack was
+// read; escaping it again would show its markup.
+void InfoFrame::showResourcePackInfo(ResourcePack &pack)
+{
+    showPack(resourceTitle(pack), QStringLiteral("<html>%1</html>").arg(pack.description),
+             pack.packImage(QSize(64, 64), Qt::KeepAspectRatio));
+}
+
+void InfoFrame::showTexturePackInfo(TexturePack &pack)
+{
+    showPack(resourceTitle(pack), minecraftFormatToHtml(pack.description),
+             pack.packImage(QSize(64, 64), Qt::KeepAspectRatio));
+}
+
+void InfoFrame::showDataPackInfo(DataPack &pack)
+{
+    showPack(minecraftFormatToHtml(pack.displayName()), QStringLiteral("<html>%1</html>").arg(pack.description),
+             pack.packImage(QSize(64, 64), Qt::KeepAspectRatio));
 }
 
 void InfoFrame::resetContents()

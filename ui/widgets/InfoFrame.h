@@ -3,11 +3,14 @@
 #include <QFrame>
 #include <QPointer>
 
+class DataPack;
 class Mod;
 class QLabel;
 class QMessageBox;
 class QScrollArea;
 class Resource;
+class ResourcePack;
+class TexturePack;
 
 // The strip under a resource list that shows the current resource: its icon, its name as a link
 // to its page, authors, description, licences and issue tracker. Everything that comes from the
@@ -21,6 +24,11 @@ public:
 
     void showModInfo(const Mod &mod);
     void showResourceInfo(const Resource &resource);
+    // A pack's name, description and image; a data pack's name is no link. The packs are not
+    // const: an image the cache dropped is read again.
+    void showResourcePackInfo(ResourcePack &pack);
+    void showTexturePackInfo(TexturePack &pack);
+    void showDataPackInfo(DataPack &pack);
     void resetContents();
 
     void setTitleText(const QString &text);
@@ -43,6 +51,8 @@ private:
     void setCutText(QLabel *label, const QString &text, QString &fullText,
         void (InfoFrame::*ellipsisHandler)(const QString &));
     void showFullText(const QString &text);
+    QString resourceTitle(const Resource &resource) const;
+    void showPack(const QString &title, const QString &description, const QPixmap &image);
 
     QLabel *m_iconLabel = nullptr;
     QScrollArea *m_scrollArea = nullptr;

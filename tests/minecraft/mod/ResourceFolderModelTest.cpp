@@ -353,7 +353,10 @@ private slots:
         QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model->startWatching());
         QVERIFY(!model->startWatching());
-        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("packs/new.zip")), "x"));
+        // A folder with a "shaders" folder, what the shader pack model keeps after reading it,
+        // moved in whole so that no load sees it half made.
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("staging/new.zip/shaders/final.fsh")), "x"));
+        QVERIFY(QDir().rename(dir.filePath(QStringLiteral("staging/new.zip")), dir.filePath(QStringLiteral("packs/new.zip"))));
         QTRY_COMPARE(names(*model), QStringList{"new.zip"});
         QVERIFY(model->stopWatching());
         QVERIFY(!model->stopWatching());

@@ -1,7 +1,14 @@
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/ModListView.h"
 
+#include "minecraft/mod/DataPack.h"
+#include "minecraft/mod/DataPackUtils.h"
 #include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ResourcePack.h"
+#include "minecraft/mod/TexturePack.h"
+#include "minecraft/mod/TexturePackUtils.h"
+#include "tests/minecraft/mod/ModJars.h"
+#include "tests/minecraft/mod/PackFixtures.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -143,6 +150,53 @@ private slots:
         const QString shown = shownText(frame.findChild<QLabel *>("nameLabel")->text());
         QVERIFY2(shown.startsWith(QStringLiteral("plain")), qPrintable(shown));
         QVERIFY(!shown.contains(QStringLiteral(" by ")));
+    }
+
+    // A pack's description is shown as its text says, escaped once: its markup shows as text,
+    // its styles as styles.
+    void packLines_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("descriptor"); // "pack.mcmeta" members, or "pack.txt"
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("resource pack markup") << "resource" << QByteArray(R"("pack_format": 15, "description": "<b>x</b>")")
+                                              << "<b>x</b>";
+        QTest::newRow("data pack style") << "data"
+                                         << QByteArray(R"("pack_format": 15, "description": {"text": "A", "bold": true})")
+                                         << "A";
+        QTest::newRow("texture pack codes and markup") << "texture" << QByteArray("\xc2\xa7" "aGreen <i>") << "Green <i>";
+    }
+
+    void packLines()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, descriptor);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Pack.zip"));
+        const PackFixtures::Entries entries = kind == QLatin1String("texture")
+            ? PackFixtures::Entries{{"pack.txt", descriptor}, {"pack.png", ModJars::png(16, 16)}}
+            : PackFixtures::Entries{{"pack.mcmeta", PackFixtures::mcmeta(descriptor)}, {"pack.png", ModJars::png(16, 16)}};
+        QVERIFY(PackFixtures::make(path, PackFixtures::Form::Zip, entries));
+
+        InfoFrame frame;
+        ResourcePack resourcePack{QFileInfo(path)};
+        DataPack dataPack{QFileInfo(path)};
+        TexturePack texturePack{QFileInfo(path)};
+        if (kind == QLatin1String("resource")) {
+            QVERIFY(DataPackUtils::process(resourcePack));
+            frame.showResourcePackInfo(resourcePack);
+        } else if (kind == QLatin1String("data")) {
+            QVERIFY(DataPackUtils::process(dataPack));
+            frame.showDataPackInfo(dataPack);
+        } else {
+            QVERIFY(TexturePackUtils::process(texturePack));
+            frame.showTexturePackInfo(texturePack);
+        }
+        auto *name = frame.findChild<QLabel *>("nameLabel");
+        QCOMPARE(shownText(name->text()), QStringLiteral("Pack"));
+        QVERIFY(linkTargets(name).isEmpty());
+        QTEST(shownText(frame.findChild<QLabel *>("descriptionLabel")->text()), "shown");
+        QVERIFY(!frame.findChild<QLabel *>("iconLabel")->isHidden());
     }
 
     void ellipsisOpensOneBox()

@@ -1,0 +1,301 @@
+#include "minecraft/mod/DataPackFolderModel.h"
+#include "minecraft/mod/ResourcePackFolderModel.h"
+#include "minecraft/mod/ShaderPackFolderModel.h"
+#include "minecraft/mod/TexturePackFolderModel.h"
+#include "tests/common/TestServices.h"
+#include "tests/minecraft/mod/ModJars.h"
+#include "tests/minecraft/mod/PackFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using PackFixtures::Form;
+
+namespace {
+
+enum class PackModel { Data, Resource, Texture, Shader };
+
+// The pack models with the image setting in the test's hands.
+template <typename Model> class ImageSwitchModel : public Model {
+public:
+    using Model::Model;
+    void showImages(bool shown) { this->m_imagesVisible = shown; }
+};
+
+std::unique_ptr<ResourceFolderModel> makePackModel(PackModel kind, const QString &folder,
+                                                   bool imagesShown = true)
+{
+    switch (kind) {
+    case PackModel::Data: {
+        auto model = std::make_unique<ImageSwitchModel<DataPackFolderModel>>(folder, nullptr, true, true);
+        model->showImages(imagesShown);
+        return model;
+    }
+    case PackModel::Resource: {
+        auto model = std::make_unique<ImageSwitchModel<ResourcePackFolderModel>>(folder, nullptr, true);
+        model->showImages(imagesShown);
+        return model;
+    }
+    case PackModel::Texture: {
+        auto model = std::make_unique<ImageSwitchModel<TexturePackFolderModel>>(folder, nullptr, true);
+        model->showImages(imagesShown);
+        return model;
+    }
+    case PackModel::Shader:
+        return std::make_unique<ShaderPackFolderModel>(folder, nullptr, true);
+    }
+    return nullptr;
+}
+
+const QByteArray packModelMcmeta = PackFixtures::mcmeta(R"("pack_format": 15, "description": "A")");
+
+// The file names of the rows, sorted.
+QStringList packRows(const ResourceFolderModel &model)
+{
+    QStringList names;
+    for (const Resource *resource : model.listResources())
+        names << resource->fileinfo().fileName();
+    names.sort();
+    return names;
+}
+
+// A folder model over a folder of packs, loaded and every pack read.
+struct LoadedPacks {
+    QTemporaryDir dir;
+    std::unique_ptr<ResourceFolderModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    QString folder() const { return dir.filePath(QStringLiteral("packs")); }
+    bool make(const QString &name, Form form, const PackFixtures::Entries &entries)
+    {
+        return PackFixtures::make(folder() + QLatin1Char('/') + name, form, entries);
+    }
+    bool load(PackModel kind, bool imagesShown = true)
+    {
+        model = makePackModel(kind, folder(), imagesShown);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy finished(model.get(), &ResourceFolderModel::updateFinished);
+        QSignalSpy parsed(model.get(), &ResourceFolderModel::parseFinished);
+        if (!model->update() || !finished.wait())
+            return false;
+        const int files = int(QDir(folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+        return QTest::qWaitFor([&parsed, files] { return parsed.size() >= files; });
+    }
+    int row(const QString &name) const
+    {
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->resourceAtRow(row).fileinfo().fileName() == name)
+                return row;
+        return -1;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PackModel)
+
+class PackFolderModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Packs the readers refuse leave the list; their files stay. A folder of texture packs
+    // needs its image.
+    void listsOnlyWhatReads_data()
+    {
+        QTest::addColumn<PackModel>("kind");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("data packs") << PackModel::Data << QStringList{"good.zip", "no-image"};
+        QTest::newRow("resource packs") << PackModel::Resource << QStringList{"good.zip", "no-image"};
+        // Any archive that reads is a texture pack, only one without "pack.txt" not a valid one.
+        QTest::newRow("texture packs")
+            << PackModel::Texture
+            << QStringList{"good.zip", "no-descriptor.zip", "shaders.zip", "texture.zip"};
+        QTest::newRow("shader packs") << PackModel::Shader << QStringList{"shaders-folder", "shaders.zip"};
+    }
+
+    void listsOnlyWhatReads()
+    {
+        QFETCH(PackModel, kind);
+        TestServices services;
+        LoadedPacks packs;
+        const QByteArray png = ModJars::png(16, 16);
+        QVERIFY(packs.make("good.zip", Form::Zip, {{"pack.mcmeta", packModelMcmeta}, {"pack.png", png}}));
+        QVERIFY(packs.make("no-image", Form::Folder, {{"pack.mcmeta", packModelMcmeta}}));
+        QVERIFY(packs.make("no-descriptor.zip", Form::Zip, {{"readme.txt", "x"}}));
+        QVERIFY(TestFiles::write(packs.folder() + "/corrupt.zip", "PK\x03\x04 broken"));
+        QVERIFY(TestFiles::write(packs.folder() + "/stray.txt", "x"));
+        QVERIFY(packs.make("texture.zip", Form::Zip, {{"pack.txt", "Old"}}));
+        QVERIFY(packs.make("texture-folder", Form::Folder, {{"pack.txt", "Old"}}));
+        QVERIFY(packs.make("shaders-folder", Form::Folder, {{"shaders/final.fsh", "x"}}));
+        QVERIFY(packs.make("shaders.zip", Form::Zip, {{"Pack/shaders/final.fsh", "x"}}));
+        QVERIFY(packs.make("not-shaders", Form::Folder, {{"readme.txt", "x"}}));
+
+        QVERIFY(packs.load(kind));
+        QFETCH(QStringList, listed);
+        QCOMPARE(packRows(*packs.model), listed);
+        QVERIFY(QFileInfo::exists(packs.folder() + "/no-descriptor.zip"));
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<PackModel>("kind");
+        QTest::addColumn<QStringList>("names");
+        const QStringList data = {"Enable",        "Name", "Version",   "Pack Format",
+                                  "Last Modified", "Size", "File Name", "Update"};
+        QStringList resource = data;
+        resource.insert(5, QStringLiteral("Provider"));
+        QTest::newRow("data packs") << PackModel::Data << data;
+        QTest::newRow("resource packs") << PackModel::Resource << resource;
+        QTest::newRow("texture packs")
+            << PackModel::Texture
+            << QStringList{"Enable", "Name", "Last Modified", "Provider", "Size", "File Name", "Update"};
+    }
+
+    // Cells answer as the base's columns of the same name, wherever the pack model puts them.
+    void columns()
+    {
+        QFETCH(PackModel, kind);
+        QFETCH(QStringList, names);
+        TestServices services;
+        LoadedPacks packs;
+        QVERIFY(packs.make("a.zip", Form::Zip, {{"pack.mcmeta", packModelMcmeta}, {"pack.txt", "Old"}}));
+        QVERIFY(packs.load(kind));
+        const ResourceFolderModel &model = *packs.model;
+        QCOMPARE(model.columnNames(), names);
+        QCOMPARE(model.columnCount(), int(names.size()));
+        QCOMPARE(model.columnCount(model.index(0, 0)), 0);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
+        QVERIFY(!model.headerData(int(names.size()), Qt::Horizontal).isValid());
+        QCOMPARE(model.rowCount(), 1);
+        const int fileName = int(names.indexOf("File Name"));
+        QCOMPARE(model.index(0, fileName).data().toString(), QStringLiteral("a.zip"));
+        QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const int update = int(names.indexOf("Update"));
+        QCOMPARE(model.index(0, update).data(Qt::UserRole), QVariant(false));
+        QCOMPARE(model.index(0, update).data(Qt::ToolTipRole).isValid(), kind == PackModel::Data);
+        for (int column = 0; column < model.columnCount(); ++column)
+            QVERIFY(!model.headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    void packFormatColumn_data()
+    {
+        QTest::addColumn<PackModel>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("data packs") << PackModel::Data << "17 (23w32a - 23w35a)";
+        QTest::newRow("resource packs") << PackModel::Resource << "17 (23w32a - 1.20.2-pre1)";
+    }
+
+    void packFormatColumn()
+    {
+        QFETCH(PackModel, kind);
+        TestServices services;
+        LoadedPacks packs;
+        QVERIFY(
+            packs.make("a.zip", Form::Zip, {{"pack.mcmeta", PackFixtures::mcmeta(R"("pack_format": 17)")}}));
+        QVERIFY(packs.load(kind));
+        const int column = int(packs.model->columnNames().indexOf("Pack Format"));
+        const QModelIndex cell = packs.model->index(0, column);
+        QTEST(cell.data().toString(), "text");
+        QCOMPARE(cell.data(Qt::ToolTipRole),
+                 packs.model->headerData(column, Qt::Horizontal, Qt::ToolTipRole));
+        QVERIFY(!cell.data(Qt::DecorationRole).isValid());
+    }
+
+    void packImageLeadsTheName_data()
+    {
+        QTest::addColumn<PackModel>("kind");
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<bool>("imagesShown");
+        QTest::addColumn<QString>("fallback"); // the theme icon of a pack without image
+        QTest::newRow("data pack with image") << PackModel::Data << true << true << "";
+        QTest::newRow("data pack without image") << PackModel::Data << false << true << "datapacks";
+        QTest::newRow("resource pack without image")
+            << PackModel::Resource << false << true << "resourcepacks";
+        QTest::newRow("texture pack without image") << PackModel::Texture << false << true << "resourcepacks";
+        QTest::newRow("texture pack with image") << PackModel::Texture << true << true << "";
+        QTest::newRow("images hidden") << PackModel::Data << true << false << "";
+    }
+
+    void packImageLeadsTheName()
+    {
+        QFETCH(PackModel, kind);
+        QFETCH(bool, withImage);
+        QFETCH(bool, imagesShown);
+        QFETCH(QString, fallback);
+        TestServices services;
+        LoadedPacks packs;
+        // A theme of our own, so that the theme icon a pack without image gets can be told.
+        const QString themes = packs.dir.filePath(QStringLiteral("themes"));
+        QVERIFY(TestFiles::write(themes + "/packtest/index.theme",
+                                 "[Icon Theme]\nName=packtest\nDirectories=32\n[32]\nSize=32\nType=Fixed\n"));
+        QVERIFY(TestFiles::write(themes + "/packtest/32/datapacks.png", ModJars::png(32, 32)));
+        QVERIFY(TestFiles::write(themes + "/packtest/32/resourcepacks.png", ModJars::png(32, 32)));
+        QIcon::setThemeSearchPaths({themes});
+        QIcon::setThemeName(QStringLiteral("packtest"));
+
+        PackFixtures::Entries entries = {{"pack.mcmeta", packModelMcmeta}, {"pack.txt", "Old"}};
+        if (withImage)
+            entries.append({"pack.png", ModJars::png(64, 64)});
+        QVERIFY(packs.make("a.zip", Form::Zip, entries));
+        QVERIFY(packs.load(kind, imagesShown));
+        const auto icons =
+            packs.model->index(0, 1).data(Qt::DecorationRole).value<QList<ResourceFolderModel::RowIcon>>();
+        if (!imagesShown) {
+            QVERIFY(icons.isEmpty());
+            return;
+        }
+        QCOMPARE(icons.size(), 1);
+        QCOMPARE(icons.first().size, QSize(32, 32));
+        QCOMPARE(icons.first().icon.name(), fallback);
+        QVERIFY(!icons.first().icon.pixmap(QSize(32, 32)).isNull());
+    }
+
+    // Metadata of the older layout moves up beside the packs before the list loads.
+    void migratesShaderPackMetadata_data()
+    {
+        QTest::addColumn<QStringList>("oldFiles");   // below ".index"
+        QTest::addColumn<QStringList>("present");    // beside the packs before
+        QTest::addColumn<QStringList>("afterFiles"); // all files afterwards, below the folder
+        QTest::newRow("no old folder") << QStringList() << QStringList() << QStringList{"pack/shaders/a"};
+        QTest::newRow("two records and another file")
+            << QStringList{"a.pw.toml", "b.pw.toml", "notes.txt"} << QStringList()
+            << QStringList{"a.pw.toml", "b.pw.toml", "pack/shaders/a"};
+        QTest::newRow("nothing to move")
+            << QStringList{"notes.txt"} << QStringList() << QStringList{"pack/shaders/a"};
+        // The record beside the packs is kept; the old one stays where it was, and the list
+        // loads all the same.
+        QTest::newRow("clash with a record beside the packs")
+            << QStringList{"a.pw.toml", "b.pw.toml"} << QStringList{"a.pw.toml"}
+            << QStringList{".index/a.pw.toml", "a.pw.toml", "b.pw.toml", "pack/shaders/a"};
+    }
+
+    void migratesShaderPackMetadata()
+    {
+        QFETCH(QStringList, oldFiles);
+        QFETCH(QStringList, present);
+        TestServices services;
+        LoadedPacks packs;
+        QVERIFY(packs.make("pack", Form::Folder, {{"shaders/a", "x"}}));
+        for (const QString &file : std::as_const(oldFiles))
+            QVERIFY(TestFiles::write(packs.folder() + "/.index/" + file, "old " + file.toUtf8()));
+        for (const QString &file : std::as_const(present))
+            QVERIFY(TestFiles::write(packs.folder() + QLatin1Char('/') + file, "new"));
+        if (!present.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("Not moving .*a\\.pw\\.toml")));
+
+        QVERIFY(packs.load(PackModel::Shader));
+        QCOMPARE(packRows(*packs.model), QStringList{"pack"});
+        QTEST(TestFiles::filesBelow(packs.folder()), "afterFiles");
+        for (const QString &file : std::as_const(present))
+            QCOMPARE(TestFiles::read(packs.folder() + QLatin1Char('/') + file), QByteArray("new"));
+    }
+};
+
+QTEST_MAIN(PackFolderModelTest)
+#include "PackFolderModelTest.moc"
