@@ -4,6 +4,7 @@
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
+#include "ui/dialogs/IconPickerDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ImportPage.h"
 #include "ui/pages/modplatform/ModpackProviderBasePage.h"
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -212,6 +215,52 @@ private slots:
         QCOMPARE(dialog.iconKey(), key);
         QCOMPARE(QDir(bench.path(QStringLiteral("icons"))).entryList(QDir::Files), iconFiles);
         QCOMPARE(QDir(bench.profileFolder).entryList({QStringLiteral("evil*")}), QStringList{});
+    }
+
+    void iconButtonOpensThePicker_data()
+    {
+        QTest::addColumn<QString>("logo"); // a pack logo offered first; empty: none
+        QTest::addColumn<QString>("pick"); // the icon double-clicked; empty: the picker is cancelled
+        QTest::addColumn<QString>("key");
+        QTest::newRow("picked icon") << "" << "castle" << "castle";
+        QTest::newRow("picked over a logo") << "modrinth_sky.png" << "castle" << "castle";
+        QTest::newRow("logo taken in when the picker opens") << "modrinth_sky.png" << "" << "modrinth_sky";
+    }
+
+    void iconButtonOpensThePicker()
+    {
+        QFETCH(QString, logo);
+        QFETCH(QString, pick);
+        QFETCH(QString, key);
+        NewInstanceBench bench;
+        QVERIFY(bench.setUp());
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(bench.path(QStringLiteral("icons/castle.png"))));
+        QVERIFY(image.save(bench.path(QStringLiteral("logo.png"))));
+        bench.icons->directoryChanged(bench.path(QStringLiteral("icons")));
+
+        NewInstanceDialog dialog(bench.services(), QString());
+        dialog.offerTask(QStringLiteral("Pack"), offered());
+        if (!logo.isEmpty())
+            dialog.applySuggestedIconFile(bench.path(QStringLiteral("logo.png")), logo);
+        QTimer::singleShot(0, &dialog, [&pick] {
+            auto *picker = qobject_cast<IconPickerDialog *>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            const QAbstractItemModel *model = picker->iconView()->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (!pick.isEmpty() && model->index(row, 0).data(Qt::UserRole).toString() == pick) {
+                    picker->activated(model->index(row, 0));
+                    return;
+                }
+            }
+            picker->reject();
+        });
+        dialog.on_iconButton_clicked();
+        QCOMPARE(dialog.iconKey(), key);
+        if (!logo.isEmpty())
+            QVERIFY2(QFileInfo::exists(bench.path(QStringLiteral("icons/") + logo)), "the logo was not taken in");
     }
 
     void curseForgePageNeedsAKey_data()

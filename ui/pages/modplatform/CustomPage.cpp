@@ -30,12 +30,43 @@ const QString customPageNoParent = QStringLiteral("AAA");
 // Fabric and Quilt list their loader versions without a game version, and support none older.
 const QString customPageFirstIntermediaryGame = QStringLiteral("1.14");
 
-VersionSelectWidget *customPageVersionWidget(QWidget *parent, const QString &name)
+// One of the page's two rows: a version list and beside it a column headed by a label, which
+// ends in a spacer and a refresh button once the caller has filled it.
+struct CustomPagePickerRow {
+    QWidget *row = nullptr;
+    VersionSelectWidget *list = nullptr;
+    QLabel *label = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+
+CustomPagePickerRow customPagePickerRow(QWidget *parent, const char *layoutName, const char *listName,
+                                        const char *labelName)
 {
-    auto *widget = new VersionSelectWidget(parent);
-    widget->setObjectName(name);
-    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    return widget;
+    CustomPagePickerRow picker;
+    picker.row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(picker.row);
+    layout->setObjectName(QLatin1String(layoutName));
+    layout->setContentsMargins(0, 0, 0, 0);
+    picker.list = new VersionSelectWidget(picker.row);
+    picker.list->setObjectName(QLatin1String(listName));
+    picker.list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(picker.list);
+    picker.column = new QVBoxLayout;
+    layout->addLayout(picker.column);
+    picker.label = new QLabel(picker.row);
+    picker.label->setObjectName(QLatin1String(labelName));
+    picker.label->setAlignment(Qt::AlignCenter);
+    picker.column->addWidget(picker.label);
+    return picker;
+}
+
+QPushButton *customPageRefreshButton(const CustomPagePickerRow &picker, const char *name)
+{
+    picker.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto *button = new QPushButton(picker.row);
+    button->setObjectName(QLatin1String(name));
+    picker.column->addWidget(button);
+    return button;
 }
 
 } // namespace
@@ -77,22 +108,13 @@ void CustomPage::createForm()
 
 QWidget *CustomPage::createGameColumn()
 {
-    auto *row = new QWidget(this);
-    auto *minecraftLayout = new QHBoxLayout(row);
-    minecraftLayout->setObjectName(QStringLiteral("minecraftLayout"));
-    minecraftLayout->setContentsMargins(0, 0, 0, 0);
-    m_versionList = customPageVersionWidget(row, QStringLiteral("versionList"));
-    minecraftLayout->addWidget(m_versionList);
-
-    auto *column = new QVBoxLayout;
-    m_filterLabel = new QLabel(row);
-    m_filterLabel->setObjectName(QStringLiteral("label"));
-    m_filterLabel->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_filterLabel);
-    const auto addBox = [row, column](const char *name) {
-        auto *box = new QCheckBox(row);
+    const CustomPagePickerRow picker = customPagePickerRow(this, "minecraftLayout", "versionList", "label");
+    m_versionList = picker.list;
+    m_filterLabel = picker.label;
+    const auto addBox = [&picker](const char *name) {
+        auto *box = new QCheckBox(picker.row);
         box->setObjectName(QLatin1String(name));
-        column->addWidget(box);
+        picker.column->addWidget(box);
         return box;
     };
     m_releaseFilter = addBox("releaseFilter");
@@ -101,42 +123,30 @@ QWidget *CustomPage::createGameColumn()
     m_betaFilter = addBox("betaFilter");
     m_alphaFilter = addBox("alphaFilter");
     m_experimentsFilter = addBox("experimentsFilter");
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_refreshBtn = new QPushButton(row);
-    m_refreshBtn->setObjectName(QStringLiteral("refreshBtn"));
-    column->addWidget(m_refreshBtn);
-    minecraftLayout->addLayout(column);
+    m_refreshBtn = customPageRefreshButton(picker, "refreshBtn");
 
     setTabOrder(m_releaseFilter, m_snapshotFilter);
     setTabOrder(m_snapshotFilter, m_betaFilter);
     setTabOrder(m_betaFilter, m_alphaFilter);
     setTabOrder(m_alphaFilter, m_experimentsFilter);
     setTabOrder(m_experimentsFilter, m_refreshBtn);
-    return row;
+    return picker.row;
 }
 
 QWidget *CustomPage::createLoaderColumn()
 {
-    auto *row = new QWidget(this);
-    auto *loaderLayout = new QHBoxLayout(row);
-    loaderLayout->setObjectName(QStringLiteral("loaderLayout"));
-    loaderLayout->setContentsMargins(0, 0, 0, 0);
-    m_loaderVersionList = customPageVersionWidget(row, QStringLiteral("loaderVersionList"));
-    loaderLayout->addWidget(m_loaderVersionList);
-
-    auto *column = new QVBoxLayout;
-    m_loaderLabel = new QLabel(row);
-    m_loaderLabel->setObjectName(QStringLiteral("loaderLabel"));
-    m_loaderLabel->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_loaderLabel);
+    const CustomPagePickerRow picker =
+        customPagePickerRow(this, "loaderLayout", "loaderVersionList", "loaderLabel");
+    m_loaderVersionList = picker.list;
+    m_loaderLabel = picker.label;
     m_loaderBtnGroup = new QButtonGroup(this);
     m_loaderBtnGroup->setObjectName(QStringLiteral("loaderBtnGroup"));
     m_loaderBtnGroup->setExclusive(true);
-    const auto addRadio = [this, row, column](const char *name) {
-        auto *button = new QRadioButton(row);
+    const auto addRadio = [this, &picker](const char *name) {
+        auto *button = new QRadioButton(picker.row);
         button->setObjectName(QLatin1String(name));
         m_loaderBtnGroup->addButton(button);
-        column->addWidget(button);
+        picker.column->addWidget(button);
         return button;
     };
     m_noneFilter = addRadio("noneFilter");
@@ -146,12 +156,8 @@ QWidget *CustomPage::createLoaderColumn()
     m_fabricFilter = addRadio("fabricFilter");
     m_quiltFilter = addRadio("quiltFilter");
     m_liteLoaderFilter = addRadio("liteLoaderFilter");
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    m_loaderRefreshBtn = new QPushButton(row);
-    m_loaderRefreshBtn->setObjectName(QStringLiteral("loaderRefreshBtn"));
-    column->addWidget(m_loaderRefreshBtn);
-    loaderLayout->addLayout(column);
-    return row;
+    m_loaderRefreshBtn = customPageRefreshButton(picker, "loaderRefreshBtn");
+    return picker.row;
 }
 
 void CustomPage::connectForm()
