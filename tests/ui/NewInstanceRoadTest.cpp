@@ -9,12 +9,45 @@
 #include "ui/pages/modplatform/CustomPage.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// The main window over the bench, with the real dialogs.
+struct Road {
+    NewInstanceBench bench;
+    FakeHost host;
+    std::unique_ptr<WidgetMainWindowDialogs> dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    bool setUp()
+    {
+        if (!bench.setUp())
+            return false;
+        SettingsObject &settings = bench.profile.global();
+        for (const char *key :
+             {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar", "EditInstanceOnDoubleClick"})
+            settings.registerSettingKey(QString::fromLatin1(key), false);
+        dialogs = std::make_unique<WidgetMainWindowDialogs>(bench.services());
+        MainWindowServices services;
+        services.settings = &settings;
+        services.instances = bench.instances.get();
+        services.icons = bench.icons.get();
+        services.host = &host;
+        services.dialogs = dialogs.get();
+        window = std::make_unique<MainWindow>(services);
+        return true;
+    }
+};
+
+} // namespace
 
 // From the main window through the new-instance dialog to the instance in the grid.
 class NewInstanceRoadTest : public QObject {
@@ -36,26 +69,15 @@ private slots:
         QFETCH(QString, loader);
         QFETCH(QString, name);
         QFETCH(QStringList, components);
-        NewInstanceBench bench;
-        QVERIFY(bench.setUp());
+        Road road;
+        QVERIFY(road.setUp());
+        NewInstanceBench &bench = road.bench;
         bench.serveGames();
-        SettingsObject &settings = bench.profile.global();
-        for (const char *key :
-             {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar", "EditInstanceOnDoubleClick"})
-            settings.registerSettingKey(QString::fromLatin1(key), false);
-        FakeHost host;
-        WidgetMainWindowDialogs dialogs(bench.services());
-        MainWindowServices services;
-        services.settings = &settings;
-        services.instances = bench.instances.get();
-        services.icons = bench.icons.get();
-        services.host = &host;
-        services.dialogs = &dialogs;
-        MainWindow window(services);
+        MainWindow &window = *road.window;
 
         // The user waits for the choice to be offered and presses OK.
         bool pressed = false;
-        QTimer::singleShot(0, &window, [&] {
+        QTimer::singleShot(0, road.window.get(), [&] {
             auto *dialog = qobject_cast<NewInstanceDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -93,6 +115,41 @@ private slots:
         const QAbstractItemModel *grid = window.findChild<InstanceView *>()->model();
         QTRY_COMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->index(0, 0).data(Qt::DisplayRole).toString(), name);
+    }
+
+    void failedImportLeavesNoInstance()
+    {
+        Road road;
+        QVERIFY(road.setUp());
+        // Looks like an archive by its first bytes, but is none.
+        const QString broken = road.bench.path(QStringLiteral("broken.zip"));
+        QVERIFY(TestFiles::write(broken, QByteArray("PK\x03\x04", 4) + QByteArray(60, 'x')));
+        bool pressed = false;
+        QTimer::singleShot(0, road.window.get(), [&pressed] {
+            auto *dialog = qobject_cast<NewInstanceDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (NewInstanceBench::okButton(*dialog)->isEnabled()) {
+                NewInstanceBench::okButton(*dialog)->click();
+                pressed = true;
+            } else {
+                dialog->reject();
+            }
+        });
+        road.window->openNewInstanceDialog(broken);
+        QVERIFY2(pressed, "the archive was not offered");
+
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = road.window->findChild<QMessageBox *>()));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+        QCOMPARE(road.bench.instances->rowCount(), 0);
+        // Not a file of the half-made instance is left, staged or committed.
+        QStringList left;
+        QDirIterator files(road.bench.path(QStringLiteral("instances")), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            left << files.next();
+        QCOMPARE(left, QStringList{});
     }
 };
 
