@@ -59,9 +59,12 @@ private slots:
         QTest::addColumn<QString>("loader"); // the radio button; empty: none
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("components");
-        QTest::newRow("plain game") << "" << "1.20.1" << QStringList{"net.minecraft@1.20.1"};
-        QTest::newRow("with Fabric") << "fabricFilter" << "1.20.1 Fabric"
-                                     << QStringList{"net.minecraft@1.20.1", "net.fabricmc.fabric-loader@0.15.0"};
+        QTest::newRow("plain game") << ""
+                                    << "1.20.1" << QStringList{"net.minecraft@1.20.1"};
+        QTest::newRow("with Fabric") << "fabricFilter"
+                                     << "1.20.1 Fabric"
+                                     << QStringList{"net.minecraft@1.20.1",
+                                                    "net.fabricmc.fabric-loader@0.15.0"};
     }
 
     void createsTheChosenInstance()
@@ -84,7 +87,8 @@ private slots:
             const bool gameOffered =
                 QTest::qWaitFor([dialog] { return dialog->suggestedName() == QLatin1String("1.20.1"); });
             if (gameOffered && !loader.isEmpty()) {
-                auto *page = dynamic_cast<CustomPage *>(dialog->container()->getPage(QStringLiteral("vanilla")));
+                auto *page =
+                    dynamic_cast<CustomPage *>(dialog->container()->getPage(QStringLiteral("vanilla")));
                 page->findChild<QRadioButton *>(loader)->setChecked(true);
             }
             if (gameOffered && QTest::qWaitFor([dialog, &name] { return dialog->suggestedName() == name; })) {
@@ -100,14 +104,15 @@ private slots:
         QTRY_COMPARE(bench.instances->rowCount(), 1);
         const BaseInstance *instance = bench.instances->instanceAt(0);
         QCOMPARE(instance->instanceName(), name);
-        const QJsonArray list =
-            QJsonDocument::fromJson(TestFiles::read(instance->instanceRoot() + QStringLiteral("/zlr-pack.json")))
-                .object()
-                .value(QStringLiteral("components"))
-                .toArray();
+        const QJsonArray list = QJsonDocument::fromJson(TestFiles::read(instance->instanceRoot() +
+                                                                        QStringLiteral("/zlr-pack.json")))
+                                    .object()
+                                    .value(QStringLiteral("components"))
+                                    .toArray();
         QStringList made;
         for (const QJsonValue &component : list)
-            made << component[QStringLiteral("uid")].toString() + '@' + component[QStringLiteral("version")].toString();
+            made << component[QStringLiteral("uid")].toString() + '@' +
+                        component[QStringLiteral("version")].toString();
         for (const QString &component : components)
             QVERIFY2(made.contains(component), qPrintable(made.join(' ')));
         QCOMPARE(made.filter(QStringLiteral("fabric")).isEmpty(), loader.isEmpty());

@@ -226,8 +226,9 @@ void IconPickerDialog::activated(const QModelIndex &index)
 
 void IconPickerDialog::addNewIcon()
 {
-    const QString filter = tr("Icons %1").arg(QStringLiteral("(*.") + Icons::imageSuffixes.join(QStringLiteral(" *."))
-                                              + QLatin1Char(')'));
+    const QString filter =
+        tr("Icons %1")
+            .arg(QStringLiteral("(*.") + Icons::imageSuffixes.join(QStringLiteral(" *.")) + QLatin1Char(')'));
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Select Icons"), QString(), filter);
     for (const QString &file : files) {
         // The list reports what it could not take; it picks up the new file from its folder.

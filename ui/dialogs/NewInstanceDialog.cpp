@@ -49,16 +49,17 @@ QVariant newInstanceDialogSetting(const NewInstanceServices &services, const QSt
 } // namespace
 
 NewInstanceDialog::NewInstanceDialog(const NewInstanceServices &services, const QString &initialGroup,
-                                     const QString &url, const QMap<QString, QString> &extraInfo, QWidget *parent)
+                                     const QString &url, const QMap<QString, QString> &extraInfo,
+                                     QWidget *parent)
     : QDialog(parent), m_services(services)
 {
     createForm();
     m_nameEdit->installEventFilter(this);
 
     refreshInstanceDirs();
-    const int lastDir =
-        m_dirBox->findData(newInstanceDialogSetting(m_services, QStringLiteral("LastUsedInstDirForNewInstance")).toString(),
-                           Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int lastDir = m_dirBox->findData(
+        newInstanceDialogSetting(m_services, QStringLiteral("LastUsedInstDirForNewInstance")).toString(),
+        Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_dirBox->setCurrentIndex(qMax(lastDir, 0));
 
     setWindowIcon(QIcon::fromTheme(QStringLiteral("new")));
@@ -67,7 +68,8 @@ NewInstanceDialog::NewInstanceDialog(const NewInstanceServices &services, const 
     fillGroups(initialGroup);
 
     // The buttons exist before the container: its first page may offer a task as it opens.
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    m_buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     m_container = new PageContainer(this, QString(), this);
     placeContainer();
     connect(m_container, &PageContainer::selectedPageChanged, this, [this] { updateDialogState(); });
@@ -237,7 +239,8 @@ void NewInstanceDialog::refreshInstanceDirs()
         if (!path.isEmpty())
             m_dirBox->addItem(path, path);
     }
-    m_dirBox->setCurrentIndex(qMax(m_dirBox->findData(remembered, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive), 0));
+    m_dirBox->setCurrentIndex(
+        qMax(m_dirBox->findData(remembered, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive), 0));
 }
 
 void NewInstanceDialog::offerTaskWithVersion(const QString &name, const QString &version,
@@ -277,8 +280,10 @@ void NewInstanceDialog::applySuggestedIcon(const QString &key)
 void NewInstanceDialog::applySuggestedIconFile(const QString &path, const QString &name)
 {
     // The name comes from a pack: it becomes a file in the icons folder and the instance's key.
-    if (!FS::isPlainFileName(name) || !m_services.icons || !FS::confinedPath(m_services.icons->folderPath(), name)) {
-        qWarning().noquote() << "Ignoring the suggested icon name" << name << "as it is not a plain file name";
+    if (!FS::isPlainFileName(name) || !m_services.icons ||
+        !FS::confinedPath(m_services.icons->folderPath(), name)) {
+        qWarning().noquote() << "Ignoring the suggested icon name" << name
+                             << "as it is not a plain file name";
         return;
     }
     m_pendingIcon = true;
@@ -403,7 +408,8 @@ void NewInstanceDialog::accept()
     if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
         QMessageBox *box = SelectableMessageBox::create(
             this, tr("Directory unavailable"),
-            tr("The instance directory \"%1\" is no longer accessible. Please choose another location.").arg(dir),
+            tr("The instance directory \"%1\" is no longer accessible. Please choose another location.")
+                .arg(dir),
             QMessageBox::Warning, QMessageBox::Ok);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);

@@ -38,8 +38,9 @@ class NewInstanceDialog : public QDialog, public BasePageProvider {
 public:
     // url: a file or web link to import, or a "modrinth" link naming a pack; empty for none.
     // extraInfo: further fields of that link ("pack_id", ...).
-    NewInstanceDialog(const NewInstanceServices &services, const QString &initialGroup, const QString &url = {},
-                      const QMap<QString, QString> &extraInfo = {}, QWidget *parent = nullptr);
+    NewInstanceDialog(const NewInstanceServices &services, const QString &initialGroup,
+                      const QString &url = {}, const QMap<QString, QString> &extraInfo = {},
+                      QWidget *parent = nullptr);
     ~NewInstanceDialog() override;
 
     QList<BasePage *> getPages() override;

@@ -73,13 +73,21 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("all") << "All" << "" << QStringList{"brick", "castle", "grass", "modrinth_pack", "stone_legacy"};
-        QTest::newRow("modern") << "Modern" << "" << QStringList{"brick", "grass"};
-        QTest::newRow("legacy") << "Legacy" << "" << QStringList{"stone_legacy"};
-        QTest::newRow("modpacks") << "Modpacks" << "" << QStringList{"modrinth_pack"};
-        QTest::newRow("custom") << "Custom" << "" << QStringList{"castle"};
-        QTest::newRow("search narrows the category") << "Modern" << "GRA" << QStringList{"grass"};
-        QTest::newRow("search finds nothing") << "Legacy" << "grass" << QStringList{};
+        QTest::newRow("all") << "All"
+                             << ""
+                             << QStringList{"brick", "castle", "grass", "modrinth_pack", "stone_legacy"};
+        QTest::newRow("modern") << "Modern"
+                                << "" << QStringList{"brick", "grass"};
+        QTest::newRow("legacy") << "Legacy"
+                                << "" << QStringList{"stone_legacy"};
+        QTest::newRow("modpacks") << "Modpacks"
+                                  << "" << QStringList{"modrinth_pack"};
+        QTest::newRow("custom") << "Custom"
+                                << "" << QStringList{"castle"};
+        QTest::newRow("search narrows the category") << "Modern"
+                                                     << "GRA" << QStringList{"grass"};
+        QTest::newRow("search finds nothing") << "Legacy"
+                                              << "grass" << QStringList{};
     }
 
     void categories()

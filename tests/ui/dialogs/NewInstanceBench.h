@@ -24,15 +24,16 @@ public:
         if (!profile.error().isEmpty())
             return false;
         SettingsObject &settings = profile.global();
-        for (const char *key : {"LastUsedInstDirForNewInstance", "NewInstanceGeometry", "LastUsedGroupForNewInstance",
-                                "SelectedInstance"})
+        for (const char *key : {"LastUsedInstDirForNewInstance", "NewInstanceGeometry",
+                                "LastUsedGroupForNewInstance", "SelectedInstance"})
             settings.registerSettingKey(QString::fromLatin1(key), QString());
         settings.registerSettingKey(QStringLiteral("InstanceDir"), path(QStringLiteral("instances")));
         settings.registerSettingKey(QStringLiteral("AdditionalInstanceDirs"), QStringList());
         settings.registerSettingKey(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), false);
         settings.registerSettingKey(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
         settings.registerSettingKey(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
-        if (!QDir().mkpath(path(QStringLiteral("instances"))) || !QDir().mkpath(path(QStringLiteral("icons"))))
+        if (!QDir().mkpath(path(QStringLiteral("instances"))) ||
+            !QDir().mkpath(path(QStringLiteral("icons"))))
             return false;
         instances = std::make_unique<InstanceList>(&settings, QStringList{path(QStringLiteral("instances"))});
         instances->reloadInstances();
@@ -44,7 +45,8 @@ public:
 
     NewInstanceServices services() const
     {
-        return {&profile.global(), instances.get(), icons.get(), profile.meta().server().url(QStringLiteral("/cf")).toString()};
+        return {&profile.global(), instances.get(), icons.get(),
+                profile.meta().server().url(QStringLiteral("/cf")).toString()};
     }
 
     // Games 1.13.2, 1.20.1 (recommended), a snapshot, a beta and an alpha; Fabric and Quilt
@@ -52,7 +54,8 @@ public:
     void serveGames()
     {
         using MetaDocuments::TreeVersion;
-        const auto game = [](const char *version, qint64 seconds, const char *type, bool recommended = false) {
+        const auto game = [](const char *version, qint64 seconds, const char *type,
+                             bool recommended = false) {
             TreeVersion entry{QString::fromLatin1(version), seconds};
             entry.type = QString::fromLatin1(type);
             entry.recommended = recommended;
@@ -61,19 +64,27 @@ public:
         const auto loader = [](const char *version, const QString &gameVersion = {}) {
             TreeVersion entry{QString::fromLatin1(version), 5000};
             if (!gameVersion.isEmpty())
-                entry.requirements.append(MetaDocuments::requirement(QStringLiteral("net.minecraft"), gameVersion));
+                entry.requirements.append(
+                    MetaDocuments::requirement(QStringLiteral("net.minecraft"), gameVersion));
             entry.recommended = true;
             return entry;
         };
         profile.meta().serve(MetaDocuments::tree({
             {QStringLiteral("net.minecraft"),
              QStringLiteral("Minecraft"),
-             {game("a1.0", 100, "old_alpha"), game("b1.7.3", 200, "old_beta"), game("1.13.2", 1000, "release"),
-              game("1.20.1", 2000, "release", true), game("23w13a", 2500, "snapshot")}},
-            {QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("Fabric Loader"), {loader("0.15.0")}},
+             {game("a1.0", 100, "old_alpha"), game("b1.7.3", 200, "old_beta"),
+              game("1.13.2", 1000, "release"), game("1.20.1", 2000, "release", true),
+              game("23w13a", 2500, "snapshot")}},
+            {QStringLiteral("net.fabricmc.fabric-loader"),
+             QStringLiteral("Fabric Loader"),
+             {loader("0.15.0")}},
             {QStringLiteral("org.quiltmc.quilt-loader"), QStringLiteral("Quilt Loader"), {loader("0.20.0")}},
-            {QStringLiteral("net.minecraftforge"), QStringLiteral("Forge"), {loader("47.2.0", QStringLiteral("1.20.1"))}},
-            {QStringLiteral("net.neoforged"), QStringLiteral("NeoForge"), {loader("47.1.0", QStringLiteral("1.20.1"))}},
+            {QStringLiteral("net.minecraftforge"),
+             QStringLiteral("Forge"),
+             {loader("47.2.0", QStringLiteral("1.20.1"))}},
+            {QStringLiteral("net.neoforged"),
+             QStringLiteral("NeoForge"),
+             {loader("47.1.0", QStringLiteral("1.20.1"))}},
         }));
     }
 

@@ -163,14 +163,16 @@ private slots:
 
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = openBoxTitled(QStringLiteral("Directory unavailable"))));
-        QCOMPARE(box->text(), QStringLiteral("The instance directory \"%1\" is no longer accessible. Please choose "
-                                             "another location.")
-                                  .arg(canonical));
+        QCOMPARE(box->text(),
+                 QStringLiteral("The instance directory \"%1\" is no longer accessible. Please choose "
+                                "another location.")
+                     .arg(canonical));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         box->accept();
         // The gone folder is no longer offered; the default one is chosen.
-        QTRY_COMPARE(dialog.instDir(), QFileInfo(bench.path(QStringLiteral("instances"))).canonicalFilePath());
+        QTRY_COMPARE(dialog.instDir(),
+                     QFileInfo(bench.path(QStringLiteral("instances"))).canonicalFilePath());
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.instName(), QStringLiteral("A"));
     }
@@ -181,8 +183,8 @@ private slots:
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("iconFiles");
-        QTest::newRow("imported on accept") << "modrinth_pack.png" << true << "modrinth_pack"
-                                            << QStringList{"modrinth_pack.png"};
+        QTest::newRow("imported on accept")
+            << "modrinth_pack.png" << true << "modrinth_pack" << QStringList{"modrinth_pack.png"};
         QTest::newRow("nothing on cancel") << "modrinth_pack.png" << false << "default" << QStringList{};
         QTest::newRow("parent folder") << "../evil.png" << true << "default" << QStringList{};
         QTest::newRow("sub folder") << "sub/evil.png" << true << "default" << QStringList{};
@@ -222,9 +224,15 @@ private slots:
         QTest::addColumn<QString>("logo"); // a pack logo offered first; empty: none
         QTest::addColumn<QString>("pick"); // the icon double-clicked; empty: the picker is cancelled
         QTest::addColumn<QString>("key");
-        QTest::newRow("picked icon") << "" << "castle" << "castle";
-        QTest::newRow("picked over a logo") << "modrinth_sky.png" << "castle" << "castle";
-        QTest::newRow("logo taken in when the picker opens") << "modrinth_sky.png" << "" << "modrinth_sky";
+        QTest::newRow("picked icon") << ""
+                                     << "castle"
+                                     << "castle";
+        QTest::newRow("picked over a logo") << "modrinth_sky.png"
+                                            << "castle"
+                                            << "castle";
+        QTest::newRow("logo taken in when the picker opens") << "modrinth_sky.png"
+                                                             << ""
+                                                             << "modrinth_sky";
     }
 
     void iconButtonOpensThePicker()
@@ -260,7 +268,8 @@ private slots:
         dialog.on_iconButton_clicked();
         QCOMPARE(dialog.iconKey(), key);
         if (!logo.isEmpty())
-            QVERIFY2(QFileInfo::exists(bench.path(QStringLiteral("icons/") + logo)), "the logo was not taken in");
+            QVERIFY2(QFileInfo::exists(bench.path(QStringLiteral("icons/") + logo)),
+                     "the logo was not taken in");
     }
 
     void curseForgePageNeedsAKey_data()
@@ -280,7 +289,8 @@ private slots:
         bench.profile.meta().services().capabilityFlags = capabilities;
         NewInstanceDialog dialog(bench.services(), QString());
         QCOMPARE(dialog.container()->getPage(QStringLiteral("flame")) != nullptr, present);
-        for (const char *id : {"vanilla", "import", "atl", "ftb", "legacy_ftb", "import_ftb", "modrinth", "technic"})
+        for (const char *id :
+             {"vanilla", "import", "atl", "ftb", "legacy_ftb", "import_ftb", "modrinth", "technic"})
             QVERIFY2(dialog.container()->getPage(QString::fromLatin1(id)), id);
         // Only the pages that can make something are listed; the custom page opens first.
         QCOMPARE(dialog.container()->selectedPage()->id(), QStringLiteral("vanilla"));
@@ -306,7 +316,8 @@ private slots:
         NewInstanceBench bench;
         QVERIFY(bench.setUp());
         const QString link = QStringLiteral("modrinth://modpack/abc");
-        NewInstanceDialog dialog(bench.services(), QString(), link, {{QStringLiteral("pack_id"), QStringLiteral("abc")}});
+        NewInstanceDialog dialog(bench.services(), QString(), link,
+                                 {{QStringLiteral("pack_id"), QStringLiteral("abc")}});
         QCOMPARE(dialog.container()->selectedPage()->id(), QStringLiteral("import"));
         QCOMPARE(dialog.importPage()->addressEdit()->text(), link);
     }

@@ -75,7 +75,8 @@ CustomPage::CustomPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(di
 {
     createForm();
     retranslate();
-    connect(m_versionList, &VersionSelectWidget::selectedVersionChanged, this, &CustomPage::setSelectedVersion);
+    connect(m_versionList, &VersionSelectWidget::selectedVersionChanged, this,
+            &CustomPage::setSelectedVersion);
     filterChanged();
     connectForm();
 }
@@ -162,13 +163,15 @@ QWidget *CustomPage::createLoaderColumn()
 
 void CustomPage::connectForm()
 {
-    for (QCheckBox *box : {m_alphaFilter, m_betaFilter, m_snapshotFilter, m_releaseFilter, m_experimentsFilter})
+    for (QCheckBox *box :
+         {m_alphaFilter, m_betaFilter, m_snapshotFilter, m_releaseFilter, m_experimentsFilter})
         connect(box, &QCheckBox::stateChanged, this, &CustomPage::filterChanged);
     connect(m_refreshBtn, &QPushButton::clicked, this, [this] { m_versionList->reloadList(true); });
     connect(m_loaderVersionList, &VersionSelectWidget::selectedVersionChanged, this,
             &CustomPage::setSelectedLoaderVersion);
     // NeoForge needs no connection of its own: choosing it toggles the button chosen before off.
-    for (QRadioButton *button : {m_noneFilter, m_forgeFilter, m_fabricFilter, m_quiltFilter, m_liteLoaderFilter})
+    for (QRadioButton *button :
+         {m_noneFilter, m_forgeFilter, m_fabricFilter, m_quiltFilter, m_liteLoaderFilter})
         connect(button, &QRadioButton::toggled, this, &CustomPage::loaderFilterChanged);
     connect(m_loaderRefreshBtn, &QPushButton::clicked, this, [this] {
         if (!m_noneFilter->isChecked())
@@ -272,7 +275,8 @@ void CustomPage::loaderFilterChanged()
     if (Meta::Index *index = AppServices::metaIndexInUse(); index && !m_selectedLoader.isEmpty())
         m_loaderVersionList->attachVersionList(index->versionList(m_selectedLoader).get());
     m_loaderVersionList->selectRecommendedVersion();
-    m_loaderVersionList->setEmptyText(tr("No versions are currently available for Minecraft %1").arg(gameVersion));
+    m_loaderVersionList->setEmptyText(
+        tr("No versions are currently available for Minecraft %1").arg(gameVersion));
 }
 
 void CustomPage::setSelectedVersion(BaseVersion::Ptr version)
@@ -292,7 +296,8 @@ void CustomPage::setSelectedLoaderVersion(BaseVersion::Ptr version)
 
 QString CustomPage::checkedLoaderName() const
 {
-    for (QRadioButton *button : {m_neoForgeFilter, m_forgeFilter, m_fabricFilter, m_quiltFilter, m_liteLoaderFilter}) {
+    for (QRadioButton *button :
+         {m_neoForgeFilter, m_forgeFilter, m_fabricFilter, m_quiltFilter, m_liteLoaderFilter}) {
         if (button->isChecked())
             return button->text();
     }
@@ -311,9 +316,9 @@ void CustomPage::suggestCurrent()
     if (!m_loaderVersionList->currentVersion()) {
         m_dialog->offerTask(gameVersion, makeShared<VanillaCreationTask>(m_selectedVersion));
     } else {
-        m_dialog->offerTask(QStringLiteral("%1 %2").arg(gameVersion, checkedLoaderName()),
-                            makeShared<VanillaCreationTask>(m_selectedVersion, m_selectedLoader,
-                                                            m_selectedLoaderVersion));
+        m_dialog->offerTask(
+            QStringLiteral("%1 %2").arg(gameVersion, checkedLoaderName()),
+            makeShared<VanillaCreationTask>(m_selectedVersion, m_selectedLoader, m_selectedLoaderVersion));
     }
     m_dialog->applySuggestedIcon(QStringLiteral("default"));
 }

@@ -151,8 +151,8 @@ void ImportPage::offerLocalFile(const QString &text, const QUrl &url)
 void ImportPage::offerImport(const QUrl &url, const QString &name, const QMap<QString, QString> &extraInfo)
 {
     // The address is the user's own, not a platform's listing: the pack's download hosts are checked.
-    auto task = makeShared<InstanceImportTask>(url, false, this,
-                                               std::make_shared<QMap<QString, QString>>(extraInfo));
+    auto task =
+        makeShared<InstanceImportTask>(url, false, this, std::make_shared<QMap<QString, QString>>(extraInfo));
     m_dialog->offerTask(name, task);
     m_dialog->applySuggestedIcon(QStringLiteral("default"));
 }
@@ -186,7 +186,8 @@ void ImportPage::lookUpCurseForgeLink()
     progress.runTaskModal(lookup.job.get());
 }
 
-void ImportPage::curseForgeRecordArrived(const QByteArray &response, const QString &addonId, const QString &fileId)
+void ImportPage::curseForgeRecordArrived(const QByteArray &response, const QString &addonId,
+                                         const QString &fileId)
 {
     // The record names download addresses; its size is enough for the log.
     qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
@@ -203,7 +204,8 @@ void ImportPage::curseForgeRecordArrived(const QByteArray &response, const QStri
     }
     const QUrl download(data.value(QStringLiteral("downloadUrl")).toString());
     if (!download.isValid() || download.isEmpty()) {
-        showError(tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
+        showError(
+            tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));
         return;
     }
     QString name = data.value(QStringLiteral("displayName")).toString();
@@ -215,7 +217,8 @@ void ImportPage::curseForgeRecordArrived(const QByteArray &response, const QStri
 
 void ImportPage::showError(const QString &text)
 {
-    QMessageBox *box = SelectableMessageBox::create(this, tr("Error"), text, QMessageBox::Critical, QMessageBox::Ok);
+    QMessageBox *box =
+        SelectableMessageBox::create(this, tr("Error"), text, QMessageBox::Critical, QMessageBox::Ok);
     // Replies and file names are outside text.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -225,9 +228,10 @@ void ImportPage::showError(const QString &text)
 void ImportPage::on_modpackBtn_clicked()
 {
     const QMimeType zip = QMimeDatabase().mimeTypeForName(QStringLiteral("application/zip"));
-    const QString filter = tr("Supported files") + QStringLiteral(" (%1 *.mrpack)").arg(zip.globPatterns().join(' '))
-                           + QStringLiteral(";;") + zip.filterString() + QStringLiteral(";;") + tr("Modrinth pack")
-                           + QStringLiteral(" (*.mrpack)");
+    const QString filter = tr("Supported files") +
+                           QStringLiteral(" (%1 *.mrpack)").arg(zip.globPatterns().join(' ')) +
+                           QStringLiteral(";;") + zip.filterString() + QStringLiteral(";;") +
+                           tr("Modrinth pack") + QStringLiteral(" (*.mrpack)");
     const QUrl typed(m_modpackEdit->text());
     const QUrl start = typed.isValid() && !typed.isRelative() && !typed.host().isEmpty()
                            ? typed

@@ -4,5 +4,7 @@
 
 ModpackStandInPage::ModpackStandInPage(NewInstanceDialog *dialog, const QString &pageId, const QString &name,
                                        const QString &iconName, const QString &helpPageId)
-    : QWidget(dialog), m_dialog(dialog), m_id(pageId), m_name(name), m_iconName(iconName), m_helpPage(helpPageId)
-{}
+    : QWidget(dialog), m_dialog(dialog), m_id(pageId), m_name(name), m_iconName(iconName),
+      m_helpPage(helpPageId)
+{
+}

@@ -11,8 +11,8 @@ class NewInstanceDialog;
 // nothing to offer. The named platform pages derive from it until they are built.
 class ModpackStandInPage : public QWidget, public ModpackProviderBasePage {
 public:
-    ModpackStandInPage(NewInstanceDialog *dialog, const QString &pageId, const QString &name, const QString &iconName,
-                       const QString &helpPageId);
+    ModpackStandInPage(NewInstanceDialog *dialog, const QString &pageId, const QString &name,
+                       const QString &iconName, const QString &helpPageId);
 
     QString id() const override { return m_id; }
     QString displayName() const override { return m_name; }

@@ -30,8 +30,8 @@ bool selectVersion(VersionSelectWidget &list, const QString &id)
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         if (index.data(BaseVersionList::VersionIdRole).toString() == id) {
-            list.listView()->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            list.listView()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
             return true;
         }
     }
@@ -53,11 +53,7 @@ struct LoadedPage {
         page = dynamic_cast<CustomPage *>(dialog->container()->getPage(QStringLiteral("vanilla")));
         return page && QTest::qWaitFor([this] { return dialog->suggestedName() == QLatin1String("1.20.1"); });
     }
-    template <typename T>
-    T *child(const QString &name) const
-    {
-        return page->findChild<T *>(name);
-    }
+    template <typename T> T *child(const QString &name) const { return page->findChild<T *>(name); }
 };
 
 } // namespace
@@ -107,20 +103,27 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("uid");
-        QTest::newRow("Fabric on 1.20.1") << "1.20.1" << "fabricFilter" << QStringList{"0.15.0"} << "1.20.1 Fabric"
+        QTest::newRow("Fabric on 1.20.1") << "1.20.1"
+                                          << "fabricFilter" << QStringList{"0.15.0"} << "1.20.1 Fabric"
                                           << "net.fabricmc.fabric-loader";
-        QTest::newRow("Quilt on 1.20.1") << "1.20.1" << "quiltFilter" << QStringList{"0.20.0"} << "1.20.1 Quilt"
+        QTest::newRow("Quilt on 1.20.1") << "1.20.1"
+                                         << "quiltFilter" << QStringList{"0.20.0"} << "1.20.1 Quilt"
                                          << "org.quiltmc.quilt-loader";
-        QTest::newRow("Fabric before 1.14") << "1.13.2" << "fabricFilter" << QStringList{} << "1.13.2"
+        QTest::newRow("Fabric before 1.14") << "1.13.2"
+                                            << "fabricFilter" << QStringList{} << "1.13.2"
                                             << "net.fabricmc.fabric-loader";
-        QTest::newRow("Quilt before 1.14") << "1.13.2" << "quiltFilter" << QStringList{} << "1.13.2"
+        QTest::newRow("Quilt before 1.14") << "1.13.2"
+                                           << "quiltFilter" << QStringList{} << "1.13.2"
                                            << "org.quiltmc.quilt-loader";
-        QTest::newRow("Forge of the game") << "1.20.1" << "forgeFilter" << QStringList{"47.2.0"} << "1.20.1 Forge"
+        QTest::newRow("Forge of the game") << "1.20.1"
+                                           << "forgeFilter" << QStringList{"47.2.0"} << "1.20.1 Forge"
                                            << "net.minecraftforge";
-        QTest::newRow("no Forge for another game")
-            << "1.13.2" << "forgeFilter" << QStringList{} << "1.13.2" << "net.minecraftforge";
-        QTest::newRow("NeoForge radio") << "1.20.1" << "neoForgeFilter" << QStringList{"47.1.0"}
-                                        << "1.20.1 NeoForge" << "net.neoforged";
+        QTest::newRow("no Forge for another game") << "1.13.2"
+                                                   << "forgeFilter" << QStringList{} << "1.13.2"
+                                                   << "net.minecraftforge";
+        QTest::newRow("NeoForge radio") << "1.20.1"
+                                        << "neoForgeFilter" << QStringList{"47.1.0"} << "1.20.1 NeoForge"
+                                        << "net.neoforged";
     }
 
     void loaderChoice()

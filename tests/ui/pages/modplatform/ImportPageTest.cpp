@@ -90,7 +90,8 @@ private slots:
         QCOMPARE(shown.offered(), !name.isEmpty());
         QCOMPARE(shown.dialog->suggestedName(), name);
         // Only the task writes, once it runs.
-        QCOMPARE(QDir(shown.bench.path(QStringLiteral("instances"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QCOMPARE(QDir(shown.bench.path(QStringLiteral("instances")))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{});
     }
 
@@ -98,10 +99,13 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("direct download") << "https://example.org/dl/Sky%20Pack.zip" << "Sky Pack";
-        QTest::newRow("client link") << "https://www.curseforge.com/minecraft/modpacks/sky/download/42?client=y"
-                                     << "file";
-        QTest::newRow("no file name") << "https://example.org/dl/" << "";
+        QTest::newRow("direct download") << "https://example.org/dl/Sky%20Pack.zip"
+                                         << "Sky Pack";
+        QTest::newRow("client link")
+            << "https://www.curseforge.com/minecraft/modpacks/sky/download/42?client=y"
+            << "file";
+        QTest::newRow("no file name") << "https://example.org/dl/"
+                                      << "";
     }
 
     void webAddresses()
@@ -122,22 +126,30 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("name");  // empty: nothing offered
         QTest::addColumn<QString>("error"); // the start of the box's text; empty: no box
-        const auto record = [](const QJsonObject &data) { return QJsonDocument(QJsonObject{{"data", data}}).toJson(); };
+        const auto record = [](const QJsonObject &data) {
+            return QJsonDocument(QJsonObject{{"data", data}}).toJson();
+        };
         QTest::newRow("pack") << 200
                               << record({{"fileName", "Sky-1.0.zip"},
                                          {"displayName", "Sky 1.0"},
                                          {"downloadUrl", "http://127.0.0.1:1/files/Sky-1.0.zip"}})
-                              << "Sky 1.0" << "";
+                              << "Sky 1.0"
+                              << "";
         QTest::newRow("name from the address")
-            << 200 << record({{"fileName", "Sky-1.0.zip"}, {"downloadUrl", "http://127.0.0.1:1/files/Sky-1.0.zip"}})
-            << "Sky-1.0" << "";
-        QTest::newRow("upper-case ZIP") << 200
-                                        << record({{"fileName", "Sky.ZIP"}, {"downloadUrl", "http://127.0.0.1:1/a"}})
-                                        << "" << "This url isn't a valid modpack !";
-        QTest::newRow("blocked") << 200 << record({{"fileName", "Sky.zip"}, {"downloadUrl", QJsonValue()}}) << ""
+            << 200
+            << record({{"fileName", "Sky-1.0.zip"}, {"downloadUrl", "http://127.0.0.1:1/files/Sky-1.0.zip"}})
+            << "Sky-1.0"
+            << "";
+        QTest::newRow("upper-case ZIP")
+            << 200 << record({{"fileName", "Sky.ZIP"}, {"downloadUrl", "http://127.0.0.1:1/a"}}) << ""
+            << "This url isn't a valid modpack !";
+        QTest::newRow("blocked") << 200 << record({{"fileName", "Sky.zip"}, {"downloadUrl", QJsonValue()}})
+                                 << ""
                                  << "The modpack Sky.zip is blocked for third-parties!";
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "" << "Document";
-        QTest::newRow("server error") << 500 << QByteArray() << "" << "";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << ""
+                                  << "Document";
+        QTest::newRow("server error") << 500 << QByteArray() << ""
+                                      << "";
     }
 
     void curseForgeLink()
@@ -170,10 +182,13 @@ private slots:
         ShownImportPage shown;
         QVERIFY(shown.open());
         TestHttpServer &server = shown.bench.profile.meta().server();
-        const QByteArray record = QJsonDocument(QJsonObject{
-            {"data", QJsonObject{{"fileName", "Sky.zip"}, {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}}).toJson();
+        const QByteArray record =
+            QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
+                                                           {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
+                .toJson();
         server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(record));
-        QTest::keyClicks(shown.page->addressEdit(), QStringLiteral("curseforge://install?addonId=12&fileId=345"));
+        QTest::keyClicks(shown.page->addressEdit(),
+                         QStringLiteral("curseforge://install?addonId=12&fileId=345"));
         QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));
         // Every partial link with both ids ("fileId=", "fileId=3", ...) would have been one more.
         int lookups = 0;

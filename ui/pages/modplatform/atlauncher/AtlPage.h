@@ -12,5 +12,6 @@ public:
     explicit AtlPage(NewInstanceDialog *dialog)
         : ModpackStandInPage(dialog, QStringLiteral("atl"), tr("ATLauncher"), QStringLiteral("atlauncher"),
                              QStringLiteral("ATLauncher-platform"))
-    {}
+    {
+    }
 };

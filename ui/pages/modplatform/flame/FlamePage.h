@@ -12,5 +12,6 @@ public:
     explicit FlamePage(NewInstanceDialog *dialog)
         : ModpackStandInPage(dialog, QStringLiteral("flame"), tr("CurseForge"), QStringLiteral("flame"),
                              QStringLiteral("Flame-platform"))
-    {}
+    {
+    }
 };

@@ -12,5 +12,6 @@ public:
     explicit FtbPage(NewInstanceDialog *dialog)
         : ModpackStandInPage(dialog, QStringLiteral("ftb"), tr("FTB"), QStringLiteral("ftb_logo"),
                              QStringLiteral("FTB-platform"))
-    {}
+    {
+    }
 };

@@ -12,9 +12,10 @@ class ImportFTBPage : public ModpackStandInPage {
 
 public:
     explicit ImportFTBPage(NewInstanceDialog *dialog)
-        : ModpackStandInPage(dialog, QStringLiteral("import_ftb"), tr("FTB App Import"), QStringLiteral("ftb_logo"),
-                             QStringLiteral("FTB-import"))
-    {}
+        : ModpackStandInPage(dialog, QStringLiteral("import_ftb"), tr("FTB App Import"),
+                             QStringLiteral("ftb_logo"), QStringLiteral("FTB-import"))
+    {
+    }
 };
 
 } // namespace FTBImportAPP

@@ -12,9 +12,10 @@ class Page : public ModpackStandInPage {
 
 public:
     explicit Page(NewInstanceDialog *dialog)
-        : ModpackStandInPage(dialog, QStringLiteral("legacy_ftb"), tr("FTB Legacy"), QStringLiteral("ftb_logo"),
-                             QStringLiteral("FTB-legacy"))
-    {}
+        : ModpackStandInPage(dialog, QStringLiteral("legacy_ftb"), tr("FTB Legacy"),
+                             QStringLiteral("ftb_logo"), QStringLiteral("FTB-legacy"))
+    {
+    }
 };
 
 } // namespace LegacyFTB

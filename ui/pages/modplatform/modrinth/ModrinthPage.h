@@ -12,5 +12,6 @@ public:
     explicit ModrinthPage(NewInstanceDialog *dialog)
         : ModpackStandInPage(dialog, QStringLiteral("modrinth"), tr("Modrinth"), QStringLiteral("modrinth"),
                              QStringLiteral("Modrinth-platform"))
-    {}
+    {
+    }
 };

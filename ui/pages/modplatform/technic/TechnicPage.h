@@ -12,5 +12,6 @@ public:
     explicit TechnicPage(NewInstanceDialog *dialog)
         : ModpackStandInPage(dialog, QStringLiteral("technic"), tr("Technic"), QStringLiteral("technic"),
                              QStringLiteral("Technic-platform"))
-    {}
+    {
+    }
 };
