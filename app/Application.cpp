@@ -950,7 +950,8 @@ MainWindow *Application::openMainWindow()
         return m_mainWindow;
     }
     if (!m_mainWindowDialogs)
-        m_mainWindowDialogs = std::make_unique<WidgetMainWindowDialogs>();
+        m_mainWindowDialogs = std::make_unique<WidgetMainWindowDialogs>(
+            NewInstanceServices{m_settings.get(), m_instances.get(), m_icons.get(), QString()});
     MainWindowServices services;
     services.settings = m_settings.get();
     services.instances = m_instances.get();

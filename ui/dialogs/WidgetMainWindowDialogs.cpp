@@ -77,14 +77,21 @@ void WidgetMainWindowDialogs::showSkinManager(QWidget *parent, const MinecraftAc
         ->exec();
 }
 
-std::optional<NewInstanceChoice> WidgetMainWindowDialogs::askNewInstance(QWidget *parent, const NewInstanceRequest &)
+std::optional<NewInstanceChoice> WidgetMainWindowDialogs::askNewInstance(QWidget *parent,
+                                                                         const NewInstanceRequest &request)
 {
-    // The new-instance dialog comes with the instance creation pages; until then the user learns
-    // it is missing.
-    mainWindowPlainBox(parent, tr("New Instance"), tr("Creating an instance is not available in this build."),
-                       QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)
-        ->exec();
-    return std::nullopt;
+    NewInstanceDialog dialog(m_newInstance, request.group, request.address, request.extra, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    NewInstanceChoice choice;
+    choice.task = dialog.extractTask();
+    choice.name = dialog.enteredName();
+    choice.baseName = dialog.suggestedName();
+    choice.version = dialog.suggestedVersion();
+    choice.group = dialog.instGroup();
+    choice.iconKey = dialog.iconKey();
+    choice.instanceRoot = dialog.instDir();
+    return choice;
 }
 
 std::optional<CopyInstanceChoice> WidgetMainWindowDialogs::askCopyInstance(QWidget *parent,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MainWindowDialogs.h"
+#include "ui/dialogs/NewInstanceDialog.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,10 @@ class WidgetMainWindowDialogs : public MainWindowDialogs {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 
 public:
+    // newInstance: what the new-instance dialog reads; without an instance list and icon list no
+    // instance can be created.
+    explicit WidgetMainWindowDialogs(const NewInstanceServices &newInstance = {}) : m_newInstance(newInstance) {}
+
     bool askQuestion(QWidget *parent, const QString &title, const QString &text) override;
     bool askYesNo(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                   QMessageBox::StandardButton defaultButton) override;
@@ -22,4 +27,7 @@ public:
     std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) override;
     QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
                                const InstanceList &instances) override;
+
+private:
+    NewInstanceServices m_newInstance;
 };
