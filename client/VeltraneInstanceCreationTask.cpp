@@ -31,6 +31,8 @@ void VeltraneInstanceCreationTask::executeTask()
     // a broken instance in the user's list: stop here, and the staging folder is discarded.
     const QString error = buildInstance();
     if (!error.isEmpty()) {
+        // Its unsaved component list would try again later, into a folder that is gone by then.
+        m_instance.reset();
         emitFailed(error);
         return;
     }
