@@ -593,8 +593,20 @@ void VeltraneDashboardTest::instancePages()
     QVERIFY(containers.first()->selectedPage());
     QVERIFY(!shellShows(bench.shell, "Select or create a Minecraft instance to use this page."));
 
-    bench.dashboard->showSettingsPageInShell();
+    bench.dashboard->showInstancePageInShell(VeltraneShellWidget::Servers, "Servers", "The servers.", "servers");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    containers = bench.shell.findChildren<PageContainer *>();
+    QCOMPARE(containers.size(), 1);
+    BasePage *servers = containers.first()->selectedPage();
+    QVERIFY(servers && servers->isOpened);
+    QPointer<QWidget> serversWidget = dynamic_cast<QWidget *>(servers);
+
+    // The servers page is closed before the settings pages appear, and goes.
+    bench.dashboard->showSettingsPageInShell();
+    QVERIFY(serversWidget);
+    QVERIFY(!servers->isOpened);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!serversWidget);
     QCOMPARE(bench.shell.currentPage(), int(VeltraneShellWidget::Settings));
     containers = bench.shell.findChildren<PageContainer *>();
     QCOMPARE(containers.size(), 1);
