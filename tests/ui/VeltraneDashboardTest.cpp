@@ -171,6 +171,31 @@ class VeltraneDashboardTest : public QObject {
             dashboard = std::make_unique<VeltraneDashboard>(services);
         }
 
+        // One instance "inst" with these settings, selected unless lines is "none"; the selectors
+        // show another channel than the manifest's default.
+        bool startWith(const QByteArray &lines, bool running, bool answer)
+        {
+            const bool selected = lines != "none";
+            if (!addInstance("inst", selected ? lines : QByteArray(), "1.20.1"))
+                return false;
+            start(selected ? QStringLiteral("inst") : QString());
+            if (host.selected)
+                host.selected->setRunning(running);
+            dialogs.answer = answer;
+            shell.setSelectors({"1.21.1"}, {{"stable", "Stable"}, {"beta", "Beta"}}, "1.21.1", "stable");
+            return true;
+        }
+        // Whether the boxes shown begin with these texts, in order.
+        bool showedBoxes(const QStringList &prefixes) const
+        {
+            if (dialogs.shown.size() != prefixes.size())
+                return false;
+            for (qsizetype i = 0; i < prefixes.size(); ++i) {
+                if (!dialogs.shown.at(i).startsWith(prefixes.at(i)))
+                    return false;
+            }
+            return true;
+        }
         // The channel the instance is managed on; empty for an unmanaged one.
         QString channelOf(const QString &id) const
         {
@@ -249,21 +274,12 @@ void VeltraneDashboardTest::play()
     Dashboard bench;
     QVERIFY2(bench.env.error().isEmpty(), qPrintable(bench.env.error()));
     QVERIFY(!manifest || bench.writeManifest(jarPath));
-    const bool selected = lines != "none";
-    QVERIFY(bench.addInstance("inst", selected ? lines : QByteArray(), "1.20.1"));
-    bench.start(selected ? QStringLiteral("inst") : QString());
-    if (selected)
-        bench.host.selected->setRunning(running);
-    bench.dialogs.answer = answer;
-    // The selectors show another channel than the manifest's default.
-    bench.shell.setSelectors({"1.21.1"}, {{"stable", "Stable"}, {"beta", "Beta"}}, "1.21.1", "stable");
+    QVERIFY(bench.startWith(lines, running, answer));
 
     bench.dashboard->playSelectedInstance();
     bench.settle();
 
-    QCOMPARE(bench.dialogs.shown.size(), boxes.size());
-    for (qsizetype i = 0; i < boxes.size(); ++i)
-        QVERIFY2(bench.dialogs.shown.at(i).startsWith(boxes.at(i)), qPrintable(bench.dialogs.shown.at(i)));
+    QVERIFY2(bench.showedBoxes(boxes), qPrintable(bench.dialogs.shown.join('\n')));
     QCOMPARE(bench.host.launched, launched);
     QCOMPARE(bench.channelOf("inst"), channel);
     QCOMPARE(TestFiles::read(bench.env.gamePath(dashboardClientJar)).isEmpty(), launched.isEmpty());
@@ -363,19 +379,12 @@ void VeltraneDashboardTest::repair()
     Dashboard bench;
     QVERIFY2(bench.env.error().isEmpty(), qPrintable(bench.env.error()));
     QVERIFY(bench.writeManifest(jarPath));
-    QVERIFY(bench.addInstance("inst", lines == "none" ? QByteArray() : lines, "1.20.1"));
-    bench.start(lines == "none" ? QString() : QStringLiteral("inst"));
-    if (bench.host.selected)
-        bench.host.selected->setRunning(running);
-    bench.dialogs.answer = answer;
-    bench.shell.setSelectors({"1.21.1"}, {{"stable", "Stable"}, {"beta", "Beta"}}, "1.21.1", "stable");
+    QVERIFY(bench.startWith(lines, running, answer));
 
     bench.dashboard->repairVeltraneClient();
     bench.settle();
 
-    QCOMPARE(bench.dialogs.shown.size(), boxes.size());
-    for (qsizetype i = 0; i < boxes.size(); ++i)
-        QVERIFY2(bench.dialogs.shown.at(i).startsWith(boxes.at(i)), qPrintable(bench.dialogs.shown.at(i)));
+    QVERIFY2(bench.showedBoxes(boxes), qPrintable(bench.dialogs.shown.join('\n')));
     QVERIFY2(status.isEmpty() ? bench.shell.busyText().isEmpty() : bench.shell.busyText().startsWith(status),
              qPrintable(bench.shell.busyText()));
     QCOMPARE(bench.channelOf("inst"), channel);
