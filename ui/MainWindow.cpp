@@ -11,9 +11,11 @@
 #include "ui/DesktopShell.h"
 #include "ui/FrameHitTest.h"
 #include "ui/KonamiCode.h"
+#include "ui/MainWindowDashboardHost.h"
 #include "ui/MainWindowDialogs.h"
 #include "ui/MainWindowHost.h"
 #include "ui/MainWindowUi.h"
+#include "ui/VeltraneDashboard.h"
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
@@ -112,6 +114,7 @@ void MainWindow::setupFrame()
     setWindowFlag(Qt::FramelessWindowHint);
     shell = new VeltraneShellWidget(ui->centralWidget);
     ui->horizontalLayout->addWidget(shell);
+    setupDashboard();
     ui->mainToolBar->hide();
     ui->instanceToolBar->hide();
     ui->newsToolBar->hide();
@@ -335,18 +338,12 @@ void MainWindow::setupShellRequests()
                          QT_TR_NOOP("Manage multiplayer servers for the selected Veltrane instance."), "servers"));
     connect(shell, &Shell::openProfilesRequested, this, &MainWindow::showAccountsPageInShell);
     connect(shell, &Shell::openSettingsPageRequested, this, &MainWindow::showSettingsPageInShell);
-    connect(shell, &Shell::recentInstancePlayRequested, this, [this](const QString &id) {
-        instanceSelectRequest(id);
-        playSelectedInstance();
-    });
+    connect(shell, &Shell::recentInstancePlayRequested, m_dashboard, &VeltraneDashboard::playRecentInstance);
     connect(shell, &Shell::openInstanceFolderRequested, this, &MainWindow::on_actionViewSelectedInstFolder_triggered);
     connect(shell, &Shell::refreshLogsRequested, this, &MainWindow::refreshLogPreview);
     connect(shell, &Shell::openGameConsoleRequested, this, showLogs);
     connect(shell, &Shell::launcherLogsRequested, this, showLogs);
-    connect(shell, &Shell::modulePreferenceChanged, this, [this](const QString &id, bool enabled) {
-        onModulePreferenceChanged(id, enabled);
-        QTimer::singleShot(1800, this, [this] { shell->setBusy(false, {}); });
-    });
+    connect(shell, &Shell::modulePreferenceChanged, this, &MainWindow::onModulePreferenceChanged);
 
     m_logRefreshTimer = new QTimer(this);
     m_logRefreshTimer->setObjectName(QStringLiteral("logRefreshTimer"));
@@ -358,10 +355,10 @@ void MainWindow::setupShellRequests()
     m_logRefreshTimer->start();
 
     connect(shell, &Shell::minecraftVersionChanged, this, [this](const QString &version) {
-        onSelectorChanged(version, shell->channelCombo->currentData(Qt::UserRole).toString());
+        m_dashboard->onSelectorChanged(version, shell->channelCombo->currentData(Qt::UserRole).toString());
     });
     connect(shell, &Shell::veltraneChannelChanged, this, [this](const QString &channelId) {
-        onSelectorChanged(shell->profileCombo->currentData(Qt::UserRole).toString(), channelId);
+        m_dashboard->onSelectorChanged(shell->profileCombo->currentData(Qt::UserRole).toString(), channelId);
     });
 }
 

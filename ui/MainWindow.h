@@ -25,6 +25,7 @@ class InstanceProxyModel;
 class InstanceView;
 class KonamiCode;
 class LabeledToolButton;
+class MainWindowDashboardHost;
 class MainWindowDialogs;
 class MainWindowHost;
 class MainWindowUi;
@@ -36,6 +37,7 @@ class QTimer;
 class QToolButton;
 class SettingsObject;
 class Task;
+class VeltraneDashboard;
 class VeltraneShellWidget;
 
 // What the main window works with; none of it is owned. accounts, network and metacache may be
@@ -82,14 +84,16 @@ public:
     bool isUpdateActionEnabled() const { return m_updateActionEnabled; }
     BaseInstance *selectedInstance() const;
 
-    // The dashboard's product commands.
+    // The dashboard's product commands, made by its presenter.
     void playSelectedInstance();
+    bool createFirstManagedProfile();
     void repairVeltraneClient();
     void showInstancePageInShell(int page, const QString &title, const QString &description, const QString &pageId);
     void showAccountsPageInShell();
     void showSettingsPageInShell();
     void onModulePreferenceChanged(const QString &moduleId, bool enabled);
     void refreshDashboard();
+    void refreshSelectors();
     void refreshLogPreview();
 
     QMenu *createPopupMenu() override;
@@ -187,6 +191,7 @@ private:
     void setupSettingsToggles();
     void setupServiceConnections();
     void setupAccounts();
+    void setupDashboard();
     void setupShellRequests();
 
     void retranslateUi();
@@ -207,8 +212,6 @@ private:
     void importDownload(ImportItem &item);
     void importLocalFile(ImportItem &item);
     void showImportError(const QString &text);
-    void onSelectorChanged(const QString &version, const QString &channelId);
-    bool applyChannelToSelected(const QString &version, const QString &channelId, QString *error);
     void openSharedFolder(const QString &settingId, const QString &fallback);
     void openBuildUrl(const QString &url);
     bool readBoolSetting(const QString &id, bool defaultValue) const;
@@ -234,4 +237,8 @@ private:
     Qt::Edges m_frameCursorEdges;
     bool m_frameFilterInstalled = false;
 
+    // The dashboard's presenter and what it asks of this window.
+    friend class MainWindowDashboardHost;
+    std::unique_ptr<MainWindowDashboardHost> m_dashboardHost;
+    VeltraneDashboard *m_dashboard = nullptr; // child
 };

@@ -3,6 +3,8 @@
 #include "client/ClientDownload.h"
 #include "client/ClientManager.h"
 #include "core/settings/SettingsObject.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/InstanceFactory.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/WorkingFolderScope.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
@@ -14,6 +16,22 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+// Makes the instance list open game folders as game instances, as the program does, while it
+// lives.
+class GameInstanceType {
+public:
+    GameInstanceType()
+    {
+        InstanceFactory::setGameCreator(
+            [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &root) {
+                return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), root));
+            });
+    }
+    ~GameInstanceType() { InstanceFactory::setGameCreator({}); }
+    GameInstanceType(const GameInstanceType &) = delete;
+    GameInstanceType &operator=(const GameInstanceType &) = delete;
+};
 
 // A managed client's world for a test: a data folder (the working folder, so its "client"
 // folder is a client folder) with global settings and the loopback server, one game instance

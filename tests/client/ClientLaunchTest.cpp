@@ -5,6 +5,7 @@
 #include "minecraft/launch/LaunchStep.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/client/ClientFixture.h"
+#include "tests/client/SilentLaunchDialogs.h"
 #include "tests/common/TaskEndRecorder.h"
 
 #include <QScopeGuard>
@@ -38,29 +39,6 @@ public:
     }
 
     bool built = false;
-};
-
-// Answers nothing; notes the boxes shown.
-class SilentDialogs : public LaunchDialogs {
-public:
-    explicit SilentDialogs(QStringList &shown) : m_shown(shown) {}
-    void setParentWidget(QWidget *) override {}
-    bool parentIsInstanceWindow() const override { return true; }
-    void openInstanceWindow(const QString &) override {}
-    AccountChoice chooseAccount(const QString &) override { return {}; }
-    Task::RunState runTaskModal(Task *, const QString &) override { return Task::RunState::Succeeded; }
-    bool askYesNoWarning(const QString &, const QString &) override { return false; }
-    bool askYesNoQuestion(const QString &, const QString &) override { return false; }
-    MinecraftAccount::Ptr signInMicrosoftAccount() override { return {}; }
-    bool setUpProfile(const MinecraftAccount::Ptr &) override { return false; }
-    std::optional<QString> askOfflineName(const QString &, const QString &, const QString &) override { return {}; }
-    void showCritical(const QString &title, const QString &text, bool) override { m_shown.append(title + "|" + text); }
-    bool waitForProfiler(const QString &, const QString &, const QString &, const QString &) override { return false; }
-    void showModal(Kind, const QString &title, const QString &text) override { m_shown.append(title + "|" + text); }
-    void show(Kind, const QString &title, const QString &text) override { m_shown.append(title + "|" + text); }
-
-private:
-    QStringList &m_shown;
 };
 
 } // namespace
@@ -107,7 +85,7 @@ void ClientLaunchTest::managedInstanceLaunchesAfterSync()
     request.account = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
     QStringList shown;
     shared_qobject_ptr<LaunchController> controller(
-        new LaunchController(request, std::make_unique<SilentDialogs>(shown)));
+        new LaunchController(request, std::make_unique<SilentLaunchDialogs>(shown)));
     TaskEndRecorder ends(controller.get());
     controller->start();
     QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 10000);

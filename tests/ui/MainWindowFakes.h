@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QList>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -104,6 +106,11 @@ public:
         fixture = std::make_unique<InstanceFixture>();
         if (!fixture->isValid())
             return false;
+        // The dashboard's module switches live in the per-user store: never the real user's.
+        userConfig = std::make_unique<QTemporaryDir>();
+        if (!userConfig->isValid())
+            return false;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userConfig->path());
         SettingsObject &settings = fixture->global();
         for (const char *key :
              {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar", "EditInstanceOnDoubleClick"})
@@ -132,6 +139,7 @@ public:
         instances.reset();
         icons.reset();
         fixture.reset();
+        userConfig.reset();
     }
 
     MainWindowServices services()
@@ -146,6 +154,7 @@ public:
     }
 
     TestGameType gameType;
+    std::unique_ptr<QTemporaryDir> userConfig;
     std::unique_ptr<InstanceFixture> fixture;
     std::unique_ptr<InstanceList> instances;
     std::unique_ptr<IconList> icons;

@@ -367,30 +367,33 @@ private slots:
         QTest::addColumn<int>("page"); // -1: the page stays Home
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("shown"); // the busy, log or news text that must appear
-        QTest::newRow("play") << "playRequested" << -1 << QStringList{"launch alpha"} << "";
+        // alpha is no managed instance: Play and repair ask before they change it, and are declined.
+        QTest::newRow("play") << "playRequested" << -1 << QStringList{} << "";
         QTest::newRow("stop") << "stopRequested" << -1 << QStringList{"kill alpha"} << "";
-        QTest::newRow("edit") << "editInstanceRequested" << int(VeltraneShellWidget::Settings)
-                              << QStringList{"window alpha instance-settings"} << "";
-        QTest::newRow("settings") << "settingsRequested" << int(VeltraneShellWidget::Settings)
-                                  << QStringList{"settings launcher-settings"} << "";
+        QTest::newRow("edit") << "editInstanceRequested" << int(VeltraneShellWidget::Settings) << QStringList{}
+                              << "Configure the selected Minecraft instance.";
+        QTest::newRow("settings") << "settingsRequested" << int(VeltraneShellWidget::Settings) << QStringList{}
+                                  << "Launcher, Minecraft, Java and appearance settings.";
         QTest::newRow("settings page") << "openSettingsPageRequested" << int(VeltraneShellWidget::Settings)
-                                       << QStringList{"settings launcher-settings"} << "";
-        QTest::newRow("accounts") << "accountsRequested" << int(VeltraneShellWidget::Profiles)
-                                  << QStringList{"settings accounts"} << "";
-        QTest::newRow("profiles") << "openProfilesRequested" << int(VeltraneShellWidget::Profiles)
-                                  << QStringList{"settings accounts"} << "";
-        QTest::newRow("mods") << "openModsRequested" << int(VeltraneShellWidget::Mods)
-                              << QStringList{"window alpha mods"} << "";
+                                       << QStringList{} << "Launcher, Minecraft, Java and appearance settings.";
+        QTest::newRow("accounts") << "accountsRequested" << int(VeltraneShellWidget::Profiles) << QStringList{}
+                                  << "Manage Microsoft accounts used by Veltrane Client.";
+        QTest::newRow("profiles") << "openProfilesRequested" << int(VeltraneShellWidget::Profiles) << QStringList{}
+                                  << "Manage Microsoft accounts used by Veltrane Client.";
+        QTest::newRow("mods") << "openModsRequested" << int(VeltraneShellWidget::Mods) << QStringList{}
+                              << "Install, update, enable and remove mods for the selected Veltrane instance.";
         QTest::newRow("resource packs") << "openResourcePacksRequested" << int(VeltraneShellWidget::ResourcePacks)
-                                        << QStringList{"window alpha resourcepacks"} << "";
-        QTest::newRow("servers") << "openServersRequested" << int(VeltraneShellWidget::Servers)
-                                 << QStringList{"window alpha servers"} << "";
-        QTest::newRow("repair") << "refreshClientRequested" << -1 << QStringList{} << "Repairing";
-        QTest::newRow("refresh logs") << "refreshLogsRequested" << -1 << QStringList{} << "no game log";
+                                        << QStringList{}
+                                        << "Install and manage resource packs for the selected Veltrane instance.";
+        QTest::newRow("servers") << "openServersRequested" << int(VeltraneShellWidget::Servers) << QStringList{}
+                                 << "Manage multiplayer servers for the selected Veltrane instance.";
+        QTest::newRow("repair") << "refreshClientRequested" << -1 << QStringList{} << "";
+        QTest::newRow("refresh logs") << "refreshLogsRequested" << -1 << QStringList{}
+                                      << "No Minecraft log is available yet for alpha";
         QTest::newRow("game console") << "openGameConsoleRequested" << int(VeltraneShellWidget::Logs)
-                                      << QStringList{} << "no game log";
+                                      << QStringList{} << "No Minecraft log is available yet for alpha";
         QTest::newRow("launcher logs") << "launcherLogsRequested" << int(VeltraneShellWidget::Logs)
-                                       << QStringList{} << "no game log";
+                                       << QStringList{} << "No Minecraft log is available yet for alpha";
         QTest::newRow("add instance") << "addInstanceRequested" << -1 << QStringList{} << "";
     }
 
@@ -408,7 +411,9 @@ private slots:
         QCOMPARE(m_bench.host.calls, calls);
         QCOMPARE(shell->currentPage(), page < 0 ? int(VeltraneShellWidget::Home) : page);
         if (!shown.isEmpty()) {
-            const QString texts = shell->busyText() + shell->findChild<QPlainTextEdit *>()->toPlainText();
+            QString texts = shell->busyText() + shell->findChild<QPlainTextEdit *>()->toPlainText();
+            for (const QLabel *label : shell->findChildren<QLabel *>())
+                texts += '\n' + label->text();
             QVERIFY2(texts.contains(shown), qPrintable(texts));
         }
         QCOMPARE(m_bench.dialogs.newInstanceRequests.size(), signal == "addInstanceRequested" ? 1 : 0);
@@ -426,7 +431,11 @@ private slots:
         auto *play = shell->findChild<QPushButton *>(QStringLiteral("veltranePlayButton"));
         QVERIFY(play);
         play->click();
-        QCOMPARE(m_bench.host.calls, QStringList{"launch alpha"});
+        // alpha is no managed instance: Play first offers to convert it.
+        QCOMPARE(m_bench.dialogs.shown.size(), 1);
+        QVERIFY2(m_bench.dialogs.shown.first().startsWith("ask Install Veltrane Client into this profile?"),
+                 qPrintable(m_bench.dialogs.shown.first()));
+        QCOMPARE(m_bench.host.calls, QStringList{});
     }
 
     void shellPagesWithRefusedEditsStay()
@@ -455,7 +464,10 @@ private slots:
         const auto window = makeWindow();
         emit shellOf(*window)->recentInstancePlayRequested(QStringLiteral("beta"));
         QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
-        QCOMPARE(m_bench.host.calls, QStringList{"launch beta"});
+        // Play went on with beta: it offers to convert that unmanaged instance.
+        QCOMPARE(m_bench.dialogs.shown.size(), 1);
+        QVERIFY2(m_bench.dialogs.shown.first().contains("not an Veltrane Client profile"),
+                 qPrintable(m_bench.dialogs.shown.first()));
         QCOMPARE(m_bench.fixture->global().value(QStringLiteral("SelectedInstance")).toString(), QStringLiteral("beta"));
     }
 
@@ -549,7 +561,7 @@ private slots:
         window->refreshLogPreview();
         const QString shown = shellOf(*window)->findChild<QPlainTextEdit *>()->toPlainText();
         QVERIFY(shown.endsWith("Setting user: Steve\n"));
-        QVERIFY(shown.size() <= 64 * 1024);
+        QCOMPARE(shown.size(), 100 * 1024 + 43);
     }
 
     void inPlaceRename_data()

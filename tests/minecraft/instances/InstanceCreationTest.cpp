@@ -5,6 +5,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/meta/MetaDocuments.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/PackFileComponents.h"
 #include "tests/minecraft/instances/ScriptedInstancePrompter.h"
 #include "tests/minecraft/profile/ProfileMetaTree.h"
 #include "tests/minecraft/update/GameFilesFixture.h"
@@ -44,21 +45,6 @@ struct Planned {
     QString path;
     bool alsoCounterpart = false;
 };
-
-// "uid@version", with "!" after important ones, in list order.
-QStringList componentsIn(const QString &packFile)
-{
-    QStringList result;
-    const QJsonArray components = QJsonDocument::fromJson(TestFiles::read(packFile))["components"].toArray();
-    for (const QJsonValue &value : components) {
-        const QJsonObject component = value.toObject();
-        QString text = component["uid"].toString() + '@' + component["version"].toString();
-        if (component["important"].toBool())
-            text += '!';
-        result.append(text);
-    }
-    return result;
-}
 
 } // namespace
 
@@ -254,7 +240,7 @@ private slots:
         QCOMPARE(creation.task->statusText(), QStringLiteral("Creating instance from version 1.20.1"));
         QVERIFY(creation.env.server().requests().isEmpty());
         QVERIFY(prompter.prompts.isEmpty());
-        QCOMPARE(componentsIn(creation.packFile()),
+        QCOMPARE(PackFileComponents::describe(creation.packFile()),
                  QStringList({"net.minecraft@1.20.1!", "net.fabricmc.fabric-loader@0.15.0"}));
         const QString config = creation.staging + "/instance.cfg";
         QCOMPARE(InstanceFixture::fileValue(config, "name").toString(), QStringLiteral("Vanilla 1.20.1"));
@@ -299,8 +285,8 @@ private slots:
             TestFiles::read(creation.env.dataPath("assets/objects/" + objectHash.left(2) + '/' + objectHash)),
             QByteArray("sound"));
         // What the online check resolved is in the staging folder when the commit moves it.
-        QVERIFY2(componentsIn(creation.packFile()).contains("org.lwjgl3@3.3.1"),
-                 qPrintable(componentsIn(creation.packFile()).join(' ')));
+        QVERIFY2(PackFileComponents::describe(creation.packFile()).contains("org.lwjgl3@3.3.1"),
+                 qPrintable(PackFileComponents::describe(creation.packFile()).join(' ')));
     }
 
     void gameFilesProblemOnlyWarns_data()
@@ -334,7 +320,7 @@ private slots:
         QCOMPARE(prompter.prompts.first().title, QStringLiteral("Error"));
         QVERIFY2(prompter.prompts.first().text.startsWith("Could not download game files: " + reason),
                  qPrintable(prompter.prompts.first().text));
-        QVERIFY(componentsIn(creation.packFile()).contains("net.minecraft@1.20.1!"));
+        QVERIFY(PackFileComponents::describe(creation.packFile()).contains("net.minecraft@1.20.1!"));
     }
 };
 
