@@ -232,32 +232,20 @@ QVariant VersionProxyModel::toolTip(Column column, const QModelIndex &inner) con
 void VersionProxyModel::setRoleFilter(int role, Filters::Filter filter)
 {
     m_filters.insert(role, std::move(filter));
-    refilter();
+    m_filterModel->refilter();
 }
 
 void VersionProxyModel::clearFilters()
 {
     m_filters.clear();
     m_search.clear();
-    refilter();
+    m_filterModel->refilter();
 }
 
 void VersionProxyModel::setSearch(const QString &search)
 {
     m_search = search;
-    refilter();
-}
-
-void VersionProxyModel::refilter()
-{
-    // A search narrows a long list in many scattered runs of rows; passed on one by one, each
-    // run would make the views relayout. One layout change carries them all: the indexes the
-    // views hold follow their versions, or become invalid with a version filtered out.
-    m_refiltering = true;
-    beginLayoutChange();
     m_filterModel->refilter();
-    endLayoutChange();
-    m_refiltering = false;
 }
 
 void VersionProxyModel::setCurrentVersion(const QString &version)
@@ -307,45 +295,25 @@ void VersionProxyModel::sourceReset()
 
 void VersionProxyModel::sourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last)
 {
-    if (m_refiltering)
-        return;
     beginInsertRows(parent, first, last);
 }
 
 void VersionProxyModel::sourceRowsInserted(const QModelIndex &, int, int)
 {
-    if (m_refiltering)
-        return;
     endInsertRows();
 }
 
 void VersionProxyModel::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
 {
-    if (m_refiltering)
-        return;
     beginRemoveRows(parent, first, last);
 }
 
 void VersionProxyModel::sourceRowsRemoved(const QModelIndex &, int, int)
 {
-    if (m_refiltering)
-        return;
     endRemoveRows();
 }
 
 void VersionProxyModel::sourceLayoutAboutToBeChanged()
-{
-    if (!m_refiltering)
-        beginLayoutChange();
-}
-
-void VersionProxyModel::sourceLayoutChanged()
-{
-    if (!m_refiltering)
-        endLayoutChange();
-}
-
-void VersionProxyModel::beginLayoutChange()
 {
     emit layoutAboutToBeChanged();
     m_layoutProxyIndexes = persistentIndexList();
@@ -355,7 +323,7 @@ void VersionProxyModel::beginLayoutChange()
         m_layoutInnerIndexes.append(QPersistentModelIndex(mapToSource(proxyIndex)));
 }
 
-void VersionProxyModel::endLayoutChange()
+void VersionProxyModel::sourceLayoutChanged()
 {
     QModelIndexList moved;
     moved.reserve(m_layoutProxyIndexes.size());

@@ -55,9 +55,6 @@ private slots:
     void sourceLayoutChanged();
 
 private:
-    void refilter();
-    void beginLayoutChange();
-    void endLayoutChange();
     QVariant cellText(Column column, const QModelIndex &inner) const;
     QVariant versionDecoration(const QModelIndex &inner) const;
     QVariant toolTip(Column column, const QModelIndex &inner) const;
@@ -70,7 +67,6 @@ private:
     bool m_hasRecommended = false;
     bool m_hasLatest = false;
     QString m_currentVersion;
-    bool m_refiltering = false; // the inner model's row changes arrive as one layout change
     // Across a re-sort of the inner model: the views' indexes and the inner rows they stood on.
     QModelIndexList m_layoutProxyIndexes;
     QList<QPersistentModelIndex> m_layoutInnerIndexes;
