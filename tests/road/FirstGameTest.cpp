@@ -252,7 +252,8 @@ private slots:
         // Each failure is told in the window, and the instance can be launched again.
         QTest::newRow("no java") << "no-java" << true << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}}
                                  << QVariantMap();
-        QTest::newRow("missing library offline") << "missing-library" << true << QVariantMap() << QVariantMap();
+        QTest::newRow("missing library offline")
+            << "missing-library" << true << QVariantMap{{"EditInstanceOnDoubleClick", true}} << QVariantMap();
         QTest::newRow("game crash") << "game-crash" << true << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
     }
 

@@ -155,6 +155,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return true;
     if (command == QLatin1String("pick"))
         return pick(name, argument);
+    if (command == QLatin1String("open"))
+        return pick(name, argument, true);
     if (command == QLatin1String("fits"))
         return fits(name);
     if (command == QLatin1String("shot"))
@@ -332,7 +334,7 @@ bool RoadDriver::choose(const QString &name, const QString &entry)
     return false;
 }
 
-bool RoadDriver::pick(const QString &name, const QString &text)
+bool RoadDriver::pick(const QString &name, const QString &text, bool twice)
 {
     auto *view = qobject_cast<QAbstractItemView *>(findWidget(name));
     if (!view || !view->model())
@@ -345,8 +347,12 @@ bool RoadDriver::pick(const QString &name, const QString &text)
     const QRect rect = view->visualRect(found.first());
     if (!rect.isValid())
         return false;
-    later(view->viewport(),
-          [point = rect.center()](QWidget *viewport) { QTest::mouseClick(viewport, Qt::LeftButton, {}, point); });
+    later(view->viewport(), [point = rect.center(), twice](QWidget *viewport) {
+        if (twice)
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+        else
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    });
     return true;
 }
 

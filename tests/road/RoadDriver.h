@@ -32,6 +32,7 @@ class QWidget;
 //   choose <button> <entry>     the entry of the button's menu, by its text without "&"
 //   type <name> <text>          the field's text replaced by typing
 //   pick <view> <text>          a click on the view's row showing that text
+//   open <view> <text>          a double click on that row
 //   fits <name>                 no button or label in the widget's window is smaller than its text
 //   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
 //   close <name>                the widget's window closed
@@ -68,7 +69,7 @@ private:
 
     bool click(const QString &name);
     bool choose(const QString &name, const QString &entry);
-    bool pick(const QString &name, const QString &text);
+    bool pick(const QString &name, const QString &text, bool twice = false);
     bool coloured(const QString &name, const QString &argument);
     bool fits(const QString &name);
     bool shoot(const QString &name, const QString &file);
