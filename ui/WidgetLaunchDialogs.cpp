@@ -81,7 +81,7 @@ std::optional<QString> WidgetLaunchDialogs::askOfflineName(const QString &title,
     dialog.setUsername(name);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.getUsername();
+    return dialog.username();
 }
 
 void WidgetLaunchDialogs::showCritical(const QString &title, const QString &text, bool overParent)
