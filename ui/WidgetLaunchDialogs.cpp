@@ -30,9 +30,11 @@ void WidgetLaunchDialogs::openInstanceWindow(const QString &page)
 LaunchDialogs::AccountChoice WidgetLaunchDialogs::chooseAccount(const QString &message)
 {
     AppServices *services = AppServices::instance();
-    ProfileSelectDialog dialog(message, ProfileSelectDialog::GlobalDefaultCheckbox,
+    ProfileSelectDialog dialog(message, ProfileSelectDialog::ShowGlobalDefault,
                                services ? services->accounts() : nullptr, m_parent);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.exec();
+    // Null when cancelled or nothing was selected; the box is only offered with a choice.
+    if (!dialog.selectedAccount())
         return {};
     return {dialog.selectedAccount(), dialog.useAsGlobalDefault()};
 }
