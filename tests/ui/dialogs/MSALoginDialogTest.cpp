@@ -7,8 +7,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -135,11 +133,7 @@ private slots:
     void deviceCodeSignInShowsTheCode()
     {
         m_env->fake.setDeviceCodeTimes(900, 1);
-        const QJsonObject granted{{"token_type", "Bearer"},
-                                  {"expires_in", 3600},
-                                  {"access_token", FakeLoginServices::msaAccess},
-                                  {"refresh_token", "R"}};
-        m_env->fake.setDevicePolls({TestHttpReply::ok(QJsonDocument(granted).toJson())});
+        m_env->fake.setDevicePolls({FakeLoginServices::deviceGranted()});
         MSALoginDialog dialog(nullptr, AuthFlow::Action::DeviceCodeLogin);
         LoginForm form(dialog);
         QVERIFY(form.isValid());
@@ -158,8 +152,7 @@ private slots:
         LoginForm form(dialog);
         QVERIFY(form.isValid());
         QGuiApplication::clipboard()->clear();
-        dialog.open();
-        QTRY_VERIFY_WITH_TIMEOUT(form.loginButton->isEnabled(), 10000);
+        QVERIFY(openUntilReady(dialog, form));
         // No handler for web addresses: the offscreen desktop cannot open any.
         form.loginButton->click();
         QCOMPARE(QUrl(QGuiApplication::clipboard()->text()), m_flowOpened.value(0));
@@ -186,8 +179,7 @@ private slots:
         LoginForm form(dialog);
         QVERIFY(form.isValid());
         QSignalSpy finished(&dialog, &QDialog::finished);
-        dialog.open();
-        QTRY_VERIFY_WITH_TIMEOUT(form.loginButton->isEnabled(), 10000);
+        QVERIFY(openUntilReady(dialog, form));
         form.loginButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(form.loading->text(), QStringLiteral("Microsoft sign-in could not be completed"),
                                   10000);
@@ -221,8 +213,7 @@ private slots:
         LoginForm form(*dialog);
         QVERIFY(form.isValid());
         QSignalSpy finished(dialog.get(), &QDialog::finished);
-        dialog->open();
-        QTRY_VERIFY_WITH_TIMEOUT(form.loginButton->isEnabled(), 10000);
+        QVERIFY(openUntilReady(*dialog, form));
         const AuthFlow::Ptr flow = dialog->account()->currentTask();
         QVERIFY(flow && flow->isRunning());
         QSignalSpy aborted(flow.get(), &Task::aborted);
@@ -283,6 +274,13 @@ private slots:
     }
 
 private:
+    // Opens the dialog and waits until the flow offers its sign-in page.
+    static bool openUntilReady(MSALoginDialog &dialog, const LoginForm &form)
+    {
+        dialog.open();
+        return QTest::qWaitFor([&form] { return form.loginButton->isEnabled(); }, 10000);
+    }
+
     static bool canConnect(int port)
     {
         QTcpSocket socket;
