@@ -30,9 +30,11 @@ void WidgetLaunchDialogs::openInstanceWindow(const QString &page)
 LaunchDialogs::AccountChoice WidgetLaunchDialogs::chooseAccount(const QString &message)
 {
     AppServices *services = AppServices::instance();
-    ProfileSelectDialog dialog(message, ProfileSelectDialog::GlobalDefaultCheckbox,
+    ProfileSelectDialog dialog(message, ProfileSelectDialog::ShowGlobalDefault,
                                services ? services->accounts() : nullptr, m_parent);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.exec();
+    // Null when cancelled or nothing was selected; the box is only offered with a choice.
+    if (!dialog.selectedAccount())
         return {};
     return {dialog.selectedAccount(), dialog.useAsGlobalDefault()};
 }
@@ -81,7 +83,7 @@ std::optional<QString> WidgetLaunchDialogs::askOfflineName(const QString &title,
     dialog.setUsername(name);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.getUsername();
+    return dialog.username();
 }
 
 void WidgetLaunchDialogs::showCritical(const QString &title, const QString &text, bool overParent)

@@ -91,11 +91,7 @@ private slots:
     void deviceCodeSignInShowsTheCode()
     {
         m_env->fake.setDeviceCodeTimes(900, 1);
-        const QJsonObject granted{{"token_type", "Bearer"},
-                                  {"expires_in", 3600},
-                                  {"access_token", FakeLoginServices::msaAccess},
-                                  {"refresh_token", "R"}};
-        m_env->fake.setDevicePolls({TestHttpReply::ok(QJsonDocument(granted).toJson())});
+        m_env->fake.setDevicePolls({FakeLoginServices::deviceGranted()});
         MinecraftAccount::Ptr account(new MinecraftAccount());
         const AuthFlow::Ptr flow = account->beginLogin(AuthFlow::Action::DeviceCodeLogin);
         QSignalSpy browser(flow.get(), &AuthFlow::authorizeWithBrowser);

@@ -113,6 +113,16 @@ QByteArray FakeLoginServices::profileReply() const
     return json({{"id", profileId}, {"name", playerName}, {"skins", QJsonArray{skin}}, {"capes", QJsonArray{cape}}});
 }
 
+TestHttpReply FakeLoginServices::deviceGranted()
+{
+    const QJsonObject body{{"token_type", "Bearer"},
+                           {"scope", "XboxLive.signin"},
+                           {"expires_in", 3600},
+                           {"access_token", msaAccess},
+                           {"refresh_token", msaRefresh}};
+    return TestHttpReply::ok(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
 QByteArray FakeLoginServices::xboxTokenReply(const QString &token, const QString &uhs)
 {
     const QJsonObject claims{{"xui", QJsonArray{QJsonObject{{"uhs", uhs}}}}};

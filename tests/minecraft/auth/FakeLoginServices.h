@@ -52,6 +52,8 @@ public:
     // The profile reply with the skin at this server's texture path.
     QByteArray profileReply() const;
     static QByteArray xboxTokenReply(const QString &token, const QString &uhs);
+    // The device-code token endpoint's answer once the user has entered the code.
+    static TestHttpReply deviceGranted();
 
     // How the authorization endpoint sends the browser back.
     enum class Redirect { Code, Error, WrongState };

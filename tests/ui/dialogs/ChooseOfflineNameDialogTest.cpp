@@ -6,6 +6,24 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace {
+
+struct OfflineNameForm {
+    explicit OfflineNameForm(ChooseOfflineNameDialog &dialog)
+        : field(dialog.findChild<QLineEdit *>(QStringLiteral("usernameTextBox"))),
+          allow(dialog.findChild<QCheckBox *>(QStringLiteral("allowInvalidUsernames"))),
+          ok(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok))
+    {
+    }
+    bool isValid() const { return field && allow && ok; }
+
+    QLineEdit *field;
+    QCheckBox *allow;
+    QPushButton *ok;
+};
+
+} // namespace
+
 class ChooseOfflineNameDialogTest : public QObject {
     Q_OBJECT
 
@@ -34,19 +52,67 @@ private slots:
         QFETCH(bool, okEnabled);
 
         ChooseOfflineNameDialog dialog(QStringLiteral("Choose your offline mode player name"));
-        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("usernameTextBox"));
-        auto *allow = dialog.findChild<QCheckBox *>(QStringLiteral("allowInvalidUsernames"));
-        QVERIFY(field && allow);
+        OfflineNameForm form(dialog);
+        QVERIFY(form.isValid());
         // Filled before the check box changes, as the caller fills the proposal first.
         dialog.setUsername(name);
-        allow->setChecked(allowInvalid);
-        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        QCOMPARE(ok->isEnabled(), okEnabled);
-        QCOMPARE(dialog.getUsername(), name);
+        form.allow->setChecked(allowInvalid);
+        QCOMPARE(form.ok->isEnabled(), okEnabled);
+        QCOMPARE(dialog.username(), name);
 
         // Typing changes the verdict as well.
-        field->setText(QStringLiteral("x"));
-        QCOMPARE(ok->isEnabled(), allowInvalid);
+        form.field->clear();
+        QTest::keyClicks(form.field, QStringLiteral("x"));
+        QCOMPARE(form.ok->isEnabled(), allowInvalid);
+    }
+
+    // What the user types goes through the name rule unless invalid names are allowed.
+    void typingFollowsTheNameRule_data()
+    {
+        QTest::addColumn<bool>("allowInvalid");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("five letters") << false << "Steve" << "Steve" << true;
+        QTest::newRow("two letters") << false << "ab" << "ab" << false;
+        QTest::newRow("space refused") << false << "Ste ve" << "Steve" << true;
+        QTest::newRow("seventeenth refused") << false << "abcdefghijklmnopq" << "abcdefghijklmnop" << true;
+        QTest::newRow("space allowed") << true << "Ste ve" << "Ste ve" << true;
+        QTest::newRow("one letter allowed") << true << "a" << "a" << true;
+    }
+
+    void typingFollowsTheNameRule()
+    {
+        QFETCH(bool, allowInvalid);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, okEnabled);
+
+        ChooseOfflineNameDialog dialog(QStringLiteral("Please enter your desired username"));
+        OfflineNameForm form(dialog);
+        QVERIFY(form.isValid());
+        QVERIFY(!form.ok->isEnabled());
+        form.allow->setChecked(allowInvalid);
+        QTest::keyClicks(form.field, typed);
+        QCOMPARE(dialog.username(), shown);
+        QCOMPARE(form.ok->isEnabled(), okEnabled);
+    }
+
+    void untickingAllowInvalidDisablesOkForAnInvalidName()
+    {
+        ChooseOfflineNameDialog dialog(QStringLiteral("Please enter your desired username"));
+        OfflineNameForm form(dialog);
+        QVERIFY(form.isValid());
+        form.allow->setChecked(true);
+        QVERIFY(!form.ok->isEnabled()); // ticked with an empty name
+        QTest::keyClicks(form.field, QStringLiteral("Ste ve"));
+        QVERIFY(form.ok->isEnabled());
+        form.allow->setChecked(false);
+        QVERIFY(!form.ok->isEnabled());
+        // The validator is back: the next space is refused again.
+        form.field->clear();
+        QTest::keyClicks(form.field, QStringLiteral("a b"));
+        QCOMPARE(dialog.username(), QStringLiteral("ab"));
     }
 };
 
