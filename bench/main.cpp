@@ -55,6 +55,9 @@ int themeSwitchBench(int argc, char **argv);
 // mods declarations
 int modsBench(const QStringList &args);
 
+// logview declarations: it makes its own application object
+int logViewBench(int argc, char **argv);
+
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
 // it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
@@ -122,6 +125,9 @@ std::map<QString, Subcommand> subcommands()
     // mods
     commands[QStringLiteral("mods")] = {QStringLiteral("DIR | --generate N DIR  (reference: bench/mods_reference.py DIR)"),
                                         modsBench};
+
+    // logview (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("logview")] = {QStringLiteral("[N]  (default 1000000 game lines)"), nullptr};
     return commands;
 }
 
@@ -145,6 +151,8 @@ int main(int argc, char *argv[])
         return instanceViewBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "theme-switch") == 0)
         return themeSwitchBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "logview") == 0)
+        return logViewBench(argc, argv);
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);
