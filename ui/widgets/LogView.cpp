@@ -123,8 +123,9 @@ void LogView::rowsInserted(const QModelIndex &parent, int first, int last)
     // Its own cursor, so the user's cursor and selection stay where they are; one edit block, so
     // the layout takes the batch in once.
     QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
+    // Placed inside the edit block: a cursor placed outside one lays out the block it lands in.
     end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         end.insertText(index.data(Qt::DisplayRole).toString(), rowFormat(index));
@@ -187,9 +188,13 @@ void LogView::rowsRemoved(const QModelIndex &parent, int first, int last)
     if (!from.isValid() || !to.isValid())
         return;
     QTextCursor cursor(document());
+    // Inside an edit block, so placing the cursor lays nothing out: laying out the first block of
+    // a log held at its limit makes the layout look through every line for the widest one.
+    cursor.beginEditBlock();
     cursor.setPosition(from.position());
     cursor.setPosition(to.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void LogView::modelDestroyed(QObject *model)
