@@ -123,9 +123,9 @@ void LogView::rowsInserted(const QModelIndex &parent, int first, int last)
     // Its own cursor, so the user's cursor and selection stay where they are; one edit block, so
     // the layout takes the batch in once.
     QTextCursor end(document());
-    // Placed inside the edit block: a cursor placed outside one lays out the block it lands in.
+    // Set inside the edit block: a cursor moved, or set outside one, lays out the block it lands in.
     end.beginEditBlock();
-    end.movePosition(QTextCursor::End);
+    end.setPosition(document()->characterCount() - 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         end.insertText(index.data(Qt::DisplayRole).toString(), rowFormat(index));
