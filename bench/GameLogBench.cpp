@@ -1,3 +1,4 @@
+#include "bench/GameLogSample.h"
 #include "core/logs/LogCensor.h"
 #include "minecraft/launch/LaunchLog.h"
 
@@ -22,43 +23,6 @@ const QString accessToken = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.bench-access-to
 const QString profileId = QStringLiteral("4f3e2d1c0b0a49988776655443322110");
 const QString sessionText = QStringLiteral("token:%1:%2").arg(accessToken, profileId);
 
-// One slice of a typical modded game's output: events with and without stack traces, plain
-// lines from mods that print directly, a stack trace on standard output.
-QByteArray sample(qint64 &timestamp)
-{
-    QByteArray out;
-    const auto event = [&](const char *logger, const char *level, const char *thread, const QByteArray &message,
-                           const QByteArray &throwable = {}) {
-        timestamp += 37;
-        out += "<log4j:Event logger=\"" + QByteArray(logger) + "\" timestamp=\"" + QByteArray::number(timestamp) +
-               "\" level=\"" + level + "\" thread=\"" + thread + "\">\n";
-        out += "  <log4j:Message><![CDATA[" + message + "]]></log4j:Message>\n";
-        if (!throwable.isEmpty())
-            out += "  <log4j:Throwable><![CDATA[" + throwable + "]]></log4j:Throwable>\n";
-        out += "</log4j:Event>\n";
-    };
-    event("net.minecraft.client.Minecraft", "INFO", "Render thread",
-          "Setting user: Player, session " + sessionText.toUtf8());
-    event("net.minecraft.server.packs.resources.ReloadableResourceManager", "INFO", "Worker-Main-3",
-          "Reloading ResourceManager: vanilla, fabric, mod_resources (/home/player/.local/share/veltrane)");
-    event("com.mojang.blaze3d.audio.Library", "WARN", "Sound engine", "Missing sound for event: minecraft:item.goat_horn.play");
-    event("net.fabricmc.loader.impl.FabricLoaderImpl", "ERROR", "main", "Mod resolution warning for 'examplemod'",
-          "java.lang.IllegalStateException: duplicate entry\n"
-          "\tat net.fabricmc.loader.impl.discovery.ModResolver.resolve(ModResolver.java:88)\n"
-          "\tat net.fabricmc.loader.impl.FabricLoaderImpl.load(FabricLoaderImpl.java:194)\n"
-          "\tat net.minecraft.client.main.Main.main(Main.java:51)");
-    out += "\n";
-    out += "[12:00:01] [main/INFO]: [STDOUT]: Loading shader pack 'complementary' with access token " +
-           accessToken.toUtf8() + "\n";
-    out += "[12:00:01] [Render thread/WARN]: Texture minecraft:textures/atlas/blocks.png is 4096x4096\n";
-    out += "Exception in thread \"Worker-Main-7\" java.lang.NullPointerException: Cannot read field \"x\"\n";
-    out += "\tat com.example.mod.Renderer.draw(Renderer.java:142)\n";
-    out += "\tat com.example.mod.Renderer.<init>(Renderer.java:40)\n";
-    out += "!![DEBUG]!Chunk builder queue size: 17\n";
-    out += "OpenAL initialized on device OpenAL Soft\n";
-    return out;
-}
-
 int generate(const QString &path, qint64 lines)
 {
     QFile file(path);
@@ -69,7 +33,7 @@ int generate(const QString &path, qint64 lines)
     qint64 timestamp = 1700000000000;
     qint64 written = 0;
     while (written < lines) {
-        const QByteArray slice = sample(timestamp);
+        const QByteArray slice = gameLogSample(timestamp);
         written += slice.count('\n');
         file.write(slice);
     }
@@ -132,6 +96,41 @@ int feed(const QString &path)
 }
 
 } // namespace
+
+QByteArray gameLogSample(qint64 &timestamp)
+{
+    QByteArray out;
+    const auto event = [&](const char *logger, const char *level, const char *thread, const QByteArray &message,
+                           const QByteArray &throwable = {}) {
+        timestamp += 37;
+        out += "<log4j:Event logger=\"" + QByteArray(logger) + "\" timestamp=\"" + QByteArray::number(timestamp) +
+               "\" level=\"" + level + "\" thread=\"" + thread + "\">\n";
+        out += "  <log4j:Message><![CDATA[" + message + "]]></log4j:Message>\n";
+        if (!throwable.isEmpty())
+            out += "  <log4j:Throwable><![CDATA[" + throwable + "]]></log4j:Throwable>\n";
+        out += "</log4j:Event>\n";
+    };
+    event("net.minecraft.client.Minecraft", "INFO", "Render thread",
+          "Setting user: Player, session " + sessionText.toUtf8());
+    event("net.minecraft.server.packs.resources.ReloadableResourceManager", "INFO", "Worker-Main-3",
+          "Reloading ResourceManager: vanilla, fabric, mod_resources (/home/player/.local/share/veltrane)");
+    event("com.mojang.blaze3d.audio.Library", "WARN", "Sound engine", "Missing sound for event: minecraft:item.goat_horn.play");
+    event("net.fabricmc.loader.impl.FabricLoaderImpl", "ERROR", "main", "Mod resolution warning for 'examplemod'",
+          "java.lang.IllegalStateException: duplicate entry\n"
+          "\tat net.fabricmc.loader.impl.discovery.ModResolver.resolve(ModResolver.java:88)\n"
+          "\tat net.fabricmc.loader.impl.FabricLoaderImpl.load(FabricLoaderImpl.java:194)\n"
+          "\tat net.minecraft.client.main.Main.main(Main.java:51)");
+    out += "\n";
+    out += "[12:00:01] [main/INFO]: [STDOUT]: Loading shader pack 'complementary' with access token " +
+           accessToken.toUtf8() + "\n";
+    out += "[12:00:01] [Render thread/WARN]: Texture minecraft:textures/atlas/blocks.png is 4096x4096\n";
+    out += "Exception in thread \"Worker-Main-7\" java.lang.NullPointerException: Cannot read field \"x\"\n";
+    out += "\tat com.example.mod.Renderer.draw(Renderer.java:142)\n";
+    out += "\tat com.example.mod.Renderer.<init>(Renderer.java:40)\n";
+    out += "!![DEBUG]!Chunk builder queue size: 17\n";
+    out += "OpenAL initialized on device OpenAL Soft\n";
+    return out;
+}
 
 int gameLogBench(const QStringList &args)
 {

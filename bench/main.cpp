@@ -57,6 +57,8 @@ int modsBench(const QStringList &args);
 
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
+// logview declarations: it makes its own application object
+int logViewBench(int argc, char **argv);
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -129,6 +131,8 @@ std::map<QString, Subcommand> subcommands()
     // version-filter (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("version-filter")] = {QStringLiteral("[N [TEXT]]  (default 10000 versions, \"1.20.1\")"),
                                                   nullptr};
+    // logview (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("logview")] = {QStringLiteral("[N]  (default 1000000 game lines)"), nullptr};
     return commands;
 }
 
@@ -154,6 +158,8 @@ int main(int argc, char *argv[])
         return themeSwitchBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "version-filter") == 0)
         return versionFilterBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "logview") == 0)
+        return logViewBench(argc, argv);
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);

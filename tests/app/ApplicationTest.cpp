@@ -14,6 +14,7 @@
 #include "ui/dialogs/PageDialog.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
+#include "ui/pages/instance/LogFormatProxyModel.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "app/translations/TranslationsModel.h"
 #include "core/BuildInfo.h"
@@ -29,7 +30,6 @@
 
 #include <QDialogButtonBox>
 #include <QFileOpenEvent>
-#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QNetworkAccessManager>
@@ -426,9 +426,9 @@ private slots:
         ViewLogWindow *window = m_app.openLogWindow();
         QCOMPARE(m_app.openWindowCount(), windows + 1);
         // It shows what the launcher is logging now.
-        auto *view = window->page()->findChild<QListView *>();
-        QVERIFY(view);
-        QCOMPARE(view->model(), static_cast<QAbstractItemModel *>(m_app.logModel()));
+        auto *shown = window->page()->findChild<LogFormatProxyModel *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->sourceModel(), static_cast<QAbstractItemModel *>(m_app.logModel()));
         window->setWindowState(Qt::WindowMinimized);
         m_app.showLauncherLogWindow();
         QCOMPARE(m_app.logWindow(), window);

@@ -1,11 +1,11 @@
 #include "ui/widgets/LogView.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 LogView::LogView(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -76,11 +76,38 @@ void LogView::findNext(const QString &what, bool reverse)
 void LogView::scrollToBottom()
 {
     m_scrollPending = false;
+    // The scroll bar's range must take the held lines in first.
+    releaseLayoutSignals();
     verticalScrollBar()->setSliderPosition(verticalScrollBar()->maximum());
+}
+
+void LogView::holdLayoutSignals()
+{
+    if (m_layoutHeld)
+        return;
+    // Each size change of the layout makes the edit lay out a screenful of lines from the bottom
+    // to size its scroll bar; for a game writing thousands of lines between two paints, that is
+    // most of the cost. The text goes in at once; the scroll bar and the paint follow once, when
+    // the event loop gets its turn.
+    m_layoutHeld = true;
+    document()->documentLayout()->blockSignals(true);
+    QMetaObject::invokeMethod(this, &LogView::releaseLayoutSignals, Qt::QueuedConnection);
+}
+
+void LogView::releaseLayoutSignals()
+{
+    if (!m_layoutHeld)
+        return;
+    m_layoutHeld = false;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    layout->blockSignals(false);
+    emit layout->documentSizeChanged(layout->documentSize());
+    viewport()->update();
 }
 
 void LogView::repopulate()
 {
+    m_formats.clear();
     document()->clear();
     if (!m_model)
         return;
@@ -92,40 +119,52 @@ void LogView::rowsInserted(const QModelIndex &parent, int first, int last)
     if (!m_model || first > last)
         return;
 
-    // The batch is built apart and enters the view as one fragment: one layout per batch.
-    QTextDocument scratch;
-    QTextCursor cursor(&scratch);
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
+    holdLayoutSignals();
+    // Its own cursor, so the user's cursor and selection stay where they are; one edit block, so
+    // the layout takes the batch in once.
+    QTextCursor end(document());
+    // Set inside the edit block: a cursor moved, or set outside one, lays out the block it lands in.
+    end.beginEditBlock();
+    end.setPosition(document()->characterCount() - 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
-        QTextCharFormat format = m_defaultFormat;
-        const QVariant font = index.data(Qt::FontRole);
-        if (font.isValid())
-            format.setFont(font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
-        if (m_colorLines) {
-            const QVariant foreground = index.data(Qt::ForegroundRole);
-            if (foreground.isValid())
-                format.setForeground(QBrush(foreground.value<QColor>()));
-            const QVariant background = index.data(Qt::BackgroundRole);
-            if (background.isValid())
-                format.setBackground(QBrush(background.value<QColor>()));
-        }
-        cursor.insertText(index.data(Qt::DisplayRole).toString(), format);
-        cursor.insertBlock();
+        end.insertText(index.data(Qt::DisplayRole).toString(), rowFormat(index));
+        end.insertBlock();
     }
-    cursor.endEditBlock();
-
-    // A copy of the cursor, so the user's own cursor and selection stay where they are.
-    QTextCursor end = textCursor();
-    end.movePosition(QTextCursor::End);
-    end.insertFragment(QTextDocumentFragment(&scratch));
+    end.endEditBlock();
 
     if (m_follow && !m_scrollPending) {
         m_scrollPending = true;
         // Queued, so it runs after the layout has taken the new text in.
         QMetaObject::invokeMethod(this, &LogView::scrollToBottom, Qt::QueuedConnection);
     }
+}
+
+QTextCharFormat LogView::rowFormat(const QModelIndex &index)
+{
+    FormatKey key{index.data(Qt::FontRole), {}, {}};
+    if (m_colorLines) {
+        key.foreground = index.data(Qt::ForegroundRole);
+        key.background = index.data(Qt::BackgroundRole);
+    }
+    // Lines share a handful of formats (one per level); a format made once also keeps the hash
+    // the document files it under.
+    for (const auto &[known, format] : std::as_const(m_formats)) {
+        if (known.font == key.font && known.foreground == key.foreground && known.background == key.background)
+            return format;
+    }
+
+    QTextCharFormat format = m_defaultFormat;
+    if (key.font.isValid())
+        format.setFont(key.font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
+    if (key.foreground.isValid())
+        format.setForeground(QBrush(key.foreground.value<QColor>()));
+    if (key.background.isValid())
+        format.setBackground(QBrush(key.background.value<QColor>()));
+    if (m_formats.size() >= maxKnownFormats)
+        m_formats.clear();
+    m_formats.append({std::move(key), format});
+    return format;
 }
 
 void LogView::rowsAboutToBeInserted(const QModelIndex &, int, int)
@@ -143,14 +182,19 @@ void LogView::rowsRemoved(const QModelIndex &parent, int first, int last)
     // bounded as the model, however long the game runs.
     if (parent.isValid() || first > last)
         return;
+    holdLayoutSignals();
     const QTextBlock from = document()->findBlockByNumber(first);
     const QTextBlock to = document()->findBlockByNumber(last + 1);
     if (!from.isValid() || !to.isValid())
         return;
     QTextCursor cursor(document());
+    // Inside an edit block, so placing the cursor lays nothing out: laying out the first block of
+    // a log held at its limit makes the layout look through every line for the widest one.
+    cursor.beginEditBlock();
     cursor.setPosition(from.position());
     cursor.setPosition(to.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void LogView::modelDestroyed(QObject *model)

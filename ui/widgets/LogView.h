@@ -2,7 +2,11 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QList>
 #include <QTextCharFormat>
+#include <QVariant>
+
+#include <utility>
 
 class QAbstractItemModel;
 
@@ -33,9 +37,24 @@ protected slots:
     void modelDestroyed(QObject *model);
 
 private:
+    QTextCharFormat rowFormat(const QModelIndex &index);
+    // Until the event loop's next turn, the text layout's change signals wait.
+    void holdLayoutSignals();
+    void releaseLayoutSignals();
+
+    // What a row's format is made of: its font and, while colouring, its colours.
+    struct FormatKey {
+        QVariant font;
+        QVariant foreground;
+        QVariant background;
+    };
+    static constexpr qsizetype maxKnownFormats = 32;
+
     QPointer<QAbstractItemModel> m_model;
+    QList<std::pair<FormatKey, QTextCharFormat>> m_formats;
     QTextCharFormat m_defaultFormat;
     bool m_follow = false;
     bool m_scrollPending = false;
+    bool m_layoutHeld = false;
     bool m_colorLines = true;
 };

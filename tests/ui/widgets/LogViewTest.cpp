@@ -39,6 +39,7 @@ private slots:
     void findNext_data();
     void findNext();
     void followsTheBottomUntilTheUserScrollsUp();
+    void scrollToBottomReachesLinesJustAdded();
     void emptiesWhenTheModelGoes();
     void textStaysAsBoundedAsTheModel();
     void userSelectionSurvivesNewLines();
@@ -171,6 +172,25 @@ void LogViewTest::followsTheBottomUntilTheUserScrollsUp()
     appendLines(10);
     QTRY_COMPARE(bar->value(), bar->maximum());
     QVERIFY(bar->value() > scrolledTo);
+}
+
+void LogViewTest::scrollToBottomReachesLinesJustAdded()
+{
+    QStandardItemModel model;
+    LogView view;
+    view.resize(300, 120);
+    view.setModel(&model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // No event loop turn in between, as when a page fills its model and scrolls at once.
+    for (int i = 0; i < 50; ++i)
+        model.appendRow(logRow(QStringLiteral("line %1").arg(i)));
+    view.scrollToBottom();
+
+    QScrollBar *bar = view.verticalScrollBar();
+    QVERIFY(bar->maximum() > 10);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void LogViewTest::emptiesWhenTheModelGoes()

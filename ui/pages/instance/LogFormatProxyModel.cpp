@@ -1,5 +1,6 @@
 #include "ui/pages/instance/LogFormatProxyModel.h"
 
+#include "core/AppServices.h"
 #include "core/logs/LogModel.h"
 
 namespace {
@@ -13,6 +14,15 @@ LogFormatProxyModel::ColorSource &logFormatColorSource()
 } // namespace
 
 LogFormatProxyModel::LogFormatProxyModel(QObject *parent) : QIdentityProxyModel(parent) {}
+
+QFont LogFormatProxyModel::consoleFont()
+{
+    bool ok = false;
+    int size = AppServices::setting(QStringLiteral("ConsoleFontSize")).toInt(&ok);
+    if (!ok)
+        size = 11;
+    return QFont(AppServices::stringSetting(QStringLiteral("ConsoleFont")), size);
+}
 
 void LogFormatProxyModel::setColorSource(ColorSource source)
 {

@@ -19,6 +19,9 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    // The global "ConsoleFont" at "ConsoleFontSize" points, 11 points when the size is no number.
+    static QFont consoleFont();
+
     void setFont(const QFont &font) { m_font = font; }
     QFont font() const { return m_font; }
 

@@ -1,6 +1,5 @@
 #include "ui/pages/instance/LogPage.h"
 
-#include "core/AppServices.h"
 #include "core/logs/LogModel.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/launch/LaunchTask.h"
@@ -21,15 +20,6 @@
 
 namespace {
 
-QFont logPageConsoleFont()
-{
-    bool ok = false;
-    int size = AppServices::setting(QStringLiteral("ConsoleFontSize")).toInt(&ok);
-    if (!ok)
-        size = 11;
-    return QFont(AppServices::stringSetting(QStringLiteral("ConsoleFont")), size);
-}
-
 QString logPageNow()
 {
     return QDateTime::currentDateTime().toString(Qt::RFC2822Date);
@@ -41,7 +31,7 @@ LogPage::LogPage(BaseInstance *instance, QWidget *parent) : QWidget(parent), m_i
 {
     setupForm();
     m_proxy = new LogFormatProxyModel(this);
-    m_proxy->setFont(logPageConsoleFont());
+    m_proxy->setFont(LogFormatProxyModel::consoleFont());
     m_text->setModel(m_proxy);
 
     if (m_instance->launchTask())
