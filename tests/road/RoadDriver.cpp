@@ -348,10 +348,12 @@ bool RoadDriver::pick(const QString &name, const QString &text, bool twice)
     if (!rect.isValid())
         return false;
     later(view->viewport(), [point = rect.center(), twice](QWidget *viewport) {
-        if (twice)
+        // A real double click arrives as press, release, double click, release.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+        if (twice) {
             QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
-        else
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, point);
+        }
     });
     return true;
 }

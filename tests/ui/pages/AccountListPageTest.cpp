@@ -202,6 +202,16 @@ private slots:
         menu->close();
     }
 
+    // A page made where no account list exists (a window test, say) shows an empty list.
+    void pageWithoutAccountListStaysEmpty()
+    {
+        AccountListPage page(nullptr, int(AppServices::SupportsMSA));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!pageAction(page, "actionRemove")->isEnabled());
+        QVERIFY(!pageAction(page, "actionSetDefault")->isEnabled());
+    }
+
     void removalAsksFirst()
     {
         AccountList accounts;

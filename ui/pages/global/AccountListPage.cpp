@@ -45,14 +45,17 @@ AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidge
     m_listView->setEmptyMode(VersionListView::EmptyMode::EmptyText);
 
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_listView->setModel(m_accounts);
-    m_listView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_listView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_listView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &AccountListPage::updateButtonStates);
+    // Without an account list (no application around it) the page stays empty: the header has
+    // no sections and the view no selection model to follow.
+    if (m_accounts) {
+        m_listView->setModel(m_accounts);
+        m_listView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        m_listView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        m_listView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &AccountListPage::updateButtonStates);
+    }
     connect(m_listView, &QWidget::customContextMenuRequested, this, &AccountListPage::ShowContextMenu);
     connect(m_listView, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (m_accounts && index.isValid())
@@ -207,7 +210,10 @@ void AccountListPage::ShowContextMenu(const QPoint &position)
 
 QModelIndex AccountListPage::selectedIndex() const
 {
-    const QModelIndexList selected = m_listView->selectionModel()->selectedIndexes();
+    const QItemSelectionModel *selection = m_listView->selectionModel();
+    if (!selection)
+        return {};
+    const QModelIndexList selected = selection->selectedIndexes();
     return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
