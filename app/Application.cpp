@@ -960,6 +960,11 @@ MainWindow *Application::openMainWindow()
     services.host = this;
     services.dialogs = m_mainWindowDialogs.get();
     services.newsFeedUrl = BuildInfo::current().newsFeedUrl;
+    services.themes = m_themes.get();
+    services.playTime = m_playTime.get();
+    services.launch = [this](BaseInstance *target, LaunchMode mode, const MinecraftAccount::Ptr &account) {
+        launch(target, mode, {}, account);
+    };
     m_mainWindow = new MainWindow(services);
     const QByteArray state =
         QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowState")).toString().toLatin1());
@@ -1040,6 +1045,15 @@ void Application::showLauncherLogWindow()
 void Application::showGlobalSettings(QWidget *parent, const QString &pageId)
 {
     openGlobalSettingsDialog(parent, pageId);
+}
+
+bool Application::startUpdateCheck()
+{
+    if (!m_updater)
+        return false;
+    m_updater->setBetaAllowed(false);
+    m_updater->checkForUpdates();
+    return true;
 }
 
 ViewLogWindow *Application::openLogWindow()

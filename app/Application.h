@@ -162,6 +162,8 @@ public:
     void showInstanceWindow(BaseInstance *instance, const QString &pageId) override;
     void showLauncherLogWindow() override;
     void showGlobalSettings(QWidget *parent, const QString &pageId) override;
+    bool microsoftLoginAvailable() const override { return capabilities() & SupportsMSA; }
+    bool startUpdateCheck() override;
 
 signals:
     void updateAllowedChanged(bool status);

@@ -22,4 +22,14 @@ public:
     virtual void showLauncherLogWindow() = 0;
     virtual void showGlobalSettings(QWidget *parent, const QString &pageId) = 0;
     virtual void closeCurrentWindow() = 0;
+
+    // Accounts, updates and folders.
+
+    // Whether this build can sign Microsoft accounts in (a client id is configured).
+    virtual bool microsoftLoginAvailable() const = 0;
+    // Starts an update check on the user's behalf with beta updates switched off; false when
+    // there is no updater to ask.
+    virtual bool startUpdateCheck() = 0;
+    // The folder downloaded Java runtimes go to.
+    virtual QString javaInstallDir() const = 0;
 };

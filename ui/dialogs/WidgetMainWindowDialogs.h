@@ -22,4 +22,15 @@ public:
     std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) override;
     QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceUtils::ResourceKind kind,
                                const InstanceList &instances) override;
+
+    std::optional<QString> askIcon(QWidget *parent, const QString &currentKey) override;
+    std::optional<QString> askItem(QWidget *parent, const QString &title, const QString &label,
+                                   const QStringList &items, int current, bool editable) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+                                   const QString &initial) override;
+    void createShortcut(QWidget *parent, BaseInstance *instance) override;
+    void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) override;
+    void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override;
+    MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) override;
+    void showNotice(QWidget *parent, const QString &text, const QString &informativeText) override;
 };
