@@ -7,6 +7,7 @@
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
+#include "tests/common/ImageChecks.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/MainWindowFakes.h"
 #include "tests/ui/OpenedUrls.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,7 +195,7 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<QString>("key");
-        QTest::newRow("chosen") << std::optional<QString>(QStringLiteral("flower")) << "flower";
+        QTest::newRow("key the list lacks") << std::optional<QString>(QStringLiteral("flower")) << "flower";
         QTest::newRow("cancelled") << std::optional<QString>() << "";
     }
 
@@ -202,6 +204,10 @@ private slots:
         QFETCH(std::optional<QString>, answer);
         QFETCH(QString, key);
         m_bench.dialogs.iconAnswer = answer;
+        // The default icon is the user's red one.
+        const QString icons = m_bench.fixture->path(QStringLiteral("icons"));
+        QVERIFY(TestFiles::write(icons + QStringLiteral("/grass.png"), ImageChecks::filledPng(16, 16, Qt::red)));
+        m_bench.icons->directoryChanged(icons);
         const auto window = makeWindow(QStringLiteral("alpha"));
         BaseInstance *alpha = window->selectedInstance();
         const QString before = alpha->iconName();
@@ -210,6 +216,13 @@ private slots:
         QCOMPARE(m_bench.dialogs.shown, QStringList{"icon: " + before});
         QCOMPARE(alpha->iconName(), key.isEmpty() ? before : key);
         QCOMPARE(changed.size(), key.isEmpty() ? 0 : 1);
+        if (!key.isEmpty()) {
+            const QImage shown = window->findChild<QAction *>(QStringLiteral("actionChangeInstIcon"))
+                                     ->icon()
+                                     .pixmap(16, 16)
+                                     .toImage();
+            QCOMPARE(shown.pixelColor(8, 8), QColor(Qt::red));
+        }
     }
 
     void curseForgeExportRefusesSnapshots_data()
