@@ -1056,6 +1056,17 @@ bool Application::startUpdateCheck()
     return true;
 }
 
+void Application::showNotice(QWidget *parent, const QString &text, const QString &informativeText)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Notice;
+    request.text = text;
+    request.informativeText = informativeText;
+    request.defaultButton = QMessageBox::Ok;
+    request.parent = parent;
+    Prompter::ask(request);
+}
+
 ViewLogWindow *Application::openLogWindow()
 {
     if (m_logWindow) {

@@ -164,6 +164,7 @@ public:
     void showGlobalSettings(QWidget *parent, const QString &pageId) override;
     bool microsoftLoginAvailable() const override { return capabilities() & SupportsMSA; }
     bool startUpdateCheck() override;
+    void showNotice(QWidget *parent, const QString &text, const QString &informativeText) override;
 
 signals:
     void updateAllowedChanged(bool status);

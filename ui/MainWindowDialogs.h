@@ -78,7 +78,7 @@ public:
     virtual QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceUtils::ResourceKind kind,
                                        const InstanceList &instances) = 0;
 
-    // Icons, groups, shortcuts, exports, news, sign-in and notices.
+    // Icons, groups, shortcuts, exports, news and sign-in.
 
     // The icon picker with the current key chosen; the key picked, nothing when cancelled.
     virtual std::optional<QString> askIcon(QWidget *parent, const QString &currentKey) = 0;
@@ -98,7 +98,4 @@ public:
     virtual void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) = 0;
     // Signs a new Microsoft account in; null when cancelled or failed.
     virtual MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) = 0;
-    // A box without title or icon: the text as plain text, the informative text as our own rich
-    // text, OK the default. Returns once it is closed.
-    virtual void showNotice(QWidget *parent, const QString &text, const QString &informativeText) = 0;
 };

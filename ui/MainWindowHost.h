@@ -32,4 +32,7 @@ public:
     virtual bool startUpdateCheck() = 0;
     // The folder downloaded Java runtimes go to.
     virtual QString javaInstallDir() const = 0;
+    // A box without title or icon through the program's prompter: the text, our own rich
+    // informative text below it, OK. Returns once it is closed.
+    virtual void showNotice(QWidget *parent, const QString &text, const QString &informativeText) = 0;
 };

@@ -216,9 +216,9 @@ void MainWindow::updatePlayTimeLabel()
 void MainWindow::checkInstallLocation()
 {
     const QDir folder(m_services.settings->value(QStringLiteral("InstanceDir")).toString());
-    MainWindowDialogs &dialogs = *m_services.dialogs;
+    MainWindowHost &host = *m_services.host;
     if (FS::pathHasBang(folder)) {
-        dialogs.showNotice(this, tr("Your instance folder contains \'!\' and this is known to cause Java problems!"),
+        host.showNotice(this, tr("Your instance folder contains \'!\' and this is known to cause Java problems!"),
                            tr("You have now two options: <br/> - change the instance folder in the settings <br/> - "
                               "move this installation of %1 to a different folder")
                                .arg(BuildInfo::current().displayName.toHtmlEscaped()));
@@ -229,10 +229,10 @@ void MainWindow::checkInstallLocation()
                               "operating system <br/> - close the launcher now and extract it to a real location, not "
                               "a temporary folder");
     if (path.contains(QLatin1String("Rar$"), Qt::CaseInsensitive)) {
-        dialogs.showNotice(
+        host.showNotice(
             this, tr("Your instance folder contains \'Rar$\' - that means you haven\'t extracted the launcher archive!"),
             danger);
     } else if (mainWindowIsInside(path, temp) || path.contains(QLatin1String("/TempState/"))) {
-        dialogs.showNotice(this, tr("Your instance folder is in a temporary folder: \'%1\'!").arg(temp), danger);
+        host.showNotice(this, tr("Your instance folder is in a temporary folder: \'%1\'!").arg(temp), danger);
     }
 }

@@ -35,6 +35,10 @@ public:
     bool microsoftLoginAvailable() const override { return microsoftLogin; }
     bool startUpdateCheck() override { return updaterObject && record("update check"); }
     QString javaInstallDir() const override { return QStringLiteral("java"); }
+    void showNotice(QWidget *, const QString &text, const QString &informativeText) override
+    {
+        record("notice: " + text + " | " + informativeText);
+    }
 
     bool record(const QString &call)
     {
@@ -119,10 +123,6 @@ public:
     {
         shown << QStringLiteral("sign in");
         return signedIn;
-    }
-    void showNotice(QWidget *, const QString &text, const QString &informativeText) override
-    {
-        shown << "notice: " + text + " | " + informativeText;
     }
 
     bool answer = false;

@@ -117,7 +117,7 @@ private slots:
         settings().setValue(QStringLiteral("InstanceDir"), folder);
         const auto window = makeWindow();
         window->checkInstallLocation();
-        const QStringList shown = m_bench.dialogs.shown;
+        const QStringList shown = m_bench.host.calls;
         QCOMPARE(shown.size(), notices.size());
         for (qsizetype i = 0; i < shown.size(); ++i)
             QVERIFY2(shown.at(i).startsWith("notice: " + notices.at(i)), qPrintable(shown.at(i)));

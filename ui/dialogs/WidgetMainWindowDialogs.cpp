@@ -180,15 +180,3 @@ MinecraftAccount::Ptr WidgetMainWindowDialogs::signInMicrosoft(QWidget *parent)
 {
     return MSALoginDialog::newAccount(parent);
 }
-
-void WidgetMainWindowDialogs::showNotice(QWidget *parent, const QString &text, const QString &informativeText)
-{
-    QMessageBox box(parent);
-    // Rich text for both labels: the text may name a folder, escaped; the informative text is ours.
-    box.setTextFormat(Qt::RichText);
-    box.setText(text.toHtmlEscaped());
-    box.setInformativeText(informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
-}

@@ -32,5 +32,4 @@ public:
     void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) override;
     void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override;
     MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) override;
-    void showNotice(QWidget *parent, const QString &text, const QString &informativeText) override;
 };
