@@ -963,6 +963,11 @@ MainWindow *Application::openMainWindow()
     services.dialogs = m_mainWindowDialogs.get();
     services.newsFeedUrl = BuildInfo::current().newsFeedUrl;
     services.classifyFile = &LocalResourceUtils::classifyFile;
+    services.themes = m_themes.get();
+    services.playTime = m_playTime.get();
+    services.launch = [this](BaseInstance *target, LaunchMode mode, const MinecraftAccount::Ptr &account) {
+        launch(target, mode, {}, account);
+    };
     m_mainWindow = new MainWindow(services);
     const QByteArray state =
         QByteArray::fromBase64(m_settings->value(QStringLiteral("MainWindowState")).toString().toLatin1());
@@ -1043,6 +1048,26 @@ void Application::showLauncherLogWindow()
 void Application::showGlobalSettings(QWidget *parent, const QString &pageId)
 {
     openGlobalSettingsDialog(parent, pageId);
+}
+
+bool Application::startUpdateCheck()
+{
+    if (!m_updater)
+        return false;
+    m_updater->setBetaAllowed(false);
+    m_updater->checkForUpdates();
+    return true;
+}
+
+void Application::showNotice(QWidget *parent, const QString &text, const QString &informativeText)
+{
+    PromptRequest request;
+    request.kind = PromptRequest::Kind::Notice;
+    request.text = text;
+    request.informativeText = informativeText;
+    request.defaultButton = QMessageBox::Ok;
+    request.parent = parent;
+    Prompter::ask(request);
 }
 
 ViewLogWindow *Application::openLogWindow()

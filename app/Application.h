@@ -162,6 +162,9 @@ public:
     void showInstanceWindow(BaseInstance *instance, const QString &pageId) override;
     void showLauncherLogWindow() override;
     void showGlobalSettings(QWidget *parent, const QString &pageId) override;
+    bool microsoftLoginAvailable() const override { return capabilities() & SupportsMSA; }
+    bool startUpdateCheck() override;
+    void showNotice(QWidget *parent, const QString &text, const QString &informativeText) override;
 
 signals:
     void updateAllowedChanged(bool status);

@@ -1,6 +1,7 @@
 #include "ui/InstanceWindow.h"
 
 #include "minecraft/launch/LaunchTask.h"
+#include "ui/MenuEntries.h"
 #include "ui/WindowSettings.h"
 #include "ui/icons/IconList.h"
 #include "ui/pages/BasePage.h"
@@ -161,7 +162,7 @@ void InstanceWindow::updateButtons()
 
     QMenu *menu = m_launchButton->menu();
     if (menu)
-        menu->clear();
+        MenuEntries::clear(menu);
     else
         menu = new QMenu(this);
     LaunchMenu::fill(menu, m_instance, m_services.launch);

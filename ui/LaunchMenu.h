@@ -15,8 +15,9 @@ namespace LaunchMenu {
 // tests. An empty account lets the launch pick one.
 using Launcher = std::function<void(BaseInstance *instance, LaunchMode mode, const MinecraftAccount::Ptr &account)>;
 
-// Adds the instance's launch menu to a menu the caller has made or cleared. The actions and the
-// profiler group belong to the menu; choosing a profiler stores it in the instance.
+// Adds the instance's launch menu to a menu the caller has made or emptied with
+// MenuEntries::clear. The actions and the profiler group belong to the menu; choosing a profiler
+// stores it in the instance.
 void fill(QMenu *menu, BaseInstance *instance, const Launcher &launch);
 
 } // namespace LaunchMenu

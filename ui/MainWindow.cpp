@@ -260,6 +260,7 @@ void MainWindow::setupInstanceView()
 void MainWindow::setupSettingsToggles()
 {
     ui->actionCAT->setPriority(QAction::LowPriority);
+    applyCatSettings();
     connect(ui->actionCAT, &QAction::toggled, this, &MainWindow::onCatToggled);
 
     const bool statusBarVisible = readBoolSetting(QStringLiteral("StatusBarVisible"), false);

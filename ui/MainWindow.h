@@ -2,6 +2,7 @@
 
 #include "core/QObjectPtr.h"
 #include "minecraft/mod/LocalResourceUtils.h"
+#include "ui/LaunchMenu.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -38,6 +39,7 @@ class QToolButton;
 class SettingsObject;
 class Task;
 class VeltraneDashboard;
+class ThemeRegistry;
 class VeltraneShellWidget;
 
 // What the main window works with; none of it is owned. accounts, network and metacache may be
@@ -57,6 +59,13 @@ struct MainWindowServices {
     QString flameApiBaseUrl;
     // What a local file is; null: every file counts as unidentified and is offered as a pack.
     std::function<LocalResourceType(const QFileInfo &file)> classifyFile;
+
+    // Menus, status and folders. themes may be null (no theme menu entries, no theme folders
+    // opened); playTime may be null (the total play time stays at its first text).
+    ThemeRegistry *themes = nullptr;
+    SettingsObject *playTime = nullptr;
+    // Starts the launches of the launch menu; empty: its entries do nothing.
+    LaunchMenu::Launcher launch;
 };
 
 // The launcher's one top-level window: frameless, filled by the dashboard, which hosts the
@@ -78,7 +87,8 @@ public:
     // The new-instance flow, offered an address or archive and a platform's pack ids.
     void openNewInstanceDialog(const QString &address = {}, const QMap<QString, QString> &extra = {},
                                const QString &group = {});
-    // Warns about install locations known to cause trouble. No Linux location is one of them.
+    // Warns about install locations known to cause trouble: a "!" in the path, an archive
+    // that was not extracted, a temporary folder. Changes nothing.
     void checkInstallLocation();
     void setInstanceActionsEnabled(bool enabled);
     bool isUpdateActionEnabled() const { return m_updateActionEnabled; }
@@ -97,6 +107,17 @@ public:
     void refreshLogPreview();
 
     QMenu *createPopupMenu() override;
+
+    // Menus, status and checks.
+
+    // The grid's context menu for a point in view coordinates: the selected instance's commands
+    // over an instance, the group's otherwise. The caller owns it; the entries made for it are
+    // its children.
+    QMenu *createInstanceContextMenu(const QPoint &pos);
+    // Signs a Microsoft account in and makes it the default.
+    void addMicrosoftAccount(QWidget *parent);
+    void applyCatSettings();
+    void updatePlayTimeLabel();
 
 signals:
     void isClosing();
@@ -212,7 +233,8 @@ private:
     void importDownload(ImportItem &item);
     void importLocalFile(ImportItem &item);
     void showImportError(const QString &text);
-    void openSharedFolder(const QString &settingId, const QString &fallback);
+    // Opens the folder in the desktop shell; create: made first when missing.
+    void openFolder(const QString &path, bool create);
     void openBuildUrl(const QString &url);
     bool readBoolSetting(const QString &id, bool defaultValue) const;
 

@@ -9,7 +9,6 @@
 #include "minecraft/instances/InstanceFolders.h"
 #include "minecraft/instances/InstanceList.h"
 #include "net/HttpMetaCache.h"
-#include "net/NewsChecker.h"
 #include "ui/DesktopShell.h"
 #include "ui/MainWindowDialogs.h"
 #include "ui/MainWindowHost.h"
@@ -28,16 +27,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 
 namespace {
-
-// Commands whose windows are built elsewhere; until they are, the user is told so in the log.
-void mainWindowNotAvailable(const char *what)
-{
-    qWarning() << what << "is not available in this build";
-}
 
 void mainWindowNotEditable(MainWindowDialogs &dialogs, QWidget *parent)
 {
@@ -48,16 +40,6 @@ void mainWindowNotEditable(MainWindowDialogs &dialogs, QWidget *parent)
 }
 
 } // namespace
-
-void MainWindow::checkInstallLocation()
-{
-}
-
-void MainWindow::setUpdateActionEnabled(bool enabled)
-{
-    m_updateActionEnabled = enabled;
-    ui->actionCheckUpdate->setEnabled(enabled);
-}
 
 void MainWindow::setInstanceActionsEnabled(bool enabled)
 {
@@ -124,6 +106,7 @@ void MainWindow::instanceChanged(const QModelIndex &current, const QModelIndex &
     settings->setValue(QStringLiteral("SelectedInstance"), instance->id());
     connect(instance, &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
     connect(instance, &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+    updatePlayTimeLabel();
     refreshDashboard();
 }
 
@@ -259,132 +242,6 @@ void MainWindow::on_actionRenameInstance_triggered()
         view->edit(view->selectionModel()->currentIndex());
 }
 
-void MainWindow::on_actionViewSelectedInstFolder_triggered()
-{
-    if (m_selectedInstance)
-        DesktopShell::openLocalPath(QFileInfo(m_selectedInstance->instanceRoot()), true);
-}
-
-// Icons, groups, exports and shortcuts
-
-void MainWindow::on_actionChangeInstGroup_triggered()
-{
-    mainWindowNotAvailable("Changing an instance's group");
-}
-
-void MainWindow::on_actionChangeInstIcon_triggered()
-{
-    mainWindowNotAvailable("Changing an instance's icon");
-}
-
-void MainWindow::deleteGroup(const QString &)
-{
-    mainWindowNotAvailable("Deleting a group");
-}
-
-void MainWindow::renameGroup(const QString &)
-{
-    mainWindowNotAvailable("Renaming a group");
-}
-
-void MainWindow::on_actionExportInstance_triggered()
-{
-    on_actionExportInstanceZip_triggered();
-}
-
-void MainWindow::on_actionExportInstanceZip_triggered()
-{
-    mainWindowNotAvailable("Exporting an instance");
-}
-
-void MainWindow::on_actionExportInstanceMrPack_triggered()
-{
-    mainWindowNotAvailable("Exporting a Modrinth pack");
-}
-
-void MainWindow::on_actionExportInstanceFlamePack_triggered()
-{
-    mainWindowNotAvailable("Exporting a CurseForge pack");
-}
-
-void MainWindow::on_actionCreateInstanceShortcut_triggered()
-{
-    mainWindowNotAvailable("Creating a shortcut");
-}
-
-void MainWindow::showInstanceContextMenu(const QPoint &)
-{
-}
-
-void MainWindow::updateLaunchButton()
-{
-}
-
-void MainWindow::updateThemeMenu()
-{
-}
-
-// Folders
-
-void MainWindow::openSharedFolder(const QString &settingId, const QString &fallback)
-{
-    QString folder = fallback;
-    if (!settingId.isEmpty() && m_services.settings->findSetting(settingId))
-        folder = m_services.settings->value(settingId).toString();
-    // Relative folders live in the data folder, which is the current one.
-    DesktopShell::openLocalPath(QFileInfo(QDir::current().absoluteFilePath(folder)), true);
-}
-
-void MainWindow::on_actionViewLauncherRootFolder_triggered()
-{
-    openSharedFolder({}, QStringLiteral("."));
-}
-
-void MainWindow::on_actionViewInstanceFolder_triggered()
-{
-    openSharedFolder(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
-}
-
-void MainWindow::on_actionViewCentralModsFolder_triggered()
-{
-    openSharedFolder(QStringLiteral("CentralModsDir"), QStringLiteral("mods"));
-}
-
-void MainWindow::on_actionViewIconThemeFolder_triggered()
-{
-    openSharedFolder({}, QStringLiteral("iconthemes"));
-}
-
-void MainWindow::on_actionViewWidgetThemeFolder_triggered()
-{
-    openSharedFolder({}, QStringLiteral("themes"));
-}
-
-void MainWindow::on_actionViewCatPackFolder_triggered()
-{
-    openSharedFolder({}, QStringLiteral("catpacks"));
-}
-
-void MainWindow::on_actionViewIconsFolder_triggered()
-{
-    openSharedFolder(QStringLiteral("IconsDir"), QStringLiteral("icons"));
-}
-
-void MainWindow::on_actionViewLogsFolder_triggered()
-{
-    openSharedFolder({}, QStringLiteral("logs"));
-}
-
-void MainWindow::on_actionViewJavaFolder_triggered()
-{
-    openSharedFolder(QStringLiteral("JavaDir"), QStringLiteral("java"));
-}
-
-void MainWindow::on_actionViewSkinsFolder_triggered()
-{
-    openSharedFolder(QStringLiteral("SkinsDir"), QStringLiteral("skins"));
-}
-
 // Help, links and settings
 
 void MainWindow::openBuildUrl(const QString &url)
@@ -458,88 +315,4 @@ void MainWindow::on_actionClearMetadata_triggered()
                "Launcher Root Folder, and after closing the launcher delete the folder named \"meta\"\n"));
     }
     m_services.metacache->SaveNow();
-}
-
-void MainWindow::checkForUpdates()
-{
-    mainWindowNotAvailable("Checking for updates");
-}
-
-void MainWindow::globalSettingsClosed()
-{
-    updateMainToolBar();
-    updateLaunchButton();
-    updateThemeMenu();
-}
-
-// News, cats and accounts
-
-void MainWindow::updateNewsLabel()
-{
-    if (newsChecker && newsChecker->isLoading()) {
-        newsLabel->setText(tr("Loading news..."));
-        newsLabel->setEnabled(false);
-        return;
-    }
-    const QList<NewsEntry::Ptr> entries = newsChecker ? newsChecker->entries() : QList<NewsEntry::Ptr>{};
-    if (entries.isEmpty()) {
-        newsLabel->setText(tr("No news available."));
-        newsLabel->setEnabled(false);
-        shell->setNews(QString(), QString());
-        return;
-    }
-    newsLabel->setText(entries.first()->title);
-    newsLabel->setEnabled(true);
-    // The feed's content is HTML from outside: the dashboard gets its text only.
-    shell->setNews(entries.first()->title, QTextDocumentFragment::fromHtml(entries.first()->content).toPlainText());
-}
-
-void MainWindow::on_actionMoreNews_triggered()
-{
-    mainWindowNotAvailable("The news window");
-}
-
-void MainWindow::newsButtonClicked()
-{
-    mainWindowNotAvailable("The news window");
-}
-
-void MainWindow::onCatToggled(bool)
-{
-}
-
-void MainWindow::onCatChanged(int)
-{
-}
-
-void MainWindow::defaultAccountChanged()
-{
-    repopulateAccountsMenu();
-    const MinecraftAccount::Ptr account = m_services.accounts ? m_services.accounts->defaultAccount() : nullptr;
-    if (!account) {
-        ui->actionAccountsButton->setText(tr("Accounts"));
-        shell->setAccount(QString(), QPixmap());
-        return;
-    }
-    const QString label = account->labelWithStatus();
-    ui->actionAccountsButton->setText(account->isInUse() ? QObject::tr("%1 (in use)").arg(label) : label);
-    shell->setAccount(account->profileName(), QPixmap());
-}
-
-void MainWindow::changeActiveAccount()
-{
-    mainWindowNotAvailable("Switching the account");
-}
-
-void MainWindow::repopulateAccountsMenu()
-{
-    QMenu *menu = ui->accountsMenu;
-    menu->clear();
-    const bool hasAccounts = m_services.accounts && m_services.accounts->rowCount() > 0;
-    if (!hasAccounts) {
-        ui->actionNoAccountsAdded->setEnabled(false);
-        menu->addAction(ui->actionNoAccountsAdded);
-    }
-    menu->addSeparator();
-    menu->addAction(ui->actionManageAccounts);
 }

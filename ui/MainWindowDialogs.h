@@ -4,10 +4,13 @@
 #include "minecraft/auth/MinecraftAccount.h"
 #include "minecraft/instances/tasks/InstanceCopyTask.h"
 #include "minecraft/mod/LocalResourceUtils.h"
+#include "net/NewsEntry.h"
 
+#include <QList>
 #include <QMap>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -74,4 +77,25 @@ public:
     // The instance of the list a resource file goes into: its id, empty when the user declined.
     virtual QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
                                        const InstanceList &instances) = 0;
+
+    // Icons, groups, shortcuts, exports, news and sign-in.
+
+    // The icon picker with the current key chosen; the key picked, nothing when cancelled.
+    virtual std::optional<QString> askIcon(QWidget *parent, const QString &currentKey) = 0;
+    // A list to pick from or, when editable, to type into; nothing when cancelled.
+    virtual std::optional<QString> askItem(QWidget *parent, const QString &title, const QString &label,
+                                           const QStringList &items, int current, bool editable) = 0;
+    // A line of text starting as initial; nothing when cancelled.
+    virtual std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+                                           const QString &initial) = 0;
+    // The shortcut dialog for the instance; writes the shortcut when accepted.
+    virtual void createShortcut(QWidget *parent, BaseInstance *instance) = 0;
+    enum class ExportFormat : quint8 { Zip, Modrinth, CurseForge };
+    // The export dialog of the format for the instance; it exports when run to its end.
+    virtual void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) = 0;
+    // The news window over the entries; toggleArticleList: its list of articles switched once
+    // from how it opens.
+    virtual void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) = 0;
+    // Signs a new Microsoft account in; null when cancelled or failed.
+    virtual MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) = 0;
 };

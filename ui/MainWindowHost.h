@@ -22,4 +22,17 @@ public:
     virtual void showLauncherLogWindow() = 0;
     virtual void showGlobalSettings(QWidget *parent, const QString &pageId) = 0;
     virtual void closeCurrentWindow() = 0;
+
+    // Accounts, updates and folders.
+
+    // Whether this build can sign Microsoft accounts in (a client id is configured).
+    virtual bool microsoftLoginAvailable() const = 0;
+    // Starts an update check on the user's behalf with beta updates switched off; false when
+    // there is no updater to ask.
+    virtual bool startUpdateCheck() = 0;
+    // The folder downloaded Java runtimes go to.
+    virtual QString javaInstallDir() const = 0;
+    // A box without title or icon through the program's prompter: the text, our own rich
+    // informative text below it, OK. Returns once it is closed.
+    virtual void showNotice(QWidget *parent, const QString &text, const QString &informativeText) = 0;
 };

@@ -20,6 +20,8 @@ QMessageBox::Icon iconOf(PromptRequest::Kind kind)
         return QMessageBox::Critical;
     case PromptRequest::Kind::Question:
         return QMessageBox::Question;
+    case PromptRequest::Kind::Notice:
+        return QMessageBox::NoIcon;
     case PromptRequest::Kind::Information:
     case PromptRequest::Kind::UpdateOffer:
         break;
@@ -52,6 +54,8 @@ int Prompter::askWithWidgets(const PromptRequest &request)
                                                     iconOf(request.kind), request.buttons, request.defaultButton);
     if (!request.detailedText.isEmpty())
         box->setDetailedText(request.detailedText);
+    if (!request.informativeText.isEmpty())
+        box->setInformativeText(request.informativeText);
     if (request.minimumWidth > 0)
         box->setMinimumWidth(request.minimumWidth);
     box->adjustSize();

@@ -10,12 +10,15 @@ class QWidget;
 // One question or message the application puts to the user: a message box, or the offer of a
 // program update.
 struct PromptRequest {
-    enum class Kind : quint8 { Information, Warning, Critical, Question, UpdateOffer };
+    // Notice: a box without icon.
+    enum class Kind : quint8 { Information, Warning, Critical, Question, UpdateOffer, Notice };
 
     Kind kind = Kind::Information;
     QString title;
     QString text; // for an update offer: the release notes (Markdown)
     QString detailedText;
+    // Rich text of our own below the text; empty for none.
+    QString informativeText;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     // False: the box is shown and left open, and the answer is not waited for.

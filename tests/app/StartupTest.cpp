@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <QTest>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileDevice>
 #include <QRegularExpression>
 #include <QFile>
@@ -50,6 +51,11 @@ private:
         env.insert("XDG_DATA_HOME", m_home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         env.insert("HARNESS_PROMPTS", m_home.filePath("prompts"));
+        // The data folders are the test's temporary folders, which the main window warns about
+        // when they lie in the program's: its temporary folder is elsewhere. Its sockets stay
+        // where the test looks for them.
+        env.insert("TMPDIR", m_home.filePath("tmp"));
+        env.insert("XDG_RUNTIME_DIR", QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
         env.remove("VELTRANECLIENT_DATA_DIR");
         // A null value takes the variable away.
         for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
@@ -111,7 +117,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_home.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(QDir().mkpath(m_home.filePath("tmp")));
+    }
     void init() { QFile::remove(m_home.filePath("prompts")); }
 
     void commandLine_data()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
 #include <QImage>
 
 // Looks at pictures the code under test drew. Header only: the tests that include it link Qt Gui.
@@ -15,6 +18,18 @@ inline bool hasInk(const QImage &image)
         }
     }
     return false;
+}
+
+// A PNG file of one colour, to feed the code under test a picture it can read.
+inline QByteArray filledPng(int width, int height, const QColor &color)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace ImageChecks

@@ -3,15 +3,14 @@
 #include "core/settings/SettingsObject.h"
 #include "java/tools/GenericProfilerFactory.h"
 #include "minecraft/auth/AccountList.h"
+#include "tests/common/ImageChecks.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QIODevice>
 
 namespace {
 
@@ -29,17 +28,6 @@ QAction *actionNamed(const QMenu &menu, const QString &text)
     return found == actions.cend() ? nullptr : *found;
 }
 
-QByteArray skinPng()
-{
-    QImage skin(64, 64, QImage::Format_ARGB32);
-    skin.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    skin.save(&buffer, "PNG");
-    return png;
-}
-
 } // namespace
 
 class LaunchMenuTest : public QObject {
@@ -53,7 +41,7 @@ private slots:
         m_accounts = std::make_unique<AccountList>();
         m_accounts->insertAccount(MinecraftAccount::makeOfflineAccount(QStringLiteral("Steve")));
         const auto alex = MinecraftAccount::makeOfflineAccount(QStringLiteral("Alex"));
-        alex->accountData().profile.skin.data = skinPng();
+        alex->accountData().profile.skin.data = ImageChecks::filledPng(64, 64, Qt::darkGreen);
         m_accounts->insertAccount(alex);
         m_fixture->services().accountList = m_accounts.get();
         m_fixture->services().profilerFactories = {

@@ -34,6 +34,13 @@ public:
     void showLauncherLogWindow() override { record("log window"); }
     void showGlobalSettings(QWidget *, const QString &pageId) override { record("settings " + pageId); }
     void closeCurrentWindow() override { record("close"); }
+    bool microsoftLoginAvailable() const override { return microsoftLogin; }
+    bool startUpdateCheck() override { return updaterObject && record("update check"); }
+    QString javaInstallDir() const override { return QStringLiteral("java"); }
+    void showNotice(QWidget *, const QString &text, const QString &informativeText) override
+    {
+        record("notice: " + text + " | " + informativeText);
+    }
 
     bool record(const QString &call)
     {
@@ -42,6 +49,8 @@ public:
     }
 
     bool updater = false;
+    bool updaterObject = false;
+    bool microsoftLogin = false;
     QStringList calls;
 };
 
@@ -85,8 +94,46 @@ public:
         return importTarget;
     }
 
+    std::optional<QString> askIcon(QWidget *, const QString &currentKey) override
+    {
+        shown << "icon: " + currentKey;
+        return iconAnswer;
+    }
+    std::optional<QString> askItem(QWidget *, const QString &title, const QString &, const QStringList &items,
+                                   int current, bool) override
+    {
+        shown << "item " + title + ": " + items.value(current);
+        itemLists << items;
+        return textAnswer;
+    }
+    std::optional<QString> askText(QWidget *, const QString &title, const QString &, const QString &initial) override
+    {
+        shown << "text " + title + ": " + initial;
+        return textAnswer;
+    }
+    void createShortcut(QWidget *, BaseInstance *instance) override { shown << "shortcut: " + instance->id(); }
+    void exportInstance(QWidget *, BaseInstance *instance, ExportFormat format) override
+    {
+        static const char *const names[] = {"zip", "modrinth", "curseforge"};
+        shown << QStringLiteral("export %1: %2").arg(QLatin1String(names[int(format)]), instance->id());
+    }
+    void showNews(QWidget *, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override
+    {
+        shown << QStringLiteral("news %1%2").arg(entries.size()).arg(toggleArticleList ? " toggled" : "");
+    }
+    MinecraftAccount::Ptr signInMicrosoft(QWidget *) override
+    {
+        shown << QStringLiteral("sign in");
+        return signedIn;
+    }
+
     bool answer = false;
     QStringList shown;
+    std::optional<QString> iconAnswer;
+    // What askItem and askText answer.
+    std::optional<QString> textAnswer;
+    QList<QStringList> itemLists;
+    MinecraftAccount::Ptr signedIn;
     std::optional<NewInstanceChoice> newInstance;
     QList<NewInstanceRequest> newInstanceRequests;
     std::optional<CopyInstanceChoice> copy;
@@ -112,10 +159,15 @@ public:
             return false;
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userConfig->path());
         SettingsObject &settings = fixture->global();
-        for (const char *key :
-             {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar", "EditInstanceOnDoubleClick"})
+        for (const char *key : {"StatusBarVisible", "ToolbarsLocked", "MenuBarInsteadOfToolBar",
+                                "EditInstanceOnDoubleClick", "TheCat", "EnableCat", "ShowGameTimeWithoutDays"})
             settings.registerSettingKey(QString::fromLatin1(key), false);
-        for (const char *key : {"SelectedInstance", "LastUsedGroupForNewInstance", "LastUsedInstDirForNewInstance"})
+        settings.registerSettingKey(QStringLiteral("ShowGlobalGameTime"), true);
+        settings.registerSettingKey(QStringLiteral("ApplicationTheme"), QStringLiteral("veltrane"));
+        settings.registerSettingKey(QStringLiteral("CentralModsDir"), QStringLiteral("mods"));
+        settings.registerSettingKey(QStringLiteral("SkinsDir"), QStringLiteral("skins"));
+        for (const char *key : {"SelectedInstance", "LastUsedGroupForNewInstance", "LastUsedInstDirForNewInstance",
+                                "MainWindowState", "MainWindowGeometry"})
             settings.registerSettingKey(QString::fromLatin1(key), QString());
         settings.registerSettingKey(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
         settings.registerSettingKey(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
@@ -150,6 +202,7 @@ public:
         services.icons = icons.get();
         services.host = &host;
         services.dialogs = &dialogs;
+        services.playTime = &fixture->playTime();
         return services;
     }
 

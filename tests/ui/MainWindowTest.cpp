@@ -7,6 +7,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/ui/MainWindowFakes.h"
+#include "tests/ui/OpenedUrls.h"
 #include "ui/FrameHitTest.h"
 #include "ui/KonamiCode.h"
 #include "ui/MainWindowDialogs.h"
@@ -55,19 +56,6 @@ public:
             return QStringLiteral("Keine Instanz");
         return {};
     }
-};
-
-// Catches the folders the window opens instead of the desktop.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 QStringList actionNames(const QList<QAction *> &actions)

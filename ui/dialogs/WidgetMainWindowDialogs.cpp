@@ -3,6 +3,8 @@
 #include "core/BuildInfo.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
+#include "ui/dialogs/IconPickerDialog.h"
+#include "ui/dialogs/MSALoginDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 
 #include <QInputDialog>
@@ -128,4 +130,65 @@ QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QStri
     if (!accepted)
         return {};
     return ids.value(names.indexOf(chosen));
+}
+
+namespace {
+
+// Dialogs that come with the instance and news windows; until they are built the user learns
+// what is missing.
+void mainWindowDialogMissing(QWidget *parent, const QString &title, const QString &text)
+{
+    mainWindowPlainBox(parent, title, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)->exec();
+}
+
+} // namespace
+
+std::optional<QString> WidgetMainWindowDialogs::askIcon(QWidget *parent, const QString &currentKey)
+{
+    if (!m_newInstance.icons)
+        return std::nullopt;
+    IconPickerDialog picker(m_newInstance.icons, parent);
+    if (picker.execSelecting(currentKey) != QDialog::Accepted)
+        return std::nullopt;
+    return picker.selectedIconKey;
+}
+
+std::optional<QString> WidgetMainWindowDialogs::askItem(QWidget *parent, const QString &title, const QString &label,
+                                                        const QStringList &items, int current, bool editable)
+{
+    bool accepted = false;
+    const QString chosen = QInputDialog::getItem(parent, title, label, items, current, editable, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> WidgetMainWindowDialogs::askText(QWidget *parent, const QString &title, const QString &label,
+                                                        const QString &initial)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
+void WidgetMainWindowDialogs::createShortcut(QWidget *parent, BaseInstance *)
+{
+    mainWindowDialogMissing(parent, tr("Create Shortcut"), tr("Creating a shortcut is not available in this build."));
+}
+
+void WidgetMainWindowDialogs::exportInstance(QWidget *parent, BaseInstance *, ExportFormat)
+{
+    mainWindowDialogMissing(parent, tr("Export"), tr("Exporting an instance is not available in this build."));
+}
+
+void WidgetMainWindowDialogs::showNews(QWidget *parent, const QList<NewsEntry::Ptr> &, bool)
+{
+    mainWindowDialogMissing(parent, tr("News"), tr("The news window is not available in this build."));
+}
+
+MinecraftAccount::Ptr WidgetMainWindowDialogs::signInMicrosoft(QWidget *parent)
+{
+    return MSALoginDialog::newAccount(parent);
 }

@@ -28,6 +28,16 @@ public:
     QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
                                const InstanceList &instances) override;
 
+    std::optional<QString> askIcon(QWidget *parent, const QString &currentKey) override;
+    std::optional<QString> askItem(QWidget *parent, const QString &title, const QString &label,
+                                   const QStringList &items, int current, bool editable) override;
+    std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+                                   const QString &initial) override;
+    void createShortcut(QWidget *parent, BaseInstance *instance) override;
+    void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) override;
+    void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override;
+    MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) override;
+
 private:
     NewInstanceServices m_newInstance;
 };
