@@ -7,6 +7,16 @@
 
 #include <functional>
 
+inline LoginServices nowhereLoginServices()
+{
+    LoginServices login = BuildInfo::current().loginServices;
+    for (QString *base : {&login.msaAuthorityBase, &login.xboxUserAuthBase, &login.xboxXstsBase,
+                          &login.minecraftServicesBase, &login.sessionServerBase, &login.textureHttpBase})
+        *base = QStringLiteral("http://127.0.0.1:9");
+    login.textureHttpsBase = QStringLiteral("https://127.0.0.1:9");
+    return login;
+}
+
 // Application services for a test: every member is the test's to set. Installed while it
 // lives, removed when it goes.
 class TestServices : public AppServices {
@@ -55,7 +65,9 @@ public:
     QString agent = QStringLiteral("VeltraneClient/test");
     QString flameKey;
     QString modrinthToken;
-    LoginServices login = BuildInfo::current().loginServices; // point its bases at a TestHttpServer
+    // Point its bases at a TestHttpServer. Until then every base is a closed port of this
+    // machine, so a test that sets none never reaches an outside host, not even by name.
+    LoginServices login = nowhereLoginServices();
     QString msaClient = QStringLiteral("test-client-id");
     std::function<bool(const QString &key, int size, const QString &path)> iconSaver; // empty: no icons
     int quitRequests = 0;

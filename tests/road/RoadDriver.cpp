@@ -1,5 +1,7 @@
 #include "tests/road/RoadDriver.h"
 
+#include "minecraft/launch/steps/checks/PrintServers.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -73,6 +75,14 @@ void RoadDriver::startFromEnvironment()
     const QString script = qEnvironmentVariable("VELTRANE_ROAD_SCRIPT");
     if (script.isEmpty())
         return;
+    // The road runs on the machine alone: the launch's look-up of the service hosts is answered
+    // here, with no addresses, instead of by outside name servers.
+    PrintServers::setDefaultLookup([](const QString &host, QObject *context,
+                                      std::function<void(const QHostInfo &)> done) {
+        QHostInfo info;
+        info.setHostName(host);
+        QMetaObject::invokeMethod(context, [done = std::move(done), info] { done(info); }, Qt::QueuedConnection);
+    });
     new RoadDriver(script, qEnvironmentVariable("VELTRANE_ROAD_REPORT"), qEnvironmentVariable("VELTRANE_ROAD_SHOTS"),
                    QCoreApplication::instance());
 }

@@ -2,14 +2,31 @@
 
 #include <utility>
 
+namespace {
+
+PrintServers::HostLookup &defaultHostLookup()
+{
+    static PrintServers::HostLookup lookup;
+    return lookup;
+}
+
+} // namespace
+
 PrintServers::PrintServers(LaunchTask *parent, const QStringList &hosts, HostLookup lookup)
     : LaunchStep(parent), m_hosts(hosts), m_lookup(std::move(lookup))
 {
+    if (!m_lookup)
+        m_lookup = defaultHostLookup();
     if (!m_lookup) {
         m_lookup = [](const QString &host, QObject *context, std::function<void(const QHostInfo &)> done) {
             QHostInfo::lookupHost(host, context, std::move(done));
         };
     }
+}
+
+void PrintServers::setDefaultLookup(HostLookup lookup)
+{
+    defaultHostLookup() = std::move(lookup);
 }
 
 QString PrintServers::describe(const QHostInfo &info)

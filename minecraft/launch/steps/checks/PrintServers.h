@@ -18,8 +18,13 @@ public:
     // gone first.
     using HostLookup = std::function<void(const QString &host, QObject *context, std::function<void(const QHostInfo &)> done)>;
 
-    // Without a lookup the system's resolver is asked.
+    // Without a lookup the default lookup is asked: the system's resolver unless one was set.
     PrintServers(LaunchTask *parent, const QStringList &hosts, HostLookup lookup = {});
+
+    // The lookup of every later step made without its own; empty: the system's resolver again.
+    // For a program whose launches must not reach outside name servers, such as one driven by
+    // a test on a machine without network.
+    static void setDefaultLookup(HostLookup lookup);
 
     bool isAbortable() const override { return true; }
 
