@@ -42,7 +42,8 @@ void AuthFlow::addMicrosoftSteps()
         auto *step = new MSAStep(m_data, m_action == Action::SilentRefresh);
         connect(step, &MSAStep::authorizeWithBrowser, this, [this](const QUrl &url) {
             emit authorizeWithBrowser(url);
-            openInBrowser(url);
+            if (m_opensBrowser)
+                openInBrowser(url);
         });
         m_identityStep = step;
     }

@@ -43,9 +43,13 @@ public:
     static void setBrowserOpener(BrowserOpener opener);
     // Hands a web address to the opener; anything but an http or https address is refused.
     static bool openInBrowser(const QUrl &url);
+    // Whether the browser step hands its address to the opener itself (the default); a window
+    // that opens the page only when the user asks turns it off, so the page opens once.
+    void setOpensBrowser(bool opens) { m_opensBrowser = opens; }
 
 signals:
-    // The browser step's sign-in address; the flow has handed it to the browser opener already.
+    // The browser step's sign-in address; unless turned off, the flow has handed it to the
+    // browser opener already.
     void authorizeWithBrowser(const QUrl &url);
     // The device-code step's verification address, the code to enter there and its lifetime.
     void authorizeWithBrowserWithExtra(const QString &url, const QString &code, int expiresIn);
@@ -67,6 +71,7 @@ private:
 
     AccountRecord *m_data; // not owned; the account owns the record and this flow
     Action m_action;
+    bool m_opensBrowser = true;
     QList<AuthStep::Ptr> m_steps;
     AuthStep::Ptr m_currentStep;
     AuthStep *m_identityStep = nullptr; // the Microsoft step, owned through the queue

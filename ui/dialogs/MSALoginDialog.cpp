@@ -143,6 +143,8 @@ void MSALoginDialog::startSignIn()
     m_account->accountData().type = AccountType::MSA;
     m_flow = m_account->beginLogin(m_action);
     AuthFlow *flow = m_flow.get();
+    // The page opens when the user presses the button, and only then.
+    flow->setOpensBrowser(false);
     connect(flow, &Task::failed, this, &MSALoginDialog::onAuthFlowTaskFailed);
     connect(flow, &Task::succeeded, this, &QDialog::accept);
     connect(flow, &Task::aborted, this, &QDialog::reject);

@@ -90,8 +90,7 @@ private slots:
         m_env = std::make_unique<LoginTestEnvironment>();
         QVERIFY(m_env->isValid());
         m_flowOpened.clear();
-        // The flow hands its page to the desktop as well; here it only notes it, so the page is
-        // visited only through the dialog's button.
+        // The dialog's flow must not open its page by itself: noted here, and checked empty.
         AuthFlow::setBrowserOpener([this](const QUrl &url) { m_flowOpened.append(url); });
     }
 
@@ -119,6 +118,7 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QCOMPARE(browser.opened, 1);
+        QCOMPARE(m_flowOpened, QList<QUrl>());
         QVERIFY(dialog.account());
         QCOMPARE(dialog.account()->profileName(), FakeLoginServices::playerName);
 
@@ -155,7 +155,9 @@ private slots:
         QVERIFY(openUntilReady(dialog, form));
         // No handler for web addresses: the offscreen desktop cannot open any.
         form.loginButton->click();
-        QCOMPARE(QUrl(QGuiApplication::clipboard()->text()), m_flowOpened.value(0));
+        const QUrl copied(QGuiApplication::clipboard()->text());
+        QCOMPARE(copied.scheme(), QStringLiteral("http"));
+        QVERIFY2(copied.path().endsWith(QStringLiteral("/authorize")), qPrintable(copied.toString()));
         QVERIFY(dialog.isVisible());
     }
 
@@ -217,9 +219,12 @@ private slots:
         const AuthFlow::Ptr flow = dialog->account()->currentTask();
         QVERIFY(flow && flow->isRunning());
         QSignalSpy aborted(flow.get(), &Task::aborted);
-        const QUrl redirect(QUrlQuery(m_flowOpened.value(0)).queryItemValue(QStringLiteral("redirect_uri"),
-                                                                             QUrl::FullyDecoded));
-        QVERIFY2(redirect.port() > 0, qPrintable(m_flowOpened.value(0).toString()));
+        // No browser here: the button puts the page's address on the clipboard.
+        QGuiApplication::clipboard()->clear();
+        form.loginButton->click();
+        const QUrl page(QGuiApplication::clipboard()->text());
+        const QUrl redirect(QUrlQuery(page).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        QVERIFY2(redirect.port() > 0, qPrintable(page.toString()));
         QVERIFY(canConnect(redirect.port()));
 
         if (how.startsWith("cancel")) {
