@@ -194,7 +194,7 @@ void ProfileSetupDialog::checkName(const QString &name)
                    QStringLiteral("/minecraft/profile/name/%1/available").arg(name));
     auto [request, body] = Net::Request::makeByteArrayDownload(url);
     m_checkRequest = makeRequest(request);
-    connect(request.get(), &Task::finished, this, [this, body] { checkFinished(*body); });
+    connect(request.get(), &Task::finished, this, [this, reply = body] { checkFinished(*reply); });
     request->start();
 }
 
@@ -252,7 +252,7 @@ void ProfileSetupDialog::createProfile(const QString &name)
     auto [request, body] =
         Net::Request::makeUpload(url, QStringLiteral("{\"profileName\":\"%1\"}").arg(name).toUtf8());
     m_createRequest = makeRequest(request);
-    connect(request.get(), &Task::finished, this, [this, body] { setupProfileFinished(*body); });
+    connect(request.get(), &Task::finished, this, [this, reply = body] { setupProfileFinished(*reply); });
     m_creating = true;
     m_buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(false);
     request->start();
