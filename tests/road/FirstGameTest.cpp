@@ -114,8 +114,8 @@ class FirstGameTest : public QObject {
 private:
     static constexpr const char *instanceName = "First World";
 
-    // The data folder a new user starts with: no instance yet (the test adds it when the script
-    // marks "add-instance"), one offline account, the loopback server as the source of
+    // The data folder a new user starts with: no instance yet (the script adds it through the
+    // new instance dialog), one offline account, the loopback server as the source of
     // metadata, libraries and assets, and the machine's JDK.
     static bool prepareDataFolder(LaunchFixture &fixture, const QString &data, const QVariantMap &settings)
     {
@@ -191,17 +191,6 @@ private:
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         QSignalSpy finished(&program, &QProcess::finished);
-        // The test's part of the road: what the script marks, the test does.
-        bool instanceAdded = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, &watch, [&] {
-            if (!instanceAdded && TestFiles::read(reportPath).contains("ok mark add-instance")) {
-                instanceAdded = true;
-                if (!addInstance(data))
-                    qWarning() << "cannot add the instance";
-            }
-        });
-        watch.start(50);
         program.start(QStringLiteral(VELTRANE_PROGRAM), {QStringLiteral("-d"), data});
         outcome.ended = finished.wait(55000);
         if (!outcome.ended) {
@@ -236,7 +225,7 @@ private slots:
     void road_data()
     {
         QTest::addColumn<QString>("scriptName");
-        QTest::addColumn<bool>("instanceAtStart"); // else the script marks when it appears
+        QTest::addColumn<bool>("instanceAtStart"); // else the script adds it
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
         // Empty grid, the instance appearing, Launch, the console with the game's lines, the

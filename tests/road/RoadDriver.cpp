@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // Long enough for a launch on a loaded machine, short enough that a stuck road ends well
@@ -231,7 +233,13 @@ QWidget *RoadDriver::findWidget(const QString &name) const
     // "name=Text" tells apart widgets sharing a name by what they show.
     const QString objectName = name.section(QLatin1Char('='), 0, 0);
     const QString shown = name.section(QLatin1Char('='), 1);
-    for (QWidget *widget : visibleWidgets()) {
+    // While a dialog is modal the user can reach only its widgets: they come first, so its "OK"
+    // is meant rather than that of a notice left open behind it.
+    QList<QWidget *> widgets = visibleWidgets();
+    if (const QWidget *modal = QApplication::activeModalWidget())
+        std::stable_partition(widgets.begin(), widgets.end(),
+                              [modal](const QWidget *widget) { return widget->window() == modal; });
+    for (QWidget *widget : widgets) {
         if (widget->objectName() != objectName)
             continue;
         if (shown.isEmpty() || textOf(widget) == shown)
@@ -346,13 +354,22 @@ bool RoadDriver::choose(const QString &name, const QString &entry)
 
 bool RoadDriver::pick(const QString &name, const QString &text, bool twice)
 {
-    auto *view = qobject_cast<QAbstractItemView *>(findWidget(name));
-    if (!view || !view->model())
-        return false;
-    const QModelIndexList found =
-        view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                             Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty())
+    // Pages may hold several lists of one name (a dialog's version lists, say): the one showing
+    // the row is meant.
+    QAbstractItemView *view = nullptr;
+    QModelIndexList found;
+    for (QWidget *widget : visibleWidgets()) {
+        auto *candidate = qobject_cast<QAbstractItemView *>(widget);
+        if (!candidate || !candidate->model() || candidate->objectName() != name)
+            continue;
+        found = candidate->model()->match(candidate->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                          Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+            view = candidate;
+            break;
+        }
+    }
+    if (!view)
         return false;
     const QRect rect = view->visualRect(found.first());
     if (!rect.isValid())

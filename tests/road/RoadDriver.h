@@ -31,7 +31,7 @@ class QWidget;
 //   click <name>                a left click in the middle of the widget
 //   choose <button> <entry>     the entry of the button's menu, by its text without "&"
 //   type <name> <text>          the field's text replaced by typing
-//   pick <view> <text>          a click on the view's row showing that text
+//   pick <view> <text>          a click on the row showing that text, in a view so named
 //   open <view> <text>          a double click on that row
 //   fits <name>                 no button or label in the widget's window is smaller than its text
 //   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
