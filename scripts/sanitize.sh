@@ -24,6 +24,8 @@ cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
 # Qt and the system libraries are not instrumented: the sanitizers see what our code does with
 # their memory, not what they do themselves. A leak report fails the test as any other does.
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Leaks that belong to system libraries alone are listed in lsan.supp.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
