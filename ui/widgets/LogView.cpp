@@ -1,8 +1,11 @@
 #include "ui/widgets/LogView.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -71,6 +74,24 @@ void LogView::findNext(const QString &what, bool reverse)
     const QTextCursor found = document()->find(what, from, flags);
     if (!found.isNull())
         setTextCursor(found);
+}
+
+void LogView::attachSearchBar(QLineEdit *searchBar, QWidget *shortcutOwner)
+{
+    auto *find = new QShortcut(QKeySequence::Find, shortcutOwner);
+    connect(find, &QShortcut::activated, searchBar, [searchBar] {
+        if (searchBar->hasFocus())
+            return;
+        searchBar->setFocus();
+        searchBar->selectAll();
+    });
+    auto *next = new QShortcut(QKeySequence::FindNext, shortcutOwner);
+    connect(next, &QShortcut::activated, this, [this, searchBar] { findNext(searchBar->text(), false); });
+    auto *previous = new QShortcut(QKeySequence::FindPrevious, shortcutOwner);
+    connect(previous, &QShortcut::activated, this, [this, searchBar] { findNext(searchBar->text(), true); });
+    connect(searchBar, &QLineEdit::returnPressed, this, [this, searchBar] {
+        findNext(searchBar->text(), QApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
 }
 
 void LogView::scrollToBottom()

@@ -9,6 +9,7 @@
 #include <utility>
 
 class QAbstractItemModel;
+class QLineEdit;
 
 // The read-only text view of every log: one text block per row of a list model, each block in
 // the font and colours the model gives for that row. It appends rows as the model grows, drops
@@ -22,6 +23,10 @@ public:
 
     // Not owned; null empties the view.
     virtual void setModel(QAbstractItemModel *model);
+    // Makes the search field a page's way to find in this view: Find focuses it, Find Next and
+    // Find Previous search from it, and Enter searches (backwards with Shift). The shortcuts
+    // belong to the owner, so they work anywhere on its page.
+    void attachSearchBar(QLineEdit *searchBar, QWidget *shortcutOwner);
 
 public slots:
     void setWordWrap(bool wrapping);

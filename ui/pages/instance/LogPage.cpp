@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 
@@ -38,13 +37,7 @@ LogPage::LogPage(BaseInstance *instance, QWidget *parent) : QWidget(parent), m_i
         attachLaunchTask(m_instance->launchTask(), true);
     connect(m_instance, &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
 
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, &LogPage::findActivated);
-    auto *findNext = new QShortcut(QKeySequence::FindNext, this);
-    connect(findNext, &QShortcut::activated, this, &LogPage::findNextActivated);
-    auto *findPrevious = new QShortcut(QKeySequence::FindPrevious, this);
-    connect(findPrevious, &QShortcut::activated, this, &LogPage::findPreviousActivated);
-    connect(m_searchBar, &QLineEdit::returnPressed, this, &LogPage::on_findButton_clicked);
+    m_text->attachSearchBar(m_searchBar, this);
 }
 
 void LogPage::setupForm()
@@ -215,20 +208,3 @@ void LogPage::on_findButton_clicked()
     m_text->findNext(m_searchBar->text(), reverse);
 }
 
-void LogPage::findActivated()
-{
-    if (m_searchBar->hasFocus())
-        return;
-    m_searchBar->setFocus();
-    m_searchBar->selectAll();
-}
-
-void LogPage::findNextActivated()
-{
-    m_text->findNext(m_searchBar->text(), false);
-}
-
-void LogPage::findPreviousActivated()
-{
-    m_text->findNext(m_searchBar->text(), true);
-}

@@ -40,9 +40,6 @@ private slots:
     void on_wrapCheckbox_clicked(bool checked);
     void on_colorCheckbox_clicked(bool checked);
     void on_findButton_clicked();
-    void findActivated();
-    void findNextActivated();
-    void findPreviousActivated();
     void onInstanceLaunchTaskChanged(LaunchTask *task);
 
 private:

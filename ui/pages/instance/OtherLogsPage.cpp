@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -102,13 +101,7 @@ OtherLogsPage::OtherLogsPage(const QString &pageId, const QString &displayName, 
     m_text->setModel(m_proxy);
 
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &OtherLogsPage::populateSelectLogBox);
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, &OtherLogsPage::findActivated);
-    auto *findNext = new QShortcut(QKeySequence::FindNext, this);
-    connect(findNext, &QShortcut::activated, this, &OtherLogsPage::findNextActivated);
-    auto *findPrevious = new QShortcut(QKeySequence::FindPrevious, this);
-    connect(findPrevious, &QShortcut::activated, this, &OtherLogsPage::findPreviousActivated);
-    connect(m_searchBar, &QLineEdit::returnPressed, this, &OtherLogsPage::on_findButton_clicked);
+    m_text->attachSearchBar(m_searchBar, this);
 }
 
 OtherLogsPage::~OtherLogsPage()
@@ -568,23 +561,6 @@ void OtherLogsPage::on_findButton_clicked()
     m_text->findNext(m_searchBar->text(), reverse);
 }
 
-void OtherLogsPage::findActivated()
-{
-    if (m_searchBar->hasFocus())
-        return;
-    m_searchBar->setFocus();
-    m_searchBar->selectAll();
-}
-
-void OtherLogsPage::findNextActivated()
-{
-    m_text->findNext(m_searchBar->text(), false);
-}
-
-void OtherLogsPage::findPreviousActivated()
-{
-    m_text->findNext(m_searchBar->text(), true);
-}
 
 bool OtherLogsPage::askYesNo(const QString &title, const QString &text)
 {
