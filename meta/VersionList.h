@@ -44,6 +44,8 @@ public:
     BaseVersion::Ptr versionAt(int row) const override;
     int versionCount() const override { return int(m_versions.size()); }
     QList<int> supportedRoles() const override { return m_supportedRoles; }
+    // The roles a view shows as columns; a picker may choose fewer than the list answers.
+    void setSupportedRoles(QList<int> roles) { m_supportedRoles = std::move(roles); }
     BaseVersion::Ptr recommendedVersion() const override { return m_recommended; }
     void sortList() override;
 

@@ -21,7 +21,9 @@ Task::Ptr VersionList::createLoadTask(bool force)
     if (!m_version)
         return {};
     const Task::Ptr task = m_version->makeLoadTask(Meta::NetworkMode::Online, force);
-    connect(task.get(), &Task::finished, this, &VersionList::rebuildForPlatform, Qt::UniqueConnection);
+    // On success, not on the end: a view following the same load's success must find the runtimes
+    // in place already, and this connection comes before the view's.
+    connect(task.get(), &Task::succeeded, this, &VersionList::rebuildForPlatform, Qt::UniqueConnection);
     return task;
 }
 

@@ -13,6 +13,7 @@
 #include "java/TestCheck.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "ui/WidgetLaunchDialogs.h"
+#include "ui/dialogs/InstallJavaDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/VersionSelectDialog.h"
 
@@ -114,7 +115,16 @@ std::shared_ptr<JavaPrompts> JavaSettingsWidget::Environment::javaPrompts(QWidge
     return dialogs;
 }
 
-void JavaSettingsWidget::Environment::openJavaDownloader(QWidget *, BaseInstance *) {}
+bool JavaSettingsWidget::Environment::hasJavaDownloader() const
+{
+    return true;
+}
+
+void JavaSettingsWidget::Environment::openJavaDownloader(QWidget *parent, BaseInstance *instance)
+{
+    Java::InstallDialog dialog(QString(), instance, parent);
+    dialog.exec();
+}
 
 JavaSettingsWidget::JavaSettingsWidget(BaseInstance *instance, QWidget *parent,
                                        std::unique_ptr<Environment> environment)

@@ -46,7 +46,8 @@ public:
         // Where the Java test shows its outcome.
         virtual std::shared_ptr<JavaPrompts> javaPrompts(QWidget *parent);
         // Whether a Java downloader window exists to open for an instance.
-        virtual bool hasJavaDownloader() const { return false; }
+        virtual bool hasJavaDownloader() const;
+        // Runs the Java install dialog, its recommendation following the instance's game.
         virtual void openJavaDownloader(QWidget *parent, BaseInstance *instance);
     };
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/JavaSettingsWidget.h"
 
+#include "core/BuildInfo.h"
 #include "core/settings/INISettingsObject.h"
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
@@ -126,6 +127,7 @@ class JavaSettingsWidgetTest : public QObject {
 private slots:
     void adaptsToMode_data();
     void adaptsToMode();
+    void desktopOffersJavaDownloader();
     void roundTrip_data();
     void roundTrip();
     void storesMemoryInOrder_data();
@@ -162,6 +164,16 @@ void JavaSettingsWidgetTest::adaptsToMode()
     for (const char *name : {"javaInstallationGroupBox", "memoryGroupBox", "javaArgumentsGroupBox"})
         QVERIFY2(child<QGroupBox>(*widget, name)->isCheckable() == withInstance, name);
     QCOMPARE(child<QPushButton>(*widget, "javaDownloadBtn")->isHidden(), !withInstance);
+}
+
+// Without a scripted environment the widget has the program's own, which opens the Java install
+// dialog for the instance.
+void JavaSettingsWidgetTest::desktopOffersJavaDownloader()
+{
+    JavaSettingsFixture env(true);
+    QVERIFY(env.dir.isValid());
+    JavaSettingsWidget widget(env.instance.get());
+    QCOMPARE(child<QPushButton>(widget, "javaDownloadBtn")->isHidden(), !BuildInfo::current().javaDownloaderEnabled);
 }
 
 void JavaSettingsWidgetTest::roundTrip_data()
