@@ -1,0 +1,160 @@
+#include "ui/pages/global/JavaPage.h"
+
+#include "core/AppServices.h"
+#include "core/files/FileSystem.h"
+#include "java/JavaCommon.h"
+#include "java/JavaInstall.h"
+#include "java/JavaInstallList.h"
+#include "java/JavaPrompts.h"
+#include "ui/dialogs/InstallJavaDialog.h"
+#include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/widgets/JavaSettingsWidget.h"
+#include "ui/widgets/VersionSelectWidget.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+JavaPage::JavaPage() : m_prompts(dialogPrompts())
+{
+    buildForm();
+    retranslate();
+    QMetaObject::connectSlotsByName(this);
+
+    // A list of its own: only the runtimes the launcher installed, probed anew for every page.
+    m_installations = new JavaInstallList(this, true);
+    m_managedJavaList->attachVersionList(m_installations);
+    m_managedJavaList->setResizeColumn(2);
+    m_managedJavaList->selectPreferredVersion();
+    m_managedJavaList->setEmptyText(tr("No managed Java versions are installed"));
+    m_managedJavaList->setLoadErrorText(tr("Couldn't load the managed Java list!"));
+}
+
+JavaPage::~JavaPage() = default;
+
+JavaPage::Prompts JavaPage::dialogPrompts()
+{
+    Prompts prompts;
+    prompts.confirmRemoval = [](QWidget *parent, const QString &folderName) {
+        std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(
+            parent, tr("Confirm Deletion"),
+            tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folderName),
+            QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+        return box->exec() == QMessageBox::Yes;
+    };
+    prompts.installJava = [](QWidget *parent) {
+        Java::InstallDialog dialog(QString(), nullptr, parent);
+        dialog.exec();
+    };
+    prompts.javaPrompts = [](QWidget *parent) { return JavaSettingsWidget::Environment().javaPrompts(parent); };
+    return prompts;
+}
+
+void JavaPage::buildForm()
+{
+    setObjectName(QStringLiteral("JavaPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabWidget = new QTabWidget(this);
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    layout->addWidget(m_tabWidget);
+
+    m_generalTab = new QWidget;
+    m_generalTab->setObjectName(QStringLiteral("general"));
+    auto *generalLayout = new QVBoxLayout(m_generalTab);
+    m_generalScrollArea = new QScrollArea(m_generalTab);
+    m_generalScrollArea->setObjectName(QStringLiteral("generalScrollArea"));
+    m_generalScrollArea->setWidgetResizable(true);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto *contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    m_javaSettings = new JavaSettingsWidget(nullptr, contents);
+    m_javaSettings->setObjectName(QStringLiteral("javaSettings"));
+    contentsLayout->addWidget(m_javaSettings);
+    m_generalScrollArea->setWidget(contents);
+    generalLayout->addWidget(m_generalScrollArea);
+    // Named once: the tab's title is not among the texts a language change sets again.
+    m_tabWidget->addTab(m_generalTab, tr("General"));
+
+    m_managementTab = new QWidget;
+    m_managementTab->setObjectName(QStringLiteral("management"));
+    auto *managementLayout = new QVBoxLayout(m_managementTab);
+    auto *buttons = new QHBoxLayout;
+    m_downloadJavaButton = new QPushButton(m_managementTab);
+    m_downloadJavaButton->setObjectName(QStringLiteral("downloadJavaButton"));
+    buttons->addWidget(m_downloadJavaButton);
+    m_removeJavaButton = new QPushButton(m_managementTab);
+    m_removeJavaButton->setObjectName(QStringLiteral("removeJavaButton"));
+    buttons->addWidget(m_removeJavaButton);
+    buttons->addStretch();
+    m_refreshJavaButton = new QPushButton(m_managementTab);
+    m_refreshJavaButton->setObjectName(QStringLiteral("refreshJavaButton"));
+    buttons->addWidget(m_refreshJavaButton);
+    managementLayout->addLayout(buttons);
+    m_managedJavaList = new VersionSelectWidget(m_managementTab);
+    m_managedJavaList->setObjectName(QStringLiteral("managedJavaList"));
+    managementLayout->addWidget(m_managedJavaList, 1);
+    m_tabWidget->addTab(m_managementTab, QString());
+    m_tabWidget->setCurrentIndex(0);
+}
+
+void JavaPage::retranslate()
+{
+    m_tabWidget->setTabText(m_tabWidget->indexOf(m_managementTab), tr("Installations"));
+    m_downloadJavaButton->setText(tr("Download"));
+    m_removeJavaButton->setText(tr("Remove"));
+    m_refreshJavaButton->setText(tr("Refresh"));
+}
+
+bool JavaPage::apply()
+{
+    m_javaSettings->storeToSettings();
+    // The check only warns: the arguments are the user's to keep.
+    JavaCommon::validateJvmArguments(AppServices::stringSetting(QStringLiteral("JvmArgs")),
+                                     m_prompts.javaPrompts(this).get());
+    return true;
+}
+
+void JavaPage::on_downloadJavaButton_clicked()
+{
+    m_prompts.installJava(this);
+    // Whatever the dialog did, the folder may have changed.
+    m_managedJavaList->reloadList();
+}
+
+void JavaPage::on_removeJavaButton_clicked()
+{
+    const auto install = std::dynamic_pointer_cast<JavaInstall>(m_managedJavaList->currentVersion());
+    if (!install)
+        return;
+    AppServices *services = AppServices::instance();
+    if (!services)
+        return;
+    // The runtime is the whole folder below the Java folder, not only the installation's own
+    // folder. Compared with a separator after the folder's name: "jdk-17" must not take
+    // "jdk-17.0.2" with it.
+    const QString installFolder = QFileInfo(QFileInfo(install->path).absolutePath()).canonicalFilePath() + '/';
+    const QFileInfoList folders =
+        QDir(services->javaInstallDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &folder : folders) {
+        const QString canonical = folder.canonicalFilePath();
+        if (canonical.isEmpty() || !installFolder.startsWith(canonical + '/'))
+            continue;
+        if (!m_prompts.confirmRemoval(this, folder.fileName()))
+            return;
+        FS::removePath(canonical);
+        m_managedJavaList->reloadList();
+        return;
+    }
+}
+
+void JavaPage::on_refreshJavaButton_clicked()
+{
+    m_managedJavaList->reloadList();
+}
