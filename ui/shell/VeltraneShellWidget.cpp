@@ -300,12 +300,18 @@ void VeltraneShellWidget::setPage(int page)
 {
     QWidget *previous = m_pages->currentWidget();
     if (uint(page) <= uint(Logs)) {
-        m_page = page;
         QWidget *shown = page == Home        ? m_homePage
                          : page == Modules   ? m_modulesPage
                          : page == Instances ? m_instancesPage
                          : page == Logs      ? m_logsPage
                                              : m_embeddedPage;
+        // The embedded settings have no OK button: going elsewhere is how the user is done
+        // with them, and a launch from there must see what was just typed.
+        if (previous == m_embeddedPage && shown != m_embeddedPage && !applyEmbeddedPages()) {
+            page = m_embeddedPageShown;
+            shown = m_embeddedPage;
+        }
+        m_page = page;
         if (shown == m_embeddedPage)
             m_embeddedPageShown = page;
         m_pages->setCurrentWidget(shown);
@@ -361,6 +367,16 @@ void VeltraneShellWidget::moveNavIndicator(QPushButton *target)
     m_navAnimation->setStartValue(m_navIndicator->pos());
     m_navAnimation->setEndValue(QPoint(6, target->y() + (target->height() - 28) / 2));
     m_navAnimation->start();
+}
+
+bool VeltraneShellWidget::applyEmbeddedPages()
+{
+    for (int i = 0; i < embeddedBodyLayout->count(); ++i) {
+        auto *container = qobject_cast<PageContainer *>(embeddedBodyLayout->itemAt(i)->widget());
+        if (container && !container->applyPages())
+            return false;
+    }
+    return true;
 }
 
 bool VeltraneShellWidget::clearEmbeddedPage()

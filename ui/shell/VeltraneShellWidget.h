@@ -44,7 +44,8 @@ public:
 
     explicit VeltraneShellWidget(QWidget *parent = nullptr);
 
-    // Shows the page with a fade; a number outside the pages changes nothing.
+    // Shows the page with a fade; a number outside the pages changes nothing. Leaving the
+    // embedded page applies its pages' edits; when they refuse, the embedded page stays.
     void setPage(int page);
     // The page last shown through setPage.
     int currentPage() const { return m_page; }
@@ -174,6 +175,9 @@ private:
     QLabel *m_installedClient = nullptr;
     QLabel *m_channelLabel = nullptr;
     QLabel *m_clientDetail = nullptr;
+
+    // Asks every page container in the embedded page to apply; false at the first refusal.
+    bool applyEmbeddedPages();
 
     QString m_recentSignature;
     int m_page = Home;

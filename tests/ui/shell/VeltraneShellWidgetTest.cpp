@@ -714,6 +714,34 @@ private slots:
         }
     }
 
+    // The embedded settings have no OK button: leaving them for another page stores their
+    // edits, and edits the pages refuse keep the user there.
+    void leavingEmbeddedPageApplies_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("pages apply") << false;
+        QTest::newRow("a page refuses") << true;
+    }
+
+    void leavingEmbeddedPageApplies()
+    {
+        QFETCH(bool, refuses);
+        QStringList journal;
+        FakePageProvider provider({QStringLiteral("a")}, &journal);
+        VeltraneShellWidget shell;
+        auto *container = new PageContainer(&provider, QStringLiteral("a"));
+        provider.made[QStringLiteral("a")]->refuses = refuses;
+        shell.embeddedBodyLayout->addWidget(container, 1);
+        shell.setPage(VeltraneShellWidget::Settings);
+        shell.setPage(VeltraneShellWidget::Profiles);
+        journal.removeAll(QStringLiteral("open:a"));
+        QCOMPARE(journal, QStringList());
+
+        shell.setPage(VeltraneShellWidget::Instances);
+        QCOMPARE(journal, QStringList{"apply:a"});
+        QCOMPARE(shell.currentPage(), refuses ? int(VeltraneShellWidget::Profiles) : int(VeltraneShellWidget::Instances));
+    }
+
     // The product's style sheet sets the sidebar's fonts in pixels, and fonts differ from
     // system to system: the sidebar takes the room its brand and buttons need.
     void sidebarTextIsWhole()
