@@ -240,7 +240,7 @@ private slots:
             << "first-game" << false << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
         // Each failure is told in the window, and the instance can be launched again.
         QTest::newRow("no java") << "no-java" << true << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}}
-                                 << QVariantMap();
+                                 << QVariantMap{{"ROAD_JAVA_PATH", LaunchFixture::javaProgram()}};
         QTest::newRow("missing library offline")
             << "missing-library" << true << QVariantMap{{"EditInstanceOnDoubleClick", true}} << QVariantMap();
         QTest::newRow("game crash") << "game-crash" << true << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};

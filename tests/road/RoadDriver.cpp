@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -180,6 +182,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         later(widget->window(), [](QWidget *window) { window->close(); });
         return true;
     }
+    if (bool done = false; runSettingsStep(command, name, argument, done))
+        return done;
     fail(QStringLiteral("unknown step"));
     return false;
 }
@@ -465,5 +469,66 @@ bool RoadDriver::painted(QWidget *widget)
         for (int x = middle.left(); x <= middle.right(); ++x)
             if (image.pixel(x, y) != first)
                 return true;
+    return false;
+}
+
+// The settings pages.
+
+bool RoadDriver::runSettingsStep(const QString &command, const QString &name, const QString &argument, bool &done)
+{
+    if (command == QLatin1String("page")) {
+        done = choosePage(name);
+        return true;
+    }
+    if (command == QLatin1String("tab")) {
+        done = chooseTab(name, argument);
+        return true;
+    }
+    if (command == QLatin1String("typeenv")) {
+        if (!qEnvironmentVariableIsSet(qPrintable(argument))) {
+            fail(QStringLiteral("the environment has no %1").arg(argument));
+            return true;
+        }
+        done = runStep(QStringLiteral("type"), name, qEnvironmentVariable(qPrintable(argument)));
+        return true;
+    }
+    return false;
+}
+
+bool RoadDriver::choosePage(const QString &text)
+{
+    for (QWidget *widget : visibleWidgets()) {
+        auto *view = qobject_cast<QAbstractItemView *>(widget);
+        if (!view || !view->inherits("PageView") || !view->model())
+            continue;
+        const QModelIndexList found =
+            view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        if (found.isEmpty())
+            continue;
+        const QRect rect = view->visualRect(found.first());
+        if (!rect.isValid())
+            return false;
+        later(view->viewport(), [point = rect.center()](QWidget *viewport) {
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+        });
+        return true;
+    }
+    return false;
+}
+
+bool RoadDriver::chooseTab(const QString &name, const QString &text)
+{
+    auto *tabs = qobject_cast<QTabWidget *>(findWidget(name));
+    if (!tabs)
+        return false;
+    QTabBar *bar = tabs->tabBar();
+    for (int index = 0; index < bar->count(); ++index) {
+        if (roadPlainText(bar->tabText(index)) != text || !bar->isTabEnabled(index))
+            continue;
+        later(bar, [point = bar->tabRect(index).center()](QWidget *target) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, point);
+        });
+        return true;
+    }
     return false;
 }

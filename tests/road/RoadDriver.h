@@ -75,6 +75,14 @@ private:
     bool shoot(const QString &name, const QString &file);
     static bool painted(QWidget *widget);
 
+    // Steps of the settings pages, answered here when the command is one of them:
+    //   page <text>                 the page of that name in a page list
+    //   tab <name> <text>           the tab showing the text in the tab widget so named
+    //   typeenv <name> <variable>   as type, with the value of that environment variable
+    bool runSettingsStep(const QString &command, const QString &name, const QString &argument, bool &done);
+    bool choosePage(const QString &text);
+    bool chooseTab(const QString &name, const QString &text);
+
     QStringList m_steps;
     int m_next = 0;
     QDeadlineTimer m_deadline;
