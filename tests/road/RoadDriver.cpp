@@ -1,6 +1,7 @@
 #include "tests/road/RoadDriver.h"
 
 #include "minecraft/launch/steps/checks/PrintServers.h"
+#include "ui/widgets/ActionButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -245,12 +246,19 @@ QWidget *RoadDriver::findWidget(const QString &name) const
         if (shown.isEmpty() || textOf(widget) == shown)
             return widget;
     }
-    if (QAction *action = findAction(name)) {
-        for (QObject *object : action->associatedObjects()) {
-            auto *widget = qobject_cast<QWidget *>(object);
-            if (widget && widget->isVisible() && !qobject_cast<QMenu *>(widget))
-                return widget;
-        }
+    QAction *action = findAction(name);
+    if (!action)
+        return nullptr;
+    for (QObject *object : action->associatedObjects()) {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (widget && widget->isVisible() && !qobject_cast<QMenu *>(widget))
+            return widget;
+    }
+    // A list page's bar shows its actions on buttons of its own, which the action does not know.
+    for (QWidget *widget : widgets) {
+        const auto *button = qobject_cast<const ActionButton *>(widget);
+        if (button && button->action() == action)
+            return widget;
     }
     return nullptr;
 }
@@ -318,9 +326,9 @@ bool RoadDriver::click(const QString &name)
     QWidget *widget = findWidget(name);
     if (!widget) {
         // An action shown by no visible widget is reached through its menu; a user does the
-        // same through the menu bar.
+        // same through the menu bar. A hidden one is out of the user's reach.
         QAction *action = findAction(name);
-        if (!action || !action->isEnabled())
+        if (!action || !action->isEnabled() || !action->isVisible())
             return false;
         QTimer::singleShot(0, action, &QAction::trigger);
         return true;
