@@ -17,11 +17,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -37,6 +40,51 @@ QString roadPlainText(QString text)
 {
     // "&Launch" is shown as "Launch".
     return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// What a widget's text needs and the room it has, both in the widget's own measure.
+struct RoadFit {
+    QString text;
+    QSize needed;
+    QSize room;
+};
+
+RoadFit roadFit(QWidget *widget)
+{
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        // A push button's size hint also holds the style's smallest width, which a button
+        // showing one glyph rightly ignores: its text and icon must fit inside its frame.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        if (!button->icon().isNull())
+            needed = QSize(needed.width() + button->iconSize().width() + 4,
+                           std::max(needed.height(), button->iconSize().height()));
+        return {roadPlainText(button->text()), needed, contents.size()};
+    }
+    if (auto *button = qobject_cast<QToolButton *>(widget)) {
+        // A button showing only its icon keeps its text for the tool tip.
+        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        return {roadPlainText(button->text()), button->sizeHint(), button->size()};
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return {roadPlainText(button->text()), button->sizeHint(), button->size()};
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // A wrapping label needs the height its lines take at the width it has.
+        if (label->wordWrap())
+            return {label->text(), QSize(0, label->heightForWidth(label->width())), label->size()};
+        return {label->text(), label->minimumSizeHint(), label->size()};
+    }
+    return {};
 }
 
 void roadStart()
@@ -211,8 +259,11 @@ void RoadDriver::fail(const QString &why)
         if (window->isVisible())
             windows << window->objectName() + QStringLiteral(" \"") + window->windowTitle() + QLatin1Char('"');
     report(QStringLiteral("FAIL %1: %2 (windows: %3)").arg(step, why, windows.join(QStringLiteral(", "))));
-    // Every event loop ends, a modal dialog's too.
+    // Every event loop ends, a modal dialog's too. A step may fail before the program's main
+    // loop has started, which would then run as if nothing had been said: it is told again
+    // once it runs.
     QCoreApplication::exit(97);
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(97); });
 }
 
 QList<QWidget *> RoadDriver::visibleWidgets() const
@@ -425,26 +476,23 @@ bool RoadDriver::fits(const QString &name)
     for (QWidget *child : widget->window()->findChildren<QWidget *>()) {
         if (!child->isVisible())
             continue;
-        QString text;
-        QSize needed;
-        if (const auto *button = qobject_cast<QAbstractButton *>(child)) {
-            // A button's own minimum also holds the style's preferred width, which a button
-            // showing one glyph rightly ignores; its text is what must fit.
-            text = roadPlainText(button->text());
-            needed = QSize(button->fontMetrics().horizontalAdvance(text), button->fontMetrics().height());
-        } else if (const auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap()) {
-            text = label->text();
-            needed = label->minimumSizeHint();
-        }
-        if (text.trimmed().isEmpty() || !needed.isValid())
+        // A tool bar too short for its buttons moves the last ones into its extension menu.
+        if (const auto *bar = qobject_cast<QToolBar *>(child)) {
+            const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisible())
+                cut << QStringLiteral("QToolBar %1 hides buttons in its extension menu").arg(bar->objectName());
             continue;
-        if (child->width() < needed.width() || child->height() < needed.height())
+        }
+        const RoadFit fit = roadFit(child);
+        if (fit.text.trimmed().isEmpty() || !fit.needed.isValid())
+            continue;
+        if (fit.room.width() < fit.needed.width() || fit.room.height() < fit.needed.height())
             cut << QStringLiteral("%1 %2 \"%3\" %4x%5 < %6x%7")
-                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), text)
-                       .arg(child->width())
-                       .arg(child->height())
-                       .arg(needed.width())
-                       .arg(needed.height());
+                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
+                       .arg(fit.room.width())
+                       .arg(fit.room.height())
+                       .arg(fit.needed.width())
+                       .arg(fit.needed.height());
     }
     if (!cut.isEmpty())
         fail(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));
