@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -486,7 +487,14 @@ bool RoadDriver::fits(const QString &name)
         const RoadFit fit = roadFit(child);
         if (fit.text.trimmed().isEmpty() || !fit.needed.isValid())
             continue;
-        if (fit.room.width() < fit.needed.width() || fit.room.height() < fit.needed.height())
+        // A page that narrows with the window but not below its content clips it at the side.
+        const QRegion shown = child->visibleRegion();
+        if (!shown.isEmpty() && shown.boundingRect().width() < child->width())
+            cut << QStringLiteral("%1 %2 \"%3\" shows %4 of its %5 pixels' width")
+                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
+                       .arg(shown.boundingRect().width())
+                       .arg(child->width());
+        else if (fit.room.width() < fit.needed.width() || fit.room.height() < fit.needed.height())
             cut << QStringLiteral("%1 %2 \"%3\" %4x%5 < %6x%7")
                        .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
                        .arg(fit.room.width())
