@@ -114,10 +114,10 @@ class FirstGameTest : public QObject {
 private:
     static constexpr const char *instanceName = "First World";
 
-    // The data folder a new user starts with: no instance yet (the script adds it through the
-    // new instance dialog), one offline account, the loopback server as the source of
-    // metadata, libraries and assets, and the machine's JDK.
-    static bool prepareDataFolder(LaunchFixture &fixture, const QString &data, const QVariantMap &settings)
+    // The data folder: the loopback server as the source of metadata, libraries and assets, the
+    // machine's JDK, no instance yet and, unless a new user is meant, one offline account.
+    static bool prepareDataFolder(LaunchFixture &fixture, const QString &data, const QVariantMap &settings,
+                                  bool withAccount)
     {
         QVariantMap all{
             {"MetaURLOverride", fixture.serverUrl("/v1/")},
@@ -137,12 +137,14 @@ private:
         for (auto it = all.cbegin(); it != all.cend(); ++it)
             config += it.key().toUtf8() + '=' + it.value().toString().toUtf8() + '\n';
 
+        if (!TestFiles::write(data + "/VeltraneClient.cfg", config) || !QDir().mkpath(data + "/instances"))
+            return false;
+        if (!withAccount)
+            return true;
         QJsonObject account = MinecraftAccount::makeOfflineAccount(QStringLiteral("RoadPlayer"))->saveToJson();
         account.insert("active", true);
         const QJsonObject accounts{{"formatVersion", 3}, {"accounts", QJsonArray{account}}};
-        return TestFiles::write(data + "/VeltraneClient.cfg", config) &&
-               TestFiles::write(data + "/accounts.json", QJsonDocument(accounts).toJson()) &&
-               QDir().mkpath(data + "/instances");
+        return TestFiles::write(data + "/accounts.json", QJsonDocument(accounts).toJson());
     }
 
     // Made aside and moved in whole, so the program's folder watch never sees half an instance.
@@ -225,32 +227,34 @@ private slots:
     void road_data()
     {
         QTest::addColumn<QString>("scriptName");
-        QTest::addColumn<bool>("instanceAtStart"); // else the script adds it
+        // A new user has neither an account nor an instance: the script adds both, through the
+        // windows; the other rows start with one of each.
+        QTest::addColumn<bool>("newUser");
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
         // Empty grid, the instance appearing, Launch, the console with the game's lines, the
         // game's end and the play time; the second time with the dark theme and fonts half as
         // big again, everything else at its size.
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1500}};
-        QTest::newRow("first game") << "first-game" << false << QVariantMap() << played;
+        QTest::newRow("first game") << "first-game" << true << QVariantMap() << played;
         QVariantMap bigFont = played;
         bigFont.insert("QT_FONT_DPI", 144);
         bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
         QTest::newRow("first game, dark theme, big font")
-            << "first-game" << false << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
+            << "first-game" << true << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont;
         // Each failure is told in the window, and the instance can be launched again.
-        QTest::newRow("no java") << "no-java" << true << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}}
+        QTest::newRow("no java") << "no-java" << false << QVariantMap{{"JavaPath", "/nonexistent/bin/java"}}
                                  << QVariantMap{{"ROAD_JAVA_PATH", LaunchFixture::javaProgram()}};
         QTest::newRow("missing library offline")
-            << "missing-library" << true << QVariantMap{{"EditInstanceOnDoubleClick", true}} << QVariantMap();
-        QTest::newRow("game crash") << "game-crash" << true << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
+            << "missing-library" << false << QVariantMap{{"EditInstanceOnDoubleClick", true}} << QVariantMap();
+        QTest::newRow("game crash") << "game-crash" << false << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
     }
 
     // The script passes, the program ends by itself with 0, and nothing it started is left.
     void road()
     {
         QFETCH(QString, scriptName);
-        QFETCH(bool, instanceAtStart);
+        QFETCH(bool, newUser);
         QFETCH(QVariantMap, settings);
         QFETCH(QVariantMap, environment);
         LaunchFixture fixture;
@@ -258,8 +262,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         const QString data = dir.filePath("data");
-        QVERIFY(prepareDataFolder(fixture, data, settings));
-        if (instanceAtStart)
+        QVERIFY(prepareDataFolder(fixture, data, settings, !newUser));
+        if (!newUser)
             QVERIFY(addInstance(data));
 
         const RoadOutcome outcome = drive(data, scriptName, shotsFolder(QTest::currentDataTag()), environment);

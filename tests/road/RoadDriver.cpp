@@ -1,6 +1,7 @@
 #include "tests/road/RoadDriver.h"
 
 #include "minecraft/launch/steps/checks/PrintServers.h"
+#include "ui/widgets/ActionButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,13 +17,17 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -38,6 +43,51 @@ QString roadPlainText(QString text)
 {
     // "&Launch" is shown as "Launch".
     return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// What a widget's text needs and the room it has, both in the widget's own measure.
+struct RoadFit {
+    QString text;
+    QSize needed;
+    QSize room;
+};
+
+RoadFit roadFit(QWidget *widget)
+{
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        // A push button's size hint also holds the style's smallest width, which a button
+        // showing one glyph rightly ignores: its text and icon must fit inside its frame.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        if (!button->icon().isNull())
+            needed = QSize(needed.width() + button->iconSize().width() + 4,
+                           std::max(needed.height(), button->iconSize().height()));
+        return {roadPlainText(button->text()), needed, contents.size()};
+    }
+    if (auto *button = qobject_cast<QToolButton *>(widget)) {
+        // A button showing only its icon keeps its text for the tool tip.
+        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        return {roadPlainText(button->text()), button->sizeHint(), button->size()};
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return {roadPlainText(button->text()), button->sizeHint(), button->size()};
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // A wrapping label needs the height its lines take at the width it has.
+        if (label->wordWrap())
+            return {label->text(), QSize(0, label->heightForWidth(label->width())), label->size()};
+        return {label->text(), label->minimumSizeHint(), label->size()};
+    }
+    return {};
 }
 
 void roadStart()
@@ -214,8 +264,11 @@ void RoadDriver::fail(const QString &why)
         if (window->isVisible())
             windows << window->objectName() + QStringLiteral(" \"") + window->windowTitle() + QLatin1Char('"');
     report(QStringLiteral("FAIL %1: %2 (windows: %3)").arg(step, why, windows.join(QStringLiteral(", "))));
-    // Every event loop ends, a modal dialog's too.
+    // Every event loop ends, a modal dialog's too. A step may fail before the program's main
+    // loop has started, which would then run as if nothing had been said: it is told again
+    // once it runs.
     QCoreApplication::exit(97);
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(97); });
 }
 
 QList<QWidget *> RoadDriver::visibleWidgets() const
@@ -249,12 +302,19 @@ QWidget *RoadDriver::findWidget(const QString &name) const
         if (shown.isEmpty() || textOf(widget) == shown)
             return widget;
     }
-    if (QAction *action = findAction(name)) {
-        for (QObject *object : action->associatedObjects()) {
-            auto *widget = qobject_cast<QWidget *>(object);
-            if (widget && widget->isVisible() && !qobject_cast<QMenu *>(widget))
-                return widget;
-        }
+    QAction *action = findAction(name);
+    if (!action)
+        return nullptr;
+    for (QObject *object : action->associatedObjects()) {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (widget && widget->isVisible() && !qobject_cast<QMenu *>(widget))
+            return widget;
+    }
+    // A list page's bar shows its actions on buttons of its own, which the action does not know.
+    for (QWidget *widget : widgets) {
+        const auto *button = qobject_cast<const ActionButton *>(widget);
+        if (button && button->action() == action)
+            return widget;
     }
     return nullptr;
 }
@@ -322,9 +382,9 @@ bool RoadDriver::click(const QString &name)
     QWidget *widget = findWidget(name);
     if (!widget) {
         // An action shown by no visible widget is reached through its menu; a user does the
-        // same through the menu bar.
+        // same through the menu bar. A hidden one is out of the user's reach.
         QAction *action = findAction(name);
-        if (!action || !action->isEnabled())
+        if (!action || !action->isEnabled() || !action->isVisible())
             return false;
         QTimer::singleShot(0, action, &QAction::trigger);
         return true;
@@ -421,26 +481,30 @@ bool RoadDriver::fits(const QString &name)
     for (QWidget *child : widget->window()->findChildren<QWidget *>()) {
         if (!child->isVisible())
             continue;
-        QString text;
-        QSize needed;
-        if (const auto *button = qobject_cast<QAbstractButton *>(child)) {
-            // A button's own minimum also holds the style's preferred width, which a button
-            // showing one glyph rightly ignores; its text is what must fit.
-            text = roadPlainText(button->text());
-            needed = QSize(button->fontMetrics().horizontalAdvance(text), button->fontMetrics().height());
-        } else if (const auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap()) {
-            text = label->text();
-            needed = label->minimumSizeHint();
-        }
-        if (text.trimmed().isEmpty() || !needed.isValid())
+        // A tool bar too short for its buttons moves the last ones into its extension menu.
+        if (const auto *bar = qobject_cast<QToolBar *>(child)) {
+            const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            if (more && more->isVisible())
+                cut << QStringLiteral("QToolBar %1 hides buttons in its extension menu").arg(bar->objectName());
             continue;
-        if (child->width() < needed.width() || child->height() < needed.height())
+        }
+        const RoadFit fit = roadFit(child);
+        if (fit.text.trimmed().isEmpty() || !fit.needed.isValid())
+            continue;
+        // A page that narrows with the window but not below its content clips it at the side.
+        const QRegion shown = child->visibleRegion();
+        if (!shown.isEmpty() && shown.boundingRect().width() < child->width())
+            cut << QStringLiteral("%1 %2 \"%3\" shows %4 of its %5 pixels' width")
+                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
+                       .arg(shown.boundingRect().width())
+                       .arg(child->width());
+        else if (fit.room.width() < fit.needed.width() || fit.room.height() < fit.needed.height())
             cut << QStringLiteral("%1 %2 \"%3\" %4x%5 < %6x%7")
-                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), text)
-                       .arg(child->width())
-                       .arg(child->height())
-                       .arg(needed.width())
-                       .arg(needed.height());
+                       .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
+                       .arg(fit.room.width())
+                       .arg(fit.room.height())
+                       .arg(fit.needed.width())
+                       .arg(fit.needed.height());
     }
     if (!cut.isEmpty())
         fail(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));

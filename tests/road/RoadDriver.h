@@ -34,6 +34,7 @@ class QWidget;
 //   pick <view> <text>          a click on the row showing that text, in a view so named
 //   open <view> <text>          a double click on that row
 //   fits <name>                 no button or label in the widget's window is smaller than its text
+//                               asks, and no tool bar there is too short for its buttons
 //   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
 //   close <name>                the widget's window closed
 //   mark <word>                 only reported, for the test to act on (make a file, say)

@@ -156,9 +156,8 @@ QWidget *VeltraneShellWidget::buildTopBar(QWidget *content)
     accountButton->setPopupMode(QToolButton::InstantPopup);
     accountButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     accountButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    accountButton->setFixedHeight(32);
-    accountButton->setMinimumWidth(154);
-    accountButton->setMaximumWidth(220);
+    // At least this big, and bigger when a big font needs it: a tool button cannot shorten its text.
+    accountButton->setMinimumSize(154, 32);
     accountButton->setIconSize(QSize(23, 23));
     accountButton->setIcon(QIcon::fromTheme(QStringLiteral("noaccount")));
     accountButton->setText(tr("Minecraft Account\nAdd Microsoft account"));

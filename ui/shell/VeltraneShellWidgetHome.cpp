@@ -238,6 +238,9 @@ QLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
     profileCombo->setMinimumHeight(30);
     selector->addWidget(profileCombo);
     m_selectorDetail = makeMutedLabel(tr("Fabric Loader \u2022 Select or create an Veltrane profile"), m_selectorFrame);
+    // The page narrows with the window instead of scrolling sideways: with a big font the line
+    // goes on below rather than being cut off.
+    m_selectorDetail->setWordWrap(true);
     selector->addWidget(m_selectorDetail);
     // Outside the layout: it only holds the channel the main window reads.
     channelCombo = new QComboBox(m_selectorFrame);

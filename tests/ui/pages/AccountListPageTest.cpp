@@ -163,18 +163,20 @@ private slots:
         QVERIFY(!accounts.at(0)->isActive());
     }
 
-    void addActionsAreHiddenWithoutClientId_data()
+    // Without a client id no Microsoft account can be signed in: the page then offers the
+    // offline player, so a new user always has a way to add an account.
+    void addActionsFollowClientId_data()
     {
         QTest::addColumn<int>("capabilities");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("client id set") << int(AppServices::SupportsMSA) << true;
-        QTest::newRow("no client id") << 0 << false;
+        QTest::addColumn<QString>("shownAdd");
+        QTest::newRow("client id set") << int(AppServices::SupportsMSA) << "actionAddMicrosoft";
+        QTest::newRow("no client id") << 0 << "actionAddOffline";
     }
 
-    void addActionsAreHiddenWithoutClientId()
+    void addActionsFollowClientId()
     {
         QFETCH(int, capabilities);
-        QFETCH(bool, shown);
+        QFETCH(QString, shownAdd);
         AccountList accounts;
         fillAccounts(accounts, "m");
         AccountListPage page(&accounts, capabilities);
@@ -185,10 +187,10 @@ private slots:
         for (const WideBar::BarEntry &entry : bar->entries()) {
             if (!entry.action || !entry.action->objectName().startsWith("actionAdd"))
                 continue;
-            const bool expected = shown && entry.action->objectName() == "actionAddMicrosoft";
-            QCOMPARE(bar->widgetForAction(entry.barAction)->isVisible(), expected);
+            QCOMPARE(bar->widgetForAction(entry.barAction)->isVisible(), entry.action->objectName() == shownAdd);
         }
-        QCOMPARE(pageAction(page, "actionAddMicrosoft")->toolTip().contains("client ID"), !shown);
+        const bool microsoft = capabilities & AppServices::SupportsMSA;
+        QCOMPARE(pageAction(page, "actionAddMicrosoft")->toolTip().contains("client ID"), !microsoft);
 
         auto *view = page.findChild<VersionListView *>(QStringLiteral("listView"));
         emit view->customContextMenuRequested(QPoint(4, 4));
@@ -198,7 +200,7 @@ private slots:
         for (const QAction *action : menu->actions())
             if (action->isVisible() && action->objectName().startsWith("actionAdd"))
                 visible << action->objectName();
-        QCOMPARE(visible, shown ? QStringList{"actionAddMicrosoft"} : QStringList());
+        QCOMPARE(visible, QStringList{shownAdd});
         menu->close();
     }
 

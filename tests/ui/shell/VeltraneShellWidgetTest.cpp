@@ -764,6 +764,50 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
+    // The home page narrows with the window rather than scrolling sideways: the line under the
+    // instance choice, which with a big font is wider than its room, goes on below instead of
+    // being cut off.
+    void selectorDetailIsWholeWhenNarrow()
+    {
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        const QString detail = QStringLiteral("Select an instance or press PLAY to create Veltrane Client.");
+        shell.setSelectedInstance({}, {}, {}, detail, false, false);
+        QLabel *label = labelWithText(shell, detail);
+        QVERIFY(label);
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 2);
+        label->setFont(font);
+        shell.resize(1000, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                             : label->width() >= label->minimumSizeHint().width();
+        QVERIFY2(whole, qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
+    }
+
+    // With a big font the account button grows with its text instead of cutting it off.
+    void accountButtonTextIsWhole()
+    {
+        VeltraneShellWidget shell;
+        // Both taller and wider than the button is at the usual size.
+        QFont font = shell.accountButton->font();
+        font.setPointSizeF(font.pointSizeF() * 2.5);
+        shell.accountButton->setFont(font);
+        shell.setAccount({}, {});
+        shell.resize(1200, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        const QSize needed = shell.accountButton->sizeHint();
+        const QSize has = shell.accountButton->size();
+        QVERIFY2(has.width() >= needed.width() && has.height() >= needed.height(),
+                 qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                .arg(has.width())
+                                .arg(has.height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+    }
+
     void entranceFades()
     {
         VeltraneShellWidget shell;

@@ -68,11 +68,14 @@ AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidge
     }
 
     m_actionAddMicrosoft->setText(tr("+ Add Microsoft Account"));
-    hideAction(m_actionAddOffline);
     updateButtonStates();
 
     // The capabilities are settled at start-up: a client id set later counts after a restart.
-    if (!(capabilities & AppServices::SupportsMSA)) {
+    // Without one no Microsoft account can be signed in, and the page would offer no way at all
+    // to add an account: a new user then adds an offline player instead.
+    if (capabilities & AppServices::SupportsMSA) {
+        hideAction(m_actionAddOffline);
+    } else {
         hideAction(m_actionAddMicrosoft);
         m_actionAddMicrosoft->setToolTip(tr("No Microsoft Authentication client ID was set."));
     }
