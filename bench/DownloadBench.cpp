@@ -19,7 +19,8 @@
 // throwaway authority), and timed as whole processes, this program against
 //   curl --parallel --parallel-max 6 -s --config LIST.curl && sync     (url = ... / output = ... pairs)
 // for many small files, against `curl -s -o FILE URL && sync` for one large file, and against
-// download_floor (Qt's network stack alone) on the same list.
+// download_floor (Qt's network stack alone) on the same list; for one large file against
+// `download_floor --stream`, which writes the body as it arrives.
 
 namespace {
 
