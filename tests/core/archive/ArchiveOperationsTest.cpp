@@ -241,6 +241,10 @@ private slots:
                 << format
                 << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
                 << "Cannot extract through symlink ";
+            QTest::addRow("%s file through a symlink entry in a folder it made", kind.constData())
+                << format
+                << QList<Entry>{good, symlinkEntry("good/link", "."), fileEntry("good/link/evil.txt", "evil")}
+                << "Cannot extract through symlink ";
         }
         QTest::newRow("tar hard link to ../outside")
             << "pax" << QList<Entry>{good, hardlinkEntry("evil", "../outside")} << linkOut.arg("evil", "../outside");
