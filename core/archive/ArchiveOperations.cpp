@@ -7,6 +7,7 @@
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ArchiveWriter.h"
 #include "core/archive/LinkFreePaths.h"
+#include "core/archive/ZipCentralDirectory.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -73,23 +75,57 @@ qint64 storageFree(const QString &folder)
     return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
 }
 
+// The free space of an extraction's disk, when known, as the check before writing shared it out.
+struct Room {
+    qint64 free = 0;
+    // What the check counted for the entries' declared sizes and their records, not yet taken
+    // by the entries the walk reached.
+    qint64 counted = 0;
+    // What is left beyond that, for the data of entries that declare no size.
+    qint64 spare = 0;
+};
+
+QString noRoomReason(const QString &archivePath, const QString &target, qint64 needed, qint64 free)
+{
+    return archiveOperationsTr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
+        .arg(archivePath, target, QLocale().formattedDataSize(needed), QLocale().formattedDataSize(free));
+}
+
+// What the entries declare, for the check before writing. A walk over the headers reads most
+// of a zip again, seeking from one local header to the next; a plain zip lists them all in its
+// central directory. The directory need not match what the library reads (a file may be a tar
+// and a zip at once): the walk holds each entry against what was counted here (takeDeclared).
+Expected<ArchiveReader::Contents> declaredContents(ArchiveReader &reader)
+{
+    if (!reader.hasContents()) {
+        QFile file(reader.archivePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            if (const auto entries = ZipCentralDirectory::read(file)) {
+                ArchiveReader::Contents contents;
+                for (const ZipCentralDirectory::Entry &entry : *entries)
+                    contents.add(qint64(entry.size));
+                return contents;
+            }
+        }
+    }
+    return reader.contents();
+}
+
 // Refuses, before anything is written, an archive whose entries declare more than the disk of
-// the target has free. Answers the room left for the data of entries that declare no size, so
-// that theirs cannot fill the disk either; none when the free space is unknown.
-Expected<std::optional<qint64>> checkRoom(const ArchiveReader::Contents &contents, const QString &archivePath,
-                                          const QString &target, const ExtractionHooks &hooks)
+// the target has free. Answers the room the entries may take; none when the free space is
+// unknown.
+Expected<std::optional<Room>> checkRoom(const ArchiveReader::Contents &contents, const QString &archivePath,
+                                        const QString &target, const ExtractionHooks &hooks)
 {
     const QString folder = FS::nearestExistingFolder(target);
     const qint64 free = hooks.freeSpace ? hooks.freeSpace(folder) : storageFree(folder);
     if (free < 0)
-        return std::optional<qint64>();
-    const qint64 needed = saturatingAdd(
-        saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry), reserveBytes);
+        return std::optional<Room>();
+    const qint64 counted = saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry);
+    const qint64 needed = saturatingAdd(counted, reserveBytes);
     if (needed > free)
-        return Unexpected(archiveOperationsTr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
-                              .arg(archivePath, target, QLocale().formattedDataSize(needed),
-                                   QLocale().formattedDataSize(free)));
-    return std::optional<qint64>(free - needed);
+        return Unexpected(noRoomReason(archivePath, target, needed, free));
+    return std::optional<Room>(Room{free, counted, free - needed});
 }
 
 // A named pipe blocks whoever opens it (the launcher reading a pack file it expects, at every
@@ -142,10 +178,10 @@ QString madePath(const QString &path)
 // that declares no size takes its bytes off room, when given.
 Expected<void> writeToDisk(ArchiveReader::File &file, archive *writer, const QString &targetPath,
                            const std::optional<QDir> &root, bool existed, QStringList &leftovers,
-                           std::optional<qint64> &room)
+                           qint64 *room)
 {
     archive_entry_set_perm(file.entry(), archive_entry_perm(file.entry()) & ~droppedModeBits);
-    const auto written = file.extractTo(writer, targetPath, root, false, room ? &*room : nullptr);
+    const auto written = file.extractTo(writer, targetPath, root, false, room);
     if (!written && !existed && FS::entryExists(madePath(targetPath)))
         leftovers.append(madePath(targetPath));
     return written;
@@ -234,7 +270,7 @@ struct Extraction {
 class EntryExtraction {
 public:
     EntryExtraction(const QString &archivePath, const QString &prefix, const QString &target,
-                    const ExtractionHooks &hooks, archive *writer, std::optional<qint64> room)
+                    const ExtractionHooks &hooks, archive *writer, std::optional<Room> room)
         : m_archivePath(archivePath), m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer),
           m_room(room)
     {
@@ -246,6 +282,8 @@ public:
             if (auto go = m_hooks.beforeEntry(); !go)
                 return go;
         }
+        if (auto fits = takeDeclared(file.entry()); !fits)
+            return fits;
         if (archive_entry_filetype(file.entry()) == AE_IFREG)
             ++m_result.regularFiles;
         QString name = file.entryName();
@@ -295,6 +333,25 @@ public:
     Extraction &result() { return m_result; }
 
 private:
+    // Every entry, written or not, takes what it declares from what the check before writing
+    // counted; what it declares beyond that comes off the spare room, and an entry that finds
+    // none left ends the walk.
+    Expected<void> takeDeclared(archive_entry *entry)
+    {
+        if (!m_room)
+            return {};
+        ArchiveReader::Contents own;
+        own.add(entry);
+        const qint64 needs = saturatingAdd(own.declaredBytes, bytesPerEntry);
+        const qint64 uncounted = needs - std::min(needs, m_room->counted);
+        m_room->counted -= needs - uncounted;
+        m_room->spare -= uncounted;
+        if (m_room->spare >= 0)
+            return {};
+        return Unexpected(
+            noRoomReason(m_archivePath, m_target, saturatingAdd(m_room->free, -m_room->spare), m_room->free));
+    }
+
     Expected<void> write(ArchiveReader::File &file, const QString &targetPath)
     {
         const bool folderEntry = archive_entry_filetype(file.entry()) == AE_IFDIR;
@@ -314,8 +371,8 @@ private:
                     return way;
             }
         }
-        const auto written =
-            writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made, m_room);
+        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made,
+                                         m_room ? &m_room->spare : nullptr);
         if (!written)
             return written;
         m_paths->written(targetPath, folderEntry);
@@ -333,8 +390,7 @@ private:
     QString m_root;
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
-    // What entries that declare no size may still write.
-    std::optional<qint64> m_room;
+    std::optional<Room> m_room;
     std::optional<LinkFreePaths> m_paths;
     QSet<QString> m_made;
     Extraction m_result;
@@ -343,7 +399,7 @@ private:
 Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, const QString &target,
                                 const ExtractionHooks &hooks)
 {
-    const auto contents = reader.contents();
+    const auto contents = declaredContents(reader);
     if (!contents)
         return Unexpected(contents.error());
     const auto room = checkRoom(*contents, reader.archivePath(), target, hooks);
@@ -464,8 +520,8 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     // The folders made for the target go again when the write fails.
     QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
-    const auto written =
-        writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target), made, *room);
+    const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target),
+                                     made, *room ? &(*room)->spare : nullptr);
     if (!written)
         removeMade(made);
     return written;

@@ -67,6 +67,32 @@ bool linkStaysInside(archive_entry *entry, const QDir &root)
     return rootUrl.isParentOf(QUrl::fromLocalFile(QDir::cleanPath(target)));
 }
 
+// Names entry targetPath, when given, and writes its header. Answers nothing when written; else
+// the link that leaves root, or an empty text when the writer failed (its error says why).
+std::optional<QString> renameAndWriteHeader(archive_entry *entry, archive *writer, const QString &targetPath,
+                                            const std::optional<QDir> &root)
+{
+    if (!targetPath.isEmpty()) {
+        // Paths handed to the disk writer are file-system names, not text to convert.
+        archive_entry_copy_pathname(entry, QFile::encodeName(targetPath).constData());
+        const QString hardlink = entryHardlink(entry);
+        if (root && !hardlink.isEmpty() && QDir::isRelativePath(hardlink)) {
+            // A hard link names an archive path: it lands under root, and never leaves it.
+            const auto target = FS::confinedPath(root->absolutePath(), hardlink);
+            if (!target)
+                return hardlink;
+            archive_entry_copy_hardlink(entry, QFile::encodeName(*target).constData());
+        }
+    }
+    if (root && !linkStaysInside(entry, *root)) {
+        const QString symlink = entrySymlink(entry);
+        return symlink.isEmpty() ? entryHardlink(entry) : symlink;
+    }
+    if (archive_write_header(writer, entry) < 0)
+        return QString();
+    return std::nullopt;
+}
+
 } // namespace
 
 ArchiveReader::File::File() = default;
@@ -118,29 +144,8 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
                                               qint64 *undeclaredRoom)
 {
     const Utf8LocaleScope utf8;
-    EntryHandle clone;
-    archive_entry *entry = m_entry;
-    if (!targetPath.isEmpty()) {
-        clone.reset(archive_entry_clone(m_entry));
-        // Paths handed to the disk writer are file-system names, not text to convert.
-        archive_entry_copy_pathname(clone.get(), QFile::encodeName(targetPath).constData());
-        const QString hardlink = entryHardlink(clone.get());
-        if (root && !hardlink.isEmpty() && QDir::isRelativePath(hardlink)) {
-            // A hard link names an archive path: it lands under root, and never leaves it.
-            const auto target = FS::confinedPath(root->absolutePath(), hardlink);
-            if (!target)
-                return Unexpected(outsideRoot(entryName(), hardlink, *root));
-            archive_entry_copy_hardlink(clone.get(), QFile::encodeName(*target).constData());
-        }
-        entry = clone.get();
-    }
-    if (root && !linkStaysInside(entry, *root)) {
-        const QString symlink = entrySymlink(entry);
-        return Unexpected(outsideRoot(entryName(), symlink.isEmpty() ? entryHardlink(entry) : symlink, *root));
-    }
-
-    if (archive_write_header(writer, entry) < 0)
-        return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
+    if (const auto header = writeHeader(writer, targetPath, root); !header)
+        return header;
 
     // Also an entry declared empty is read: data it still brings is refused, not dropped.
     const auto copied = copyData(writer, plainStream, undeclaredRoom);
@@ -154,6 +159,41 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
             return Unexpected(tr("Failed to finish writing entry: %1").arg(errorText(writer)));
     }
     return {};
+}
+
+// A renamed entry is renamed in place and given its own names back right after its header:
+// writers keep their own copy of a header, and a clone would copy every attribute of every
+// entry once more. Names the locale scope cannot give as bytes are left to a clone.
+Expected<void> ArchiveReader::File::writeHeader(archive *writer, const QString &targetPath,
+                                                const std::optional<QDir> &root)
+{
+    const std::optional<QString> refused = renamedHeader(writer, targetPath, root);
+    if (!refused)
+        return {};
+    if (refused->isEmpty())
+        return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
+    return Unexpected(outsideRoot(entryName(), *refused, *root));
+}
+
+std::optional<QString> ArchiveReader::File::renamedHeader(archive *writer, const QString &targetPath,
+                                                          const std::optional<QDir> &root)
+{
+    if (targetPath.isEmpty())
+        return renameAndWriteHeader(m_entry, writer, targetPath, root);
+    const char *pathname = archive_entry_pathname(m_entry);
+    const char *hardlink = archive_entry_hardlink(m_entry);
+    const bool linked = hardlink || archive_entry_hardlink_utf8(m_entry);
+    if (!pathname || (linked && !hardlink)) {
+        const EntryHandle clone(archive_entry_clone(m_entry));
+        return renameAndWriteHeader(clone.get(), writer, targetPath, root);
+    }
+    const QByteArray ownPathname(pathname);
+    const QByteArray ownHardlink(hardlink);
+    const auto refused = renameAndWriteHeader(m_entry, writer, targetPath, root);
+    archive_entry_copy_pathname(m_entry, ownPathname.constData());
+    if (linked)
+        archive_entry_copy_hardlink(m_entry, ownHardlink.constData());
+    return refused;
 }
 
 // Any code other than success fails, warnings included: a warning here means the entry's data
@@ -200,11 +240,15 @@ Expected<void> ArchiveReader::File::copyData(archive *writer, bool plainStream, 
 
 void ArchiveReader::Contents::add(archive_entry *entry)
 {
+    add(archive_entry_size_is_set(entry) ? std::max<qint64>(archive_entry_size(entry), 0) : -1);
+}
+
+void ArchiveReader::Contents::add(qint64 size)
+{
     ++entries;
-    if (!archive_entry_size_is_set(entry))
+    if (size < 0)
         return;
     // Sizes from a hostile header may add up past what the sum can hold; it stays at its top.
-    const qint64 size = std::max<qint64>(archive_entry_size(entry), 0);
     declaredBytes = size > std::numeric_limits<qint64>::max() - declaredBytes
                         ? std::numeric_limits<qint64>::max()
                         : declaredBytes + size;

@@ -55,6 +55,10 @@ public:
     private:
         friend class ArchiveReader;
 
+        Expected<void> writeHeader(archive *writer, const QString &targetPath,
+                                   const std::optional<QDir> &root);
+        std::optional<QString> renamedHeader(archive *writer, const QString &targetPath,
+                                             const std::optional<QDir> &root);
         Expected<void> copyData(archive *writer, bool plainStream, qint64 *undeclaredRoom);
 
         QString m_archivePath;
@@ -69,6 +73,8 @@ public:
         qsizetype entries = 0;
 
         void add(archive_entry *entry);
+        // One entry declaring size bytes; a negative size declares none.
+        void add(qint64 size);
     };
 
     using EntryCallback = std::function<Expected<void>(File &)>;
@@ -96,6 +102,8 @@ public:
     // What the entries declare, as the last walk that reached the end found it; a walk over the
     // headers finds it when none has yet.
     Expected<Contents> contents();
+    // Whether a walk has reached the end, so that contents() needs none.
+    bool hasContents() const { return m_contents.has_value(); }
 
 private:
     Expected<std::unique_ptr<File>> open() const;

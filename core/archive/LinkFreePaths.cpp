@@ -16,7 +16,12 @@ QStringList partsBelow(const QString &root, const QString &path)
 
 } // namespace
 
-LinkFreePaths::LinkFreePaths(QString root) : m_root(std::move(root)) {}
+// The root "/" is kept as "", so that every place below it is written one way.
+LinkFreePaths::LinkFreePaths(QString root) : m_root(std::move(root))
+{
+    if (m_root.endsWith(QLatin1Char('/')))
+        m_root.chop(1);
+}
 
 Expected<bool> LinkFreePaths::prepare(const QString &path, bool folderEntry)
 {
@@ -26,7 +31,9 @@ Expected<bool> LinkFreePaths::prepare(const QString &path, bool folderEntry)
     if (const auto way = walk(parts.mid(0, parts.size() - 1), true); !way)
         return Unexpected(way.error());
 
-    const QString place = m_root + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    const QString place = placeOf(parts);
+    if (knownFree(place))
+        return false;
     const QFileInfo info(place);
     if (info.isSymLink() && folderEntry && !QFile::remove(place))
         return Unexpected(tr("Cannot replace the link %1").arg(place));
@@ -41,6 +48,7 @@ Expected<void> LinkFreePaths::check(const QString &path)
 
 void LinkFreePaths::written(const QString &path, bool folderEntry)
 {
+    m_written.insert(placeOf(partsBelow(m_root, path)));
     const QString place = QDir::cleanPath(path);
     if (folderEntry) {
         m_folders.insert(place);
@@ -60,6 +68,8 @@ Expected<void> LinkFreePaths::walk(const QStringList &parts, bool create)
         current += QLatin1Char('/') + parts.at(i);
         if (m_folders.contains(current))
             continue;
+        if (create && knownFree(current))
+            return makeFolders(parts, i, current);
         const QFileInfo info(current);
         if (info.isSymLink())
             return Unexpected(tr("Cannot extract through symlink %1").arg(current));
@@ -71,18 +81,35 @@ Expected<void> LinkFreePaths::walk(const QStringList &parts, bool create)
             return Unexpected(tr("Cannot extract below %1: it is not a folder").arg(current));
         if (!create)
             return {};
-        // The rest of the way is missing: made here, it holds no links.
-        for (qsizetype j = i; j < parts.size(); ++j) {
-            if (j > i)
-                current += QLatin1Char('/') + parts.at(j);
-            if (!QDir().mkdir(current))
-                return Unexpected(tr("Cannot create folder %1").arg(current));
-            m_folders.insert(current);
-            m_created.append(current);
-        }
-        return {};
+        return makeFolders(parts, i, current);
     }
     return {};
+}
+
+// The rest of the way, from parts[from] at current on, is missing: made here, it holds no links.
+Expected<void> LinkFreePaths::makeFolders(const QStringList &parts, qsizetype from, QString current)
+{
+    for (qsizetype j = from; j < parts.size(); ++j) {
+        if (j > from)
+            current += QLatin1Char('/') + parts.at(j);
+        if (!QDir().mkdir(current))
+            return Unexpected(tr("Cannot create folder %1").arg(current));
+        m_folders.insert(current);
+        m_madeFolders.insert(current);
+        m_created.append(current);
+    }
+    return {};
+}
+
+QString LinkFreePaths::placeOf(const QStringList &parts) const
+{
+    return m_root + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+bool LinkFreePaths::knownFree(const QString &place) const
+{
+    const qsizetype slash = place.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 && m_madeFolders.contains(place.left(slash)) && !m_written.contains(place);
 }
 
 } // namespace ZLRZip

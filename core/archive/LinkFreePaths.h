@@ -13,7 +13,9 @@ namespace ZLRZip {
 
 // Keeps the writes of one extraction off symbolic links: every folder between the root and an
 // entry's place must be a real folder, whether it stood there before or an earlier entry made
-// it. Folders found real are remembered, so each is looked at once per extraction.
+// it. Folders found real are remembered, so each is looked at once per extraction. In a folder
+// it made itself only what the extraction wrote can stand, so there it looks at no place that
+// written() was not told of.
 class LinkFreePaths {
     Q_DECLARE_TR_FUNCTIONS(ZLRZip::LinkFreePaths)
 
@@ -34,10 +36,18 @@ public:
 
 private:
     Expected<void> walk(const QStringList &parts, bool create);
+    Expected<void> makeFolders(const QStringList &parts, qsizetype from, QString current);
+    QString placeOf(const QStringList &parts) const;
+    // Whether nothing can stand at place without the disk being asked: its folder was made
+    // here, and no entry was written there.
+    bool knownFree(const QString &place) const;
 
     QString m_root;
     QSet<QString> m_folders;
     QStringList m_created;
+    // Every folder walk() made, and every place an entry was written to.
+    QSet<QString> m_madeFolders;
+    QSet<QString> m_written;
 };
 
 } // namespace ZLRZip

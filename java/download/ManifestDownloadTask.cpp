@@ -214,6 +214,7 @@ void ManifestDownloadTask::finishRuntime()
         }
         if (!QFile::link(link.target, link.path))
             qWarning() << "Could not make the link" << link.path << "to" << link.target;
+        ways.written(link.path, false);
     }
     const auto placed = RuntimeDownload::moveIntoPlace(m_staging, m_finalFolder);
     if (!placed) {

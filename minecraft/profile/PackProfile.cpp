@@ -31,16 +31,22 @@ PackProfile::PackProfile(MinecraftInstance *instance)
     m_saveTimer.setInterval(defaultSaveDelayMs);
     connect(instance, &BaseInstance::runningStatusChanged, this, &PackProfile::disableInteraction);
     connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::saveTimerFired);
-    // The instance registers its settings on first use, which must not happen while it is still
-    // being constructed. The game row's " (auto-update)" mark follows the setting.
-    QTimer::singleShot(0, this, [this] {
-        const auto setting = m_instance->settingsObject()->findSetting(QStringLiteral("UseLatestMinecraftVersion"));
-        if (!setting)
-            return;
-        connect(setting.get(), &Setting::SettingChanged, this, [this] {
-            if (const int row = rowOf(findComponent(gameUid).get()); row >= 0)
-                emit dataChanged(index(row, NameColumn), index(row, VersionColumn));
-        });
+}
+
+// The game row's " (auto-update)" mark follows the setting once the row was read. Watching it
+// from the start would register the settings of every instance the list loads.
+void PackProfile::watchAutoUpdate()
+{
+    if (m_watchingAutoUpdate)
+        return;
+    m_watchingAutoUpdate = true;
+    const auto setting =
+        m_instance->settingsObject()->findSetting(QStringLiteral("UseLatestMinecraftVersion"));
+    if (!setting)
+        return;
+    connect(setting.get(), &Setting::SettingChanged, this, [this] {
+        if (const int row = rowOf(findComponent(gameUid).get()); row >= 0)
+            emit dataChanged(index(row, NameColumn), index(row, VersionColumn));
     });
 }
 
@@ -273,6 +279,8 @@ QVariant PackProfile::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (index.column() == NameColumn)
             return component.name();
+        if (component.uid() == gameUid)
+            const_cast<PackProfile *>(this)->watchAutoUpdate();
         if (component.isCustom())
             return QStringLiteral("%1 (Custom)").arg(component.cachedVersion);
         if (component.uid() == gameUid

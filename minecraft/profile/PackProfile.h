@@ -173,6 +173,7 @@ private:
                         const std::function<VersionFile::Ptr(const QString &id, const QString &baseName)> &makeFile);
     void continueBump(const Component::Ptr &game, const QString &oldVersion, bool releasesOnly,
                       const std::function<void(const Expected<bool> &)> &done);
+    void watchAutoUpdate();
 
     MinecraftInstance *m_instance; // not owned; owns this profile
     mutable std::shared_ptr<LaunchProfile> m_profileCache;
@@ -190,4 +191,5 @@ private:
     bool m_resolutionChanged = false;
     // A save came due while a resolution ran; it is made when the resolution ends.
     bool m_saveDeferred = false;
+    bool m_watchingAutoUpdate = false;
 };

@@ -15,6 +15,7 @@
 #include <QFileInfoList>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QtEndian>
 
 #include <archive_entry.h>
 
@@ -239,6 +240,10 @@ private slots:
             QTest::addRow("%s file through a symlink entry", kind.constData())
                 << format
                 << QList<Entry>{good, symlinkEntry("link", "good"), fileEntry("link/evil.txt", "evil")}
+                << "Cannot extract through symlink ";
+            QTest::addRow("%s file through a symlink entry in a folder it made", kind.constData())
+                << format
+                << QList<Entry>{good, symlinkEntry("good/link", "."), fileEntry("good/link/evil.txt", "evil")}
                 << "Cannot extract through symlink ";
         }
         QTest::newRow("tar hard link to ../outside")
@@ -619,6 +624,41 @@ private slots:
                      QString("Cannot extract %1 to %2: its entries need ").arg(archive, target)),
                  qPrintable(extracted.error()));
         QCOMPARE(tree(dir.path()), QStringList("bomb.zip"));
+    }
+
+    // A file can be a tar and a zip at once: the library reads the tar, while the zip's central
+    // directory at its end lists one small entry. What the tar's entries declare is still held
+    // against the free space as the walk reaches them, and nothing written stays.
+    void refusesEntriesTheZipDirectoryDoesNotCount()
+    {
+        QTemporaryDir dir;
+        const QString tarPart = dir.filePath("part.tar");
+        const QString zipPart = dir.filePath("part.zip");
+        QVERIFY(makeArchive(
+            tarPart, {fileEntry("a.txt", "a"), fileEntry("world/region.mca", QByteArray(4 << 20, 'x'))},
+            "pax"));
+        QVERIFY(makeArchive(zipPart, {fileEntry("small.txt", "s")}));
+        const QByteArray tar = TestFiles::read(tarPart);
+        QByteArray zip = TestFiles::read(zipPart);
+        QVERIFY(QFile::remove(tarPart) && QFile::remove(zipPart));
+        // The directory's offset in the end record counts from the start of the whole file.
+        const qsizetype offsetAt = zip.size() - 22 + 16;
+        const quint32 offset = qFromLittleEndian<quint32>(zip.constData() + offsetAt) + quint32(tar.size());
+        qToLittleEndian(offset, zip.data() + offsetAt);
+        const QString archive = dir.filePath("both.tar");
+        QVERIFY(TestFiles::write(archive, tar + zip));
+        const QString target = dir.filePath("target");
+        ZLRZip::ArchiveReader reader(archive);
+        ZLRZip::ExtractionHooks hooks;
+        // The reserve kept free and 2 MiB: room for the zip's entry, not for the tar's.
+        hooks.freeSpace = [](const QString &) { return qint64(18) << 20; };
+
+        const auto extracted = ZLRZip::extractEntries(reader, QString(), target, hooks);
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.error().startsWith(
+                     QString("Cannot extract %1 to %2: its entries need ").arg(archive, target)),
+                 qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), QStringList("both.tar"));
     }
 
     void extractOneFileWritesTheTarget()
