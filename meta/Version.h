@@ -5,18 +5,21 @@
 #include "meta/Require.h"
 #include "meta/versionfile/VersionFile.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
 
 namespace Meta {
 
+class VersionList;
+
 // One version of a metadata package: what its package's version list says of it and, once its
 // own document is loaded, its version file. Mirror file: uid + "/" + version + ".json".
-class Version : public QObject, public BaseVersion, public BaseEntity {
-    Q_OBJECT
-
+//
+// No QObject: a list holds thousands of versions, and a QObject's private part and thread
+// affinity cost more than the rest of a version. The one live list that shows a version as a
+// row is told of its changes directly, and only while that list has a listener.
+class Version : public BaseVersion, public BaseEntity {
 public:
     using Ptr = std::shared_ptr<Version>;
 
@@ -60,16 +63,17 @@ public:
     // load state stay.
     void mergeFrom(const Ptr &other);
 
-signals:
-    void typeChanged();
-    void timeChanged();
-    void requiresChanged();
+    // What changed, as told to the watching list.
+    enum class Change : quint8 { Type, Time, Requires };
 
 protected:
     Expected<void> checkMirrorNames() const override;
 
 private:
+    friend class VersionList;
+
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    void changed(Change change);
 
     bool m_carriesRecommendation = false;
     bool m_recommended = false;
@@ -81,6 +85,10 @@ private:
     RequireSet m_conflicts;
     bool m_volatile = false;
     VersionFile::Ptr m_data;
+    // The list this version is a row of, told of changes; set and cleared by that list, which
+    // clears it before it is destroyed.
+    VersionList *m_watcher = nullptr; // not owned
+    int m_row = 0;
 };
 
 } // namespace Meta
