@@ -39,10 +39,14 @@ Expected<QList<QJsonObject>> objectArrayMember(const QJsonObject &object, const 
 }
 
 // An optional string member: empty when missing, an error when present and not a string.
+// Looked up once: a list has thousands of entries.
 Expected<QString> optionalString(const QJsonObject &object, const QString &key)
 {
-    if (!object.contains(key))
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
         return QString();
+    if (it->isString())
+        return it->toString();
     return Json::stringMemberOrError(object, key);
 }
 
@@ -129,14 +133,15 @@ private:
 
 Expected<RequireSet> readRequirements(const QJsonObject &object, const QString &key, RepeatedTexts &texts)
 {
-    if (!object.contains(key))
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
         return RequireSet();
-    const auto array = Json::arrayMemberOrError(object, key);
-    if (!array)
-        return Unexpected(array.error());
+    if (!it->isArray())
+        return Unexpected(Json::arrayMemberOrError(object, key).error());
 
     RequireSet requirements;
-    for (const QJsonValue &element : *array) {
+    const QJsonArray array = it->toArray();
+    for (const QJsonValue &element : array) {
         const auto record = Json::objectOrError(element);
         if (!record)
             return Unexpected(record.error());

@@ -11,6 +11,12 @@ Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_ver
 
 Version::~Version() = default;
 
+const RequireSet &Version::conflictSet() const
+{
+    static const RequireSet none;
+    return m_conflicts ? *m_conflicts : none;
+}
+
 QString Version::displayName() const
 {
     return m_data ? m_data->name : m_uid;
@@ -66,7 +72,7 @@ void Version::setTime(qint64 seconds)
 void Version::setRequires(RequireSet requirements, RequireSet conflicts)
 {
     m_requires = std::move(requirements);
-    m_conflicts = std::move(conflicts);
+    m_conflicts = conflicts.empty() ? nullptr : std::make_unique<RequireSet>(std::move(conflicts));
     changed(Change::Requires);
 }
 
@@ -86,8 +92,8 @@ void Version::mergeFrom(const Ptr &other)
     // count as a change.
     if (m_requires != other->m_requires)
         m_requires = other->m_requires;
-    if (m_conflicts != other->m_conflicts)
-        m_conflicts = other->m_conflicts;
+    if (conflictSet() != other->conflictSet())
+        m_conflicts = other->m_conflicts ? std::make_unique<RequireSet>(*other->m_conflicts) : nullptr;
     m_volatile = other->m_volatile;
     if (!other->expectedSha256().isEmpty())
         setExpectedSha256(other->expectedSha256());

@@ -42,7 +42,7 @@ public:
     // Whole seconds since the Unix epoch.
     qint64 rawTime() const { return m_time; }
     const RequireSet &requiredSet() const { return m_requires; }
-    const RequireSet &conflictSet() const { return m_conflicts; }
+    const RequireSet &conflictSet() const;
     bool isRecommended() const { return m_recommended; }
     bool isVolatile() const { return m_volatile; }
     // Versions read from a version list carry the list's recommendation; versions made for an
@@ -75,20 +75,23 @@ private:
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
     void changed(Change change);
 
+    // The flags and the row first: they fill the padding at the end of the base entity. A list
+    // keeps thousands of versions, and every byte of one is memory a parse must touch.
     bool m_carriesRecommendation = false;
     bool m_recommended = false;
+    bool m_volatile = false;
+    int m_row = 0;
     QString m_uid;
     QString m_version;
     QString m_type;
     qint64 m_time = 0;
     RequireSet m_requires;
-    RequireSet m_conflicts;
-    bool m_volatile = false;
+    // Null when empty, as almost every version's conflicts are.
+    std::unique_ptr<RequireSet> m_conflicts;
     VersionFile::Ptr m_data;
     // The list this version is a row of, told of changes; set and cleared by that list, which
     // clears it before it is destroyed.
     VersionList *m_watcher = nullptr; // not owned
-    int m_row = 0;
 };
 
 } // namespace Meta
