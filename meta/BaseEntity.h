@@ -109,10 +109,11 @@ protected:
 private:
     QString m_sha256;
     QString m_fileSha256;
-    State m_state = State::Unloaded;
     shared_qobject_ptr<BaseEntityLoadTask> m_loadTask;
     // Made when first asked: most entities (the versions of a list) never get a load task.
     mutable std::shared_ptr<const void> m_lifetime;
+    // Last, so a derived class may put small members in the padding behind it.
+    State m_state = State::Unloaded;
 };
 
 } // namespace Meta

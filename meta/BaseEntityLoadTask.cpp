@@ -16,6 +16,15 @@
 
 namespace Meta {
 
+namespace {
+
+QString entityFileSha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
 BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity *entity, NetworkMode mode, bool forceUpdate)
     : Task(true),
       m_entity(entity),
@@ -99,19 +108,28 @@ void BaseEntityLoadTask::readLocalCopy(QPromise<LocalCopy> &promise, const QStri
         promise.addResult(std::move(copy));
         return;
     }
-    copy.sha256 = QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
-    if (parse && !promise.isCanceled()) {
-        const auto object = Json::parseObjectOrError(*bytes, path);
-        // Cancelled, the objects the parse would make are not wanted, and they must be
-        // destroyed on this thread, before they are handed to another.
-        if (promise.isCanceled())
-            return;
-        auto parsed = object ? parser(*object, home) : Expected<std::shared_ptr<BaseEntity>>(Unexpected(object.error()));
-        if (parsed)
-            copy.parsed = std::move(*parsed);
-        else
-            copy.error = parsed.error();
+    if (!parse || promise.isCanceled()) {
+        copy.sha256 = entityFileSha256(*bytes);
+        promise.addResult(std::move(copy));
+        return;
     }
+    // The checksum and the parse need nothing of each other: a second core hashes while this
+    // one parses. The hash is waited for on every path out, so it never outlives this call; a
+    // pool with no thread free runs it here when it is waited for.
+    QFuture<QString> hashing = QtConcurrent::run(&entityFileSha256, *bytes);
+    const auto object = Json::parseObjectOrError(*bytes, path);
+    // Cancelled, the objects the parse would make are not wanted, and they must be destroyed
+    // on this thread, before they are handed to another.
+    if (promise.isCanceled()) {
+        hashing.waitForFinished();
+        return;
+    }
+    auto parsed = object ? parser(*object, home) : Expected<std::shared_ptr<BaseEntity>>(Unexpected(object.error()));
+    if (parsed)
+        copy.parsed = std::move(*parsed);
+    else
+        copy.error = parsed.error();
+    copy.sha256 = hashing.result();
     promise.addResult(std::move(copy));
 }
 

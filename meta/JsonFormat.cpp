@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <optional>
 #include <utility>
 
 namespace Meta {
@@ -38,15 +39,79 @@ Expected<QList<QJsonObject>> objectArrayMember(const QJsonObject &object, const 
 }
 
 // An optional string member: empty when missing, an error when present and not a string.
+// Looked up once: a list has thousands of entries.
 Expected<QString> optionalString(const QJsonObject &object, const QString &key)
 {
-    if (!object.contains(key))
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
         return QString();
+    if (it->isString())
+        return it->toString();
     return Json::stringMemberOrError(object, key);
+}
+
+// Days from 1970-01-01 to that date of the proleptic Gregorian calendar (H. Hinnant's
+// days_from_civil).
+qint64 jsonFormatDaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// Reads count digits at from; false when one is no digit.
+bool jsonFormatDigits(QStringView text, qsizetype from, qsizetype count, int &value)
+{
+    value = 0;
+    for (qsizetype at = from; at < from + count; ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// The service writes its times as "yyyy-MM-ddTHH:mm:ss" followed by "Z" or "+HH:MM", one per
+// version; those are read here digit by digit to what QDateTime makes of them. Anything else
+// (fractions of a second, no zone, which means local time, a date that does not exist) is
+// left to QDateTime.
+std::optional<qint64> plainIsoSeconds(QStringView text)
+{
+    if (text.size() != 20 && text.size() != 25)
+        return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!jsonFormatDigits(text, 0, 4, year) || !jsonFormatDigits(text, 5, 2, month) ||
+        !jsonFormatDigits(text, 8, 2, day) || !jsonFormatDigits(text, 11, 2, hour) ||
+        !jsonFormatDigits(text, 14, 2, minute) || !jsonFormatDigits(text, 17, 2, second))
+        return std::nullopt;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth() ||
+        hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    int offset = 0;
+    if (text.size() == 20) {
+        if (text[19] != u'Z')
+            return std::nullopt;
+    } else {
+        const char16_t sign = text[19].unicode();
+        int offsetHours = 0, offsetMinutes = 0;
+        if ((sign != u'+' && sign != u'-') || text[22] != u':' || !jsonFormatDigits(text, 20, 2, offsetHours) ||
+            !jsonFormatDigits(text, 23, 2, offsetMinutes) || offsetHours > 13 || offsetMinutes > 59)
+            return std::nullopt;
+        offset = (offsetHours * 60 + offsetMinutes) * 60 * (sign == u'-' ? -1 : 1);
+    }
+    return jsonFormatDaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 
 qint64 secondsSinceEpoch(const QString &isoText)
 {
+    if (const auto seconds = plainIsoSeconds(isoText))
+        return *seconds;
     return QDateTime::fromString(isoText, Qt::ISODate).toMSecsSinceEpoch() / 1000;
 }
 
@@ -68,14 +133,15 @@ private:
 
 Expected<RequireSet> readRequirements(const QJsonObject &object, const QString &key, RepeatedTexts &texts)
 {
-    if (!object.contains(key))
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
         return RequireSet();
-    const auto array = Json::arrayMemberOrError(object, key);
-    if (!array)
-        return Unexpected(array.error());
+    if (!it->isArray())
+        return Unexpected(Json::arrayMemberOrError(object, key).error());
 
     RequireSet requirements;
-    for (const QJsonValue &element : *array) {
+    const QJsonArray array = it->toArray();
+    for (const QJsonValue &element : array) {
         const auto record = Json::objectOrError(element);
         if (!record)
             return Unexpected(record.error());

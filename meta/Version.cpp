@@ -1,8 +1,7 @@
 #include "meta/Version.h"
 
 #include "meta/JsonFormat.h"
-
-#include <QThread>
+#include "meta/VersionList.h"
 
 #include <utility>
 
@@ -11,6 +10,12 @@ namespace Meta {
 Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_version(version) {}
 
 Version::~Version() = default;
+
+const RequireSet &Version::conflictSet() const
+{
+    static const RequireSet none;
+    return m_conflicts ? *m_conflicts : none;
+}
 
 QString Version::displayName() const
 {
@@ -33,14 +38,14 @@ Expected<void> Version::checkMirrorNames() const
     return checkNamePart(m_version);
 }
 
-Expected<std::shared_ptr<BaseEntity>> Version::parseDocument(const QJsonObject &object, QThread *home)
+// A version is no QObject: there is no thread to hand it to.
+Expected<std::shared_ptr<BaseEntity>> Version::parseDocument(const QJsonObject &object, QThread *)
 {
     if (auto format = checkFormatVersion(object, true); !format)
         return Unexpected(format.error());
     auto parsed = parseVersionJson(object);
     if (!parsed)
         return Unexpected(parsed.error());
-    (*parsed)->moveToThread(home);
     return std::shared_ptr<BaseEntity>(*parsed);
 }
 
@@ -55,20 +60,20 @@ void Version::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)
 void Version::setType(const QString &type)
 {
     m_type = type;
-    emit typeChanged();
+    changed(Change::Type);
 }
 
 void Version::setTime(qint64 seconds)
 {
     m_time = seconds;
-    emit timeChanged();
+    changed(Change::Time);
 }
 
 void Version::setRequires(RequireSet requirements, RequireSet conflicts)
 {
     m_requires = std::move(requirements);
-    m_conflicts = std::move(conflicts);
-    emit requiresChanged();
+    m_conflicts = conflicts.empty() ? nullptr : std::make_unique<RequireSet>(std::move(conflicts));
+    changed(Change::Requires);
 }
 
 void Version::mergeFrom(const Ptr &other)
@@ -77,21 +82,27 @@ void Version::mergeFrom(const Ptr &other)
         m_recommended = other->m_recommended;
     if (m_type != other->m_type) {
         m_type = other->m_type;
-        emit typeChanged();
+        changed(Change::Type);
     }
     if (m_time != other->m_time) {
         m_time = other->m_time;
-        emit timeChanged();
+        changed(Change::Time);
     }
     // Requirement sets compare by uid alone: a new version asked of the same component does not
     // count as a change.
     if (m_requires != other->m_requires)
         m_requires = other->m_requires;
-    if (m_conflicts != other->m_conflicts)
-        m_conflicts = other->m_conflicts;
+    if (conflictSet() != other->conflictSet())
+        m_conflicts = other->m_conflicts ? std::make_unique<RequireSet>(*other->m_conflicts) : nullptr;
     m_volatile = other->m_volatile;
     if (!other->expectedSha256().isEmpty())
         setExpectedSha256(other->expectedSha256());
+}
+
+void Version::changed(Change change)
+{
+    if (m_watcher)
+        m_watcher->versionChanged(m_row, change);
 }
 
 } // namespace Meta

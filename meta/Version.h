@@ -5,18 +5,21 @@
 #include "meta/Require.h"
 #include "meta/versionfile/VersionFile.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
 
 namespace Meta {
 
+class VersionList;
+
 // One version of a metadata package: what its package's version list says of it and, once its
 // own document is loaded, its version file. Mirror file: uid + "/" + version + ".json".
-class Version : public QObject, public BaseVersion, public BaseEntity {
-    Q_OBJECT
-
+//
+// No QObject: a list holds thousands of versions, and a QObject's private part and thread
+// affinity cost more than the rest of a version. The one live list that shows a version as a
+// row is told of its changes directly, and only while that list has a listener.
+class Version : public BaseVersion, public BaseEntity {
 public:
     using Ptr = std::shared_ptr<Version>;
 
@@ -39,7 +42,7 @@ public:
     // Whole seconds since the Unix epoch.
     qint64 rawTime() const { return m_time; }
     const RequireSet &requiredSet() const { return m_requires; }
-    const RequireSet &conflictSet() const { return m_conflicts; }
+    const RequireSet &conflictSet() const;
     bool isRecommended() const { return m_recommended; }
     bool isVolatile() const { return m_volatile; }
     // Versions read from a version list carry the list's recommendation; versions made for an
@@ -60,27 +63,35 @@ public:
     // load state stay.
     void mergeFrom(const Ptr &other);
 
-signals:
-    void typeChanged();
-    void timeChanged();
-    void requiresChanged();
+    // What changed, as told to the watching list.
+    enum class Change : quint8 { Type, Time, Requires };
 
 protected:
     Expected<void> checkMirrorNames() const override;
 
 private:
-    static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    friend class VersionList;
 
+    static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    void changed(Change change);
+
+    // The flags and the row first: they fill the padding at the end of the base entity. A list
+    // keeps thousands of versions, and every byte of one is memory a parse must touch.
     bool m_carriesRecommendation = false;
     bool m_recommended = false;
+    bool m_volatile = false;
+    int m_row = 0;
     QString m_uid;
     QString m_version;
     QString m_type;
     qint64 m_time = 0;
     RequireSet m_requires;
-    RequireSet m_conflicts;
-    bool m_volatile = false;
+    // Null when empty, as almost every version's conflicts are.
+    std::unique_ptr<RequireSet> m_conflicts;
     VersionFile::Ptr m_data;
+    // The list this version is a row of, told of changes; set and cleared by that list, which
+    // clears it before it is destroyed.
+    VersionList *m_watcher = nullptr; // not owned
 };
 
 } // namespace Meta

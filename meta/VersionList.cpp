@@ -36,7 +36,14 @@ VersionList::VersionList(const QString &uid)
     setObjectName(QStringLiteral("Version list: ") + uid);
 }
 
-VersionList::~VersionList() = default;
+VersionList::~VersionList()
+{
+    // Callers may keep versions beyond the list; they must not tell a list that is gone.
+    for (const Version::Ptr &version : std::as_const(m_versions)) {
+        if (version->m_watcher == this)
+            version->m_watcher = nullptr;
+    }
+}
 
 void VersionList::setName(const QString &name)
 {
@@ -204,8 +211,6 @@ Expected<std::shared_ptr<BaseEntity>> VersionList::parseDocument(const QJsonObje
         return Unexpected(parsed.error());
     const Ptr &list = *parsed;
     list->moveToThread(home);
-    for (const auto &version : std::as_const(list->m_versions))
-        version->moveToThread(home);
     return std::shared_ptr<BaseEntity>(list);
 }
 
@@ -288,15 +293,24 @@ void VersionList::watchEveryVersion()
 
 void VersionList::watchVersion(int row, const Version::Ptr &version)
 {
-    Version *watched = version.get();
-    disconnect(watched, nullptr, this, nullptr);
-    const auto rowChanged = [this, row](const QList<int> &roles) {
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed, roles);
-    };
-    connect(watched, &Version::typeChanged, this, [rowChanged] { rowChanged({TypeRole}); });
-    connect(watched, &Version::timeChanged, this, [rowChanged] { rowChanged({TimeRole, SortRole}); });
-    connect(watched, &Version::requiresChanged, this, [rowChanged] { rowChanged({RequiresRole}); });
+    version->m_watcher = this;
+    version->m_row = row;
+}
+
+void VersionList::versionChanged(int row, Version::Change change)
+{
+    const QModelIndex changed = index(row);
+    switch (change) {
+    case Version::Change::Type:
+        emit dataChanged(changed, changed, {TypeRole});
+        break;
+    case Version::Change::Time:
+        emit dataChanged(changed, changed, {TimeRole, SortRole});
+        break;
+    case Version::Change::Requires:
+        emit dataChanged(changed, changed, {RequiresRole});
+        break;
+    }
 }
 
 const QHash<QString, Version::Ptr> &VersionList::lookup() const

@@ -100,11 +100,13 @@ protected:
 
 private:
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    friend class Version;
+
     // Makes the version's changes show as changes of that row. Nothing is watched until
-    // dataChanged has a listener: three connections a version cost more than the rest of a
-    // load, and most lists are only read.
+    // dataChanged has a listener: most lists are only read.
     void watchVersion(int row, const Version::Ptr &version);
     void watchEveryVersion();
+    void versionChanged(int row, Version::Change change);
     void appendVersion(const Version::Ptr &version);
     // The lookup by id, built when first needed: a freshly parsed list is merged by its rows
     // and most often asked nothing else.

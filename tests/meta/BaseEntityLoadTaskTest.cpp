@@ -227,8 +227,6 @@ void BaseEntityLoadTaskTest::mirrorIsReadOffTheCallingThread()
     QCOMPARE(list->versionCount(), 2);
     // What the worker made lives on this thread now, as the live objects do.
     QCOMPARE(list->thread(), QThread::currentThread());
-    for (const auto &version : list->versions())
-        QCOMPARE(version->thread(), QThread::currentThread());
 }
 
 void BaseEntityLoadTaskTest::offlineUsesMirrorWhateverItsChecksum_data()

@@ -5,6 +5,7 @@
 #include "meta/VersionList.h"
 #include "tests/meta/MetaDocuments.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -32,6 +33,8 @@ private slots:
     void parseIndex_data();
     void parseIndex();
     void parseVersionEntry();
+    void releaseTimes_data();
+    void releaseTimes();
     void parseVersionEntryErrors_data();
     void parseVersionEntryErrors();
     void parseVersionListSortsNewestFirst();
@@ -192,6 +195,39 @@ void JsonFormatTest::parseVersionEntry()
     QCOMPARE(parsed.conflictSet().size(), std::size_t(1));
     QCOMPARE(parsed.expectedSha256(), QStringLiteral("abc"));
     QVERIFY(!parsed.data());
+}
+
+// Release times are whole seconds since the epoch whatever zone they were written in; texts
+// that are not the service's usual form read as QDateTime reads them.
+void JsonFormatTest::releaseTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("seconds");
+    const auto asQtReads = [](const QString &text) {
+        return QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch() / 1000;
+    };
+    QTest::newRow("utc") << "2017-07-14T02:40:00Z" << qint64(1500000000);
+    QTest::newRow("zero offset") << "2017-07-14T02:40:00+00:00" << qint64(1500000000);
+    QTest::newRow("offset east") << "2017-07-14T04:40:00+02:00" << qint64(1500000000);
+    QTest::newRow("offset west with minutes") << "2017-07-13T21:10:00-05:30" << qint64(1500000000);
+    QTest::newRow("leap day") << "2020-02-29T12:00:00Z" << qint64(1582977600);
+    QTest::newRow("century without leap day") << "2100-03-01T00:00:00Z" << qint64(4107542400);
+    QTest::newRow("before the epoch") << "1969-12-31T23:59:59Z" << qint64(-1);
+    QTest::newRow("fraction of a second") << "1970-01-01T00:16:40.900Z" << qint64(1000);
+    QTest::newRow("day that does not exist") << "2019-02-29T00:00:00Z" << asQtReads("2019-02-29T00:00:00Z");
+    QTest::newRow("hour 24") << "2017-07-14T24:00:00Z" << asQtReads("2017-07-14T24:00:00Z");
+    QTest::newRow("large offset") << "2017-07-14T02:40:00+14:00" << asQtReads("2017-07-14T02:40:00+14:00");
+    QTest::newRow("no zone") << "2017-07-14T02:40:00" << asQtReads("2017-07-14T02:40:00");
+    QTest::newRow("not a time") << "x" << asQtReads("x");
+}
+
+void JsonFormatTest::releaseTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, seconds);
+    const auto version = Meta::parseVersionEntry(QStringLiteral("a"), {{"version", "1"}, {"releaseTime", text}});
+    QVERIFY2(version, qPrintable(version.error()));
+    QCOMPARE((*version)->rawTime(), seconds);
 }
 
 void JsonFormatTest::parseVersionEntryErrors_data()

@@ -78,6 +78,7 @@ private slots:
     void queries();
     void versionChangesNameTheirRow();
     void proxyFollowsVersionChanges();
+    void versionOutlivesItsList();
     void extraRecommendedIds();
     void failedDocumentChangesNothing();
     void loadIfNeededLoadsIndexThenList();
@@ -348,6 +349,23 @@ void VersionListTest::proxyFollowsVersionChanges()
     QCOMPARE(proxy.index(0, 0).data(Role::VersionIdRole).toString(), QStringLiteral("a"));
     m_list->version("a")->setTime(30);
     QCOMPARE(proxy.index(0, 0).data(Role::VersionIdRole).toString(), QStringLiteral("b"));
+}
+
+// Callers keep versions they were handed; changing one after its list is gone must not reach
+// the list.
+void VersionListTest::versionOutlivesItsList()
+{
+    QVERIFY(m_list->loadFromJson(listOf({versionEntry("a", 10)})));
+    QSignalSpy changed(m_list.get(), &QAbstractItemModel::dataChanged);
+    const auto kept = m_list->version("a");
+    kept->setType("beta");
+    QCOMPARE(changed.size(), 1);
+    m_tester.reset();
+    m_list.reset();
+    kept->setType("snapshot");
+    kept->setTime(5);
+    kept->setRequires({}, {});
+    QCOMPARE(kept->type(), QStringLiteral("snapshot"));
 }
 
 void VersionListTest::extraRecommendedIds()
