@@ -53,7 +53,8 @@ private slots:
         QCOMPARE(form.queryItemValue("grant_type"), QString("authorization_code"));
         QCOMPARE(form.queryItemValue("redirect_uri", QUrl::FullyDecoded), redirect);
         QVERIFY(!form.queryItemValue("code_verifier").isEmpty());
-        QCOMPARE(m_env->fake.pagesShown(), 1);
+        // The browser's page and the code exchange run side by side; the token may come first.
+        QTRY_COMPARE(m_env->fake.pagesShown(), 1);
         QVERIFY(m_env->fake.lastPage().contains("Microsoft sign-in completed."));
     }
 
