@@ -191,6 +191,11 @@ private slots:
         }
         const bool microsoft = capabilities & AppServices::SupportsMSA;
         QCOMPARE(pageAction(page, "actionAddMicrosoft")->toolTip().contains("client ID"), !microsoft);
+        // The welcome of an empty list names the button that is there.
+        AccountListPage emptyPage(nullptr, capabilities);
+        const QString welcome = emptyPage.findChild<VersionListView *>(QStringLiteral("listView"))->currentEmptyText();
+        QCOMPARE(welcome.contains("Add Microsoft Account"), microsoft);
+        QCOMPARE(welcome.contains("Add Offline"), !microsoft);
 
         auto *view = page.findChild<VersionListView *>(QStringLiteral("listView"));
         emit view->customContextMenuRequested(QPoint(4, 4));

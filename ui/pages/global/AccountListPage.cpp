@@ -38,10 +38,13 @@ AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidge
     : QMainWindow(parent), m_accounts(accounts), m_prompts(dialogPrompts())
 {
     buildForm();
+    const bool microsoft = capabilities & AppServices::SupportsMSA;
+    // The welcome names the add button the page shows.
     m_listView->setEmptyText(
         tr("Welcome to Veltrane Client!") + QLatin1Char('\n') +
-        tr("Select \"Add Microsoft Account\" to link Minecraft. You can save and switch between multiple Microsoft "
-           "accounts."));
+        (microsoft ? tr("Select \"Add Microsoft Account\" to link Minecraft. You can save and switch between "
+                        "multiple Microsoft accounts.")
+                   : tr("Select \"Add Offline\" to add a player name to play with.")));
     m_listView->setEmptyMode(VersionListView::EmptyMode::EmptyText);
 
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -73,7 +76,7 @@ AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidge
     // The capabilities are settled at start-up: a client id set later counts after a restart.
     // Without one no Microsoft account can be signed in, and the page would offer no way at all
     // to add an account: a new user then adds an offline player instead.
-    if (capabilities & AppServices::SupportsMSA) {
+    if (microsoft) {
         hideAction(m_actionAddOffline);
     } else {
         hideAction(m_actionAddMicrosoft);
