@@ -1,4 +1,6 @@
+#include "java/JavaCommon.h"
 #include "minecraft/auth/MinecraftAccount.h"
+#include "tests/java/download/RuntimeFixtures.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 
@@ -259,6 +261,11 @@ private slots:
         QFETCH(QVariantMap, environment);
         LaunchFixture fixture;
         QVERIFY2(fixture.error().isEmpty(), qPrintable(fixture.error()));
+        // The Java downloader the user may look into lists one runtime for this machine.
+        QJsonObject runtime = RuntimeFixtures::runtimeEntry("jre-road-17", JavaCommon::javaRuntimePlatformName(), "archive",
+                                                            fixture.serverUrl("/java/jre-road-17.zip"), "aa", 17);
+        runtime.insert("version", QJsonObject{{"major", 17}, {"minor", 0}, {"security", 9}});
+        fixture.serveJavaRuntimes("java17", {runtime});
         QTemporaryDir dir;
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         const QString data = dir.filePath("data");
@@ -266,7 +273,10 @@ private slots:
         if (!newUser)
             QVERIFY(addInstance(data));
 
-        const RoadOutcome outcome = drive(data, scriptName, shotsFolder(QTest::currentDataTag()), environment);
+        // Only this run's pictures: a changed road must not leave older ones beside them.
+        const QString shots = shotsFolder(QTest::currentDataTag());
+        QVERIFY(QDir(shots).removeRecursively());
+        const RoadOutcome outcome = drive(data, scriptName, shots, environment);
         const QList<qint64> left = leftOver(data);
         QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
         QVERIFY2(left.isEmpty(), "processes were left running");

@@ -33,6 +33,12 @@ QJsonObject download(LaunchFixture &env, const QString &path, const QByteArray &
             {"size", content.size()}};
 }
 
+// The served game's package: the test game's one version.
+MetaDocuments::TreePackage gamePackage()
+{
+    return {QStringLiteral("net.minecraft"), QStringLiteral("Minecraft"), {{QStringLiteral("1.20.1"), 2000, {}}}};
+}
+
 } // namespace
 
 const QStringList LaunchFixture::libraryFiles{gameJarPath, libraryJarPath, nativesJarPath};
@@ -83,7 +89,7 @@ LaunchFixture::LaunchFixture()
                                                                                          m_libraries.value(nativesJarPath))}}}}},
     };
     QJsonObject game = QJsonDocument::fromJson(
-                           MetaDocuments::tree({{"net.minecraft", "Minecraft", {{"1.20.1", 2000, {}}}}})
+                           MetaDocuments::tree({gamePackage()})
                                .value("net.minecraft/1.20.1.json"))
                            .object();
     game.insert("mainClass", "TestGame");
@@ -102,9 +108,27 @@ LaunchFixture::LaunchFixture()
                                           {"sha1", sha1(index)},
                                           {"size", index.size()},
                                           {"totalSize", 20}});
-    m_metadata = MetaDocuments::tree({{"net.minecraft", "Minecraft", {{"1.20.1", 2000, {}}}}});
+    m_metadata = MetaDocuments::tree({gamePackage()});
     m_metadata.insert("net.minecraft/1.20.1.json", QJsonDocument(game).toJson());
     MetaDocuments::reseal(m_metadata);
+    meta().serve(m_metadata);
+}
+
+void LaunchFixture::serveJavaRuntimes(const QString &major, const QJsonArray &runtimes)
+{
+    const QString uid = QStringLiteral("net.minecraft.java");
+    QMap<QString, QByteArray> tree = MetaDocuments::tree({gamePackage(), {uid, QStringLiteral("Java"), {{major, 1000, {}}}}});
+    // The game's documents stay as the constructor made them; only the index gains the list.
+    for (auto it = m_metadata.cbegin(); it != m_metadata.cend(); ++it) {
+        if (it.key() != QLatin1String("index.json"))
+            tree.insert(it.key(), it.value());
+    }
+    const QString path = uid + QLatin1Char('/') + major + QStringLiteral(".json");
+    QJsonObject document = QJsonDocument::fromJson(tree.value(path)).object();
+    document.insert(QStringLiteral("runtimes"), runtimes);
+    tree.insert(path, MetaDocuments::bytes(document));
+    MetaDocuments::reseal(tree);
+    m_metadata = tree;
     meta().serve(m_metadata);
 }
 

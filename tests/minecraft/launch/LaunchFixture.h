@@ -8,6 +8,7 @@
 #include "tests/minecraft/update/GameFilesFixture.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ public:
     LaunchFixture();
 
     QString error() const;
+
+    // Serves the game's own Java list ("net.minecraft.java") beside the game: one major whose
+    // document offers the runtimes.
+    void serveJavaRuntimes(const QString &major, const QJsonArray &runtimes);
 
     // With cached, the metadata, libraries and natives are where an earlier online launch left
     // them, so an offline launch finds them; otherwise only the server has them. Null, with
