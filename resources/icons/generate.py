@@ -35,6 +35,8 @@ GEAR = [("c", 12, 12, 6.5), ("c", 12, 12, 2.5),
 PERSON = [("c", 12, 8, 3.5), ("p", "M5 20c0-4 3-6 7-6s7 2 7 6z")]
 PICTURE = [("r", 3, 5, 18, 14, 2), ("l", "M3 17l5-5 4 4 3-3 6 6"), ("c", 16, 9.5, 1.5)]
 CIRCLE = ("c", 12, 12, 9)
+JAVA_CUP = [("p", "M5 10h11v5a4 4 0 0 1-4 4H9a4 4 0 0 1-4-4z"),
+            ("l", "M16 11h1.5a2 2 0 0 1 0 4H16M9 3c-1 1.5 1 2.5 0 4.5M13 3c-1 1.5 1 2.5 0 4.5")]
 
 ACTION_ICONS = {
     "about": [CIRCLE, ("l", "M12 11v6"), ("d", 12, 7.5)],
@@ -60,8 +62,7 @@ ACTION_ICONS = {
     "help": [CIRCLE, ("l", "M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.3-1 .8-1 1.5v.7"), ("d", 12, 17)],
     "instance-settings": [("r", 3, 3, 18, 18, 3), ("c", 12, 12, 3),
                           ("l", "M12 6v3M12 15v3M6 12h3M15 12h3")],
-    "java": [("p", "M5 10h11v5a4 4 0 0 1-4 4H9a4 4 0 0 1-4-4z"),
-             ("l", "M16 11h1.5a2 2 0 0 1 0 4H16M9 3c-1 1.5 1 2.5 0 4.5M13 3c-1 1.5 1 2.5 0 4.5")],
+    "java": JAVA_CUP,
     "language": GLOBE,
     "launch": [("p", "M8 5l11 7-11 7z")],
     "loadermods": [("p", "M5 8h4a2 2 0 1 1 4 0h4v4a2 2 0 1 1 0 4v4H5z")],
@@ -105,6 +106,11 @@ ACTION_ICONS = {
     "atlauncher": [("p", "M12 3l8 17H4z"), ("l", "M8.5 14h7")],
     "curseforge": [("p", "M3 7h15l3 3h-6v3l3 5H6l3-5v-3H3z")],
     "technic": [("p", "M12 3l8 4.5v9L12 21l-8-4.5v-9z"), ("c", 12, 12, 3)],
+    # The Java downloader's vendor pages: the game's own runtimes, then the cup with a mark each.
+    "mojang": BLOCK,
+    "adoptium": JAVA_CUP + [("c", 19.5, 4.5, 2.5)],
+    "azul": JAVA_CUP + [("l", "M16 4.5c1-1 2-1 3 0s2 1 3 0")],
+    "openj9_hex_custom": JAVA_CUP + [("p", "M19.5 2l2.2 1.25v2.5L19.5 7l-2.2-1.25v-2.5z")],
 }
 
 COMMON = [
@@ -119,7 +125,8 @@ COMMON = [
 KV_LACKS = {"cat", "discord", "reddit-alien", "screenshot-placeholder", "status-running"}
 BREEZE_LACKS = {"cat", "screenshot-placeholder", "status-running"}
 LEGACY_LACKS = {"externaltools", "notes"}
-LEGACY_ADDS = ["noaccount", "unknown_server", "atlauncher", "curseforge", "technic"]
+LEGACY_ADDS = ["noaccount", "unknown_server", "atlauncher", "curseforge", "technic", "mojang", "adoptium", "azul",
+               "openj9_hex_custom"]
 
 
 def accent(name):
