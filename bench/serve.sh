@@ -81,7 +81,9 @@ for scheme in http https; do
         | sed '1i create-dirs' >"$dir/small-$scheme.curl"
     echo "$base/big.bin" >"$dir/big-$scheme.url"
     echo "$base/objects/" >"$dir/assets/$scheme-base"
-    sed "s#$http/objects/#$base/objects/#" "$dir/assets/curl.cfg" | sed '1i create-dirs' >"$dir/assets/$scheme.curl"
+    # curl.cfg keeps the base of the run that generated the objects, which may have used other ports.
+    sed -E "s#\"https?://[^/\"]+/objects/#\"$base/objects/#" "$dir/assets/curl.cfg" | sed '1i create-dirs' \
+        >"$dir/assets/$scheme.curl"
     # The same objects as a download list with their SHA-1 (the floor program reads the URLs).
     awk -v base="$base/objects/" '{ sub("^curl-store/", "", $2); print base $2 " " $1 }' "$dir/assets/sha1sums" \
         >"$dir/assets/$scheme.list"
