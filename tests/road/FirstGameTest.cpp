@@ -1,7 +1,7 @@
 #include "java/JavaCommon.h"
 #include "minecraft/auth/MinecraftAccount.h"
-#include "tests/java/download/RuntimeFixtures.h"
 #include "tests/common/TestFiles.h"
+#include "tests/java/download/RuntimeFixtures.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 
 #include <QDir>
@@ -262,8 +262,9 @@ private slots:
         LaunchFixture fixture;
         QVERIFY2(fixture.error().isEmpty(), qPrintable(fixture.error()));
         // The Java downloader the user may look into lists one runtime for this machine.
-        QJsonObject runtime = RuntimeFixtures::runtimeEntry("jre-road-17", JavaCommon::javaRuntimePlatformName(), "archive",
-                                                            fixture.serverUrl("/java/jre-road-17.zip"), "aa", 17);
+        QJsonObject runtime =
+            RuntimeFixtures::runtimeEntry("jre-road-17", JavaCommon::javaRuntimePlatformName(), "archive",
+                                          fixture.serverUrl("/java/jre-road-17.zip"), "aa", 17);
         runtime.insert("version", QJsonObject{{"major", 17}, {"minor", 0}, {"security", 9}});
         fixture.serveJavaRuntimes("java17", {runtime});
         QTemporaryDir dir;

@@ -36,7 +36,8 @@ QJsonObject download(LaunchFixture &env, const QString &path, const QByteArray &
 // The served game's package: the test game's one version.
 MetaDocuments::TreePackage gamePackage()
 {
-    return {QStringLiteral("net.minecraft"), QStringLiteral("Minecraft"), {{QStringLiteral("1.20.1"), 2000, {}}}};
+    return {
+        QStringLiteral("net.minecraft"), QStringLiteral("Minecraft"), {{QStringLiteral("1.20.1"), 2000, {}}}};
 }
 
 } // namespace
@@ -88,10 +89,9 @@ LaunchFixture::LaunchFixture()
         {"downloads", QJsonObject{{"classifiers", QJsonObject{{"natives-test", download(*this, nativesJarPath,
                                                                                          m_libraries.value(nativesJarPath))}}}}},
     };
-    QJsonObject game = QJsonDocument::fromJson(
-                           MetaDocuments::tree({gamePackage()})
-                               .value("net.minecraft/1.20.1.json"))
-                           .object();
+    QJsonObject game =
+        QJsonDocument::fromJson(MetaDocuments::tree({gamePackage()}).value("net.minecraft/1.20.1.json"))
+            .object();
     game.insert("mainClass", "TestGame");
     game.insert("minecraftArguments", "--username ${auth_player_name} --session ${auth_session} --uuid ${auth_uuid} "
                                       "--accessToken ${auth_access_token} --assetIndex ${assets_index_name}");
@@ -117,7 +117,8 @@ LaunchFixture::LaunchFixture()
 void LaunchFixture::serveJavaRuntimes(const QString &major, const QJsonArray &runtimes)
 {
     const QString uid = QStringLiteral("net.minecraft.java");
-    QMap<QString, QByteArray> tree = MetaDocuments::tree({gamePackage(), {uid, QStringLiteral("Java"), {{major, 1000, {}}}}});
+    QMap<QString, QByteArray> tree =
+        MetaDocuments::tree({gamePackage(), {uid, QStringLiteral("Java"), {{major, 1000, {}}}}});
     // The game's documents stay as the constructor made them; only the index gains the list.
     for (auto it = m_metadata.cbegin(); it != m_metadata.cend(); ++it) {
         if (it.key() != QLatin1String("index.json"))

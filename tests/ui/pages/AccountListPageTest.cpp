@@ -193,7 +193,8 @@ private slots:
         QCOMPARE(pageAction(page, "actionAddMicrosoft")->toolTip().contains("client ID"), !microsoft);
         // The welcome of an empty list names the button that is there.
         AccountListPage emptyPage(nullptr, capabilities);
-        const QString welcome = emptyPage.findChild<VersionListView *>(QStringLiteral("listView"))->currentEmptyText();
+        const QString welcome =
+            emptyPage.findChild<VersionListView *>(QStringLiteral("listView"))->currentEmptyText();
         QCOMPARE(welcome.contains("Add Microsoft Account"), microsoft);
         QCOMPARE(welcome.contains("Add Offline"), !microsoft);
 
