@@ -93,6 +93,31 @@ std::optional<QString> renameAndWriteHeader(archive_entry *entry, archive *write
     return std::nullopt;
 }
 
+// Writes the header of entry as targetPath, answering as renameAndWriteHeader. A renamed entry
+// is renamed in place and given its own names back right after its header: writers keep their
+// own copy of a header, and a clone would copy every attribute of every entry once more. Names
+// the locale scope cannot give as bytes are left to a clone.
+std::optional<QString> writeRenamedHeader(archive_entry *entry, archive *writer, const QString &targetPath,
+                                          const std::optional<QDir> &root)
+{
+    if (targetPath.isEmpty())
+        return renameAndWriteHeader(entry, writer, targetPath, root);
+    const char *pathname = archive_entry_pathname(entry);
+    const char *hardlink = archive_entry_hardlink(entry);
+    const bool linked = hardlink || archive_entry_hardlink_utf8(entry);
+    if (!pathname || (linked && !hardlink)) {
+        const EntryHandle clone(archive_entry_clone(entry));
+        return renameAndWriteHeader(clone.get(), writer, targetPath, root);
+    }
+    const QByteArray ownPathname(pathname);
+    const QByteArray ownHardlink(hardlink);
+    const auto refused = renameAndWriteHeader(entry, writer, targetPath, root);
+    archive_entry_copy_pathname(entry, ownPathname.constData());
+    if (linked)
+        archive_entry_copy_hardlink(entry, ownHardlink.constData());
+    return refused;
+}
+
 } // namespace
 
 ArchiveReader::File::File() = default;
@@ -144,8 +169,11 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
                                               qint64 *undeclaredRoom)
 {
     const Utf8LocaleScope utf8;
-    if (const auto header = writeHeader(writer, targetPath, root); !header)
-        return header;
+    if (const auto refused = writeRenamedHeader(m_entry, writer, targetPath, root)) {
+        if (refused->isEmpty())
+            return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
+        return Unexpected(outsideRoot(entryName(), *refused, *root));
+    }
 
     // Also an entry declared empty is read: data it still brings is refused, not dropped.
     const auto copied = copyData(writer, plainStream, undeclaredRoom);
@@ -159,41 +187,6 @@ Expected<void> ArchiveReader::File::extractTo(archive *writer, const QString &ta
             return Unexpected(tr("Failed to finish writing entry: %1").arg(errorText(writer)));
     }
     return {};
-}
-
-// A renamed entry is renamed in place and given its own names back right after its header:
-// writers keep their own copy of a header, and a clone would copy every attribute of every
-// entry once more. Names the locale scope cannot give as bytes are left to a clone.
-Expected<void> ArchiveReader::File::writeHeader(archive *writer, const QString &targetPath,
-                                                const std::optional<QDir> &root)
-{
-    const std::optional<QString> refused = renamedHeader(writer, targetPath, root);
-    if (!refused)
-        return {};
-    if (refused->isEmpty())
-        return Unexpected(tr("Failed to write header: %1").arg(errorText(writer)));
-    return Unexpected(outsideRoot(entryName(), *refused, *root));
-}
-
-std::optional<QString> ArchiveReader::File::renamedHeader(archive *writer, const QString &targetPath,
-                                                          const std::optional<QDir> &root)
-{
-    if (targetPath.isEmpty())
-        return renameAndWriteHeader(m_entry, writer, targetPath, root);
-    const char *pathname = archive_entry_pathname(m_entry);
-    const char *hardlink = archive_entry_hardlink(m_entry);
-    const bool linked = hardlink || archive_entry_hardlink_utf8(m_entry);
-    if (!pathname || (linked && !hardlink)) {
-        const EntryHandle clone(archive_entry_clone(m_entry));
-        return renameAndWriteHeader(clone.get(), writer, targetPath, root);
-    }
-    const QByteArray ownPathname(pathname);
-    const QByteArray ownHardlink(hardlink);
-    const auto refused = renameAndWriteHeader(m_entry, writer, targetPath, root);
-    archive_entry_copy_pathname(m_entry, ownPathname.constData());
-    if (linked)
-        archive_entry_copy_hardlink(m_entry, ownHardlink.constData());
-    return refused;
 }
 
 // Any code other than success fails, warnings included: a warning here means the entry's data

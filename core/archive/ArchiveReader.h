@@ -55,10 +55,6 @@ public:
     private:
         friend class ArchiveReader;
 
-        Expected<void> writeHeader(archive *writer, const QString &targetPath,
-                                   const std::optional<QDir> &root);
-        std::optional<QString> renamedHeader(archive *writer, const QString &targetPath,
-                                             const std::optional<QDir> &root);
         Expected<void> copyData(archive *writer, bool plainStream, qint64 *undeclaredRoom);
 
         QString m_archivePath;

@@ -48,8 +48,8 @@ Expected<void> LinkFreePaths::check(const QString &path)
 
 void LinkFreePaths::written(const QString &path, bool folderEntry)
 {
-    m_written.insert(placeOf(partsBelow(m_root, path)));
-    const QString place = QDir::cleanPath(path);
+    const QString place = placeOf(partsBelow(m_root, path));
+    m_written.insert(place);
     if (folderEntry) {
         m_folders.insert(place);
         return;

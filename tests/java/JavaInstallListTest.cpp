@@ -1,14 +1,12 @@
-#include "core/settings/INISettingsObject.h"
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
-#include "tests/common/TestServices.h"
 #include "tests/java/FakeJava.h"
+#include "tests/java/JavaFolderFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -17,11 +15,9 @@ class JavaInstallListTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<INISettingsObject> m_settings;
+    std::unique_ptr<JavaFolderFixture> m_env;
 
-    QString javaFolder() const { return QFileInfo(m_dir->path()).canonicalFilePath() + "/java"; }
+    QString javaFolder() const { return m_env->javaFolder(); }
 
     // Waits for the detection to end; false when it did not end in time.
     static bool waitForLoad(JavaInstallList &list, const Task::Ptr &task)
@@ -35,24 +31,12 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
-        m_services = std::make_unique<TestServices>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("settings.cfg"));
-        m_settings->registerSettingKey("NumberOfConcurrentTasks", 2);
-        m_services->settings = m_settings.get();
-        m_services->javaDir = javaFolder();
-        const QString jar = m_dir->filePath("jars/JavaCheck.jar");
-        QVERIFY(TestFiles::write(jar, "stand-in"));
-        m_services->jarFiles.insert("JavaCheck.jar", jar);
+        m_env = std::make_unique<JavaFolderFixture>(
+            QList<QPair<const char *, QVariant>>{{"NumberOfConcurrentTasks", 2}});
+        QVERIFY2(m_env->error().isEmpty(), qPrintable(m_env->error()));
     }
 
-    void cleanup()
-    {
-        m_services.reset();
-        m_settings.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_env.reset(); }
 
     void keepsWorkingJavasSorted()
     {
@@ -125,7 +109,7 @@ private slots:
     void missingCheckerProgramStillEnds()
     {
         QVERIFY(FakeJava::write(javaFolder() + "/a/bin/java", FakeJava::printing("amd64", "17", "X")));
-        m_services->jarFiles.clear();
+        m_env->services().jarFiles.clear();
         JavaInstallList list(nullptr, true);
         const Task::Ptr task = list.createLoadTask(false);
         QVERIFY(waitForLoad(list, task));
@@ -135,7 +119,7 @@ private slots:
     void unsetConcurrencyStillRuns()
     {
         QVERIFY(FakeJava::write(javaFolder() + "/a/bin/java", FakeJava::printing("amd64", "17", "X")));
-        m_services->settings = nullptr;
+        m_env->services().settings = nullptr;
         JavaInstallList list(nullptr, true);
         const Task::Ptr task = list.createLoadTask(false);
         QVERIFY(waitForLoad(list, task));

@@ -418,13 +418,19 @@ bool RoadDriver::choose(const QString &name, const QString &entry)
 
 bool RoadDriver::pick(const QString &name, const QString &text, bool twice)
 {
+    return pickIn([&name](const QAbstractItemView *view) { return view->objectName() == name; }, text, twice);
+}
+
+bool RoadDriver::pickIn(const std::function<bool(const QAbstractItemView *)> &accepts, const QString &text,
+                        bool twice)
+{
     // Pages may hold several lists of one name (a dialog's version lists, say): the one showing
     // the row is meant.
     QAbstractItemView *view = nullptr;
     QModelIndexList found;
     for (QWidget *widget : visibleWidgets()) {
         auto *candidate = qobject_cast<QAbstractItemView *>(widget);
-        if (!candidate || !candidate->model() || candidate->objectName() != name)
+        if (!candidate || !candidate->model() || !accepts(candidate))
             continue;
         found = candidate->model()->match(candidate->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                           Qt::MatchExactly | Qt::MatchRecursive);
@@ -561,23 +567,7 @@ bool RoadDriver::runSettingsStep(const QString &command, const QString &name, co
 
 bool RoadDriver::choosePage(const QString &text)
 {
-    for (QWidget *widget : visibleWidgets()) {
-        auto *view = qobject_cast<QAbstractItemView *>(widget);
-        if (!view || !view->inherits("PageView") || !view->model())
-            continue;
-        const QModelIndexList found =
-            view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-        if (found.isEmpty())
-            continue;
-        const QRect rect = view->visualRect(found.first());
-        if (!rect.isValid())
-            return false;
-        later(view->viewport(), [point = rect.center()](QWidget *viewport) {
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
-        });
-        return true;
-    }
-    return false;
+    return pickIn([](const QAbstractItemView *view) { return view->inherits("PageView"); }, text);
 }
 
 bool RoadDriver::chooseTab(const QString &name, const QString &text)

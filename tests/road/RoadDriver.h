@@ -71,6 +71,9 @@ private:
     bool click(const QString &name);
     bool choose(const QString &name, const QString &entry);
     bool pick(const QString &name, const QString &text, bool twice = false);
+    // The same in the first visible view accepts takes that shows the row.
+    bool pickIn(const std::function<bool(const QAbstractItemView *)> &accepts, const QString &text,
+                bool twice = false);
     bool coloured(const QString &name, const QString &argument);
     bool fits(const QString &name);
     bool shoot(const QString &name, const QString &file);

@@ -200,10 +200,7 @@ InstallDialog::InstallDialog(const QString &uid, BaseInstance *instance, QWidget
     setupUi();
     collectRecommendedMajors(instance);
 
-    for (const InstallJavaVendor &vendor : installJavaVendors) {
-        auto *page = dynamic_cast<InstallJavaPage *>(m_container->getPage(QLatin1String(vendor.uid)));
-        if (!page)
-            continue;
+    for (InstallJavaPage *page : javaPages()) {
         page->setRecommend(true);
         connect(page, &InstallJavaPage::selectionChanged, this, [this, page] { updateDownloadButton(page); });
         if (!m_recommendedMajors.isEmpty())
@@ -250,10 +247,8 @@ void InstallDialog::setupUi()
     connect(m_refreshButton, &QPushButton::clicked, this, &InstallDialog::refreshSelectedPage);
     // Qt 6.4 has no checkStateChanged.
     connect(m_recommendedCheck, &QCheckBox::stateChanged, this, [this](int state) {
-        for (const InstallJavaVendor &vendor : installJavaVendors) {
-            if (auto *page = dynamic_cast<InstallJavaPage *>(m_container->getPage(QLatin1String(vendor.uid))))
-                page->setRecommend(state == Qt::Checked);
-        }
+        for (InstallJavaPage *page : javaPages())
+            page->setRecommend(state == Qt::Checked);
     });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -308,10 +303,18 @@ void InstallDialog::collectRecommendedMajors(BaseInstance *instance)
 
 void InstallDialog::spreadRecommendedMajors()
 {
+    for (InstallJavaPage *page : javaPages())
+        page->setRecommendedMajors(m_recommendedMajors);
+}
+
+QList<InstallJavaPage *> InstallDialog::javaPages() const
+{
+    QList<InstallJavaPage *> pages;
     for (const InstallJavaVendor &vendor : installJavaVendors) {
         if (auto *page = dynamic_cast<InstallJavaPage *>(m_container->getPage(QLatin1String(vendor.uid))))
-            page->setRecommendedMajors(m_recommendedMajors);
+            pages.append(page);
     }
+    return pages;
 }
 
 void InstallDialog::updateDownloadButton(BasePage *page)

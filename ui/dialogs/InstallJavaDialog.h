@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace Java {
 
+class InstallJavaPage;
+
 // Downloads a Java runtime from the metadata service into the launcher's Java folder. One page
 // per vendor lists the vendor's major versions and, for the chosen major, the runtimes built for
 // this machine; "Recommended" narrows the majors to those the game needs: the instance's game
@@ -46,6 +48,8 @@ private:
     void collectRecommendedMajors(BaseInstance *instance);
     // Hands the majors to every page and filters again.
     void spreadRecommendedMajors();
+    // The vendors' pages, in page order.
+    QList<InstallJavaPage *> javaPages() const;
     void updateDownloadButton(BasePage *page);
     void refreshSelectedPage();
     // A box the user closes when done reading; parent null makes it a window of its own.

@@ -1,18 +1,16 @@
 #include "ui/pages/global/JavaPage.h"
 
-#include "core/settings/INISettingsObject.h"
 #include "java/JavaInstall.h"
 #include "java/JavaPrompts.h"
 #include "meta/BaseVersionList.h"
 #include "tests/common/TestFiles.h"
-#include "tests/common/TestServices.h"
 #include "tests/java/FakeJava.h"
+#include "tests/java/JavaFolderFixture.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/VersionProxyModel.h"
 #include "ui/widgets/VersionSelectWidget.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProgressBar>
@@ -56,16 +54,14 @@ class JavaPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<INISettingsObject> m_settings;
+    std::unique_ptr<JavaFolderFixture> m_env;
     QStringList m_asked;         // folder names the removal asked about
     bool m_confirm = true;       // the answer to the question
     int m_installRuns = 0;
     std::function<void()> m_install; // what the install dialog does
     std::shared_ptr<RecordingJavaPrompts> m_javaPrompts;
 
-    QString javaFolder() const { return QFileInfo(m_dir->path()).canonicalFilePath() + "/java"; }
+    QString javaFolder() const { return m_env->javaFolder(); }
 
     static bool addJava(const QString &path)
     {
@@ -93,22 +89,13 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
-        m_services = std::make_unique<TestServices>();
-        m_settings = std::make_unique<INISettingsObject>(m_dir->filePath("settings.cfg"));
         const QList<QPair<const char *, QVariant>> rows{
             {"JavaPath", QString()},          {"IgnoreJavaCompatibility", false}, {"IgnoreJavaWizard", false},
             {"AutomaticJavaSwitch", true},    {"AutomaticJavaDownload", true},    {"MinMemAlloc", 512},
             {"MaxMemAlloc", 4096},            {"PermGen", 128},                   {"LowMemWarning", true},
             {"JvmArgs", QString()},           {"NumberOfConcurrentTasks", 2}};
-        for (const auto &[id, value] : rows)
-            m_settings->registerSettingKey(QLatin1String(id), value);
-        m_services->settings = m_settings.get();
-        m_services->javaDir = javaFolder();
-        const QString jar = m_dir->filePath("jars/JavaCheck.jar");
-        QVERIFY(TestFiles::write(jar, "stand-in"));
-        m_services->jarFiles.insert("JavaCheck.jar", jar);
+        m_env = std::make_unique<JavaFolderFixture>(rows);
+        QVERIFY2(m_env->error().isEmpty(), qPrintable(m_env->error()));
         m_asked.clear();
         m_confirm = true;
         m_installRuns = 0;
@@ -116,12 +103,7 @@ private slots:
         m_javaPrompts = std::make_shared<RecordingJavaPrompts>();
     }
 
-    void cleanup()
-    {
-        m_services.reset();
-        m_settings.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_env.reset(); }
 
     void showsNoInstallationText_data()
     {
@@ -233,7 +215,7 @@ private slots:
         const auto page = makePage();
         page->findChild<QPlainTextEdit *>("jvmArgsTextBox")->setPlainText(arguments);
         QVERIFY(page->apply());
-        QCOMPARE(m_settings->value("JvmArgs").toString(), arguments);
+        QCOMPARE(m_env->settings().value("JvmArgs").toString(), arguments);
         QCOMPARE(m_javaPrompts->titles, warnings);
     }
 };

@@ -6,7 +6,6 @@
 #include "java/JavaInstall.h"
 #include "java/JavaInstallList.h"
 #include "java/JavaPrompts.h"
-#include "ui/dialogs/InstallJavaDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/widgets/JavaSettingsWidget.h"
 #include "ui/widgets/VersionSelectWidget.h"
@@ -27,8 +26,7 @@ JavaPage::JavaPage() : m_prompts(dialogPrompts())
     QMetaObject::connectSlotsByName(this);
 
     // A list of its own: only the runtimes the launcher installed, probed anew for every page.
-    m_installations = new JavaInstallList(this, true);
-    m_managedJavaList->attachVersionList(m_installations);
+    m_managedJavaList->attachVersionList(new JavaInstallList(this, true));
     m_managedJavaList->setResizeColumn(2);
     m_managedJavaList->selectPreferredVersion();
     m_managedJavaList->setEmptyText(tr("No managed Java versions are installed"));
@@ -48,8 +46,7 @@ JavaPage::Prompts JavaPage::dialogPrompts()
         return box->exec() == QMessageBox::Yes;
     };
     prompts.installJava = [](QWidget *parent) {
-        Java::InstallDialog dialog(QString(), nullptr, parent);
-        dialog.exec();
+        JavaSettingsWidget::Environment().openJavaDownloader(parent, nullptr);
     };
     prompts.javaPrompts = [](QWidget *parent) { return JavaSettingsWidget::Environment().javaPrompts(parent); };
     return prompts;
@@ -64,12 +61,12 @@ void JavaPage::buildForm()
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     layout->addWidget(m_tabWidget);
 
-    m_generalTab = new QWidget;
-    m_generalTab->setObjectName(QStringLiteral("general"));
-    auto *generalLayout = new QVBoxLayout(m_generalTab);
-    m_generalScrollArea = new QScrollArea(m_generalTab);
-    m_generalScrollArea->setObjectName(QStringLiteral("generalScrollArea"));
-    m_generalScrollArea->setWidgetResizable(true);
+    auto *generalTab = new QWidget;
+    generalTab->setObjectName(QStringLiteral("general"));
+    auto *generalLayout = new QVBoxLayout(generalTab);
+    auto *generalScrollArea = new QScrollArea(generalTab);
+    generalScrollArea->setObjectName(QStringLiteral("generalScrollArea"));
+    generalScrollArea->setWidgetResizable(true);
     auto *contents = new QWidget;
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
     auto *contentsLayout = new QVBoxLayout(contents);
@@ -77,10 +74,10 @@ void JavaPage::buildForm()
     m_javaSettings = new JavaSettingsWidget(nullptr, contents);
     m_javaSettings->setObjectName(QStringLiteral("javaSettings"));
     contentsLayout->addWidget(m_javaSettings);
-    m_generalScrollArea->setWidget(contents);
-    generalLayout->addWidget(m_generalScrollArea);
+    generalScrollArea->setWidget(contents);
+    generalLayout->addWidget(generalScrollArea);
     // Named once: the tab's title is not among the texts a language change sets again.
-    m_tabWidget->addTab(m_generalTab, tr("General"));
+    m_tabWidget->addTab(generalTab, tr("General"));
 
     m_managementTab = new QWidget;
     m_managementTab->setObjectName(QStringLiteral("management"));

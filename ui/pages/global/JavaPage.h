@@ -9,11 +9,9 @@
 #include <functional>
 #include <memory>
 
-class JavaInstallList;
 class JavaPrompts;
 class JavaSettingsWidget;
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
 class VersionSelectWidget;
 
@@ -62,13 +60,10 @@ private:
 
     Prompts m_prompts;
     QTabWidget *m_tabWidget = nullptr;
-    QWidget *m_generalTab = nullptr;
     QWidget *m_managementTab = nullptr;
-    QScrollArea *m_generalScrollArea = nullptr;
     JavaSettingsWidget *m_javaSettings = nullptr;
     QPushButton *m_downloadJavaButton = nullptr;
     QPushButton *m_removeJavaButton = nullptr;
     QPushButton *m_refreshJavaButton = nullptr;
     VersionSelectWidget *m_managedJavaList = nullptr;
-    JavaInstallList *m_installations = nullptr; // our child
 };
