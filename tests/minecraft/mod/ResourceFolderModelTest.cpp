@@ -253,8 +253,9 @@ private slots:
         auto model = std::make_unique<ParsingModel>(dir.path(), nullptr, true, true);
         QSignalSpy parsed(model.get(), &ResourceFolderModel::parseFinished);
         QVERIFY(loaded(*model));
-        QVERIFY(parsed.wait());
-        // Parse results are still queued for the model now.
+        // The first results may already have come in while the folder was read.
+        QTRY_VERIFY(!parsed.isEmpty());
+        // Other parse results may still be queued for the model now.
         model.reset();
         QCoreApplication::processEvents();
     }

@@ -114,8 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form.loginButton->isEnabled(), 10000);
         QCOMPARE(form.loading->text(), QStringLiteral("Ready to sign in"));
         form.loginButton->click();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QCOMPARE(browser.opened, 1);
         QCOMPARE(m_flowOpened, QList<QUrl>());
@@ -141,7 +140,8 @@ private slots:
         dialog.open();
         QTRY_VERIFY_WITH_TIMEOUT(form.status->text().contains(FakeLoginServices::userCode), 10000);
         QVERIFY(form.loginButton->isEnabled());
-        QVERIFY(finished.wait(10000));
+        // The grant may come while the code is looked for.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
         QVERIFY(!form.shownText(dialog).contains(FakeLoginServices::deviceCode));
     }
