@@ -50,18 +50,6 @@ Expected<QString> optionalString(const QJsonObject &object, const QString &key)
     return Json::stringMemberOrError(object, key);
 }
 
-// Days from 1970-01-01 to that date of the proleptic Gregorian calendar (H. Hinnant's
-// days_from_civil).
-qint64 jsonFormatDaysFromCivil(int year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int era = year / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return qint64(era) * 146097 + dayOfEra - 719468;
-}
-
 // Reads count digits at from; false when one is no digit.
 bool jsonFormatDigits(QStringView text, qsizetype from, qsizetype count, int &value)
 {
@@ -90,8 +78,8 @@ std::optional<qint64> plainIsoSeconds(QStringView text)
         !jsonFormatDigits(text, 8, 2, day) || !jsonFormatDigits(text, 11, 2, hour) ||
         !jsonFormatDigits(text, 14, 2, minute) || !jsonFormatDigits(text, 17, 2, second))
         return std::nullopt;
-    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth() ||
-        hour > 23 || minute > 59 || second > 59)
+    const QDate date(year, month, day);
+    if (year < 1900 || !date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     int offset = 0;
     if (text.size() == 20) {
@@ -105,7 +93,7 @@ std::optional<qint64> plainIsoSeconds(QStringView text)
             return std::nullopt;
         offset = (offsetHours * 60 + offsetMinutes) * 60 * (sign == u'-' ? -1 : 1);
     }
-    return jsonFormatDaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
+    return QDate(1970, 1, 1).daysTo(date) * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 
 qint64 secondsSinceEpoch(const QString &isoText)
