@@ -17,7 +17,12 @@ ServerPingTask::ServerPingTask(const QString &domain, quint16 port, McResolver::
     });
 }
 
-ServerPingTask::~ServerPingTask() = default;
+ServerPingTask::~ServerPingTask()
+{
+    // Whoever waits for the count (the server list) must hear of its end.
+    if (isRunning())
+        emitAborted();
+}
 
 void ServerPingTask::executeTask()
 {

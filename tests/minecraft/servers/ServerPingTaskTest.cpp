@@ -267,6 +267,22 @@ private slots:
         QCOMPARE(ends.events.size(), 2);
     }
 
+    void destroyedWhileRunningEndsAborted()
+    {
+        StatusServer server; // silent
+        FakeLookups dns;
+        dns.hosts.insert(QStringLiteral("play.test"), {loopback});
+        auto task = std::make_unique<ServerPingTask>(QStringLiteral("play.test"), server.port(), dns.lookups());
+        QStringList ends;
+        connect(task.get(), &Task::aborted, this, [&ends] { ends.append(QStringLiteral("aborted")); });
+        connect(task.get(), &Task::finished, this, [&ends] { ends.append(QStringLiteral("finished")); });
+        task->start();
+        QTRY_COMPARE(server.received.size() > 0, true);
+        task.reset();
+        QCOMPARE(ends, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
+        QTRY_VERIFY(server.clientGone);
+    }
+
     void abortWhileResolvingStopsTheLookup()
     {
         FakeLookups dns;
