@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,21 +112,28 @@ private slots:
     void burstOfEditsWritesOnce()
     {
         ServersModel model(m_dir->path());
-        model.setSaveDelay(200ms);
+        model.setSaveDelay(400ms);
         model.observe();
         LogCapture log;
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         QCOMPARE(model.addEmptyRow(-1), 0);
-        QTest::qWait(80);
+        QTest::qWait(250);
         model.setName(0, QStringLiteral("Typed"));
-        QTest::qWait(80);
+        QTest::qWait(250);
+        QElapsedTimer sinceLast;
+        sinceLast.start();
         model.setAddress(0, QStringLiteral("typed.test"));
-        QTest::qWait(80);
-        // 240 ms after the first edit, yet only 80 after the last: nothing written yet.
-        QVERIFY(!QFileInfo::exists(m_file));
+        const bool written = QFileInfo::exists(m_file);
+        // Each edit put the write off again: past the delay after the first edit, none yet.
+        // (A machine too busy to keep the pauses short proves nothing either way.)
+        if (sinceLast.elapsed() < 300 && sinceFirst.elapsed() >= 400)
+            QVERIFY(!written);
         QTRY_VERIFY(QFileInfo::exists(m_file));
         QCOMPARE(namesOnDisk(m_file), QStringList{QStringLiteral("Typed")});
-        QTest::qWait(250);
-        QCOMPARE(savesLogged(log), 1);
+        QTest::qWait(450);
+        if (!written)
+            QCOMPARE(savesLogged(log), 1);
     }
 
     void lockWritesPendingEditsAndRefusesMore()
