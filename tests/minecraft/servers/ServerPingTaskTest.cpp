@@ -140,7 +140,9 @@ private slots:
         dns.hosts.insert(QStringLiteral("play.test"), {loopback});
 
         ServerPingTask task(QStringLiteral("play.test"), server.port(), dns.lookups());
-        task.setTimeLimit(400ms);
+        // Only the rows about the time limit wait for it; the others must not meet it on a busy
+        // machine.
+        task.setTimeLimit(reason.contains(QStringLiteral("did not answer")) ? 300ms : 5000ms);
         TaskEndRecorder ends(&task);
         task.start();
         QTRY_VERIFY(ends.ended());
