@@ -48,6 +48,7 @@
 #include "ui/ViewLogWindow.h"
 #include "ui/pages/instance/LogFormatProxyModel.h"
 #include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/pages/instance/ServersPage.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/PageDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
@@ -204,6 +205,7 @@ Application::~Application()
     ResourceFolderModel::setToggleConfirmation({});
     ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
+    ServersPage::setJoinLauncher({});
     // The factory refers to this object.
     if (m_launchFactoryInstalled) {
         LaunchControllerInterface::setFactory({});
@@ -533,6 +535,9 @@ void Application::installLaunchController()
 {
     m_launchWindows = std::make_unique<DesktopLaunchWindows>([this] { openMainWindow(); });
     LaunchWindows::install(m_launchWindows.get());
+    ServersPage::setJoinLauncher([this](BaseInstance *instance, const MinecraftTarget::Ptr &target) {
+        launch(instance, LaunchMode::Normal, target, nullptr, QString());
+    });
     // A test harness may have put controllers of its own in place.
     if (LaunchControllerInterface::hasFactory())
         return;
