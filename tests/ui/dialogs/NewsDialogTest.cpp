@@ -5,6 +5,7 @@
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -116,6 +117,18 @@ private slots:
         }
         for (const QString &name : {"javascript", "passwd", "img"})
             QVERIFY2(!browser->toHtml().contains(name), qPrintable(browser->toHtml()));
+    }
+
+    // An article of tens of thousands of nested tags opens at once, with its words.
+    void deepContentShowsQuickly()
+    {
+        const int depth = 40000;
+        const QString content = QString("<b>").repeated(depth) + "deep" + QString("</b>").repeated(depth);
+        QElapsedTimer timer;
+        timer.start();
+        NewsDialog dialog(entriesOf({{"Deep", content, ""}}));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(dialog.findChild<QTextBrowser *>("currentArticleContentBrowser")->toPlainText(), QStringLiteral("deep"));
     }
 
     void toggleHidesAndRestoresTheList()
