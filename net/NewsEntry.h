@@ -5,8 +5,6 @@
 
 #include <memory>
 
-class QDomElement;
-
 // One article of the news feed.
 class NewsEntry : public QObject {
     Q_OBJECT
@@ -16,11 +14,7 @@ public:
 
     NewsEntry();
 
-    // Fills the entry from an Atom "entry" element. A missing title, content or id leaves
-    // its default; no element is refused, so the answer is always true.
-    static bool readAtomEntry(const QDomElement &element, NewsEntry *entry, QString *errorMsg);
-
     QString title;
-    QString content; // HTML
+    QString content; // HTML from outside: shown only through a safe view
     QString link;    // the address of the article: an http(s) address, or empty
 };

@@ -6,6 +6,7 @@
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/SettingsObject.h"
+#include "core/text/SafeHtml.h"
 #include "core/text/Time.h"
 #include "minecraft/auth/AccountList.h"
 #include "net/NewsChecker.h"
@@ -59,8 +60,9 @@ void MainWindow::updateNewsLabel()
     newsLabel->setText(MenuEntries::plainText(first->title));
     newsLabel->setEnabled(true);
     ui->actionMoreNews->setVisible(true);
-    // The feed's content is HTML from outside: the dashboard gets its text only.
-    const QString text = QTextDocumentFragment::fromHtml(first->content).toPlainText();
+    // The feed's content is HTML from outside: the dashboard gets its text only, converted from a
+    // bounded, shallow prefix so a hostile article cannot stall the window.
+    const QString text = QTextDocumentFragment::fromHtml(SafeHtml::fromHtml(first->content)).toPlainText();
     shell->setNews(first->title, text.left(mainWindowNewsCardLength));
 }
 

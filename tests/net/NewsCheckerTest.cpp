@@ -7,9 +7,11 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
-#include <QRegularExpression>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,6 +25,18 @@ QByteArray fixture(const QString &name)
 TestHttpReply feed(const QString &name)
 {
     return TestHttpReply::ok(fixture(name)).header("Cache-Control", "max-age=0");
+}
+
+QByteArray feedOf(const QByteArray &entries)
+{
+    return "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">" + entries + "</feed>";
+}
+
+QByteArray entryXml(int number)
+{
+    return QStringLiteral("<entry><title>Post %1</title><id>https://news.example/%1</id></entry>")
+        .arg(number)
+        .toUtf8();
 }
 
 QStringList titles(const QList<NewsEntry::Ptr> &entries)
@@ -48,6 +62,9 @@ private slots:
     void downloadFailureKeepsPreviousEntries();
     void freshCachedFeedNeedsNoTraffic();
     void refreshWhileLoadingIsIgnored();
+    void hostileFeedFailsQuickly_data();
+    void hostileFeedFailsQuickly();
+    void readsOnlyTheFirstEntries();
 
 private:
     // Refreshes once and waits for the one outcome; true when the news loaded.
@@ -96,7 +113,7 @@ bool NewsCheckerTest::refresh(NewsChecker &checker)
     QSignalSpy loaded(&checker, &NewsChecker::newsLoaded);
     QSignalSpy failed(&checker, &NewsChecker::newsLoadingFailed);
     checker.refreshFeed();
-    if (!QTest::qWaitFor([&] { return loaded.size() + failed.size() > 0; }, 5000))
+    if (!QTest::qWaitFor([&] { return loaded.size() + failed.size() > 0; }, 15000))
         return false;
     QCoreApplication::processEvents(); // a second outcome would show up now
     return loaded.size() == 1 && failed.isEmpty() && !checker.isLoading();
@@ -216,6 +233,55 @@ void NewsCheckerTest::refreshWhileLoadingIsIgnored()
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(m_server->hits(QStringLiteral("/feed.xml")), 1);
     QCOMPARE(checker->entries().size(), 3);
+}
+
+// A feed from a hostile server fails within moments and leaves nothing behind: no entries,
+// no cached copy.
+void NewsCheckerTest::hostileFeedFailsQuickly_data()
+{
+    QTest::addColumn<TestHttpReply>("reply");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray deep = QByteArray("<x>").repeated(200000) + QByteArray("</x>").repeated(200000);
+    QTest::newRow("endless body") << TestHttpReply::ok(QByteArray(64 * 1024, ' ')).endless()
+                                  << "Stopped the download";
+    QTest::newRow("deep nesting in an entry")
+        << TestHttpReply::ok(feedOf("<entry><content>" + deep + "</content></entry>")) << "nested deeper";
+    QTest::newRow("deep nesting outside entries") << TestHttpReply::ok(feedOf(deep)) << "nested deeper";
+}
+
+void NewsCheckerTest::hostileFeedFailsQuickly()
+{
+    QFETCH(TestHttpReply, reply);
+    QFETCH(QString, reason);
+    m_server->on(QStringLiteral("/feed.xml"), reply);
+    auto checker = makeChecker();
+    QElapsedTimer timer;
+    timer.start();
+
+    QVERIFY(!refresh(*checker));
+
+    // Without the bounds neither ends at all; with them each ends at the speed of a few MiB.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(checker->lastError().contains(reason), qPrintable(checker->lastError()));
+    QVERIFY(checker->entries().isEmpty());
+    if (reason.startsWith(QStringLiteral("Stopped")))
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("cache/feed"))).entryList(QDir::Files), QStringList());
+}
+
+// A long feed is read up to its first entries; the rest is never shown.
+void NewsCheckerTest::readsOnlyTheFirstEntries()
+{
+    QByteArray entries;
+    for (int i = 0; i < NewsChecker::maxFeedEntries + 5; ++i)
+        entries += entryXml(i);
+    m_server->on(QStringLiteral("/feed.xml"), TestHttpReply::ok(feedOf(entries + "<broken")));
+    auto checker = makeChecker();
+
+    QVERIFY2(refresh(*checker), qPrintable(checker->lastError()));
+
+    QCOMPARE(checker->entries().size(), NewsChecker::maxFeedEntries);
+    QCOMPARE(checker->entries().first()->title, QStringLiteral("Post 0"));
 }
 
 QTEST_GUILESS_MAIN(NewsCheckerTest)

@@ -333,7 +333,8 @@ void InstallDialog::refreshSelectedPage()
 void InstallDialog::showError(QWidget *parent, const QString &text)
 {
     QMessageBox *box = SelectableMessageBox::create(parent, tr("Error"), text, QMessageBox::Warning, QMessageBox::Ok);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    // The reason may quote the metadata or a server's reply: no markup, no live links.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
@@ -382,7 +383,8 @@ void InstallDialog::done(int result)
     ProgressDialog progress(this);
     progress.showSkipButton(tr("Abort"));
     progress.runTaskModal(task.get());
-    QDialog::done(Accepted);
+    // The caller learns whether a runtime was installed; it reads the Java folder again either way.
+    QDialog::done(task->wasSuccessful() ? Accepted : Rejected);
 }
 
 } // namespace Java

@@ -35,7 +35,8 @@ public:
     QString dialogTitle() override;
 
     // Accepted downloads the selected runtime first, and stays open when there is nothing it can
-    // download; any other result closes at once.
+    // download; the dialog then ends Accepted only when the runtime was installed, Rejected when
+    // the download failed or was aborted. Any other result closes at once.
     void done(int result) override;
 
     PageContainer *container() const { return m_container; }

@@ -1,10 +1,11 @@
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 
-#include "core/BuildInfo.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
+#include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/dialogs/MSALoginDialog.h"
+#include "ui/dialogs/NewsDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 
 #include <QInputDialog>
@@ -63,11 +64,8 @@ void WidgetMainWindowDialogs::showMessage(QWidget *parent, QMessageBox::Icon ico
 
 void WidgetMainWindowDialogs::showAbout(QWidget *parent)
 {
-    const BuildInfo &build = BuildInfo::current();
-    mainWindowPlainBox(parent, tr("About %1").arg(build.displayName),
-                       QStringLiteral("%1 %2\n%3").arg(build.displayName, build.printableVersion(), build.copyrightLine),
-                       QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)
-        ->exec();
+    AboutDialog dialog(parent);
+    dialog.exec();
 }
 
 void WidgetMainWindowDialogs::showSkinManager(QWidget *parent, const MinecraftAccount::Ptr &account)
@@ -134,7 +132,7 @@ QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QStri
 
 namespace {
 
-// Dialogs that come with the instance and news windows; until they are built the user learns
+// Dialogs that come with the instance windows; until they are built the user learns
 // what is missing.
 void mainWindowDialogMissing(QWidget *parent, const QString &title, const QString &text)
 {
@@ -183,9 +181,12 @@ void WidgetMainWindowDialogs::exportInstance(QWidget *parent, BaseInstance *, Ex
     mainWindowDialogMissing(parent, tr("Export"), tr("Exporting an instance is not available in this build."));
 }
 
-void WidgetMainWindowDialogs::showNews(QWidget *parent, const QList<NewsEntry::Ptr> &, bool)
+void WidgetMainWindowDialogs::showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList)
 {
-    mainWindowDialogMissing(parent, tr("News"), tr("The news window is not available in this build."));
+    NewsDialog dialog(entries, parent);
+    if (toggleArticleList)
+        dialog.toggleArticleList();
+    dialog.exec();
 }
 
 MinecraftAccount::Ptr WidgetMainWindowDialogs::signInMicrosoft(QWidget *parent)

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using RuntimeFixtures::runtimeEntry;
 
@@ -142,6 +143,20 @@ private:
         return instance;
     }
 
+    // Offers one runtime for this machine, its archive at "/runtimes/gamma.zip" (not yet served);
+    // returns the archive, empty when it could not be made.
+    QByteArray serveRuntime(const QString &name, const QString &type)
+    {
+        QTemporaryDir dir;
+        if (!RuntimeFixtures::makeRuntimeArchive(dir.filePath("runtime.zip"), "jdk"))
+            return {};
+        const QByteArray archive = TestFiles::read(dir.filePath("runtime.zip"));
+        const QString url = m_env->meta().server().url("/runtimes/gamma.zip").toString();
+        m_env->meta().serve(javaTree(
+            {{"net.minecraft.java", "java17", {runtimeEntry(name, platform, type, url, RuntimeFixtures::sha256(archive), 17)}}}));
+        return archive;
+    }
+
 private slots:
     void init()
     {
@@ -245,25 +260,29 @@ private slots:
         QTest::addColumn<bool>("installedBefore");
         QTest::addColumn<bool>("byDoubleClick");
         QTest::addColumn<QStringList>("javaFolderAfter"); // below the Java folder
-        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("result"); // -1: the dialog stays open
         QTest::addColumn<QString>("box"); // the start of the text of the box shown; empty: none
 
+        const int accepted = QDialog::Accepted;
+        const int rejected = QDialog::Rejected;
         const QStringList installed{"gamma", "gamma/bin", "gamma/bin/java", "gamma/lib", "gamma/lib/release"};
-        QTest::newRow("archive") << "gamma" << "archive" << true << false << false << installed << true << "";
+        const QStringList before{"gamma", "gamma/bin", "gamma/bin/java"};
+        QTest::newRow("archive") << "gamma" << "archive" << true << false << false << installed << accepted << "";
+        QTest::newRow("archive over an installed runtime")
+            << "gamma" << "archive" << true << true << false << installed << accepted << "";
         QTest::newRow("archive by double click")
-            << "gamma" << "archive" << true << false << true << installed << true << "";
-        QTest::newRow("failed download") << "gamma" << "archive" << false << false << false << QStringList() << true
-                                         << "Java download failed: ";
+            << "gamma" << "archive" << true << false << true << installed << accepted << "";
+        QTest::newRow("failed download") << "gamma" << "archive" << false << false << false << QStringList()
+                                         << rejected << "Java download failed: ";
         // The download builds beside the runtime: a failure leaves the one there as it was.
         QTest::newRow("failed download over an installed runtime")
-            << "gamma" << "archive" << false << true << false << QStringList{"gamma", "gamma/bin", "gamma/bin/java"}
-            << true << "Java download failed: ";
-        QTest::newRow("unknown download type") << "gamma" << "torrent" << true << true << false
-                                               << QStringList{"gamma", "gamma/bin", "gamma/bin/java"} << false
-                                               << "Could not determine Java download type!";
+            << "gamma" << "archive" << false << true << false << before << rejected << "Java download failed: ";
+        QTest::newRow("unknown download type")
+            << "gamma" << "torrent" << true << true << false << before << -1 << "Could not determine Java download type!";
         QTest::newRow("name leading out of the Java folder")
-            << "../outside" << "archive" << true << false << false << QStringList() << false
-            << "Java download failed: ";
+            << "../outside" << "archive" << true << false << false << QStringList() << -1 << "Java download failed: ";
+        QTest::newRow("name of the Java folder's parent")
+            << ".." << "archive" << true << false << false << QStringList() << -1 << "Java download failed: ";
     }
 
     void download()
@@ -274,17 +293,13 @@ private slots:
         QFETCH(bool, installedBefore);
         QFETCH(bool, byDoubleClick);
         QFETCH(QStringList, javaFolderAfter);
-        QFETCH(bool, closes);
+        QFETCH(int, result);
         QFETCH(QString, box);
 
-        QTemporaryDir dir;
-        QVERIFY(RuntimeFixtures::makeRuntimeArchive(dir.filePath("runtime.zip"), "jdk"));
-        const QByteArray archive = TestFiles::read(dir.filePath("runtime.zip"));
+        const QByteArray archive = serveRuntime(name, type);
+        QVERIFY(!archive.isEmpty());
         if (served)
             m_env->meta().server().on("/runtimes/gamma.zip", TestHttpReply::ok(archive));
-        const QString url = m_env->meta().server().url("/runtimes/gamma.zip").toString();
-        m_env->meta().serve(javaTree(
-            {{"net.minecraft.java", "java17", {runtimeEntry(name, platform, type, url, RuntimeFixtures::sha256(archive), 17)}}}));
         QVERIFY(FS::makeFolder(javaFolder()));
         if (installedBefore)
             QVERIFY(TestFiles::write(javaFolder() + "/gamma/bin/java", "installed"));
@@ -303,9 +318,9 @@ private slots:
             dialog.downloadButton()->click();
         }
 
-        QCOMPARE(dialog.isVisible(), !closes);
-        if (closes)
-            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.isVisible(), result == -1);
+        if (result != -1)
+            QCOMPARE(dialog.result(), result);
         QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed), javaFolderAfter);
         QVERIFY(!QFileInfo::exists(m_env->meta().dataFolder() + "/outside"));
         const QStringList boxes = takeBoxTexts();
@@ -315,6 +330,68 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QVERIFY2(boxes.first().startsWith(box), qPrintable(boxes.first()));
         }
+    }
+
+    // Abort while the archive downloads: the runtime that was there stays, nothing of the
+    // download is left, and the dialog says nothing was installed.
+    void abortKeepsInstalledRuntime()
+    {
+        const QByteArray archive = serveRuntime("gamma", "archive");
+        QVERIFY(!archive.isEmpty());
+        m_env->meta().server().on("/runtimes/gamma.zip", TestHttpReply::ok(archive).stalled());
+        QVERIFY(TestFiles::write(javaFolder() + "/gamma/bin/java", "installed"));
+        Java::InstallDialog dialog(QString(), nullptr);
+        dialog.show();
+        QTRY_COMPARE(selectedRuntimeName(dialog), QStringLiteral("gamma"));
+
+        // Pressed once the archive is asked for, inside the download's progress window.
+        QTimer abortWhenAsked;
+        connect(&abortWhenAsked, &QTimer::timeout, &dialog, [this] {
+            if (m_env->meta().server().hits("/runtimes/gamma.zip") == 0)
+                return;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                for (QPushButton *button : widget->findChildren<QPushButton *>()) {
+                    if (button->isVisible() && button->text() == QLatin1String("Abort"))
+                        button->click();
+                }
+            }
+        });
+        abortWhenAsked.start(20);
+        dialog.downloadButton()->click();
+        abortWhenAsked.stop();
+
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(TestFiles::filesBelow(javaFolder(), TestFiles::Folders::Listed),
+                 (QStringList{"gamma", "gamma/bin", "gamma/bin/java"}));
+        QCOMPARE(TestFiles::read(javaFolder() + "/gamma/bin/java"), QByteArray("installed"));
+        QCOMPARE(takeBoxTexts(), QStringList());
+    }
+
+    // The failure box stays with the window that opened the dialog after the dialog is gone, and
+    // shows the server's words as they are, no link in them.
+    void failureBoxOutlivesDialog()
+    {
+        QVERIFY(!serveRuntime("gamma", "archive").isEmpty());
+        m_env->meta().server().on("/runtimes/gamma.zip",
+                                  TestHttpReply::withStatus(500, "<a href='file:///etc/passwd'>click</a>"));
+        QWidget owner;
+        owner.show();
+        auto dialog = std::make_unique<Java::InstallDialog>(QString(), nullptr, &owner);
+        dialog->show();
+        QTRY_COMPARE(selectedRuntimeName(*dialog), QStringLiteral("gamma"));
+        dialog->downloadButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        dialog.reset();
+
+        QList<QMessageBox *> boxes;
+        for (QMessageBox *box : owner.findChildren<QMessageBox *>()) {
+            if (box->isVisible())
+                boxes.append(box);
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first()->text().startsWith("Java download failed: "), qPrintable(boxes.first()->text()));
+        QCOMPARE(boxes.first()->textFormat(), Qt::PlainText);
     }
 };
 

@@ -1,0 +1,267 @@
+#include "core/text/SafeHtml.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringView>
+#include <QUrl>
+
+namespace {
+
+// Formatting that cannot reach outside the view. Everything else loses its tag, keeps its text.
+bool isKeptTag(const QString &name)
+{
+    static const QSet<QString> kept{
+        QStringLiteral("p"),      QStringLiteral("br"),   QStringLiteral("hr"),  QStringLiteral("b"),
+        QStringLiteral("strong"), QStringLiteral("i"),    QStringLiteral("em"),  QStringLiteral("u"),
+        QStringLiteral("s"),      QStringLiteral("del"),  QStringLiteral("code"), QStringLiteral("pre"),
+        QStringLiteral("tt"),     QStringLiteral("blockquote"), QStringLiteral("ul"), QStringLiteral("ol"),
+        QStringLiteral("li"),     QStringLiteral("dl"),   QStringLiteral("dt"),  QStringLiteral("dd"),
+        QStringLiteral("h1"),     QStringLiteral("h2"),   QStringLiteral("h3"),  QStringLiteral("h4"),
+        QStringLiteral("h5"),     QStringLiteral("h6"),   QStringLiteral("a"),   QStringLiteral("div"),
+        QStringLiteral("span"),   QStringLiteral("sub"),  QStringLiteral("sup"), QStringLiteral("small"),
+        QStringLiteral("center")};
+    return kept.contains(name);
+}
+
+bool isVoidTag(const QString &name)
+{
+    return name == QLatin1String("br") || name == QLatin1String("hr");
+}
+
+// Elements whose content is no text for the reader: it goes with the tag.
+bool dropsContent(const QString &name)
+{
+    return name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("head") ||
+           name == QLatin1String("title") || name == QLatin1String("template") || name == QLatin1String("textarea") ||
+           name == QLatin1String("iframe") || name == QLatin1String("object") || name == QLatin1String("noscript");
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
+}
+
+struct Tag {
+    QString name; // lower case
+    bool closing = false;
+    bool selfClosing = false;
+    QString href; // of an opening "a"
+};
+
+class Sanitizer {
+public:
+    explicit Sanitizer(QStringView input) : m_in(input) {}
+
+    QString run()
+    {
+        while (m_pos < m_in.size()) {
+            const QChar c = m_in[m_pos];
+            if (c == u'<')
+                markup();
+            else if (c == u'&')
+                entity();
+            else
+                text(c);
+        }
+        while (!m_open.isEmpty())
+            closeTop();
+        return m_out;
+    }
+
+private:
+    void text(QChar c)
+    {
+        ++m_pos;
+        if (c == u'>')
+            m_out += QLatin1String("&gt;");
+        else if (c == u'"')
+            m_out += QLatin1String("&quot;");
+        else
+            m_out += c;
+    }
+
+    // A well-formed reference stays as written; any other "&" is a character of the text.
+    void entity()
+    {
+        qsizetype end = m_pos + 1;
+        if (end < m_in.size() && m_in[end] == u'#')
+            ++end;
+        const qsizetype nameStart = end;
+        while (end < m_in.size() && end - nameStart < 32 && m_in[end].isLetterOrNumber())
+            ++end;
+        if (end > nameStart && end < m_in.size() && m_in[end] == u';') {
+            m_out += m_in.mid(m_pos, end + 1 - m_pos);
+            m_pos = end + 1;
+            return;
+        }
+        m_out += QLatin1String("&amp;");
+        ++m_pos;
+    }
+
+    void markup()
+    {
+        const QStringView rest = m_in.mid(m_pos);
+        if (rest.startsWith(u"<!--")) {
+            skipPast(u"-->");
+            return;
+        }
+        if (rest.size() > 1 && (rest[1] == u'!' || rest[1] == u'?')) {
+            skipPast(u">");
+            return;
+        }
+        const bool closing = rest.size() > 1 && rest[1] == u'/';
+        const qsizetype nameAt = closing ? 2 : 1;
+        if (rest.size() <= nameAt || !rest[nameAt].isLetter()) {
+            m_out += QLatin1String("&lt;");
+            ++m_pos;
+            return;
+        }
+        m_pos += nameAt;
+        Tag tag = readTag();
+        tag.closing = closing;
+        apply(tag);
+    }
+
+    // From the tag's name to past its ">", reading only what a kept tag may carry.
+    Tag readTag()
+    {
+        Tag tag;
+        const qsizetype start = m_pos;
+        while (m_pos < m_in.size() && isNameChar(m_in[m_pos]))
+            ++m_pos;
+        tag.name = m_in.mid(start, m_pos - start).toString().toLower();
+        while (m_pos < m_in.size() && m_in[m_pos] != u'>') {
+            const QChar c = m_in[m_pos];
+            if (c == u'/') {
+                tag.selfClosing = true;
+                ++m_pos;
+            } else if (isNameChar(c)) {
+                readAttribute(tag);
+            } else {
+                ++m_pos;
+            }
+        }
+        if (m_pos < m_in.size())
+            ++m_pos; // the ">"
+        return tag;
+    }
+
+    void readAttribute(Tag &tag)
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_in.size() && isNameChar(m_in[m_pos]))
+            ++m_pos;
+        const QString name = m_in.mid(start, m_pos - start).toString().toLower();
+        tag.selfClosing = false;
+        skipSpace();
+        if (m_pos >= m_in.size() || m_in[m_pos] != u'=')
+            return;
+        ++m_pos;
+        skipSpace();
+        QString value;
+        if (m_pos < m_in.size() && (m_in[m_pos] == u'"' || m_in[m_pos] == u'\'')) {
+            const QChar quote = m_in[m_pos++];
+            const qsizetype end = m_in.indexOf(quote, m_pos);
+            const qsizetype stop = end < 0 ? m_in.size() : end;
+            value = m_in.mid(m_pos, stop - m_pos).toString();
+            m_pos = end < 0 ? stop : stop + 1;
+        } else {
+            const qsizetype valueStart = m_pos;
+            while (m_pos < m_in.size() && !m_in[m_pos].isSpace() && m_in[m_pos] != u'>')
+                ++m_pos;
+            value = m_in.mid(valueStart, m_pos - valueStart).toString();
+        }
+        if (name == QLatin1String("href"))
+            tag.href = value;
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_in.size() && m_in[m_pos].isSpace())
+            ++m_pos;
+    }
+
+    void skipPast(QStringView end)
+    {
+        const qsizetype at = m_in.indexOf(end, m_pos, Qt::CaseInsensitive);
+        m_pos = at < 0 ? m_in.size() : at + end.size();
+    }
+
+    void apply(const Tag &tag)
+    {
+        if (dropsContent(tag.name)) {
+            if (!tag.closing && !tag.selfClosing)
+                skipPast(QString(QLatin1String("</") + tag.name));
+            if (!tag.closing && !tag.selfClosing && m_pos < m_in.size())
+                skipPast(u">");
+            return;
+        }
+        if (!isKeptTag(tag.name))
+            return;
+        if (tag.closing) {
+            close(tag.name);
+            return;
+        }
+        if (isVoidTag(tag.name)) {
+            m_out += QLatin1Char('<') + tag.name + QLatin1Char('>');
+            return;
+        }
+        // Deeper tags lose their formatting; their text stays.
+        if (m_open.size() >= SafeHtml::maxDepth)
+            return;
+        m_out += QLatin1Char('<') + tag.name;
+        if (tag.name == QLatin1String("a")) {
+            const QUrl url(decodeReferences(tag.href).trimmed());
+            const QString scheme = url.scheme().toLower();
+            if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                !url.host().isEmpty())
+                m_out += QLatin1String(" href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() +
+                         QLatin1Char('"');
+        }
+        m_out += QLatin1Char('>');
+        m_open.append(tag.name);
+    }
+
+    // A closing tag closes what was opened after its element; one that closes nothing open is
+    // dropped.
+    void close(const QString &name)
+    {
+        const qsizetype at = m_open.lastIndexOf(name);
+        if (at < 0)
+            return;
+        while (m_open.size() > at)
+            closeTop();
+    }
+
+    void closeTop()
+    {
+        m_out += QLatin1String("</") + m_open.takeLast() + QLatin1Char('>');
+    }
+
+    // The few references an address needs to be read as written.
+    static QString decodeReferences(QString value)
+    {
+        value.replace(QLatin1String("&quot;"), QLatin1String("\""));
+        value.replace(QLatin1String("&#39;"), QLatin1String("'"));
+        value.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        value.replace(QLatin1String("&gt;"), QLatin1String(">"));
+        value.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return value;
+    }
+
+    QStringView m_in;
+    qsizetype m_pos = 0;
+    QString m_out;
+    QList<QString> m_open;
+};
+
+} // namespace
+
+namespace SafeHtml {
+
+QString fromHtml(const QString &html)
+{
+    return Sanitizer(QStringView(html).left(maxInputLength)).run();
+}
+
+} // namespace SafeHtml

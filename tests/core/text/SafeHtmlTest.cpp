@@ -1,0 +1,78 @@
+#include "core/text/SafeHtml.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+class SafeHtmlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fromHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
+
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("formatting kept") << "<p>Hello <b>bold</b> <em>world</em></p>"
+                                         << "<p>Hello <b>bold</b> <em>world</em></p>";
+        QTest::newRow("list kept") << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>" << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>";
+        QTest::newRow("tag names in any case") << "<P>x</P>" << "<p>x</p>";
+        QTest::newRow("line break written as xhtml") << "a<br />b" << "a<br>b";
+        QTest::newRow("attributes dropped") << "<p style=\"color:white\" onclick=\"x()\">t</p>" << "<p>t</p>";
+        QTest::newRow("web link kept") << "<a href=\"https://example.org/a?b=1&amp;c=2\" title=t>x</a>"
+                                       << "<a href=\"https://example.org/a?b=1&amp;c=2\">x</a>";
+        QTest::newRow("unquoted web link kept") << "<a href=http://example.org/>x</a>"
+                                                << "<a href=\"http://example.org/\">x</a>";
+        QTest::newRow("script link loses its address")
+            << "<a href=\"javascript:alert(1)\">x</a>" << "<a>x</a>";
+        QTest::newRow("file link loses its address") << "<a href='file:///etc/passwd'>x</a>" << "<a>x</a>";
+        QTest::newRow("quote in an address cannot add attributes")
+            << "<a href='https://e.org/\"onclick=\"x'>x</a>" << "<a href=\"https://e.org/%22onclick=%22x\">x</a>";
+        QTest::newRow("script dropped with its content") << "a<script>alert('<b>')</script>b" << "ab";
+        QTest::newRow("style dropped in any case") << "a<STYLE>p{}</style>b" << "ab";
+        QTest::newRow("unclosed script drops the rest") << "a<script>x" << "a";
+        QTest::newRow("image dropped") << "<img src=\"file:///home/u/secret.png\">x" << "x";
+        QTest::newRow("unknown tag loses its tag, keeps its text") << "<form><input>t</form>" << "t";
+        QTest::newRow("comment dropped") << "a<!-- <b> -->b" << "ab";
+        QTest::newRow("doctype dropped") << "<!DOCTYPE html>t" << "t";
+        QTest::newRow("stray angle brackets escaped") << "1 < 2 > 0" << "1 &lt; 2 &gt; 0";
+        QTest::newRow("references kept") << "&lt;b&gt; &amp; &#169;" << "&lt;b&gt; &amp; &#169;";
+        QTest::newRow("bare ampersand escaped") << "fish & chips" << "fish &amp; chips";
+        QTest::newRow("unclosed tags closed") << "<ul><li><b>x" << "<ul><li><b>x</b></li></ul>";
+        QTest::newRow("closing tag closes what it holds") << "<b><i>x</b>y</i>" << "<b><i>x</i></b>y";
+        QTest::newRow("closing what is not open dropped") << "x</p></div>" << "x";
+    }
+
+    void fromHtml()
+    {
+        QFETCH(QString, html);
+        QTEST(SafeHtml::fromHtml(html), "safe");
+    }
+
+    // Nesting past the bound keeps the text but no more tags, and ends quickly.
+    void deepNestingIsBounded()
+    {
+        const int depth = 20000;
+        const QString html = QString("<div>").repeated(depth) + "deep" + QString("</div>").repeated(depth);
+        QElapsedTimer timer;
+        timer.start();
+        const QString safe = SafeHtml::fromHtml(html);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(safe.count("<div>"), SafeHtml::maxDepth);
+        QCOMPARE(safe.count("</div>"), SafeHtml::maxDepth);
+        QVERIFY(safe.contains("deep"));
+    }
+
+    // Only a prefix of a long text is read; its open tags are still closed.
+    void longInputIsCut()
+    {
+        const QString html = "<p>" + QString(SafeHtml::maxInputLength * 4, 'x');
+        const QString safe = SafeHtml::fromHtml(html);
+        QVERIFY(safe.size() <= SafeHtml::maxInputLength + 8);
+        QVERIFY(safe.startsWith("<p>x"));
+        QVERIFY(safe.endsWith("x</p>"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SafeHtmlTest)
+#include "SafeHtmlTest.moc"
