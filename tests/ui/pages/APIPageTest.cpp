@@ -37,12 +37,7 @@ class APIPageTest : public QObject {
 private:
     std::unique_ptr<SettingsPageFixture> m_env;
 
-    std::unique_ptr<APIPage> makePage()
-    {
-        auto page = std::make_unique<APIPage>();
-        page->setPrompts(m_env->prompts());
-        return page;
-    }
+    std::unique_ptr<APIPage> makePage() { return m_env->makePage<APIPage>(); }
 
 private slots:
     void init() { m_env = std::make_unique<SettingsPageFixture>(serviceKeys); }

@@ -55,12 +55,7 @@ private:
     QPalette m_palette;
     QString m_styleSheet;
 
-    std::unique_ptr<AppearancePage> makePage()
-    {
-        auto page = std::make_unique<AppearancePage>();
-        page->setPrompts(m_env->prompts());
-        return page;
-    }
+    std::unique_ptr<AppearancePage> makePage() { return m_env->makePage<AppearancePage>(); }
 
 private slots:
     void init()

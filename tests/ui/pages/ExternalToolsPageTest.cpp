@@ -49,12 +49,7 @@ private:
 
     QString root() const { return m_env->root(); }
 
-    std::unique_ptr<ExternalToolsPage> makePage()
-    {
-        auto page = std::make_unique<ExternalToolsPage>();
-        page->setPrompts(m_env->prompts());
-        return page;
-    }
+    std::unique_ptr<ExternalToolsPage> makePage() { return m_env->makePage<ExternalToolsPage>(); }
 
 private slots:
     void init()

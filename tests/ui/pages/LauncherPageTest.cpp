@@ -81,12 +81,7 @@ private:
 
     QString dataFolder() const { return m_env->root() + "/data"; }
 
-    std::unique_ptr<LauncherPage> makePage()
-    {
-        auto page = std::make_unique<LauncherPage>();
-        page->setPrompts(m_env->prompts());
-        return page;
-    }
+    std::unique_ptr<LauncherPage> makePage() { return m_env->makePage<LauncherPage>(); }
 
 private slots:
     void init()

@@ -59,6 +59,14 @@ public:
     }
     QString settingsPath() const { return dir.filePath(QStringLiteral("settings.cfg")); }
 
+    // A new page of the class, its boxes and choosers answered by this script.
+    template <typename Page> std::unique_ptr<Page> makePage()
+    {
+        auto page = std::make_unique<Page>();
+        page->setPrompts(prompts());
+        return page;
+    }
+
     SettingsPrompts prompts()
     {
         SettingsPrompts prompts;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 using SettingsForm::named;
 
@@ -42,6 +43,32 @@ QHBoxLayout *toolsPageRow(QLineEdit *edit, QPushButton *button, QVBoxLayout *lay
     row->addWidget(edit);
     row->addWidget(button);
     layout->addLayout(row);
+    return row;
+}
+
+// One profiler's widgets: its label, the path with its browse button, the check button and the
+// link to its web site (not translated).
+struct ToolsPageProfilerRow {
+    QLabel *label;
+    QLineEdit *edit;
+    QPushButton *browse;
+    QPushButton *check;
+};
+
+ToolsPageProfilerRow toolsPageProfilerRow(QWidget *parent, QVBoxLayout *box, const std::array<const char *, 5> &names,
+                                          const QString &link)
+{
+    ToolsPageProfilerRow row{named<QLabel>(parent, names[0]), named<QLineEdit>(parent, names[1]),
+                             named<QPushButton>(parent, names[2]), named<QPushButton>(parent, names[3])};
+    box->addWidget(row.label);
+    row.label->setBuddy(row.edit);
+    toolsPageRow(row.edit, row.browse, box);
+    box->addWidget(row.check);
+    auto *website = named<QLabel>(parent, names[4]);
+    website->setTextFormat(Qt::RichText);
+    website->setOpenExternalLinks(true);
+    website->setText(link);
+    box->addWidget(website);
     return row;
 }
 
@@ -98,36 +125,22 @@ void ExternalToolsPage::buildProfilersBox(QVBoxLayout *layout)
     box->addWidget(m_profilersHint);
     box->addSpacerItem(SettingsForm::gap());
 
-    m_jprofilerLabel = named<QLabel>(m_profilersBox, "label");
-    box->addWidget(m_jprofilerLabel);
-    m_jprofilerPathEdit = named<QLineEdit>(m_profilersBox, "jprofilerPathEdit");
-    m_jprofilerLabel->setBuddy(m_jprofilerPathEdit);
-    m_jprofilerPathBtn = named<QPushButton>(m_profilersBox, "jprofilerPathBtn");
-    toolsPageRow(m_jprofilerPathEdit, m_jprofilerPathBtn, box);
-    m_jprofilerCheckBtn = named<QPushButton>(m_profilersBox, "jprofilerCheckBtn");
-    box->addWidget(m_jprofilerCheckBtn);
-    m_jprofilerLink = named<QLabel>(m_profilersBox, "jprofilerLink");
-    m_jprofilerLink->setTextFormat(Qt::RichText);
-    m_jprofilerLink->setOpenExternalLinks(true);
-    m_jprofilerLink->setText(
+    const ToolsPageProfilerRow jprofiler = toolsPageProfilerRow(
+        m_profilersBox, box, {"label", "jprofilerPathEdit", "jprofilerPathBtn", "jprofilerCheckBtn", "jprofilerLink"},
         QStringLiteral("<a href=\"https://www.ej-technologies.com/products/jprofiler/overview.html\">JProfiler "
                        "Website</a>"));
-    box->addWidget(m_jprofilerLink);
+    m_jprofilerLabel = jprofiler.label;
+    m_jprofilerPathEdit = jprofiler.edit;
+    m_jprofilerPathBtn = jprofiler.browse;
+    m_jprofilerCheckBtn = jprofiler.check;
     box->addSpacerItem(SettingsForm::gap());
-
-    m_jvisualvmLabel = named<QLabel>(m_profilersBox, "label_2");
-    box->addWidget(m_jvisualvmLabel);
-    m_jvisualvmPathEdit = named<QLineEdit>(m_profilersBox, "jvisualvmPathEdit");
-    m_jvisualvmLabel->setBuddy(m_jvisualvmPathEdit);
-    m_jvisualvmPathBtn = named<QPushButton>(m_profilersBox, "jvisualvmPathBtn");
-    toolsPageRow(m_jvisualvmPathEdit, m_jvisualvmPathBtn, box);
-    m_jvisualvmCheckBtn = named<QPushButton>(m_profilersBox, "jvisualvmCheckBtn");
-    box->addWidget(m_jvisualvmCheckBtn);
-    m_jvisualvmLink = named<QLabel>(m_profilersBox, "jvisualvmLink");
-    m_jvisualvmLink->setTextFormat(Qt::RichText);
-    m_jvisualvmLink->setOpenExternalLinks(true);
-    m_jvisualvmLink->setText(QStringLiteral("<a href=\"https://visualvm.github.io/\">VisualVM Website</a>"));
-    box->addWidget(m_jvisualvmLink);
+    const ToolsPageProfilerRow jvisualvm = toolsPageProfilerRow(
+        m_profilersBox, box, {"label_2", "jvisualvmPathEdit", "jvisualvmPathBtn", "jvisualvmCheckBtn", "jvisualvmLink"},
+        QStringLiteral("<a href=\"https://visualvm.github.io/\">VisualVM Website</a>"));
+    m_jvisualvmLabel = jvisualvm.label;
+    m_jvisualvmPathEdit = jvisualvm.edit;
+    m_jvisualvmPathBtn = jvisualvm.browse;
+    m_jvisualvmCheckBtn = jvisualvm.check;
     layout->addWidget(m_profilersBox);
 }
 

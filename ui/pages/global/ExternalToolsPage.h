@@ -78,12 +78,10 @@ private:
     QLineEdit *m_jprofilerPathEdit = nullptr;
     QPushButton *m_jprofilerPathBtn = nullptr;
     QPushButton *m_jprofilerCheckBtn = nullptr;
-    QLabel *m_jprofilerLink = nullptr;
     QLabel *m_jvisualvmLabel = nullptr;
     QLineEdit *m_jvisualvmPathEdit = nullptr;
     QPushButton *m_jvisualvmPathBtn = nullptr;
     QPushButton *m_jvisualvmCheckBtn = nullptr;
-    QLabel *m_jvisualvmLink = nullptr;
     QGroupBox *m_worldToolsBox = nullptr;
     QLabel *m_worldToolsHint = nullptr;
     QPushButton *m_worldToolAddBtn = nullptr;
