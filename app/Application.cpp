@@ -199,6 +199,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 Application::~Application()
 {
     LogHandler::remove();
+    SettingsPagesHost::install(nullptr);
     CatPainter::setImageSource({});
     LogFormatProxyModel::setColorSource({});
     InstancePrompter::install(nullptr);
@@ -370,6 +371,7 @@ void Application::createSettingsPages()
     pages->addPage<ExternalToolsPage>();
     pages->addPage<ProxyPage>();
     m_settingsPages = std::move(pages);
+    SettingsPagesHost::install(this);
     PixmapCache::setInstance(new PixmapCache(this));
     qInfo() << "<> Settings loaded.";
 }
@@ -745,6 +747,39 @@ void Application::applyProxySettings(const QString &type, const QString &address
                                   + QStringLiteral("%1:%2").arg(proxy.hostName()).arg(proxy.port());
 }
 
+std::optional<LanguageSelectionWidget::Translations> Application::languageTranslations()
+{
+    TranslationsModel *model = m_translations.get();
+    if (!model)
+        return std::nullopt;
+    LanguageSelectionWidget::Translations translations;
+    translations.model = model;
+    translations.applyLanguage = [model](const QString &key) { return model->applyLanguage(key); };
+    translations.refreshLanguage = [model](const QString &key) { model->refreshLanguage(key); };
+    translations.currentLanguageIndex = [model] { return model->currentLanguageIndex(); };
+    translations.selectedLanguage = [model] { return model->selectedLanguage(); };
+    return translations;
+}
+
+std::optional<SettingsPagesHost::UpdaterPreferences> Application::updaterPreferences() const
+{
+    if (!m_updater)
+        return std::nullopt;
+    return UpdaterPreferences{m_updater->automaticallyChecksForUpdates(), m_updater->updateCheckInterval()};
+}
+
+void Application::setUpdaterAutoCheck(bool check)
+{
+    if (m_updater)
+        m_updater->setAutomaticallyChecksForUpdates(check);
+}
+
+void Application::setUpdaterCheckInterval(double seconds)
+{
+    if (m_updater)
+        m_updater->setUpdateCheckInterval(seconds);
+}
+
 bool Application::editJsonFile(const QString &path) const
 {
     const QString absolutePath = QFileInfo(path).absoluteFilePath();
@@ -991,6 +1026,7 @@ MainWindow *Application::openMainWindow()
     m_mainWindow->checkInstallLocation();
     connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);
     connect(this, &Application::globalSettingsApplied, m_mainWindow, &MainWindow::globalSettingsClosed);
+    connect(this, &Application::currentCatChanged, m_mainWindow, &MainWindow::onCatChanged);
     countOpenedWindow(m_mainWindow);
     return m_mainWindow;
 }

@@ -8,6 +8,7 @@
 #include "minecraft/launch/LaunchMode.h"
 #include "minecraft/launch/MinecraftTarget.h"
 #include "ui/MainWindowHost.h"
+#include "ui/pages/global/SettingsPagesHost.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -51,7 +52,7 @@ class Index;
 // where the Java-side archives are, the proxy, the files being saved); it launches and kills
 // instances, opens the windows and decides when the program ends. Lower folders reach it only
 // through AppServices, which it installs while it lives.
-class Application : public QApplication, public AppServices, public MainWindowHost {
+class Application : public QApplication, public AppServices, public MainWindowHost, public SettingsPagesHost {
     Q_OBJECT
 
 public:
@@ -98,7 +99,7 @@ public:
     AccountList *accounts() override;
     InstanceList *instances();
     IconList *icons();
-    ThemeRegistry *themeRegistry();
+    ThemeRegistry *themeRegistry() override;
     TranslationsModel *translations();
     const ProfilerFactories &profilers() const override;
     LogModel *logModel();
@@ -120,7 +121,13 @@ public:
     // "SOCKS5", "HTTP" and "None" set the application proxy; any other type keeps the system's
     // configuration. The network access manager then takes the application proxy.
     void applyProxySettings(const QString &type, const QString &address, quint16 port, const QString &user,
-                            const QString &password);
+                            const QString &password) override;
+    // SettingsPagesHost
+    std::optional<LanguageSelectionWidget::Translations> languageTranslations() override;
+    std::optional<UpdaterPreferences> updaterPreferences() const override;
+    void setUpdaterAutoCheck(bool check) override;
+    void setUpdaterCheckInterval(double seconds) override;
+    void announceCatChanged(int index) override { emit currentCatChanged(index); }
     // Opens the file in "JsonEditor", or with the desktop's handler when none is set.
     bool editJsonFile(const QString &path) const;
     QIcon launcherIcon() const override;
@@ -170,6 +177,8 @@ signals:
     void updateAllowedChanged(bool status);
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
+    // A cat pack was picked on the appearance page: the index of its entry.
+    void currentCatChanged(int index);
 
 public slots:
     // Closes the window that has the focus, if any.

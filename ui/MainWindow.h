@@ -128,10 +128,11 @@ public slots:
     void setUpdateActionEnabled(bool enabled);
     // The global settings were applied: tool bars, launch button and theme menu follow them.
     void globalSettingsClosed();
+    // A cat pack was picked in the settings: the cat is drawn again.
+    void onCatChanged(int index);
 
 private slots:
     void onCatToggled(bool enabled);
-    void onCatChanged(int index);
     void on_actionAbout_triggered();
     void on_actionAddInstance_triggered();
     void on_actionREDDIT_triggered();

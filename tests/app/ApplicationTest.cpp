@@ -14,6 +14,8 @@
 #include "ui/dialogs/PageDialog.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
+#include "ui/pages/global/ProxyPage.h"
+#include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/instance/LogFormatProxyModel.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "app/translations/TranslationsModel.h"
@@ -35,6 +37,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +217,28 @@ private slots:
             QVERIFY(!capture.messages().join('\n').contains("proxy-secret"));
             QVERIFY(!capture.messages().join('\n').contains("proxy-user"));
         }
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+
+    // The proxy page puts its choice in force through the application at once.
+    void proxyPageSwitchesApplicationProxy()
+    {
+        QCOMPARE(&SettingsPagesHost::current(), static_cast<SettingsPagesHost *>(&m_app));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        {
+            ProxyPage page;
+            page.findChild<QRadioButton *>("proxyHTTPBtn")->click();
+            page.findChild<QLineEdit *>("proxyAddrEdit")->setText("127.0.0.1");
+            page.findChild<QSpinBox *>("proxyPortEdit")->setValue(8080);
+            QVERIFY(page.apply());
+        }
+        const QNetworkProxy current = QNetworkProxy::applicationProxy();
+        QCOMPARE(current.type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(current.hostName(), "127.0.0.1");
+        QCOMPARE(current.port(), quint16(8080));
+        QCOMPARE(m_app.network()->proxy(), current);
+        QCOMPARE(settings().value("ProxyType").toString(), "HTTP");
+        settings().setValue("ProxyType", "None");
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 

@@ -4,6 +4,7 @@
 #include "java/JavaPrompts.h"
 #include "meta/BaseVersionList.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/WorkingFolderScope.h"
 #include "tests/java/FakeJava.h"
 #include "tests/java/JavaFolderFixture.h"
 #include "ui/widgets/VersionListView.h"
@@ -11,6 +12,7 @@
 #include "ui/widgets/VersionSelectWidget.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProgressBar>
@@ -55,7 +57,8 @@ class JavaPageTest : public QObject {
 
 private:
     std::unique_ptr<JavaFolderFixture> m_env;
-    QStringList m_asked;         // folder names the removal asked about
+    QStringList m_asked;         // folder paths the removal asked about
+    QStringList m_refusals;      // why a removal was refused
     bool m_confirm = true;       // the answer to the question
     int m_installRuns = 0;
     std::function<void()> m_install; // what the install dialog does
@@ -72,10 +75,11 @@ private:
     {
         auto page = std::make_unique<JavaPage>();
         JavaPage::Prompts prompts;
-        prompts.confirmRemoval = [this](QWidget *, const QString &name) {
-            m_asked.append(name);
+        prompts.confirmRemoval = [this](QWidget *, const QString &path) {
+            m_asked.append(path);
             return m_confirm;
         };
+        prompts.refuseRemoval = [this](QWidget *, const QString &reason) { m_refusals.append(reason); };
         prompts.installJava = [this](QWidget *) {
             ++m_installRuns;
             if (m_install)
@@ -97,6 +101,7 @@ private slots:
         m_env = std::make_unique<JavaFolderFixture>(rows);
         QVERIFY2(m_env->error().isEmpty(), qPrintable(m_env->error()));
         m_asked.clear();
+        m_refusals.clear();
         m_confirm = true;
         m_installRuns = 0;
         m_install = nullptr;
@@ -132,7 +137,7 @@ private slots:
         QTest::addColumn<QStringList>("javas"); // below the Java folder
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("confirm");
-        QTest::addColumn<QString>("asked"); // the folder the question names
+        QTest::addColumn<QString>("asked"); // the folder the question names, below the Java folder
         QTest::addColumn<QStringList>("left");
         const QStringList sharing{"jdk-17/bin/java", "jdk-17.0/bin/java", "jdk-17.0.2/bin/java"};
         QTest::newRow("last of names sharing a beginning")
@@ -166,10 +171,41 @@ private slots:
         list->listView()->setCurrentIndex(list->proxyModel()->index(row, 0));
         page->findChild<QPushButton *>("removeJavaButton")->click();
 
-        QCOMPARE(m_asked, QStringList{asked});
+        // The whole path: the user sees what goes, wherever the Java folder was set.
+        QCOMPARE(m_asked, QStringList{javaFolder() + '/' + asked});
         left.sort();
         QCOMPARE(TestFiles::filesBelow(javaFolder()), left);
         QTRY_COMPARE(listedPaths(list).size(), left.size());
+    }
+
+    // A Java folder that holds the data folder (set to the home folder, or to the data folder
+    // itself) never loses a folder: removing would take the launcher's data with it.
+    void refusesWhenJavaFolderHoldsDataFolder_data()
+    {
+        QTest::addColumn<QString>("dataFolder"); // below the Java folder; empty: the Java folder
+        QTest::newRow("data folder is the Java folder") << QString();
+        QTest::newRow("data folder inside the runtime's folder") << "jdk-17/data";
+        QTest::newRow("data folder beside the runtime") << "launcher";
+    }
+
+    void refusesWhenJavaFolderHoldsDataFolder()
+    {
+        QFETCH(QString, dataFolder);
+        QVERIFY(addJava(javaFolder() + "/jdk-17/bin/java"));
+        const QString data = dataFolder.isEmpty() ? javaFolder() : javaFolder() + '/' + dataFolder;
+        QVERIFY(QDir().mkpath(data));
+        const WorkingFolderScope inData(data);
+        QVERIFY(inData.entered());
+        const auto page = makePage();
+        VersionSelectWidget *list = page->managedJavaList();
+        QTRY_COMPARE(listedPaths(list).size(), 1);
+        list->listView()->setCurrentIndex(list->proxyModel()->index(0, 0));
+        page->findChild<QPushButton *>("removeJavaButton")->click();
+
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_refusals.size(), 1);
+        QVERIFY2(m_refusals[0].contains(javaFolder()), qPrintable(m_refusals[0]));
+        QVERIFY(QFileInfo::exists(javaFolder() + "/jdk-17/bin/java"));
     }
 
     // The list is read again once the install dialog has closed, whatever it did.

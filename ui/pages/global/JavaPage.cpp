@@ -38,12 +38,20 @@ JavaPage::~JavaPage() = default;
 JavaPage::Prompts JavaPage::dialogPrompts()
 {
     Prompts prompts;
-    prompts.confirmRemoval = [](QWidget *parent, const QString &folderName) {
+    prompts.confirmRemoval = [](QWidget *parent, const QString &folderPath) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(
             parent, tr("Confirm Deletion"),
-            tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folderName),
+            tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folderPath),
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
+        box->setTextFormat(Qt::PlainText);
         return box->exec() == QMessageBox::Yes;
+    };
+    prompts.refuseRemoval = [](QWidget *parent, const QString &reason) {
+        std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(parent, tr("Cannot remove"), reason,
+                                                                      QMessageBox::Warning, QMessageBox::Ok,
+                                                                      QMessageBox::Ok));
+        box->setTextFormat(Qt::PlainText);
+        box->exec();
     };
     prompts.installJava = [](QWidget *parent) {
         JavaSettingsWidget::Environment().openJavaDownloader(parent, nullptr);
@@ -137,13 +145,23 @@ void JavaPage::on_removeJavaButton_clicked()
     // folder. Compared with a separator after the folder's name: "jdk-17" must not take
     // "jdk-17.0.2" with it.
     const QString installFolder = QFileInfo(QFileInfo(install->path).absolutePath()).canonicalFilePath() + '/';
-    const QFileInfoList folders =
-        QDir(services->javaInstallDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QDir javaFolder(services->javaInstallDir());
+    // A Java folder set to the home folder, or to the data folder itself, would take the
+    // launcher's data with a runtime's folder.
+    const QString javaPath = javaFolder.canonicalPath();
+    const QString dataPath = QDir::current().canonicalPath();
+    if (!javaPath.isEmpty() && (dataPath == javaPath || dataPath.startsWith(javaPath + '/'))) {
+        m_prompts.refuseRemoval(this, tr("The Java folder %1 holds the launcher's data folder %2. Runtimes are not "
+                                         "removed from it; choose a folder of their own for downloaded Java.")
+                                          .arg(QDir::toNativeSeparators(javaPath), QDir::toNativeSeparators(dataPath)));
+        return;
+    }
+    const QFileInfoList folders = javaFolder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &folder : folders) {
         const QString canonical = folder.canonicalFilePath();
         if (canonical.isEmpty() || !installFolder.startsWith(canonical + '/'))
             continue;
-        if (!m_prompts.confirmRemoval(this, folder.fileName()))
+        if (!m_prompts.confirmRemoval(this, QDir::toNativeSeparators(canonical)))
             return;
         FS::removePath(canonical);
         m_managedJavaList->reloadList();

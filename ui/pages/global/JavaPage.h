@@ -24,8 +24,10 @@ class JavaPage : public QWidget, public BasePage {
 public:
     // What the page asks of the user; the real dialogs unless a test scripts them.
     struct Prompts {
-        // Whether the user confirmed removing the runtime folder of that name.
-        std::function<bool(QWidget *parent, const QString &folderName)> confirmRemoval;
+        // Whether the user confirmed removing the runtime folder at that path.
+        std::function<bool(QWidget *parent, const QString &folderPath)> confirmRemoval;
+        // Why nothing was removed; returns once the user has read it.
+        std::function<void(QWidget *parent, const QString &reason)> refuseRemoval;
         // Runs the Java install dialog and returns once it has closed.
         std::function<void(QWidget *parent)> installJava;
         // Where the JVM argument check warns.

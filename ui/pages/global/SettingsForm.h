@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// Small pieces the settings pages build their forms from.
+namespace SettingsForm {
+
+// A new widget of the page's form, named so that tests and style sheets find it.
+template <typename Widget> Widget *named(QWidget *parent, const char *name)
+{
+    auto *widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// The 6-pixel gap between the parts of a group.
+inline QSpacerItem *gap()
+{
+    return new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+// Gives the page a layout without margins holding one resizable scroll area, and returns the
+// layout of the area's contents, where the page's groups go.
+inline QVBoxLayout *scrollingContents(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scrollArea = named<QScrollArea>(page, "scrollArea");
+    scrollArea->setWidgetResizable(true);
+    auto *contents = named<QWidget>(nullptr, "scrollAreaWidgetContents");
+    auto *layout = new QVBoxLayout(contents);
+    scrollArea->setWidget(contents);
+    outer->addWidget(scrollArea);
+    return layout;
+}
+
+} // namespace SettingsForm
