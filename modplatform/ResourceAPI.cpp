@@ -157,19 +157,10 @@ NetJob::Ptr ResourceAPI::getProjectVersions(const VersionSearchArgs &args,
             handlers.onFail(QStringLiteral("%1: %2").arg(serviceName(), entries.error()), -1);
             return;
         }
-        QList<ModPlatform::IndexedVersion> versions;
-        for (const QJsonValue &entry : *entries) {
-            auto version = readVersion(entry.toObject(), args.type);
-            if (!version) {
-                qWarning().noquote() << "Error while reading" << logName()
-                                     << "resource version:" << version.error();
-                continue;
-            }
-            if (!version->projectId.isValid())
-                version->projectId = args.pack->projectId;
-            if (version->fileId.isValid() && !version->downloadUrl.isEmpty())
-                versions.append(*version);
-        }
+        QList<ModPlatform::IndexedVersion> versions = readVersions(*entries, args.type, args.pack->projectId);
+        versions.removeIf([](const ModPlatform::IndexedVersion &version) {
+            return !version.fileId.isValid() || version.downloadUrl.isEmpty();
+        });
         sortNewestFirst(versions);
         handlers.onSucceed(versions);
     });
@@ -204,19 +195,11 @@ NetJob::Ptr ResourceAPI::getDependencyVersions(const DependencySearchArgs &args,
             handlers.onFail(QStringLiteral("%1: %2").arg(serviceName(), candidates.error()), -1);
             return;
         }
-        QList<ModPlatform::IndexedVersion> versions;
-        for (const QJsonValue &entry : *candidates) {
-            auto version = readVersion(entry.toObject(), ModPlatform::ResourceType::Mod);
-            if (!version) {
-                qWarning().noquote() << "Error while reading" << logName()
-                                     << "resource version:" << version.error();
-                continue;
-            }
-            if (!version->projectId.isValid())
-                version->projectId = args.dependency.projectId;
-            if (version->fileId.isValid() && (!version->loaders || (version->loaders & args.loaders)))
-                versions.append(*version);
-        }
+        QList<ModPlatform::IndexedVersion> versions =
+            readVersions(*candidates, ModPlatform::ResourceType::Mod, args.dependency.projectId);
+        versions.removeIf([&args](const ModPlatform::IndexedVersion &version) {
+            return !version.fileId.isValid() || (version.loaders && !(version.loaders & args.loaders));
+        });
         sortNewestFirst(versions);
         ModPlatform::IndexedVersion newest =
             versions.isEmpty() ? ModPlatform::IndexedVersion() : versions.first();
@@ -225,6 +208,25 @@ NetJob::Ptr ResourceAPI::getDependencyVersions(const DependencySearchArgs &args,
     connectFailure(job, handlers);
     connectAbort(job, handlers);
     return job;
+}
+
+QList<ModPlatform::IndexedVersion> ResourceAPI::readVersions(const QJsonArray &entries,
+                                                             ModPlatform::ResourceType type,
+                                                             const QVariant &projectId) const
+{
+    QList<ModPlatform::IndexedVersion> versions;
+    for (const QJsonValue &entry : entries) {
+        auto version = readVersion(entry.toObject(), type);
+        if (!version) {
+            qWarning().noquote() << "Error while reading" << logName()
+                                 << "resource version:" << version.error();
+            continue;
+        }
+        if (!version->projectId.isValid())
+            version->projectId = projectId;
+        versions.append(*version);
+    }
+    return versions;
 }
 
 ResourceAPI::ProjectInfo ResourceAPI::projectInfoTask(const QString &projectId, bool fetchExtraInfo,

@@ -135,6 +135,10 @@ protected:
     static NetJob::Ptr makeJob(const QString &name, int maxConcurrent = -1);
     // A job that fails with the reason as soon as it is started.
     static NetJob::Ptr refusedJob(const QString &name, const QString &reason);
+    // The versions of a reply that read, each with the project id when it names none; the others
+    // are logged and dropped.
+    QList<ModPlatform::IndexedVersion> readVersions(const QJsonArray &entries, ModPlatform::ResourceType type,
+                                                    const QVariant &projectId) const;
     // One GET with the platform headers, collected into a buffer.
     static BufferedJob makeBufferedGet(const QString &jobName, const QString &url);
 };

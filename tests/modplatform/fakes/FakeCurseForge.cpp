@@ -14,6 +14,18 @@ TestHttpReply notFound()
     return TestHttpReply::withStatus(404, "{\"error\":\"not found\"}");
 }
 
+// One page of results, as the search and the file list give them.
+TestHttpReply page(const QJsonArray &found, int pageSize)
+{
+    return FakePlatformServer::json(QJsonObject{
+        {"data", found},
+        {"pagination", QJsonObject{{"index", 0},
+                                   {"pageSize", pageSize},
+                                   {"resultCount", found.size()},
+                                   {"totalCount", found.size()}}},
+    });
+}
+
 qint64 number(const QString &text)
 {
     bool ok = false;
@@ -114,13 +126,7 @@ void FakeCurseForge::addRoutes()
         for (const QJsonObject &mod : m_mods)
             if (classId.isEmpty() || mod.value(QLatin1String("classId")).toInteger() == number(classId))
                 found.append(mod);
-        return FakePlatformServer::json(QJsonObject{
-            {"data", found},
-            {"pagination", QJsonObject{{"index", 0},
-                                       {"pageSize", 25},
-                                       {"resultCount", found.size()},
-                                       {"totalCount", found.size()}}},
-        });
+        return page(found, 25);
     });
     api.route("GET", QStringLiteral("/v1/mods/{id}"), [this](const Call &call) {
         const QJsonObject mod = findMod(number(call.parts.value(QStringLiteral("id"))));
@@ -141,13 +147,7 @@ void FakeCurseForge::addRoutes()
         for (const QJsonObject &file : m_files)
             if (file.value(QLatin1String("modId")).toInteger() == modId)
                 found.append(file);
-        return FakePlatformServer::json(QJsonObject{
-            {"data", found},
-            {"pagination", QJsonObject{{"index", 0},
-                                       {"pageSize", 50},
-                                       {"resultCount", found.size()},
-                                       {"totalCount", found.size()}}},
-        });
+        return page(found, 50);
     });
     api.route("GET", QStringLiteral("/v1/mods/{id}/files/{file}"), [this](const Call &call) {
         const QJsonObject file = findFile(number(call.parts.value(QStringLiteral("file"))));
