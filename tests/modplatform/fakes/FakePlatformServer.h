@@ -29,7 +29,7 @@ public:
         Conflict,    // 409
         RateLimited, // 429 with Retry-After: retryAfterSeconds
         ServerError, // 500
-        Delay,       // the right answer, delayMs late
+        Delay,       // the right answer, delayMs late (releasing every held answer)
         Hang,        // no answer until releaseHeld()
         CutOff,      // the right answer's head, then half its body, then the connection closes
         NotJson,     // 200 with an HTML page
