@@ -35,6 +35,12 @@ LoginServices AppServices::loginServicesInUse()
     return services ? services->loginServices() : BuildInfo::current().loginServices;
 }
 
+PlatformServices AppServices::platformServicesInUse()
+{
+    const AppServices *services = instance();
+    return services ? services->platformServices() : BuildInfo::current().platformServices();
+}
+
 QString AppServices::msaClientIdInUse()
 {
     const AppServices *services = instance();

@@ -75,9 +75,14 @@ public:
     virtual QString msaClientId() const = 0;
     // The login and game services to talk to: the build's; a test points them at its own server.
     virtual LoginServices loginServices() const { return BuildInfo::current().loginServices; }
+    // The mod platforms and modpack services to talk to: the build's; a test points them at
+    // its own servers.
+    virtual PlatformServices platformServices() const { return BuildInfo::current().platformServices(); }
 
     // The login services of the installed services, or the build's when none are installed.
     static LoginServices loginServicesInUse();
+    // The platform services of the installed services, or the build's when none are installed.
+    static PlatformServices platformServicesInUse();
     // The client id of the installed services, or the build's when none are installed.
     static QString msaClientIdInUse();
     // The metadata index of the installed services; null when none are installed or they have

@@ -95,6 +95,23 @@ const BuildInfo &BuildInfo::current()
     return info;
 }
 
+PlatformServices BuildInfo::platformServices() const
+{
+    const QString https = QStringLiteral("https://");
+    PlatformServices platforms;
+    platforms.modrinthApiBase = modrinthProdBase;
+    platforms.modrinthStagingApiBase = modrinthStagingBase;
+    platforms.modrinthDownloadBase = modrinthCdnHost.isEmpty() ? QString() : https + modrinthCdnHost;
+    platforms.curseforgeApiBase = curseforgeApiBase;
+    platforms.curseforgeDownloadBase = curseforgeDownloadHost.isEmpty() ? QString() : https + curseforgeDownloadHost;
+    platforms.ftbApiBase = ftbApiBase;
+    platforms.legacyFtbDownloadBase = legacyFtbDownloadBase;
+    platforms.atlDownloadBase = atlDownloadBase;
+    platforms.atlApiBase = atlApiBase;
+    platforms.technicApiBase = technicApiBase;
+    return platforms;
+}
+
 void BuildInfo::finishInitialisation()
 {
     updaterEnabled = (!updateFeedAddress.isEmpty() && !updateFeedKey.isEmpty())

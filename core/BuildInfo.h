@@ -23,6 +23,21 @@ struct LoginServices {
     QString childAccountHelpUrl;
 };
 
+// Addresses of the mod platforms and modpack services, in the form the platform code uses them:
+// API bases with a scheme and the path the build names, file hosts as "https://<host>".
+struct PlatformServices {
+    QString modrinthApiBase;        // path "/v2", no trailing "/"
+    QString modrinthStagingApiBase; // the same API on the staging host
+    QString modrinthDownloadBase;   // the Modrinth file host
+    QString curseforgeApiBase;      // path ending in "/v1"
+    QString curseforgeDownloadBase; // the CurseForge file host
+    QString ftbApiBase;             // path "/v1/modpacks/public", no trailing "/"
+    QString legacyFtbDownloadBase;  // path "/FTB2/", with the trailing "/"
+    QString atlDownloadBase;        // ends in "/"
+    QString atlApiBase;             // ends in "/"
+    QString technicApiBase;         // ends in "/"
+};
+
 // Everything fixed when the program is built: names, version and channel, build environment,
 // service addresses and feature switches. One process-wide record, read-only once made.
 struct BuildInfo {
@@ -107,6 +122,9 @@ struct BuildInfo {
     QString glfwLibraryName;
     QString openalLibraryName;
     QString sdlLibraryName;
+
+    // The platform addresses above as one record.
+    PlatformServices platformServices() const;
 
     // The record of this build, made on first use.
     static const BuildInfo &current();

@@ -21,6 +21,14 @@ QString modLoaderName(ModLoaderType type)
     return {};
 }
 
+ModLoaderType modLoaderFromName(const QString &name)
+{
+    for (const ModLoaderType type : modLoaderOrder)
+        if (modLoaderName(type) == name)
+            return type;
+    return ModLoaderType(0);
+}
+
 QList<ModLoaderType> splitModLoaders(ModLoaderTypes types)
 {
     QList<ModLoaderType> loaders;

@@ -28,6 +28,9 @@ Q_DECLARE_FLAGS(ModLoaderTypes, ModLoaderType)
 // The loader's id ("neoforge", "fabric", "bta-babric", ...); empty for any other value.
 QString modLoaderName(ModLoaderType type);
 
+// The inverse, case-sensitive: 0 (no loader) for any other text, "datapack" included.
+ModLoaderType modLoaderFromName(const QString &name);
+
 // Every real loader, in the order sets are split: Quilt stands before Fabric, so a set holding
 // both names Quilt first. The data-pack pseudo-loader is left out.
 inline constexpr std::array<ModLoaderType, 11> modLoaderOrder = {

@@ -1,7 +1,6 @@
 #include "net/ApiHeaderProxy.h"
 
 #include "core/AppServices.h"
-#include "core/BuildInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,15 +23,6 @@ bool isServiceAddress(const QUrl &url, const QUrl &service)
         && url.port(httpsPort) == service.port(httpsPort);
 }
 
-// The file hosts are configured by name alone; they serve over https on its usual port.
-bool isFileHost(const QUrl &url, const QString &host)
-{
-    QUrl service;
-    service.setScheme(QStringLiteral("https"));
-    service.setHost(host);
-    return !host.isEmpty() && isServiceAddress(url, service);
-}
-
 } // namespace
 
 QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest &request) const
@@ -42,21 +32,22 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest &request) const
     if (!services)
         return pairs;
 
-    const BuildInfo &build = BuildInfo::current();
+    const PlatformServices platforms = services->platformServices();
     const QUrl url = request.url();
     // The flag reflects the key at start-up, so a key set later needs a restart.
     const bool flameKeySet = services->capabilities() & AppServices::SupportsFlame;
     if (flameKeySet
-        && (isServiceAddress(url, QUrl(build.curseforgeApiBase)) || isFileHost(url, build.curseforgeDownloadHost))) {
+        && (isServiceAddress(url, QUrl(platforms.curseforgeApiBase))
+            || isServiceAddress(url, QUrl(platforms.curseforgeDownloadBase)))) {
         pairs.append({"x-api-key", services->flameApiKey().toUtf8()});
-    } else if (isServiceAddress(url, QUrl(build.modrinthProdBase))
-               || isServiceAddress(url, QUrl(build.modrinthStagingBase))) {
+    } else if (isServiceAddress(url, QUrl(platforms.modrinthApiBase))
+               || isServiceAddress(url, QUrl(platforms.modrinthStagingApiBase))) {
         const QString token = services->modrinthApiToken();
         if (!token.isNull())
             pairs.append({"Authorization", token.toUtf8()});
     }
 
-    if (isFileHost(url, build.modrinthCdnHost) && !m_meta.reason.isEmpty())
+    if (isServiceAddress(url, QUrl(platforms.modrinthDownloadBase)) && !m_meta.reason.isEmpty())
         pairs.append({"modrinth-download-meta", downloadMetaJson()});
     return pairs;
 }

@@ -300,7 +300,7 @@ void MainWindow::importLocalFile(ImportItem &item)
     if (!instance)
         return;
     const auto install = [&item, &path](ResourceFolderModel *model) {
-        if (item.version.addonId.isValid())
+        if (item.version.projectId.isValid())
             model->installResourceWithFlameMetadata(path, item.version);
         else
             model->installResource(path);

@@ -24,7 +24,7 @@ void LocalResourceUpdateTask::executeTask()
 {
     setStatus(tr("Updating index for resource:\n%1").arg(m_project.name));
 
-    const Packwiz::V1::Mod old = Packwiz::V1::findByProjectId(m_indexDir, m_project.addonId);
+    const Packwiz::V1::Mod old = Packwiz::V1::findByProjectId(m_indexDir, m_project.projectId);
     if (old.isValid()) {
         emit hasOldResource(old.name, old.filename);
         if (m_project.slug.isEmpty())

@@ -261,11 +261,11 @@ void ModFolderModel::onParseFinished()
         if (!metadata)
             continue;
         for (const ModPlatform::Dependency &dependency : metadata->dependencies) {
-            if (dependency.type != ModPlatform::DependencyKind::REQUIRED)
+            if (dependency.kind != ModPlatform::DependencyKind::REQUIRED)
                 continue;
             for (const Mod::Ptr &other : std::as_const(mods)) {
                 const auto &record = other->metadata();
-                if (record && record->provider == metadata->provider && record->projectId == dependency.addonId) {
+                if (record && record->provider == metadata->provider && record->projectId == dependency.projectId) {
                     relate(mod, other);
                     break;
                 }

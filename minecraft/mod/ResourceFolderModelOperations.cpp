@@ -117,12 +117,12 @@ bool ResourceFolderModel::installResource(QString path)
 
 void ResourceFolderModel::installResourceWithFlameMetadata(QString path, const ModPlatform::IndexedVersion &version)
 {
-    if (!version.addonId.isValid()) {
+    if (!version.projectId.isValid()) {
         installResource(path);
         return;
     }
     auto api = std::make_shared<FlameAPI>(resourceFlameBaseUrl());
-    ResourceAPI::ProjectInfo request = api->projectInfoTask(version.addonId.toString());
+    ResourceAPI::ProjectInfo request = api->projectInfoTask(version.projectId.toString());
     Task *job = request.job.get();
     // The handlers keep the job, the service and the record until the request has ended.
     connect(job, &Task::failed, this, [this, path, keep = request.job, api] { installResource(path); });

@@ -7,24 +7,27 @@
 
 #include <memory>
 
-// The CurseForge web service; tests point it at their own server.
+// The CurseForge web API. Its ids are numbers: any other id is refused before a request,
+// which carries the API key, is made.
 class FlameAPI : public ResourceAPI {
 public:
     explicit FlameAPI(QString baseUrl = defaultBaseUrl());
 
-    static QString defaultBaseUrl() { return QStringLiteral("https://api.curseforge.com/v1"); }
+    // The CurseForge API base of the platform services in use.
+    static QString defaultBaseUrl();
+    static bool isPlainId(const QString &id);
 
-    struct FileInfo {
-        NetJob::Ptr job;                      // not started: the caller starts it
-        std::shared_ptr<QByteArray> response; // the reply, once the job succeeded
-    };
+    using FileInfo = BufferedJob;
     // The request for the record of one file of a project.
-    FileInfo fileInfoTask(const QString &addonId, const QString &fileId) const;
+    FileInfo fileInfoTask(const QString &projectId, const QString &fileId) const;
 
-protected:
-    QUrl projectInfoUrl(const QString &projectId) const override;
-    ModPlatform::ResourceProvider provider() const override { return ModPlatform::ResourceProvider::FLAME; }
-    Expected<void> loadProject(const QJsonObject &reply, ModPlatform::IndexedPack &pack) const override;
+    QList<SortOrder> sortingMethods() const override { return {}; }
+    ProjectRequest getProject(const QString &projectId) const override;
+    QString serviceName() const override { return QStringLiteral("CurseForge"); }
+    Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object) const override;
+    Expected<ModPlatform::IndexedVersion> readVersion(const QJsonObject &object,
+                                                      ModPlatform::ResourceType type) const override;
+    Expected<QJsonArray> resultsArray(const QJsonDocument &document) const override;
 
 private:
     QString m_baseUrl;

@@ -51,14 +51,6 @@ QString packwizSideText(quint8 side)
     }
 }
 
-ModPlatform::IndexedVersionType packwizReleaseType(const QString &text)
-{
-    for (int type = 1; type <= 3; ++type)
-        if (text.compare(ModPlatform::releaseTypeName(type), Qt::CaseInsensitive) == 0)
-            return ModPlatform::IndexedVersionType(type);
-    return ModPlatform::IndexedVersionType::Unknown;
-}
-
 ModPlatform::ModLoaderTypes packwizLoaders(const toml::array *array)
 {
     ModPlatform::ModLoaderTypes loaders;
@@ -66,9 +58,7 @@ ModPlatform::ModLoaderTypes packwizLoaders(const toml::array *array)
         return loaders;
     for (const toml::node &entry : *array) {
         const QString name = QString::fromStdString(entry.value_or(std::string()));
-        for (const ModPlatform::ModLoaderType type : ModPlatform::modLoaderOrder)
-            if (ModPlatform::modLoaderName(type) == name)
-                loaders |= type;
+        loaders |= ModPlatform::modLoaderFromName(name);
         if (name == ModPlatform::modLoaderName(ModPlatform::DataPack))
             loaders |= ModPlatform::DataPack;
     }
@@ -106,7 +96,7 @@ Mod packwizParse(const toml::table &table, const QString &slug)
     if (const toml::array *versions = table["x-tarvolauncher-mc-versions"].as_array())
         for (const toml::node &entry : *versions)
             mod.mcVersions << QString::fromStdString(entry.value_or(std::string()));
-    mod.releaseType = packwizReleaseType(packwizString(table["x-tarvolauncher-release-type"]));
+    mod.releaseType = ModPlatform::versionTypeFromName(packwizString(table["x-tarvolauncher-release-type"]));
     mod.versionNumber = packwizString(table["x-tarvolauncher-version-number"]);
     mod.updateLock = table["x-tarvolauncher-lock-update"].value_or(false);
 
@@ -134,8 +124,8 @@ Mod packwizParse(const toml::table &table, const QString &slug)
             if (!dependency)
                 continue;
             ModPlatform::Dependency parsed;
-            parsed.addonId = packwizString((*dependency)["id"]);
-            parsed.type = ModPlatform::DependencyKind((*dependency)["type"].value_or(int64_t(0)));
+            parsed.projectId = packwizString((*dependency)["id"]);
+            parsed.kind = ModPlatform::DependencyKind((*dependency)["type"].value_or(int64_t(0)));
             mod.dependencies << parsed;
         }
     }
@@ -152,8 +142,8 @@ toml::table packwizTable(const Mod &mod)
         mcVersions.push_back(packwizStd(version));
     toml::array dependencies;
     for (const ModPlatform::Dependency &dependency : mod.dependencies)
-        dependencies.push_back(toml::table{{"id", packwizStd(dependency.addonId.toString())},
-                                           {"type", int64_t(dependency.type)}});
+        dependencies.push_back(toml::table{{"id", packwizStd(dependency.projectId.toString())},
+                                           {"type", int64_t(dependency.kind)}});
 
     toml::table update;
     if (mod.provider == ModPlatform::ResourceProvider::FLAME)
@@ -243,10 +233,11 @@ Mod buildMetadata(const ModPlatform::IndexedPack &project, const ModPlatform::In
     mod.slug = project.slug;
     mod.name = project.name;
     mod.filename = version.fileName;
-    mod.side = packwizSideFromText(version.side);
+    // A version that does not say where it runs is recorded as running on both sides.
+    mod.side = version.side == ModPlatform::SideSupport::UnknownSide ? 3 : quint8(version.side);
     mod.loaders = version.loaders;
-    mod.mcVersions = version.mcVersion;
-    mod.releaseType = version.versionType;
+    mod.mcVersions = version.gameVersions;
+    mod.releaseType = version.releaseType;
     if (project.provider == ModPlatform::ResourceProvider::FLAME) {
         mod.mode = QStringLiteral("metadata:curseforge");
     } else {
@@ -257,8 +248,8 @@ Mod buildMetadata(const ModPlatform::IndexedPack &project, const ModPlatform::In
     mod.hash = version.hash;
     mod.provider = project.provider;
     mod.fileId = version.fileId;
-    mod.projectId = project.addonId;
-    mod.version = version.version;
+    mod.projectId = project.projectId;
+    mod.version = version.name;
     mod.versionNumber = version.versionNumber;
     mod.dependencies = version.dependencies;
     return mod;

@@ -397,7 +397,7 @@ TestHttpReply TestHttpServer::answerFor(const TestHttpRequest &request)
 {
     auto it = m_scripts.find(request.path);
     if (it == m_scripts.end())
-        return TestHttpReply::withStatus(404, "no such path");
+        return m_fallback ? m_fallback(request) : TestHttpReply::withStatus(404, "no such path");
     if (it->handler)
         return it->handler(request);
     const int index = int(qMin<qsizetype>(it->served, it->replies.size() - 1));

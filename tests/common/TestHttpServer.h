@@ -90,6 +90,8 @@ public:
     void on(const QString &path, const TestHttpReply &reply);
     void on(const QString &path, const QList<TestHttpReply> &replies);
     void on(const QString &path, Handler handler);
+    // Answers every path that has no script of its own (in place of 404): a route table.
+    void otherwise(Handler handler) { m_fallback = std::move(handler); }
     // path, path/1, ..., path/<hops-1> each redirect to the next; the last one to target.
     void redirectChain(const QString &path, int hops, const QString &target);
 
@@ -127,4 +129,5 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers; // unparsed input per open connection
     QList<TestHttpRequest> m_requests;
     QList<Held> m_held;
+    Handler m_fallback;
 };

@@ -43,6 +43,7 @@ public:
     QString flameApiKey() const override { return flameKey; }
     QString modrinthApiToken() const override { return modrinthToken; }
     LoginServices loginServices() const override { return login; }
+    PlatformServices platformServices() const override { return platforms; }
     QString msaClientId() const override { return msaClient; }
     bool saveIconImage(const QString &key, int size, const QString &path) const override
     {
@@ -68,6 +69,9 @@ public:
     // Point its bases at a TestHttpServer. Until then every base is a closed port of this
     // machine, so a test that sets none never reaches an outside host, not even by name.
     LoginServices login = nowhereLoginServices();
+    // The build's addresses, which the header tests route to their own server; the platform
+    // fakes point them at loopback servers (PlatformFakes::install).
+    PlatformServices platforms = BuildInfo::current().platformServices();
     QString msaClient = QStringLiteral("test-client-id");
     std::function<bool(const QString &key, int size, const QString &path)> iconSaver; // empty: no icons
     int quitRequests = 0;

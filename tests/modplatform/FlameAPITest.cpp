@@ -14,9 +14,9 @@ private slots:
     {
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("project") << TestHttpReply::ok(
-            "{\"data\":{\"id\":238222,\"name\":\"Just Enough Items\",\"slug\":\"jei\"}}")
-                                 << true;
+        QTest::newRow("project")
+            << TestHttpReply::ok("{\"data\":{\"id\":238222,\"name\":\"Just Enough Items\",\"slug\":\"jei\"}}")
+            << true;
         QTest::newRow("not json") << TestHttpReply::ok("<html>") << false;
         QTest::newRow("no data") << TestHttpReply::ok("{\"error\":\"x\"}") << false;
         QTest::newRow("missing project") << TestHttpReply::withStatus(404) << false;
@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith(succeeds ? "succeeded" : "failed"));
         if (!succeeds)
             return;
-        QCOMPARE(request.pack->addonId.toLongLong(), 238222);
+        QCOMPARE(request.pack->projectId.toLongLong(), 238222);
         QCOMPARE(request.pack->provider, ModPlatform::ResourceProvider::FLAME);
         QCOMPARE(request.pack->name, QStringLiteral("Just Enough Items"));
         QCOMPARE(request.pack->slug, QStringLiteral("jei"));

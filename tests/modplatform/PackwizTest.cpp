@@ -10,19 +10,19 @@ namespace {
 Packwiz::V1::Mod sampleRecord()
 {
     ModPlatform::IndexedPack project;
-    project.addonId = qint64(238222);
+    project.projectId = qint64(238222);
     project.provider = ModPlatform::ResourceProvider::FLAME;
     project.name = QStringLiteral("Just Enough Items");
     project.slug = QStringLiteral("jei");
     ModPlatform::IndexedVersion version;
-    version.addonId = project.addonId;
+    version.projectId = project.projectId;
     version.fileId = qint64(4712866);
     version.fileName = QStringLiteral("jei-1.20.1.jar");
     version.versionNumber = QStringLiteral("15.2.0.27");
-    version.mcVersion = {QStringLiteral("1.20.1")};
+    version.gameVersions = {QStringLiteral("1.20.1")};
     version.loaders = ModPlatform::Forge | ModPlatform::NeoForge;
-    version.side = QStringLiteral("client");
-    version.versionType = ModPlatform::IndexedVersionType::Beta;
+    version.side = ModPlatform::SideSupport::ClientSide;
+    version.releaseType = ModPlatform::IndexedVersionType::Beta;
     version.hash = QStringLiteral("abc");
     version.hashType = QStringLiteral("sha1");
     version.dependencies = {{QVariant(QStringLiteral("12")), ModPlatform::DependencyKind::OPTIONAL}};
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(read.mode, QStringLiteral("metadata:curseforge"));
         QVERIFY(read.updateLock);
         QCOMPARE(read.dependencies.size(), 1);
-        QCOMPARE(read.dependencies.first().type, ModPlatform::DependencyKind::OPTIONAL);
+        QCOMPARE(read.dependencies.first().kind, ModPlatform::DependencyKind::OPTIONAL);
 
         // Passed with its ending, the name is the file's name.
         QCOMPARE(Packwiz::V1::loadMetadata(QDir(dir.path()), QStringLiteral("jei.pw.toml")).slug,
@@ -83,7 +83,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(Packwiz::V1::storeMetadata(QDir(dir.path()), sampleRecord()));
-        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("jei.pw.toml")), dir.filePath(QStringLiteral("JEI.pw.toml"))));
+        QVERIFY(QFile::rename(dir.filePath(QStringLiteral("jei.pw.toml")),
+                              dir.filePath(QStringLiteral("JEI.pw.toml"))));
         QVERIFY(Packwiz::V1::loadMetadata(QDir(dir.path()), QStringLiteral("jei")).isValid());
         // Rewriting it replaces that file instead of adding a second one.
         QVERIFY(Packwiz::V1::storeMetadata(QDir(dir.path()), sampleRecord()));
@@ -94,8 +95,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("bad toml") << QByteArray("name = \"x\nfilename = [");
-        QTest::newRow("file name leaves the folder") << QByteArray(
-            "name = \"x\"\nfilename = \"../../outside.jar\"\n[update.curseforge]\nproject-id = 1\nfile-id = 2\n");
+        QTest::newRow("file name leaves the folder")
+            << QByteArray("name = \"x\"\nfilename = \"../../outside.jar\"\n[update.curseforge]\nproject-id = "
+                          "1\nfile-id = 2\n");
         QTest::newRow("file name with a folder") << QByteArray(
             "name = \"x\"\nfilename = \"sub/x.jar\"\n[update.curseforge]\nproject-id = 1\nfile-id = 2\n");
         QTest::newRow("no project") << QByteArray("name = \"x\"\nfilename = \"x.jar\"\n");
@@ -113,11 +115,16 @@ private slots:
     {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("filename");
-        QTest::newRow("parent slug") << "../evil" << "x.jar";
-        QTest::newRow("dot-dot slug") << ".." << "x.jar";
-        QTest::newRow("slug with separator") << "a/b" << "x.jar";
-        QTest::newRow("slug with backslash") << "a\\b" << "x.jar";
-        QTest::newRow("file name with separator") << "fine" << "../x.jar";
+        QTest::newRow("parent slug") << "../evil"
+                                     << "x.jar";
+        QTest::newRow("dot-dot slug") << ".."
+                                      << "x.jar";
+        QTest::newRow("slug with separator") << "a/b"
+                                             << "x.jar";
+        QTest::newRow("slug with backslash") << "a\\b"
+                                             << "x.jar";
+        QTest::newRow("file name with separator") << "fine"
+                                                  << "../x.jar";
     }
 
     void hostileSlugWritesNothingOutside()

@@ -13,7 +13,7 @@ namespace {
 ModPlatform::IndexedPack project(const QString &slug)
 {
     ModPlatform::IndexedPack pack;
-    pack.addonId = qint64(42);
+    pack.projectId = qint64(42);
     pack.provider = ModPlatform::ResourceProvider::FLAME;
     pack.name = QStringLiteral("Answer");
     pack.slug = slug;
@@ -23,7 +23,7 @@ ModPlatform::IndexedPack project(const QString &slug)
 ModPlatform::IndexedVersion version(const QString &fileName)
 {
     ModPlatform::IndexedVersion chosen;
-    chosen.addonId = qint64(42);
+    chosen.projectId = qint64(42);
     chosen.fileId = qint64(7);
     chosen.fileName = fileName;
     chosen.versionNumber = QStringLiteral("1.0");

@@ -475,7 +475,7 @@ private slots:
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
         ModPlatform::IndexedVersion version;
         if (hasProject)
-            version.addonId = qint64(42);
+            version.projectId = qint64(42);
         version.fileId = qint64(7);
         version.fileName = QStringLiteral("a.jar");
         ResourceFolderModel model(folder, nullptr, true, true);

@@ -1,0 +1,222 @@
+#include "modplatform/modrinth/ModrinthAPI.h"
+
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestServices.h"
+#include "tests/modplatform/fakes/FakeModrinth.h"
+#include "tests/modplatform/fakes/ResultRecorder.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace ModPlatform;
+using Failure = FakePlatformServer::Failure;
+
+namespace {
+
+// The shared queries, run through the Modrinth implementation against its fake.
+struct Fixture {
+    QNetworkAccessManager network;
+    TestServices services;
+    FakeModrinth modrinth;
+    ModrinthAPI api;
+
+    Fixture()
+    {
+        services.networkManager = &network;
+        modrinth.install(services.platforms);
+        modrinth.addProject(FakeModrinth::project("AANobbMI", "sodium", "Sodium"));
+        modrinth.addProject(FakeModrinth::project("P7dR8mSH", "fabric-api", "Fabric API"));
+        const QString jar = modrinth.addFile("/data/AANobbMI/sodium.jar", "jar");
+        modrinth.addVersion(FakeModrinth::version("old", "AANobbMI", "0.4", {"1.19.2"}, {"fabric"}, jar,
+                                                  "2023-06-01T00:00:00Z"));
+        modrinth.addVersion(FakeModrinth::version("new", "AANobbMI", "0.5", {"1.20.1"}, {"fabric"}, jar,
+                                                  "2024-01-01T00:00:00Z"));
+        QJsonObject noFile = FakeModrinth::version("nofile", "AANobbMI", "0.6", {"1.20.1"}, {"fabric"}, jar,
+                                                   "2025-01-01T00:00:00Z");
+        noFile.insert("files", QJsonArray{QJsonObject{
+                                   {"filename", "x.jar"}, {"primary", true}, {"hashes", QJsonObject()}}});
+        modrinth.addVersion(noFile);
+    }
+
+    IndexedPack::Ptr sodium() const
+    {
+        auto pack = std::make_shared<IndexedPack>();
+        pack->projectId = QStringLiteral("AANobbMI");
+        pack->name = QStringLiteral("Sodium");
+        return pack;
+    }
+};
+
+} // namespace
+
+class ResourceAPITest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failuresReachTheHandlerOnce_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("status"); // 0: any
+        QTest::newRow("not found") << Failure::NotFound << "failed" << 404;
+        QTest::newRow("conflict") << Failure::Conflict << "failed" << 409;
+        QTest::newRow("rate limited") << Failure::RateLimited << "failed" << 429;
+        QTest::newRow("server error") << Failure::ServerError << "failed" << 500;
+        QTest::newRow("cut-off body") << Failure::CutOff << "failed" << 0;
+        QTest::newRow("not json") << Failure::NotJson << "failed" << -1;
+        QTest::newRow("wrong shape") << Failure::WrongShape << "failed" << -1;
+        QTest::newRow("delay") << Failure::Delay << "succeeded" << 0;
+        QTest::newRow("hang, then abort") << Failure::Hang << "aborted" << 0;
+    }
+    void failuresReachTheHandlerOnce()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, outcome);
+        QFETCH(int, status);
+        Fixture fixture;
+        fixture.modrinth.api.fail(failure);
+        fixture.modrinth.api.delayMs = 50;
+
+        ResultRecorder<QList<IndexedPack::Ptr>> search;
+        ResultRecorder<QList<IndexedVersion>> versions;
+        ResultRecorder<IndexedVersion> dependency;
+        const QList<NetJob::Ptr> jobs{
+            fixture.api.searchTask({}, search.handlers()),
+            fixture.api.getProjectVersions({fixture.sodium()}, versions.handlers()),
+            fixture.api.getDependencyVersions(
+                {{QStringLiteral("AANobbMI"), DependencyKind::REQUIRED, {}}, Version("1.20.1"), Fabric},
+                dependency.handlers()),
+        };
+        for (const NetJob::Ptr &job : jobs)
+            job->start();
+        if (outcome == QLatin1String("aborted")) {
+            QTRY_COMPARE(fixture.modrinth.api.requests().size(), 3);
+            for (const NetJob::Ptr &job : jobs)
+                job->abort();
+        }
+        QTRY_VERIFY(search.calls() && versions.calls() && dependency.calls());
+        QTest::qWait(20); // a second call would come now
+        const auto check = [&](auto &recorder) {
+            QCOMPARE(recorder.calls(), 1);
+            QCOMPARE(outcome == QLatin1String("succeeded"), recorder.succeeded == 1);
+            QCOMPARE(outcome == QLatin1String("failed"), recorder.failed == 1);
+            QCOMPARE(outcome == QLatin1String("aborted"), recorder.aborted == 1);
+            if (status)
+                QCOMPARE(recorder.status, status);
+            if (status == -1)
+                QVERIFY2(recorder.reason.contains(QLatin1String("Modrinth")), qPrintable(recorder.reason));
+        };
+        check(search);
+        check(versions);
+        check(dependency);
+        fixture.modrinth.api.releaseHeld();
+    }
+
+    void searchWithoutAddressFailsAtOnce()
+    {
+        Fixture fixture;
+        ResourceAPI::SearchArgs args;
+        args.loaders = ModLoaderTypes(Cauldron);
+        ResultRecorder<QList<IndexedPack::Ptr>> search;
+        QVERIFY(!fixture.api.searchTask(args, search.handlers()));
+        QCOMPARE(search.failed, 1);
+        QCOMPARE(search.status, -1);
+        QCOMPARE(search.reason, QStringLiteral("Failed to create search URL"));
+    }
+
+    void searchDropsUnreadableProjects()
+    {
+        Fixture fixture;
+        fixture.modrinth.searchHits =
+            QJsonArray{QJsonObject{{"project_id", "a"}, {"title", "A"}}, QJsonObject{{"project_id", "b"}},
+                       QJsonObject{{"project_id", "c"}, {"title", "C"}}};
+        ResultRecorder<QList<IndexedPack::Ptr>> search;
+        const NetJob::Ptr job = fixture.api.searchTask({}, search.handlers());
+        job->start();
+        QTRY_COMPARE(search.calls(), 1);
+        QCOMPARE(search.succeeded, 1);
+        QStringList names;
+        for (const auto &pack : search.result)
+            names << pack->name;
+        QCOMPARE(names, QStringList({"A", "C"}));
+    }
+
+    void versionsArriveNewestFirstWithAddresses()
+    {
+        Fixture fixture;
+        ResultRecorder<QList<IndexedVersion>> versions;
+        const NetJob::Ptr job = fixture.api.getProjectVersions({fixture.sodium()}, versions.handlers());
+        job->start();
+        QTRY_COMPARE(versions.calls(), 1);
+        QCOMPARE(versions.succeeded, 1);
+        QStringList ids;
+        for (const IndexedVersion &version : versions.result)
+            ids << version.fileId.toString();
+        QCOMPARE(ids, QStringList({"new", "old"}));
+        QCOMPARE(versions.result.first().projectId.toString(), QStringLiteral("AANobbMI"));
+    }
+
+    void dependencyPicksNewestFitting_data()
+    {
+        QTest::addColumn<QString>("versionId");
+        QTest::addColumn<int>("loaders");
+        QTest::addColumn<QString>("chosen"); // empty: an empty version
+        QTest::newRow("newest with the loader and a file") << "" << int(Fabric) << "new";
+        QTest::newRow("no version for the loader") << "" << int(Forge) << "";
+        QTest::newRow("fixed version answered as one object") << "old" << int(Fabric) << "old";
+    }
+    void dependencyPicksNewestFitting()
+    {
+        QFETCH(QString, versionId);
+        QFETCH(int, loaders);
+        QFETCH(QString, chosen);
+        Fixture fixture;
+        ResultRecorder<IndexedVersion> dependency;
+        const NetJob::Ptr job = fixture.api.getDependencyVersions(
+            {{QStringLiteral("AANobbMI"), DependencyKind::REQUIRED, versionId},
+             Version("1.20.1"),
+             ModLoaderTypes(ModLoaderType(loaders))},
+            dependency.handlers());
+        job->start();
+        QTRY_COMPARE(dependency.calls(), 1);
+        QCOMPARE(dependency.succeeded, 1);
+        QCOMPARE(dependency.result.fileId.toString(), chosen);
+    }
+
+    void projectInfoWaitsOutRateLimit()
+    {
+        Fixture fixture;
+        fixture.modrinth.api.retryAfterSeconds = 1;
+        fixture.modrinth.api.failOnce(Failure::RateLimited);
+        const auto info = fixture.api.projectInfoTask(QStringLiteral("sodium"));
+        TaskEndRecorder ends(info.job.get());
+        info.job->start();
+        QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 10000);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(fixture.modrinth.api.requests().size(), 2);
+        QCOMPARE(info.pack->projectId.toString(), QStringLiteral("AANobbMI"));
+        QCOMPARE(info.pack->name, QStringLiteral("Sodium"));
+    }
+
+    void projectInfoFailsOnUnreadableReply_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("not json") << Failure::NotJson;
+        QTest::newRow("wrong shape") << Failure::WrongShape;
+        QTest::newRow("not found") << Failure::NotFound;
+    }
+    void projectInfoFailsOnUnreadableReply()
+    {
+        QFETCH(Failure, failure);
+        Fixture fixture;
+        fixture.modrinth.api.fail(failure);
+        const auto info = fixture.api.projectInfoTask(QStringLiteral("sodium"));
+        TaskEndRecorder ends(info.job.get());
+        info.job->start();
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ResourceAPITest)
+#include "ResourceAPITest.moc"
