@@ -214,8 +214,16 @@ private slots:
     }
 
     // Accepting a version of a loader that is there but disabled enables it at that version.
+    void acceptingSetsTheChosenVersion_data()
+    {
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("OK") << false;
+        QTest::newRow("double click") << true;
+    }
+
     void acceptingSetsTheChosenVersion()
     {
+        QFETCH(bool, byDoubleClick);
         serveFabric();
         addComponent(QStringLiteral("net.minecraft"), QStringLiteral("1.16.5"), "i");
         addComponent(fabric, QStringLiteral("0.14.0"), "x");
@@ -225,13 +233,18 @@ private slots:
         QTRY_VERIFY(page->currentVersion());
         QCOMPARE(page->currentVersion()->versionId(), QStringLiteral("0.14.0"));
         const VersionProxyModel *model = page->proxyModel();
+        QModelIndex newer;
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 0).data(BaseVersionList::VersionIdRole).toString() == "0.15.0")
-                page->listView()->setCurrentIndex(model->index(row, 0));
+                newer = model->index(row, 0);
         }
+        page->listView()->setCurrentIndex(newer);
         QCOMPARE(page->currentVersion()->versionId(), QStringLiteral("0.15.0"));
         QVERIFY(dialog->okButton()->isEnabled());
-        dialog->okButton()->click();
+        if (byDoubleClick)
+            emit page->listView()->doubleClicked(newer);
+        else
+            dialog->okButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const Component::Ptr installed = m_profile->findComponent(fabric);
         QVERIFY(installed);
