@@ -298,12 +298,10 @@ void CopyInstanceDialog::help()
 
 void CopyInstanceDialog::on_iconButton_clicked()
 {
-    if (!m_icons)
+    const std::optional<QString> key = IconPickerDialog::pick(m_icons, this, m_iconKey);
+    if (!key)
         return;
-    IconPickerDialog picker(m_icons, this);
-    if (picker.execSelecting(m_iconKey) != QDialog::Accepted)
-        return;
-    m_iconKey = picker.selectedIconKey;
+    m_iconKey = *key;
     m_iconButton->setIcon(m_icons->iconFor(m_iconKey));
 }
 

@@ -233,12 +233,10 @@ QString CreateShortcutDialog::instanceName() const
 
 void CreateShortcutDialog::on_iconButton_clicked()
 {
-    if (!m_services.icons)
+    const std::optional<QString> key = IconPickerDialog::pick(m_services.icons, this, m_iconKey);
+    if (!key)
         return;
-    IconPickerDialog picker(m_services.icons, this);
-    if (picker.execSelecting(m_iconKey) != QDialog::Accepted)
-        return;
-    m_iconKey = picker.selectedIconKey;
+    m_iconKey = *key;
     m_iconButton->setIcon(m_services.icons->iconFor(m_iconKey));
 }
 

@@ -137,12 +137,7 @@ void mainWindowDialogMissing(QWidget *parent, const QString &title, const QStrin
 
 std::optional<QString> WidgetMainWindowDialogs::askIcon(QWidget *parent, const QString &currentKey)
 {
-    if (!m_newInstance.icons)
-        return std::nullopt;
-    IconPickerDialog picker(m_newInstance.icons, parent);
-    if (picker.execSelecting(currentKey) != QDialog::Accepted)
-        return std::nullopt;
-    return picker.selectedIconKey;
+    return IconPickerDialog::pick(m_newInstance.icons, parent, currentKey);
 }
 
 std::optional<QString> WidgetMainWindowDialogs::askItem(QWidget *parent, const QString &title, const QString &label,
