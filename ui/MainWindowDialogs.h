@@ -72,11 +72,11 @@ public:
 
     // The new-instance dialog; nothing when it was cancelled.
     virtual std::optional<NewInstanceChoice> askNewInstance(QWidget *parent, const NewInstanceRequest &request) = 0;
-    // The copy dialog, filled with the proposal; nothing when it was cancelled.
-    virtual std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) = 0;
+    // The copy dialog for the source instance; nothing when it was cancelled.
+    virtual std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, BaseInstance &source) = 0;
     // The instance of the list a resource file goes into: its id, empty when the user declined.
     virtual QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
-                                       const InstanceList &instances) = 0;
+                                       InstanceList &instances) = 0;
 
     // Icons, groups, shortcuts, exports, news and sign-in.
 
@@ -90,6 +90,9 @@ public:
                                            const QString &initial) = 0;
     // The shortcut dialog for the instance; writes the shortcut when accepted.
     virtual void createShortcut(QWidget *parent, BaseInstance *instance) = 0;
+    // A file to save to, starting at the suggested path; empty when cancelled.
+    virtual QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                                const QString &filter) = 0;
     enum class ExportFormat : quint8 { Zip, Modrinth, CurseForge };
     // The export dialog of the format for the instance; it exports when run to its end.
     virtual void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) = 0;

@@ -89,11 +89,7 @@ void MainWindow::on_actionCopyInstance_triggered()
     if (!m_selectedInstance)
         return;
     const QPointer<BaseInstance> source = m_selectedInstance;
-    CopyInstanceChoice proposal;
-    proposal.name = source->instanceName();
-    proposal.group = m_services.instances->groupNameOf(source->id());
-    proposal.iconKey = source->iconName();
-    const std::optional<CopyInstanceChoice> choice = m_services.dialogs->askCopyInstance(this, proposal);
+    const std::optional<CopyInstanceChoice> choice = m_services.dialogs->askCopyInstance(this, *source);
     // The dialog's loop may have let the instance go.
     if (!choice || !source)
         return;

@@ -350,9 +350,7 @@ private slots:
         }
         const auto window = makeWindow(QStringLiteral("alpha"));
         window->findChild<QAction *>(QStringLiteral("actionCopyInstance"))->trigger();
-        QCOMPARE(m_bench.dialogs.copyProposals.size(), 1);
-        QCOMPARE(m_bench.dialogs.copyProposals.first().name, QStringLiteral("alpha"));
-        QCOMPARE(m_bench.dialogs.copyProposals.first().group, QStringLiteral("Modded"));
+        QCOMPARE(m_bench.dialogs.copySources, QStringList{"alpha"});
         QStringList names;
         for (int row = 0; row < m_bench.instances->rowCount(); ++row)
             names << m_bench.instances->instanceAt(row)->instanceName();

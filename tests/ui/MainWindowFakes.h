@@ -82,13 +82,13 @@ public:
         newInstanceRequests << request;
         return newInstance;
     }
-    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *, const CopyInstanceChoice &proposal) override
+    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *, BaseInstance &source) override
     {
-        copyProposals << proposal;
+        copySources << source.id();
         return copy;
     }
     QString chooseImportTarget(QWidget *, const QString &path, LocalResourceType,
-                               const InstanceList &) override
+                               InstanceList &) override
     {
         importPaths << path;
         return importTarget;
@@ -112,6 +112,11 @@ public:
         return textAnswer;
     }
     void createShortcut(QWidget *, BaseInstance *instance) override { shown << "shortcut: " + instance->id(); }
+    QString askSaveFile(QWidget *, const QString &caption, const QString &suggested, const QString &filter) override
+    {
+        shown << "save " + caption + ": " + suggested + " " + filter;
+        return saveFileAnswer;
+    }
     void exportInstance(QWidget *, BaseInstance *instance, ExportFormat format) override
     {
         static const char *const names[] = {"zip", "modrinth", "curseforge"};
@@ -137,7 +142,9 @@ public:
     std::optional<NewInstanceChoice> newInstance;
     QList<NewInstanceRequest> newInstanceRequests;
     std::optional<CopyInstanceChoice> copy;
-    QList<CopyInstanceChoice> copyProposals;
+    QStringList copySources;
+    // What askSaveFile answers.
+    QString saveFileAnswer;
     QString importTarget;
     QStringList importPaths;
 };

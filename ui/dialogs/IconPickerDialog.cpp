@@ -183,6 +183,16 @@ void IconPickerDialog::createForm()
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+std::optional<QString> IconPickerDialog::pick(IconList *icons, QWidget *parent, const QString &key)
+{
+    if (!icons)
+        return std::nullopt;
+    IconPickerDialog picker(icons, parent);
+    if (picker.execSelecting(key) != QDialog::Accepted)
+        return std::nullopt;
+    return picker.selectedIconKey;
+}
+
 int IconPickerDialog::execSelecting(const QString &key)
 {
     selectedIconKey = key;

@@ -4,6 +4,8 @@
 #include <QItemSelection>
 #include <QString>
 
+#include <optional>
+
 class IconList;
 class QComboBox;
 class QDialogButtonBox;
@@ -24,6 +26,9 @@ public:
 
     // Preselects the key and runs the dialog; the dialog's result.
     int execSelecting(const QString &key);
+    // Runs a picker over parent starting at key; the key picked, nothing when cancelled or
+    // without icons.
+    static std::optional<QString> pick(IconList *icons, QWidget *parent, const QString &key);
 
     QListView *iconView() const { return m_iconView; }
     QComboBox *categoryBox() const { return m_contextCombo; }

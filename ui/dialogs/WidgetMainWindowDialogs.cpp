@@ -1,13 +1,20 @@
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 
+#include "core/AppServices.h"
+#include "core/BuildInfo.h"
+#include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
 #include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/CopyInstanceDialog.h"
+#include "ui/dialogs/CreateShortcutDialog.h"
 #include "ui/dialogs/IconPickerDialog.h"
+#include "ui/dialogs/ImportResourceDialog.h"
 #include "ui/dialogs/MSALoginDialog.h"
 #include "ui/dialogs/NewsDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 
 #include <memory>
@@ -94,40 +101,26 @@ std::optional<NewInstanceChoice> WidgetMainWindowDialogs::askNewInstance(QWidget
     return choice;
 }
 
-std::optional<CopyInstanceChoice> WidgetMainWindowDialogs::askCopyInstance(QWidget *parent,
-                                                                           const CopyInstanceChoice &proposal)
+std::optional<CopyInstanceChoice> WidgetMainWindowDialogs::askCopyInstance(QWidget *parent, BaseInstance &source)
 {
-    // The least of the copy dialog: the name; the rest as proposed, everything copied.
-    bool accepted = false;
-    const QString name = QInputDialog::getText(parent, tr("Copy Instance"), tr("Name of the copy:"), QLineEdit::Normal,
-                                               proposal.name, &accepted);
-    if (!accepted)
+    CopyInstanceDialog dialog(source, m_newInstance.instances, m_newInstance.icons, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    CopyInstanceChoice choice = proposal;
-    choice.name = name;
+    CopyInstanceChoice choice;
+    choice.name = dialog.instName();
+    choice.group = dialog.instGroup();
+    choice.iconKey = dialog.iconKey();
+    choice.options = dialog.getChosenOptions();
     return choice;
 }
 
-QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QString &path,
-                                                    LocalResourceType kind,
-                                                    const InstanceList &instances)
+QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
+                                                    InstanceList &instances)
 {
-    QStringList names;
-    QStringList ids;
-    for (int row = 0; row < instances.rowCount(); ++row) {
-        const BaseInstance *instance = instances.instanceAt(row);
-        names << instance->instanceName();
-        ids << instance->id();
-    }
-    bool accepted = false;
-    const QString kindName = QCoreApplication::translate("QObject", LocalResourceUtils::typeNames.value(kind));
-    const QString chosen =
-        QInputDialog::getItem(parent, tr("Choose instance"),
-                              tr("Choose the instance to add the %1 %2 to:").arg(kindName, QFileInfo(path).fileName()),
-                              names, 0, false, &accepted);
-    if (!accepted)
+    ImportResourceDialog dialog(path, kind, instances, m_newInstance.icons, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return ids.value(names.indexOf(chosen));
+    return dialog.chosenInstanceId;
 }
 
 namespace {
@@ -143,12 +136,7 @@ void mainWindowDialogMissing(QWidget *parent, const QString &title, const QStrin
 
 std::optional<QString> WidgetMainWindowDialogs::askIcon(QWidget *parent, const QString &currentKey)
 {
-    if (!m_newInstance.icons)
-        return std::nullopt;
-    IconPickerDialog picker(m_newInstance.icons, parent);
-    if (picker.execSelecting(currentKey) != QDialog::Accepted)
-        return std::nullopt;
-    return picker.selectedIconKey;
+    return IconPickerDialog::pick(m_newInstance.icons, parent, currentKey);
 }
 
 std::optional<QString> WidgetMainWindowDialogs::askItem(QWidget *parent, const QString &title, const QString &label,
@@ -171,9 +159,23 @@ std::optional<QString> WidgetMainWindowDialogs::askText(QWidget *parent, const Q
     return text;
 }
 
-void WidgetMainWindowDialogs::createShortcut(QWidget *parent, BaseInstance *)
+void WidgetMainWindowDialogs::createShortcut(QWidget *parent, BaseInstance *instance)
 {
-    mainWindowDialogMissing(parent, tr("Create Shortcut"), tr("Creating a shortcut is not available in this build."));
+    if (!instance)
+        return;
+    AppServices *services = AppServices::instance();
+    auto *game = qobject_cast<MinecraftInstance *>(instance);
+    CreateShortcutDialog dialog(instance, game ? game->worldsModel() : nullptr,
+                                {m_newInstance.icons, services ? services->accounts() : nullptr, this, QString()},
+                                parent);
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.writeShortcut();
+}
+
+QString WidgetMainWindowDialogs::askSaveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                                             const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 void WidgetMainWindowDialogs::exportInstance(QWidget *parent, BaseInstance *, ExportFormat)

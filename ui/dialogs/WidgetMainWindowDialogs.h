@@ -24,9 +24,9 @@ public:
     void showAbout(QWidget *parent) override;
     void showSkinManager(QWidget *parent, const MinecraftAccount::Ptr &account) override;
     std::optional<NewInstanceChoice> askNewInstance(QWidget *parent, const NewInstanceRequest &request) override;
-    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, const CopyInstanceChoice &proposal) override;
+    std::optional<CopyInstanceChoice> askCopyInstance(QWidget *parent, BaseInstance &source) override;
     QString chooseImportTarget(QWidget *parent, const QString &path, LocalResourceType kind,
-                               const InstanceList &instances) override;
+                               InstanceList &instances) override;
 
     std::optional<QString> askIcon(QWidget *parent, const QString &currentKey) override;
     std::optional<QString> askItem(QWidget *parent, const QString &title, const QString &label,
@@ -34,6 +34,8 @@ public:
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
                                    const QString &initial) override;
     void createShortcut(QWidget *parent, BaseInstance *instance) override;
+    QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggested,
+                        const QString &filter) override;
     void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) override;
     void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override;
     MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) override;
