@@ -1,0 +1,99 @@
+#include "minecraft/skins/SkinModel.h"
+#include "ui/dialogs/skins/SkinOpenGLWindow.h"
+#include "ui/dialogs/skins/SkinProvider.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QColor face(220, 20, 30);
+const QColor shirt(20, 160, 40);
+
+// A skin whose face and shirt front are plain colours, everything else left transparent.
+class OneSkin : public SkinProvider {
+public:
+    explicit OneSkin(const QString &path)
+    {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        for (int y = 8; y < 16; ++y)
+            for (int x = 8; x < 16; ++x)
+                image.setPixelColor(x, y, face);
+        for (int y = 20; y < 32; ++y)
+            for (int x = 20; x < 28; ++x)
+                image.setPixelColor(x, y, shirt);
+        image.save(path, "PNG");
+        m_skin = SkinModel(path);
+    }
+
+    SkinModel *selectedSkin() override { return &m_skin; }
+    QHash<QString, QImage> capeImages() override { return {}; }
+
+private:
+    SkinModel m_skin;
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 8 && qAbs(a.green() - b.green()) < 8 && qAbs(a.blue() - b.blue()) < 8;
+}
+
+} // namespace
+
+// Draws a real frame with whatever OpenGL the machine has (Mesa's software renderer on a virtual
+// display in CI) and looks at a few pixels of it.
+class SkinPreviewGlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QOpenGLContext probe;
+        if (!probe.create())
+            QSKIP("No OpenGL context can be made here");
+    }
+
+    void drawsTheModelOverTheCheckerboard()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        OneSkin provider(dir.filePath("skin.png"));
+        const QColor background(40, 40, 48);
+        SkinOpenGLWindow preview(&provider, background);
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setDepthBufferSize(24);
+        preview.setFormat(format);
+        preview.resize(240, 320);
+        QSignalSpy swapped(&preview, &QOpenGLWindow::frameSwapped);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= 2, 5000);
+        QVERIFY(preview.scene());
+
+        const QImage frame = preview.grabFramebuffer();
+        QVERIFY(!frame.isNull());
+        const QMatrix4x4 mvp = preview.projection() * preview.view();
+        const auto pixelOf = [&frame, &mvp](const QVector3D &point) {
+            const QVector4D clip = mvp.map(QVector4D(point, 1));
+            const float x = (clip.x() / clip.w() + 1) / 2 * float(frame.width());
+            const float y = (1 - clip.y() / clip.w()) / 2 * float(frame.height());
+            return frame.pixelColor(int(x), int(y));
+        };
+        QVERIFY2(near(pixelOf({0, 4, 4}), face), qPrintable(pixelOf({0, 4, 4}).name()));
+        QVERIFY2(near(pixelOf({0, -6, 2}), shirt), qPrintable(pixelOf({0, -6, 2}).name()));
+
+        // Beside the model: the checkerboard, two tints near the dialog's colour, never the
+        // clear colour.
+        const QColor corner = frame.pixelColor(2, 2);
+        QVERIFY2(!near(corner, Qt::blue) && !near(corner, face), qPrintable(corner.name()));
+        QVERIFY(qAbs(corner.lightness() - background.lightness()) < 60);
+        QVERIFY(frame.pixelColor(2, 2) != frame.pixelColor(2 + frame.width() / 32, 2));
+    }
+};
+
+QTEST_MAIN(SkinPreviewGlTest)
+#include "SkinPreviewGlTest.moc"
