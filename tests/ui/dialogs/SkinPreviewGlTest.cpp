@@ -93,6 +93,22 @@ private slots:
         QVERIFY(qAbs(corner.lightness() - background.lightness()) < 60);
         QVERIFY(frame.pixelColor(2, 2) != frame.pixelColor(2 + frame.width() / 32, 2));
     }
+
+    // Without its shaders the preview closes and draws nothing, instead of drawing with no program.
+    void withoutShadersNothingIsDrawn()
+    {
+        Q_CLEANUP_RESOURCE(skin_shaders);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        OneSkin provider(dir.filePath("skin.png"));
+        SkinOpenGLWindow preview(&provider, Qt::gray);
+        preview.resize(120, 160);
+        QSignalSpy swapped(&preview, &QOpenGLWindow::frameSwapped);
+        preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isVisible(), 5000);
+        Q_INIT_RESOURCE(skin_shaders);
+        QVERIFY(!preview.scene());
+    }
 };
 
 QTEST_MAIN(SkinPreviewGlTest)

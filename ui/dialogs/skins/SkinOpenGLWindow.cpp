@@ -118,10 +118,11 @@ void SkinOpenGLWindow::initializeGL()
 {
     initializeOpenGLFunctions();
     glClearColor(0, 0, 1, 1);
-    // Without its shaders the preview would draw garbage or nothing sensible: it draws nothing.
+    // Without its shaders the preview draws nothing and closes. Not at once: closing takes the
+    // context away while the window is still in the middle of preparing its first frame.
     if (!buildShaderPrograms()) {
         m_shadersFailed = true;
-        close();
+        QMetaObject::invokeMethod(this, &QWindow::close, Qt::QueuedConnection);
         return;
     }
 
