@@ -1,8 +1,17 @@
+#include "minecraft/skins/SkinList.h"
 #include "minecraft/skins/SkinModel.h"
+#include "tests/common/TestServices.h"
+#include "ui/dialogs/skins/Scene.h"
+#include "ui/dialogs/skins/SkinManageDialog.h"
 #include "ui/dialogs/skins/SkinOpenGLWindow.h"
 #include "ui/dialogs/skins/SkinProvider.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QRadioButton>
 #include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,20 +22,29 @@ namespace {
 const QColor face(220, 20, 30);
 const QColor shirt(20, 160, 40);
 
-// A skin whose face and shirt front are plain colours, everything else left transparent.
+const QColor sleeve(30, 40, 210);
+
+// A skin whose face, shirt front and right arm front are plain colours, the rest transparent.
+QImage testSkin()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const auto fill = [&image](int left, int top, int right, int bottom, const QColor &colour) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                image.setPixelColor(x, y, colour);
+    };
+    fill(8, 8, 16, 16, face);
+    fill(20, 20, 28, 32, shirt);
+    fill(44, 20, 48, 32, sleeve);
+    return image;
+}
+
 class OneSkin : public SkinProvider {
 public:
     explicit OneSkin(const QString &path)
     {
-        QImage image(64, 64, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        for (int y = 8; y < 16; ++y)
-            for (int x = 8; x < 16; ++x)
-                image.setPixelColor(x, y, face);
-        for (int y = 20; y < 32; ++y)
-            for (int x = 20; x < 28; ++x)
-                image.setPixelColor(x, y, shirt);
-        image.save(path, "PNG");
+        testSkin().save(path, "PNG");
         m_skin = SkinModel(path);
     }
 
@@ -94,6 +112,45 @@ private slots:
         QVERIFY(frame.pixelColor(2, 2) != frame.pixelColor(2 + frame.width() / 32, 2));
     }
 
+    // The dialog's choices reach the scene it shows: here the arm model of the selected skin.
+    void dialogDrivesThePreview()
+    {
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        auto account = makeShared<MinecraftAccount>();
+        AccountProfile &profile = account->accountData().profile;
+        profile.id = "0123456789abcdef0123456789abcdef";
+        profile.name = "Steve_42";
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        testSkin().save(&buffer, "PNG");
+        profile.skin = {"s", "https://textures.example/worn", "CLASSIC", png};
+
+        SkinManageDialog dialog(nullptr, account, dir.filePath("skins"), SkinManageDialog::Prompts());
+        QVERIFY(dialog.glPreview());
+        dialog.resize(700, 500);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        SkinOpenGLWindow *preview = dialog.glPreview();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->scene(), 5000);
+        QSignalSpy swapped(preview, &QOpenGLWindow::frameSwapped);
+        QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= 1, 5000);
+
+        // The outer edge of the classic right arm; a slim arm is narrower and leaves it empty.
+        const QVector3D armEdge(-7.6f, -6, 2);
+        QVERIFY2(near(pixelAt(*preview, armEdge), sleeve), qPrintable(pixelAt(*preview, armEdge).name()));
+        dialog.findChild<QRadioButton *>("alexBtn")->setChecked(true);
+        QCOMPARE(dialog.selectedSkin()->model(), SkinModel::SLIM);
+        swapped.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= 1, 5000);
+        QVERIFY2(!near(pixelAt(*preview, armEdge), sleeve), qPrintable(pixelAt(*preview, armEdge).name()));
+        QVERIFY(near(pixelAt(*preview, {-5.5f, -6, 1.6f}), sleeve));
+    }
+
     // Without its shaders the preview closes and draws nothing, instead of drawing with no program.
     void withoutShadersNothingIsDrawn()
     {
@@ -108,6 +165,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isVisible(), 5000);
         Q_INIT_RESOURCE(skin_shaders);
         QVERIFY(!preview.scene());
+    }
+
+private:
+    static QColor pixelAt(SkinOpenGLWindow &preview, const QVector3D &point)
+    {
+        const QImage frame = preview.grabFramebuffer();
+        const QVector4D clip = (preview.projection() * preview.view()).map(QVector4D(point, 1));
+        const float x = (clip.x() / clip.w() + 1) / 2 * float(frame.width());
+        const float y = (1 - clip.y() / clip.w()) / 2 * float(frame.height());
+        return frame.pixelColor(int(x), int(y));
     }
 };
 

@@ -269,7 +269,8 @@ void SkinManageDialog::loadCapes()
         return path ? *path : QString();
     };
     QDir().mkpath(capesFolder());
-    NetJob::Ptr job = makeShared<NetJob>(tr("Download capes"), AppServices::instance()->network());
+    AppServices *services = AppServices::instance();
+    NetJob::Ptr job = makeShared<NetJob>(tr("Download capes"), services ? services->network() : nullptr);
     bool downloads = false;
     for (const AccountCape &cape : profile.capes) {
         const QString path = capePath(cape.id);
