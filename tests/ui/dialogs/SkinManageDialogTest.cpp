@@ -44,6 +44,7 @@ private slots:
         QVERIFY(SkinImages::save(SkinImages::unique(64, 64), QDir(m_folder).filePath("spare.png")));
         m_messages.clear();
         m_confirmations.clear();
+        m_capeId = "cape-1";
         m_requestsBefore = 0;
         for (const char *path : {"/minecraft/profile/skins", "/minecraft/profile/skins/active",
                                  "/minecraft/profile/capes/active"})
@@ -66,6 +67,19 @@ private slots:
         QVERIFY(!child<QLabel>("flatPreview")->pixmap().isNull());
         QVERIFY(!child<QLabel>("capeImage")->pixmap().isNull());
         QVERIFY(QFileInfo::exists(QDir(m_folder).filePath("capes/cape-1.png")));
+    }
+
+    void capeIdNeverLeadsOutOfTheCapesFolder()
+    {
+        m_capeId = "../../escape";
+        open();
+        QVERIFY(!QFileInfo::exists(m_env->dir.filePath("escape.png")));
+        QVERIFY(!QFileInfo::exists(QDir(m_folder).filePath("escape.png")));
+        QVERIFY(QDir(QDir(m_folder).filePath("capes")).entryList(QDir::Files).isEmpty());
+        // The cape is still offered and shown from the profile's image.
+        auto *capes = child<QComboBox>("capeCombo");
+        QCOMPARE(capes->findData(m_capeId), 1);
+        QVERIFY(m_dialog->capeImages().contains(m_capeId));
     }
 
     void fileImport_data()
@@ -290,7 +304,7 @@ private:
     // The account wears a skin the folder keeps (with cape-1) unless told otherwise.
     void open(bool wearsSkin = true)
     {
-        const QJsonObject cape{{"id", "cape-1"}, {"state", "ACTIVE"}, {"url", "https://textures.example/cape"},
+        const QJsonObject cape{{"id", m_capeId}, {"state", "ACTIVE"}, {"url", "https://textures.example/cape"},
                                {"alias", "Migrator"}};
         QJsonObject profile{{"id", "0123456789abcdef0123456789abcdef"}, {"name", "Steve_42"}, {"capes", QJsonArray{cape}}};
         if (wearsSkin)
@@ -300,8 +314,8 @@ private:
         AccountProfile &data = m_account->accountData().profile;
         if (wearsSkin)
             data.skin.data = SkinImages::encoded(SkinImages::unique(64, 64));
-        data.capes["cape-1"].data = SkinImages::encoded(SkinImages::unique(64, 32));
-        data.currentCape = "cape-1";
+        data.capes[m_capeId].data = SkinImages::encoded(SkinImages::unique(64, 32));
+        data.currentCape = m_capeId;
 
         SkinManageDialog::Prompts prompts;
         prompts.chooseSkinFile = [this](QWidget *) { return m_chosenFile; };
@@ -356,6 +370,7 @@ private:
     std::unique_ptr<SkinManageDialog> m_dialog;
     QString m_folder;
     QString m_chosenFile;
+    QString m_capeId;
     QList<Message> m_messages;
     QStringList m_confirmations;
     bool m_confirmAnswer = false;
