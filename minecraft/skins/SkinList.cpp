@@ -238,7 +238,7 @@ QString SkinList::addSkinFile(const QString &file, const QString &name)
         return tr("Not a file.");
     if (!info.isReadable())
         return tr("File is not readable.");
-    if (info.suffix() != pngSuffix || !SkinModel(info.absoluteFilePath()).hasValidImage())
+    if (info.suffix() != pngSuffix || !SkinModel::isSkinPng(info.absoluteFilePath()))
         return tr("Skin images must be 64x64 or 64x32 pixel PNG files.");
     QString targetName = name.isEmpty() ? info.fileName() : name;
     // Only a ".png" file is seen as a skin.
@@ -269,6 +269,9 @@ int SkinList::rowOfAccountSkin() const
     if (!m_account)
         return -1;
     const QString url = m_account->accountData().profile.skin.url;
+    // Skins imported here have no url: without a skin of its own the account wears none of them.
+    if (url.isEmpty())
+        return -1;
     for (int row = 0; row < m_skins.size(); ++row)
         if (m_skins.at(row).url() == url)
             return row;

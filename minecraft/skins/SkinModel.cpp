@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -96,6 +97,16 @@ QJsonObject SkinModel::toJson() const
 bool SkinModel::hasValidImage() const
 {
     return !m_texture.isNull() && hasSkinSize(m_texture);
+}
+
+bool SkinModel::isSkinPng(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() != "png")
+        return false;
+    const QImage image = reader.read();
+    return !image.isNull() && hasSkinSize(image);
 }
 
 void SkinModel::changeVariant(Model model)

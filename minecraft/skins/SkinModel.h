@@ -30,6 +30,8 @@ public:
     QJsonObject toJson() const;
     // 64 pixels wide and 32 or 64 high.
     bool hasValidImage() const;
+    // The file holds a PNG image (whatever its name says) of a skin's size.
+    static bool isSkinPng(const QString &path);
     // Sets the arm model and redraws the preview for it.
     void changeVariant(Model model);
     // Reads the file again; the preview follows.

@@ -269,14 +269,7 @@ private:
                             {"name", "Alex"},
                             {"skin", QJsonObject{{"id", "s"}, {"url", "https://textures.example/old"}, {"variant", "CLASSIC"}}},
                             {"capes", QJsonArray()}};
-        const QJsonObject entry{{"type", "MSA"},
-                                {"msa-client-id", FakeLoginServices::clientId},
-                                {"msa", QJsonObject{{"token", "old msa"}, {"refresh_token", FakeLoginServices::msaRefresh}}},
-                                {"utoken", QJsonObject{{"token", "old user"}}},
-                                {"xrp-mc", QJsonObject{{"token", "old xsts"}, {"extra", QJsonObject{{"uhs", "old"}}}}},
-                                {"ygg", QJsonObject{{"token", "old game"}, {"iat", 1700000000}}},
-                                {"profile", profile}};
-        return MinecraftAccount::loadFromJson(entry);
+        return MinecraftAccount::loadFromJson(LoginTestEnvironment::storedAccount(profile));
     }
 
     void checkServiceRequests()

@@ -4,6 +4,7 @@
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/auth/FakeLoginServices.h"
 
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
@@ -24,6 +25,19 @@ public:
     }
 
     bool isValid() const { return dir.isValid() && fake.isListening(); }
+
+    // A Microsoft account as the accounts file gives it back, with tokens the fake services
+    // refresh: old tokens assumed, the profile known.
+    static QJsonObject storedAccount(const QJsonObject &profile)
+    {
+        return {{"type", "MSA"},
+                {"msa-client-id", FakeLoginServices::clientId},
+                {"msa", QJsonObject{{"token", "old msa"}, {"refresh_token", FakeLoginServices::msaRefresh}}},
+                {"utoken", QJsonObject{{"token", "old user"}}},
+                {"xrp-mc", QJsonObject{{"token", "old xsts"}, {"extra", QJsonObject{{"uhs", "old"}}}}},
+                {"ygg", QJsonObject{{"token", "old game"}, {"iat", 1700000000}}},
+                {"profile", profile}};
+    }
 
     QTemporaryDir dir;
     QNetworkAccessManager network;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -31,6 +33,16 @@ inline void fill(QImage &image, const QRect &area, QRgb colour)
 inline bool save(const QImage &image, const QString &path, const char *format = "PNG")
 {
     return image.save(path, format);
+}
+
+// The image as a file of that format holds it, for a server to send.
+inline QByteArray encoded(const QImage &image, const char *format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace SkinImages

@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("png named jpg") << "renamed.jpg" << wrongImage;
         QTest::newRow("100 x 100") << "square.png" << wrongImage;
         QTest::newRow("not an image") << "text.png" << wrongImage;
+        QTest::newRow("BMP named png") << "bitmap.png" << wrongImage;
     }
 
     void importRefusesWhatIsNoSkin()
@@ -152,6 +153,7 @@ private slots:
         QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_dir->filePath("renamed.jpg")));
         QVERIFY(SkinImages::save(SkinImages::unique(100, 100), m_dir->filePath("square.png")));
         QVERIFY(TestFiles::write(m_dir->filePath("text.png"), "not a png"));
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_dir->filePath("bitmap.png"), "BMP"));
         auto list = makeList();
         QTEST(list->addSkinFile(file.isEmpty() ? QString() : m_dir->filePath(file)), "error");
         QVERIFY(m_skins.entryList(QDir::Files).isEmpty());
@@ -259,6 +261,15 @@ private slots:
         QCOMPARE(list->rowOfAccountSkin(), 0);
         QCOMPARE(list->skinByName("mine")->model(), SkinModel::SLIM);
         QCOMPARE(list->skinByName("mine")->capeId(), QString("cape-2"));
+    }
+
+    void accountWithoutSkinWearsNoneOfTheImported()
+    {
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath("imported.png")));
+        auto list = makeList();
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->rowOfAccountSkin(), -1);
     }
 
     void newAccountSkinIsSavedBesideTheOthers_data()

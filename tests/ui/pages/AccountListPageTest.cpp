@@ -101,6 +101,8 @@ private slots:
         if (selected >= 0)
             view->setCurrentIndex(accounts.index(selected, 0));
         QCOMPARE(enabledActions(page), enabled);
+        // Skins belong to a game profile: only a Microsoft account that is not busy has them.
+        QCOMPARE(pageAction(page, "actionManageSkins")->isEnabled(), enabled.contains("actionRefresh"));
         QCOMPARE(pageAction(page, "actionNoDefault")->isChecked(), defaultRow < 0);
         QVERIFY(pageAction(page, "actionAddMicrosoft")->isEnabled());
         if (kinds.isEmpty())
@@ -148,6 +150,20 @@ private slots:
         QCOMPARE(accounts.at(2)->profileName(), QStringLiteral("Offline_1"));
         QCOMPARE(accounts.at(2)->accountType(), AccountType::Offline);
         QCOMPARE(accounts.defaultAccount(), again);
+    }
+
+    void manageSkinsOpensForTheSelectedAccount()
+    {
+        AccountList accounts;
+        fillAccounts(accounts, "mm");
+        AccountListPage page(&accounts, AppServices::SupportsMSA);
+        QList<MinecraftAccount::Ptr> opened;
+        AccountListPage::Prompts prompts;
+        prompts.manageSkins = [&opened](QWidget *, const MinecraftAccount::Ptr &account) { opened << account; };
+        page.setPrompts(prompts);
+        page.findChild<VersionListView *>(QStringLiteral("listView"))->setCurrentIndex(accounts.index(1, 0));
+        pageAction(page, "actionManageSkins")->trigger();
+        QCOMPARE(opened, QList<MinecraftAccount::Ptr>{accounts.at(1)});
     }
 
     void offlineAccountAddedFirstBecomesTheDefault()

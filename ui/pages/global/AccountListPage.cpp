@@ -5,6 +5,7 @@
 #include "ui/dialogs/ChooseOfflineNameDialog.h"
 #include "ui/dialogs/MSALoginDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/dialogs/skins/SkinManageDialog.h"
 #include "ui/widgets/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 
@@ -100,6 +101,10 @@ AccountListPage::Prompts AccountListPage::dialogPrompts()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
         return box->exec() == QMessageBox::Yes;
     };
+    prompts.manageSkins = [](QWidget *parent, const MinecraftAccount::Ptr &account) {
+        SkinManageDialog dialog(parent, account);
+        dialog.exec();
+    };
     return prompts;
 }
 
@@ -134,6 +139,8 @@ void AccountListPage::buildForm()
     m_actionNoDefault->setCheckable(true);
     m_actionMoveUp = makeBarAction("actionMoveUp");
     m_actionMoveDown = makeBarAction("actionMoveDown");
+    m_toolBar->appendSeparator();
+    m_actionManageSkins = makeBarAction("actionManageSkins");
     retranslate();
     connectActions();
 }
@@ -165,6 +172,7 @@ void AccountListPage::connectActions()
     connect(m_actionNoDefault, &QAction::triggered, this, &AccountListPage::on_actionNoDefault_triggered);
     connect(m_actionMoveUp, &QAction::triggered, this, &AccountListPage::on_actionMoveUp_triggered);
     connect(m_actionMoveDown, &QAction::triggered, this, &AccountListPage::on_actionMoveDown_triggered);
+    connect(m_actionManageSkins, &QAction::triggered, this, &AccountListPage::on_actionManageSkins_triggered);
 }
 
 void AccountListPage::retranslate()
@@ -178,6 +186,8 @@ void AccountListPage::retranslate()
     m_actionNoDefault->setText(tr("&No Default"));
     m_actionMoveUp->setText(tr("Move &Up"));
     m_actionMoveDown->setText(tr("Move &Down"));
+    m_actionManageSkins->setText(tr("&Manage Skins"));
+    m_actionManageSkins->setToolTip(tr("Manage Skins"));
 }
 
 QString AccountListPage::displayName() const
@@ -245,6 +255,7 @@ void AccountListPage::updateButtonStates()
     m_actionRemove->setEnabled(ready);
     m_actionSetDefault->setEnabled(ready);
     m_actionRefresh->setEnabled(ready && online);
+    m_actionManageSkins->setEnabled(ready && online);
     m_actionNoDefault->setEnabled(hasDefault);
     m_actionNoDefault->setChecked(!hasDefault);
     m_actionMoveUp->setEnabled(account && row > 0);
@@ -307,6 +318,12 @@ void AccountListPage::on_actionNoDefault_triggered()
 {
     if (m_accounts)
         m_accounts->changeDefaultAccount({});
+}
+
+void AccountListPage::on_actionManageSkins_triggered()
+{
+    if (const MinecraftAccount::Ptr account = selectedAccount())
+        m_prompts.manageSkins(this, account);
 }
 
 void AccountListPage::on_actionMoveUp_triggered()

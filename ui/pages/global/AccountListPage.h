@@ -30,6 +30,8 @@ public:
         std::function<std::optional<QString>(QWidget *parent)> askOfflineName;
         // Whether the user confirmed removing the selected account.
         std::function<bool(QWidget *parent)> confirmRemoval;
+        // Runs the skin manager of the account.
+        std::function<void(QWidget *parent, const MinecraftAccount::Ptr &account)> manageSkins;
     };
 
     // The application's account list and capabilities.
@@ -54,6 +56,7 @@ private slots:
     void on_actionRefresh_triggered();
     void on_actionSetDefault_triggered();
     void on_actionNoDefault_triggered();
+    void on_actionManageSkins_triggered();
     void on_actionMoveUp_triggered();
     void on_actionMoveDown_triggered();
     void listChanged();
@@ -86,4 +89,5 @@ private:
     QAction *m_actionNoDefault = nullptr;
     QAction *m_actionMoveUp = nullptr;
     QAction *m_actionMoveDown = nullptr;
+    QAction *m_actionManageSkins = nullptr;
 };
