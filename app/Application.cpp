@@ -858,6 +858,11 @@ void Application::runStartupAction()
             m_updateRunning = true;
             QCoreApplication::exit(0);
         });
+        // The updater may be busy or gone for a while, beside the running games that already
+        // switch the update action.
+        if (m_mainWindow)
+            connect(m_updater.get(), &ExternalUpdater::canCheckForUpdatesChanged, m_mainWindow,
+                    &MainWindow::setUpdateActionEnabled);
         qInfo() << "<> Updater started.";
     }
 
@@ -1118,7 +1123,7 @@ ViewLogWindow *Application::openLogWindow()
         m_logWindow->activateWindow();
         return m_logWindow;
     }
-    m_logWindow = new ViewLogWindow();
+    m_logWindow = new ViewLogWindow(m_mainWindow);
     m_logWindow->page()->setCurrentLog(logModel());
     m_logWindow->show();
     countOpenedWindow(m_logWindow);

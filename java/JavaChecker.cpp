@@ -175,7 +175,9 @@ void JavaChecker::processFinished(int exitCode, QProcess::ExitStatus status)
     result.standardOutput = decoded(m_stdout);
     result.standardError = decoded(m_stderr);
     qDebug().noquote() << "STDOUT" << result.standardOutput;
-    qWarning().noquote() << "STDERR" << result.standardError;
+    // Most Java builds print nothing there; what one does print is worth a look.
+    if (!result.standardError.trimmed().isEmpty())
+        qWarning().noquote() << "STDERR" << result.standardError;
     qDebug() << "Java checker finished with status"
              << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(status) << "exit code" << exitCode;
 

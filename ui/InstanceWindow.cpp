@@ -9,6 +9,8 @@
 #include "ui/pages/instance/InstancePageProvider.h"
 #include "ui/pages/instance/ManagedPackPage.h"
 
+#include <QApplication>
+#include <QShortcut>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -93,6 +95,9 @@ void InstanceWindow::createButtons()
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     row->addWidget(m_closeButton);
+    // Escape closes the console as it closes any dialog; closing still asks the pages first.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_container->addButtons(row);
 }
@@ -109,8 +114,10 @@ void InstanceWindow::restoreWindowState()
     const QByteArray geometry = WindowSettings::readBytes(QStringLiteral("ConsoleWindowGeometry"));
     if (!state.isEmpty())
         restoreState(state);
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    // The first time, the console opens over the window it came from at a size that shows a
+    // useful number of lines.
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        WindowSettings::placeNew(this, QApplication::activeWindow(), QSize(900, 640));
 }
 
 void InstanceWindow::saveWindowState()

@@ -30,6 +30,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,8 +121,11 @@ void MainWindow::setupFrame()
     ui->newsToolBar->hide();
     ui->menuBar->hide();
     ui->statusBar->hide();
-    setMinimumSize(1180, 720);
-    resize(1460, 860);
+    // The design's sizes, but never more than the screen holds: on a scaled or small screen the
+    // window must still fit, with its close button and account button in reach.
+    const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1460, 860);
+    setMinimumSize(QSize(1180, 720).boundedTo(available));
+    resize(QSize(1460, 860).boundedTo(available));
     setWindowIcon(m_services.host->launcherIcon());
     setWindowTitle(QGuiApplication::applicationDisplayName());
     // The window manager attributes for dark mode and rounded corners exist only on Windows;
@@ -310,7 +314,7 @@ void MainWindow::setupShellRequests()
     using Shell = VeltraneShellWidget;
     const auto instancePage = [this](int page, const char *title, const char *description, const char *pageId) {
         return [this, page, title, description, pageId] {
-            showInstancePageInShell(page, QObject::tr(title), QObject::tr(description), QString::fromLatin1(pageId));
+            showInstancePageInShell(page, tr(title), tr(description), QString::fromLatin1(pageId));
         };
     };
     const auto showLogs = [this] {

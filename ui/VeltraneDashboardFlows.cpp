@@ -22,10 +22,10 @@ namespace {
 
 QString veltraneFlowsModuleLabel(const QString &moduleId)
 {
-    static const QList<QPair<QString, const char *>> labels{{QStringLiteral("optimizers"), QT_TR_NOOP("FPS Boost")},
-                                                            {QStringLiteral("fullbright"), QT_TR_NOOP("Fullbright")},
-                                                            {QStringLiteral("keystrokes"), QT_TR_NOOP("Keystrokes")},
-                                                            {QStringLiteral("discord_rpc"), QT_TR_NOOP("Discord RPC")}};
+    static const QList<QPair<QString, const char *>> labels{{QStringLiteral("optimizers"), QT_TRANSLATE_NOOP("VeltraneDashboard", "FPS Boost")},
+                                                            {QStringLiteral("fullbright"), QT_TRANSLATE_NOOP("VeltraneDashboard", "Fullbright")},
+                                                            {QStringLiteral("keystrokes"), QT_TRANSLATE_NOOP("VeltraneDashboard", "Keystrokes")},
+                                                            {QStringLiteral("discord_rpc"), QT_TRANSLATE_NOOP("VeltraneDashboard", "Discord RPC")}};
     for (const auto &[id, label] : labels) {
         if (id == moduleId)
             return VeltraneDashboard::tr(label);
@@ -108,7 +108,7 @@ void VeltraneDashboard::playSelectedInstance()
     // The version named in the question is the product's; the channel applied is the manifest's default.
     if (!isManaged(instance) &&
         !convertAfterAsking(instance, {tr("Install Veltrane Client into this profile?"),
-                                       tr("The selected Minecraft profile is not an Veltrane Client profile. Launching "
+                                       tr("The selected Minecraft profile is not a Veltrane Client profile. Launching "
                                           "it unchanged will not enable Right Shift or C.\n\nConvert this profile to "
                                           "Veltrane Client 1.21.11 with Fabric and install the in-game mod? This "
                                           "changes the profile's Minecraft and loader versions."),
@@ -177,7 +177,7 @@ void VeltraneDashboard::repairVeltraneClient()
     QPointer<BaseInstance> instance = m_services.host->selectedInstance();
     if (!instance) {
         m_services.dialogs->showMessage(parent, QMessageBox::Information, tr("Veltrane Client"),
-                                        tr("Select or create an Veltrane instance first."),
+                                        tr("Select or create a Veltrane instance first."),
                                         MainWindowDialogs::Blocking::Yes);
         return;
     }
@@ -185,7 +185,7 @@ void VeltraneDashboard::repairVeltraneClient()
     if (!isManaged(instance) &&
         !convertAfterAsking(
             instance, {tr("Manage with Veltrane Client"),
-                       tr("Make this instance an Veltrane-managed instance and install the Veltrane client into it?"),
+                       tr("Make this instance a Veltrane-managed instance and install the Veltrane client into it?"),
                        QMessageBox::NoButton, tr("Veltrane Client"),
                        m_services.shell->profileCombo->currentData(Qt::UserRole).toString(),
                        m_services.shell->channelCombo->currentData(Qt::UserRole).toString()}))

@@ -1,10 +1,11 @@
 #include "ui/ViewLogWindow.h"
 
+#include "ui/WindowSettings.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 
 #include <QCloseEvent>
 
-ViewLogWindow::ViewLogWindow(QWidget * /*parent*/) : QMainWindow(nullptr)
+ViewLogWindow::ViewLogWindow(QWidget *openedFrom) : QMainWindow(nullptr)
 {
     m_page = new OtherLogsPage(QStringLiteral("launcher-logs"), tr("Launcher Logs"),
                                QStringLiteral("Launcher-Logs"));
@@ -16,6 +17,7 @@ ViewLogWindow::ViewLogWindow(QWidget * /*parent*/) : QMainWindow(nullptr)
     setContentsMargins(6, 6, 0, 6);
     m_page->isOpened = true;
     m_page->opened();
+    WindowSettings::placeNew(this, openedFrom, QSize(900, 640));
     show();
 }
 

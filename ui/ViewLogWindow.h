@@ -10,7 +10,8 @@ class ViewLogWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit ViewLogWindow(QWidget *parent = nullptr);
+    // The window it is opened from only tells where it first appears; it has no parent.
+    explicit ViewLogWindow(QWidget *openedFrom = nullptr);
 
     OtherLogsPage *page() const { return m_page; }
 

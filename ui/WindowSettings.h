@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 // Window geometry and state kept in the global settings, as Base64 text of Qt's saved bytes.
 namespace WindowSettings {
@@ -10,5 +13,9 @@ namespace WindowSettings {
 QByteArray readBytes(const QString &key);
 // Nothing is written where no application runs.
 void writeBytes(const QString &key, const QByteArray &bytes);
+
+// For a window with no stored geometry: the preferred size, kept within the screen, centred over
+// the window it was opened from (or its screen when there is none) rather than at a corner.
+void placeNew(QWidget *window, const QWidget *over, QSize preferred);
 
 } // namespace WindowSettings

@@ -228,7 +228,7 @@ void MinecraftAccount::acquireUse()
     if (!wasIdle)
         return;
     emit changed();
-    qWarning() << "Profile" << m_data.profile.id << "is now in use.";
+    qInfo() << "Profile" << m_data.profile.id << "is now in use.";
 }
 
 void MinecraftAccount::releaseUse()
@@ -239,5 +239,5 @@ void MinecraftAccount::releaseUse()
     if (isInUse())
         return;
     emit changed();
-    qWarning() << "Profile" << m_data.profile.id << "is no longer in use.";
+    qInfo() << "Profile" << m_data.profile.id << "is no longer in use.";
 }

@@ -42,7 +42,7 @@ public:
     }
 
     // Empty on success, else why it did not start.
-    QString start()
+    QString start(const QString &screen = QStringLiteral("1400x1000"))
     {
         if (QStringLiteral(XVFB_PROGRAM).isEmpty())
             return QStringLiteral("Xvfb is missing; scripts/install-deps.sh installs it");
@@ -50,7 +50,7 @@ public:
         roadTiedToTest(m_process);
         m_process.start(QStringLiteral(XVFB_PROGRAM), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                        QStringLiteral("-screen"), QStringLiteral("0"),
-                                                       QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                                                       screen + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                                                        QStringLiteral("tcp")});
         if (!m_process.waitForStarted(10000))
             return m_process.errorString();
@@ -171,7 +171,8 @@ private:
     {
         RoadOutcome outcome;
         XvfbDisplay display;
-        if (const QString error = display.start(); !error.isEmpty()) {
+        const QString screen = environment.value(QStringLiteral("ROAD_SCREEN"), QStringLiteral("1400x1000")).toString();
+        if (const QString error = display.start(screen); !error.isEmpty()) {
             outcome.output = error.toLocal8Bit();
             return outcome;
         }
@@ -250,6 +251,10 @@ private slots:
         QTest::newRow("missing library offline")
             << "missing-library" << false << QVariantMap{{"EditInstanceOnDoubleClick", true}} << QVariantMap();
         QTest::newRow("game crash") << "game-crash" << false << QVariantMap() << QVariantMap{{"TEST_GAME_EXIT", 3}};
+        // A 1366x768 laptop at 150 %: the window fits its screen, its controls in reach.
+        QTest::newRow("small scaled screen")
+            << "small-screen" << false << QVariantMap()
+            << QVariantMap{{"ROAD_SCREEN", "1366x768"}, {"QT_SCALE_FACTOR", "1.5"}};
     }
 
     // The script passes, the program ends by itself with 0, and nothing it started is left.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QSet>
@@ -223,6 +224,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return pick(name, argument, true);
     if (command == QLatin1String("fits"))
         return fits(name);
+    if (command == QLatin1String("onscreen"))
+        return onScreen(name);
     if (command == QLatin1String("shot"))
         return shoot(name, argument);
     if (command == QLatin1String("close")) {
@@ -514,6 +517,36 @@ bool RoadDriver::fits(const QString &name)
     }
     if (!cut.isEmpty())
         fail(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));
+    return true;
+}
+
+bool RoadDriver::onScreen(const QString &name)
+{
+    QWidget *widget = findWidget(name);
+    if (!widget)
+        return false;
+    const QScreen *screen = widget->screen();
+    if (!screen) {
+        fail(QStringLiteral("the widget is on no screen"));
+        return true;
+    }
+    const QRect available = screen->availableGeometry();
+    const QRect placed(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QSize least = widget->window()->minimumSize();
+    if (!available.contains(placed))
+        fail(QStringLiteral("%1,%2 %3x%4 reaches past the screen's %5x%6")
+                 .arg(placed.x())
+                 .arg(placed.y())
+                 .arg(placed.width())
+                 .arg(placed.height())
+                 .arg(available.width())
+                 .arg(available.height()));
+    else if (least.width() > available.width() || least.height() > available.height())
+        fail(QStringLiteral("its window needs at least %1x%2 on a screen of %3x%4")
+                 .arg(least.width())
+                 .arg(least.height())
+                 .arg(available.width())
+                 .arg(available.height()));
     return true;
 }
 

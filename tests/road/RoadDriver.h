@@ -13,8 +13,8 @@ class QAbstractItemView;
 class QAction;
 class QWidget;
 
-// Steers the running program the way a user does, for the road test. Built into the program only
-// when the tests are built, and active only when VELTRANE_ROAD_SCRIPT names a step script.
+// Steers the running program the way a user does, for the road test. Linked only into the
+// test-only build of the program, and active only when VELTRANE_ROAD_SCRIPT names a step script.
 //
 // One step a line; "#" starts a comment. A name is a widget's object name (an action's name
 // clicks the tool button showing it), "name=Text" the one of several so named that shows Text,
@@ -35,6 +35,8 @@ class QWidget;
 //   open <view> <text>          a double click on that row
 //   fits <name>                 no button or label in the widget's window is smaller than its text
 //                               asks, and no tool bar there is too short for its buttons
+//   onscreen <name>             the widget lies within its screen, and its window's smallest size
+//                               fits the screen
 //   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
 //   close <name>                the widget's window closed
 //   mark <word>                 only reported, for the test to act on (make a file, say)
@@ -76,6 +78,7 @@ private:
                 bool twice = false);
     bool coloured(const QString &name, const QString &argument);
     bool fits(const QString &name);
+    bool onScreen(const QString &name);
     bool shoot(const QString &name, const QString &file);
     static bool painted(QWidget *widget);
 

@@ -5,6 +5,7 @@
 #include "tests/ui/pages/FakePage.h"
 #include "ui/pages/PageContainer.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -204,6 +205,35 @@ private slots:
         QCOMPARE(closing.size(), 1);
         QCOMPARE(m_journal, QStringList{"close:console"});
         QVERIFY(!m_fixture->global().value("ConsoleWindowGeometry").toString().isEmpty());
+    }
+
+    void escapeClosesLikeTheCloseButton()
+    {
+        FakePageProvider pages({"console", "notes"}, &m_journal);
+        open(&pages);
+        QSignalSpy closing(m_window, &InstanceWindow::isClosing);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_journal.clear();
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(closing.size(), 1);
+        QCOMPARE(m_journal, (QStringList{"apply:console", "apply:notes", "close:console"}));
+    }
+
+    // With nothing stored the console opens over the window it came from, big enough to read.
+    void firstOpeningIsOverTheMainWindow()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(40, 30, 700, 520);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        QApplication::setActiveWindow(&mainWindow);
+        QTRY_COMPARE(QApplication::activeWindow(), &mainWindow);
+        open();
+        QVERIFY2(m_window->height() >= 400, qPrintable(QString::number(m_window->height())));
+        QVERIFY(m_window->frameGeometry().intersects(mainWindow.frameGeometry()));
+        const QPoint offset = m_window->frameGeometry().center() - mainWindow.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() < 60, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void reopenedWindowHasTheLastSize()

@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -454,7 +455,7 @@ private slots:
         QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
         // Play went on with beta: it offers to convert that unmanaged instance.
         QCOMPARE(m_bench.dialogs.shown.size(), 1);
-        QVERIFY2(m_bench.dialogs.shown.first().contains("not an Veltrane Client profile"),
+        QVERIFY2(m_bench.dialogs.shown.first().contains("not a Veltrane Client profile"),
                  qPrintable(m_bench.dialogs.shown.first()));
         QCOMPARE(m_bench.fixture->global().value(QStringLiteral("SelectedInstance")).toString(), QStringLiteral("beta"));
     }
@@ -594,6 +595,24 @@ private slots:
         for (int row = 0; row < view->model()->rowCount(); ++row)
             ids << view->model()->index(row, 0).data(InstanceList::InstanceKeyRole).toString();
         QCOMPARE(ids, (QStringList{"alpha", "beta"}));
+    }
+
+    // The window never asks for more than its screen holds (the test screen is smaller than the
+    // design's size), so its close button and account button stay in reach.
+    void windowFitsItsScreen()
+    {
+        const auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QSize available = window->screen()->availableGeometry().size();
+        const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+        QVERIFY2(least.width() <= available.width() && least.height() <= available.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(least.width())
+                                .arg(least.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(window->width() <= available.width() && window->height() <= available.height());
     }
 };
 

@@ -240,7 +240,7 @@ void VeltraneDashboardTest::play_data()
     QTest::addColumn<QString>("channel"); // of the instance afterwards
 
     const QString convert =
-        "ask Install Veltrane Client into this profile?: The selected Minecraft profile is not an Veltrane Client "
+        "ask Install Veltrane Client into this profile?: The selected Minecraft profile is not a Veltrane Client "
         "profile. Launching it unchanged will not enable Right Shift or C.\n\nConvert this profile to Veltrane Client "
         "1.21.11 with Fabric and install the in-game mod? This changes the profile's Minecraft and loader versions.";
     const QByteArray managed = "VeltraneManaged=true\nVeltraneChannel=stable\n";
@@ -346,12 +346,12 @@ void VeltraneDashboardTest::repair_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("channel");
 
-    const QString ask = "ask Manage with Veltrane Client: Make this instance an Veltrane-managed instance and install "
+    const QString ask = "ask Manage with Veltrane Client: Make this instance a Veltrane-managed instance and install "
                         "the Veltrane client into it?";
     const QByteArray managed = "VeltraneManaged=true\nVeltraneChannel=beta\n";
     QTest::newRow("nothing selected")
         << QByteArray("none") << false << false << "/client.jar"
-        << QStringList{"information Veltrane Client: Select or create an Veltrane instance first."} << "" << "";
+        << QStringList{"information Veltrane Client: Select or create a Veltrane instance first."} << "" << "";
     QTest::newRow("managed instance repaired")
         << managed << false << false << "/client.jar" << QStringList{} << "Veltrane Client is ready." << "beta";
     QTest::newRow("conversion declined") << QByteArray() << false << false << "/client.jar" << QStringList{ask} << ""

@@ -63,10 +63,21 @@ bool WidgetInstancePrompter::askRemoveOldSaves(const QString &title, const QStri
     return box.exec() == QMessageBox::Yes;
 }
 
+QWidget *WidgetInstancePrompter::lastingWindow()
+{
+    // The active window is often the progress dialog of the very task that warns, which closes
+    // as soon as the task ends and would take a box it parents along: the window it belongs to
+    // stays.
+    QWidget *window = parentWindow();
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 void WidgetInstancePrompter::showGameFilesWarning(const QString &title, const QString &text)
 {
     QMessageBox *box =
-        SelectableMessageBox::create(parentWindow(), title, text, QMessageBox::Warning, QMessageBox::Ok);
+        SelectableMessageBox::create(lastingWindow(), title, text, QMessageBox::Warning, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

@@ -20,4 +20,6 @@ public:
 
 private:
     static QWidget *parentWindow();
+    // The outermost window of the active one, for a box that must outlive short-lived dialogs.
+    static QWidget *lastingWindow();
 };

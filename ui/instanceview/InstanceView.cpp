@@ -508,7 +508,7 @@ void InstanceView::paintItems(QPainter &painter, QStyleOptionViewItem &option, c
 
 void InstanceView::paintWelcome(QPainter &painter, const QRegion &exposed)
 {
-    const QString text = tr("Welcome!") + QLatin1Char('\n') + tr("Click \"Add Instance\" to get started.");
+    const QString text = tr("Welcome!") + QLatin1Char('\n') + tr("Click \"New Instance\" to get started.");
     constexpr int flags = Qt::AlignHCenter | Qt::TextWordWrap;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -5,7 +5,9 @@
 #include "ui/instanceview/NoReturnTextEdit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -213,8 +215,24 @@ void ListViewDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
     editor->setGeometry(option.rect.adjusted(0, labelTop, 0, 0));
 }
 
+bool ListViewDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // A rename reloads the instance list, and the view then drops (hides) its editor while the
+    // editor still reports to this delegate; losing the focus as it is deleted later must not
+    // store or close it a second time.
+    if (event->type() == QEvent::FocusOut) {
+        if (const auto *editor = qobject_cast<const QWidget *>(object); editor && !editor->isVisible())
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void ListViewDelegate::editingDone(NoReturnTextEdit *editor)
 {
+    const QPointer<NoReturnTextEdit> edited(editor);
     emit commitData(editor);
-    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // Storing the name may rename the instance and reload the list, and the view then closes
+    // (hides) its editors itself: closing it again is closing an editor it no longer knows.
+    if (edited && edited->isVisible())
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
 }

@@ -27,6 +27,9 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 signals:
     // The name was committed: before is the name the model showed, after the text given to it.
     void textChanged(QString before, QString after) const;

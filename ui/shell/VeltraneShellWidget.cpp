@@ -50,14 +50,22 @@ VeltraneShellWidget::VeltraneShellWidget(QWidget *parent) : QWidget(parent)
     contentLayout->setSpacing(0);
     contentLayout->addWidget(buildTopBar(content));
 
-    auto *pageHost = new QWidget(content);
+    // On a small or scaled screen the pages scroll rather than hold the window larger than the
+    // screen; wherever they fit, the scroll area is just their frame.
+    auto *pageScroll = new QScrollArea(content);
+    pageScroll->setObjectName(QStringLiteral("veltranePageScroll"));
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidgetResizable(true);
+    auto *pageHost = new QWidget(pageScroll);
+    pageHost->setObjectName(QStringLiteral("veltranePageHost"));
     auto *pageHostLayout = new QVBoxLayout(pageHost);
     pageHostLayout->setContentsMargins(0, 0, 0, 0);
     pageHostLayout->setSpacing(14);
     m_pages = new QStackedWidget(pageHost);
     m_pages->setObjectName(QStringLiteral("veltranePages"));
     pageHostLayout->addWidget(m_pages, 1);
-    contentLayout->addWidget(pageHost, 1);
+    pageScroll->setWidget(pageHost);
+    contentLayout->addWidget(pageScroll, 1);
 
     m_homePage = buildHomePage();
     m_modulesPage = buildModulesPage();
@@ -218,7 +226,9 @@ QScrollArea *VeltraneShellWidget::makeScrollPage(QWidget *body, QWidget *page)
     scroll->setObjectName(QStringLiteral("veltraneScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrowing with the window first; only a window narrower than the page's content scrolls
+    // sideways instead of cutting the content off.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(body);
     scroll->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -237,7 +237,7 @@ QLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
     profileCombo->setObjectName(QStringLiteral("veltraneProfileCombo"));
     profileCombo->setMinimumHeight(30);
     selector->addWidget(profileCombo);
-    m_selectorDetail = makeMutedLabel(tr("Fabric Loader \u2022 Select or create an Veltrane profile"), m_selectorFrame);
+    m_selectorDetail = makeMutedLabel(tr("Fabric Loader \u2022 Select or create a Veltrane profile"), m_selectorFrame);
     // The page narrows with the window instead of scrolling sideways: with a big font the line
     // goes on below rather than being cut off.
     m_selectorDetail->setWordWrap(true);

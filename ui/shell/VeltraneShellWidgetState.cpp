@@ -38,7 +38,7 @@ void VeltraneShellWidget::setSelectedInstance(const QString &name, const QString
         parts << tr("Fabric Loader %1").arg(loaderVersion);
     if (!detail.isEmpty())
         parts << detail;
-    m_selectorDetail->setText(parts.isEmpty() ? tr("Select or create an Veltrane profile")
+    m_selectorDetail->setText(parts.isEmpty() ? tr("Select or create a Veltrane profile")
                                               : parts.join(QStringLiteral("  \u2022  ")));
 
     // Without a profile, Play creates the first one.

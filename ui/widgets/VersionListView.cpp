@@ -21,6 +21,12 @@ void VersionListView::setLoadErrorText(const QString &text)
     updateEmptyMessage();
 }
 
+void VersionListView::setLoadFailure(const QString &reason)
+{
+    m_failureText = reason;
+    updateEmptyMessage();
+}
+
 void VersionListView::setEmptyMode(EmptyMode mode)
 {
     m_emptyMode = mode;
@@ -29,7 +35,9 @@ void VersionListView::setEmptyMode(EmptyMode mode)
 
 QString VersionListView::currentEmptyText() const
 {
-    return m_emptyMode == EmptyMode::ErrorText ? m_errorText : m_emptyText;
+    if (m_emptyMode != EmptyMode::ErrorText)
+        return m_emptyText;
+    return m_errorText.isEmpty() ? m_failureText : m_errorText;
 }
 
 void VersionListView::setModel(QAbstractItemModel *model)
@@ -92,6 +100,9 @@ void VersionListView::paintEmptyBubble(QPaintEvent *event)
 
     const int flags = Qt::TextWordWrap | Qt::AlignHCenter;
     const QString text = currentEmptyText();
+    // No text, no bubble: an empty one only looks like something failed to draw.
+    if (text.isEmpty())
+        return;
     QRect textRect = painter.boundingRect(textArea, flags, text);
     textRect.moveCenter(area.center());
     const QRect bubble = textRect.adjusted(-10, -10, 10, 10);

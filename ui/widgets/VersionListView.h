@@ -14,6 +14,9 @@ public:
 
     void setEmptyText(const QString &text);
     void setLoadErrorText(const QString &text);
+    // The reason the last load failed, shown in the error display when the owner set no
+    // load-error text of its own.
+    void setLoadFailure(const QString &reason);
     void setEmptyMode(EmptyMode mode);
     EmptyMode emptyMode() const { return m_emptyMode; }
     // The text the bubble shows now.
@@ -38,5 +41,6 @@ private:
     int m_itemCount = 0;
     QString m_emptyText;
     QString m_errorText;
+    QString m_failureText;
     EmptyMode m_emptyMode = EmptyMode::Unset;
 };

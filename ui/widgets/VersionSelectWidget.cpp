@@ -105,8 +105,10 @@ void VersionSelectWidget::onTaskFailed(const QString &reason)
                                                     QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    m_listView->setLoadFailure(tr("List update failed:\n%1").arg(reason));
     // An empty table after a failed load says why it is empty.
     afterLoad(VersionListView::EmptyMode::ErrorText);
+    emit loadFailed();
 }
 
 void VersionSelectWidget::afterLoad(VersionListView::EmptyMode emptyMode)

@@ -46,6 +46,8 @@ public:
 
 signals:
     void selectedVersionChanged(BaseVersion::Ptr version);
+    // The list could not be loaded: the view now shows why, and nothing new is selected.
+    void loadFailed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

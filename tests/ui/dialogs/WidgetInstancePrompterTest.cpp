@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -137,6 +138,34 @@ private slots:
         QVERIFY(shown);
         QVERIFY(!shown->isModal());
         QCOMPARE(shown->text(), QStringLiteral("Could not download game files: Aborted"));
+        shown->close();
+    }
+
+    // The warning comes while the creation's progress dialog is the active window; that dialog
+    // and the new-instance dialog close right after, and the warning must still be there.
+    void gameFilesWarningOutlivesTheProgressDialog()
+    {
+        QWidget mainWindow;
+        mainWindow.show();
+        auto *newInstance = new QDialog(&mainWindow);
+        newInstance->show();
+        auto *progress = new QDialog(newInstance);
+        progress->show();
+        QApplication::setActiveWindow(progress);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(progress));
+
+        WidgetInstancePrompter prompter;
+        prompter.showGameFilesWarning("Error", "Could not download game files: offline");
+        delete newInstance; // takes the progress dialog along
+
+        QMessageBox *shown = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                shown = box;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QStringLiteral("Could not download game files: offline"));
+        QCOMPARE(shown->parentWidget(), &mainWindow);
         shown->close();
     }
 };

@@ -1,6 +1,7 @@
 #include "ui/instanceview/ListViewDelegate.h"
 
 #include "minecraft/instances/InstanceList.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
@@ -324,6 +325,29 @@ private slots:
         QCOMPARE(renamed.count(), committed ? 1 : 0);
         if (committed)
             QCOMPARE(renamed.first(), (QVariantList{QStringLiteral("Old name"), QStringLiteral("New name")}));
+    }
+
+    // Storing the name renames the instance, which reloads the list: the view closes the editor
+    // then, and the delegate must not close it a second time.
+    void renameThatReloadsClosesTheEditorOnce()
+    {
+        EditScene scene;
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.view));
+        connect(&scene.delegate, &ListViewDelegate::textChanged, &scene.model, [&scene] {
+            scene.model.setItem(0, new QStandardItem(scene.model.item(0)->text()));
+            scene.view.reset();
+        });
+        QSignalSpy renamed(&scene.delegate, &ListViewDelegate::textChanged);
+        scene.view.edit(scene.index());
+        NoReturnTextEdit *editor = scene.editor();
+        QVERIFY(editor);
+        editor->setPlainText(QStringLiteral("New name"));
+        LogCapture log;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!scene.editor());
+        QCOMPARE(renamed.count(), 1);
+        for (const LogCapture::Line &line : log.entries())
+            QVERIFY2(line.type < QtWarningMsg, qPrintable(line.message));
     }
 
     // The editor starts with the name, all of it selected and nothing to undo, also when the row

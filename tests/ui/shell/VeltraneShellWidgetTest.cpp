@@ -375,7 +375,7 @@ private slots:
         QTest::newRow("both") << "0.16.9" << "Stable channel" << "Fabric Loader 0.16.9  \u2022  Stable channel";
         QTest::newRow("detail only") << "" << "Stable channel" << "Stable channel";
         QTest::newRow("loader only") << "0.16.9" << "" << "Fabric Loader 0.16.9";
-        QTest::newRow("neither") << "" << "" << "Select or create an Veltrane profile";
+        QTest::newRow("neither") << "" << "" << "Select or create a Veltrane profile";
         QTest::newRow("markup stays text") << "" << "<b>x</b>" << "<b>x</b>";
     }
 
@@ -784,6 +784,32 @@ private slots:
         const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
                                              : label->width() >= label->minimumSizeHint().width();
         QVERIFY2(whole, qPrintable(QStringLiteral("%1x%2").arg(label->width()).arg(label->height())));
+    }
+
+    // A 1366x768 laptop at 150 % leaves about 910x512 logical pixels: every page of the shell
+    // fits there (scrolling where it must), so the window holding it can fit the screen too.
+    void everyPageFitsASmallScaledScreen_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("home") << int(VeltraneShellWidget::Home);
+        QTest::newRow("modules") << int(VeltraneShellWidget::Modules);
+        QTest::newRow("instances") << int(VeltraneShellWidget::Instances);
+        QTest::newRow("logs") << int(VeltraneShellWidget::Logs);
+    }
+
+    void everyPageFitsASmallScaledScreen()
+    {
+        QFETCH(int, page);
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        shell.setPage(page);
+        const QSize least = shell.minimumSizeHint();
+        QVERIFY2(least.width() <= 900 && least.height() <= 500,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        shell.resize(900, 500);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QCOMPARE(shell.size(), QSize(900, 500));
     }
 
     // With a big font the account button grows with its text instead of cutting it off.

@@ -150,20 +150,25 @@ private slots:
     void anEmptyTableSaysWhy_data()
     {
         QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("errorText");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("loaded empty") << false << "Nothing for this version.";
-        QTest::newRow("load failed") << true << "Could not load.";
+        QTest::newRow("loaded empty") << false << "Could not load." << "Nothing for this version.";
+        QTest::newRow("load failed") << true << "Could not load." << "Could not load.";
+        // A picker whose owner gave no load-error text still says why the table is empty.
+        QTest::newRow("load failed, no error text") << true << "" << "List update failed:\noffline";
     }
 
     void anEmptyTableSaysWhy()
     {
         QFETCH(bool, fails);
+        QFETCH(QString, errorText);
         QFETCH(QString, expected);
         FakeVersionList list({Role::BaseVersionRole, Role::VersionRole});
         list.ready = false;
         VersionSelectWidget widget;
         widget.setEmptyText("Nothing for this version.");
-        widget.setLoadErrorText("Could not load.");
+        if (!errorText.isEmpty())
+            widget.setLoadErrorText(errorText);
         widget.resize(300, 200);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));

@@ -169,6 +169,7 @@ void CustomPage::connectForm()
     connect(m_refreshBtn, &QPushButton::clicked, this, [this] { m_versionList->reloadList(true); });
     connect(m_loaderVersionList, &VersionSelectWidget::selectedVersionChanged, this,
             &CustomPage::setSelectedLoaderVersion);
+    connect(m_loaderVersionList, &VersionSelectWidget::loadFailed, this, &CustomPage::suggestCurrent);
     // NeoForge needs no connection of its own: choosing it toggles the button chosen before off.
     for (QRadioButton *button :
          {m_noneFilter, m_forgeFilter, m_fabricFilter, m_quiltFilter, m_liteLoaderFilter})
@@ -253,6 +254,9 @@ void CustomPage::loaderFilterChanged()
     const QString gameVersion = m_selectedVersion->versionId();
     if (m_noneFilter->isChecked()) {
         showNoLoaderVersions(tr("No mod loader is selected."));
+        // A plain game needs no loader list: the offer held back while a chosen loader's list
+        // had failed is made now.
+        suggestCurrent();
         return;
     }
     const bool intermediary = m_fabricFilter->isChecked() || m_quiltFilter->isChecked();
@@ -314,6 +318,13 @@ void CustomPage::suggestCurrent()
     }
     const QString gameVersion = m_selectedVersion->versionId();
     if (!m_loaderVersionList->currentVersion()) {
+        // The user chose a loader whose versions could not be loaded: a plain game made in its
+        // place would look like success. OK stays off while the list says why.
+        if (!m_noneFilter->isChecked() &&
+            m_loaderVersionList->listView()->emptyMode() == VersionListView::EmptyMode::ErrorText) {
+            m_dialog->offerTask(QStringLiteral("%1 %2").arg(gameVersion, checkedLoaderName()), nullptr);
+            return;
+        }
         m_dialog->offerTask(gameVersion, makeShared<VanillaCreationTask>(m_selectedVersion));
     } else {
         m_dialog->offerTask(

@@ -163,6 +163,26 @@ private slots:
         QCOMPARE(custom.page->selectedLoader(), QStringLiteral("net.fabricmc.fabric-loader"));
     }
 
+    // Fabric chosen, its version list unreadable: no plain game is made in its place.
+    void aLoaderListThatFailsMakesNoOffer()
+    {
+        LoadedPage custom;
+        QVERIFY(custom.open());
+        custom.bench.profile.meta().serve(QStringLiteral("net.fabricmc.fabric-loader/index.json"), "not a list");
+        custom.child<QRadioButton>(QStringLiteral("fabricFilter"))->setChecked(true);
+        VersionSelectWidget *loaders = custom.page->loaderVersionList();
+        QTRY_COMPARE(loaders->listView()->emptyMode(), VersionListView::EmptyMode::ErrorText);
+        QVERIFY2(loaders->listView()->currentEmptyText().startsWith(QLatin1String("List update failed")),
+                 qPrintable(loaders->listView()->currentEmptyText()));
+        QVERIFY(!NewInstanceBench::okButton(*custom.dialog)->isEnabled());
+        QVERIFY(!custom.dialog->extractTask());
+
+        // Going back to no loader offers the plain game again.
+        custom.child<QRadioButton>(QStringLiteral("noneFilter"))->setChecked(true);
+        QCOMPARE(custom.dialog->suggestedName(), QStringLiteral("1.20.1"));
+        QVERIFY(NewInstanceBench::okButton(*custom.dialog)->isEnabled());
+    }
+
     void offersOnlyWhileShown()
     {
         LoadedPage custom;
