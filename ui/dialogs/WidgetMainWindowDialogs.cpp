@@ -13,6 +13,7 @@
 #include "ui/dialogs/MSALoginDialog.h"
 #include "ui/dialogs/NewsDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/dialogs/skins/SkinManageDialog.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -77,11 +78,8 @@ void WidgetMainWindowDialogs::showAbout(QWidget *parent)
 
 void WidgetMainWindowDialogs::showSkinManager(QWidget *parent, const MinecraftAccount::Ptr &account)
 {
-    // The skin manager comes with the account dialogs; until then the user learns it is missing.
-    mainWindowPlainBox(parent, tr("Manage Skins"),
-                       tr("Managing the skins of %1 is not available in this build.").arg(account->profileName()),
-                       QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)
-        ->exec();
+    SkinManageDialog dialog(parent, account);
+    dialog.exec();
 }
 
 std::optional<NewInstanceChoice> WidgetMainWindowDialogs::askNewInstance(QWidget *parent,
