@@ -182,10 +182,7 @@ void FileSink::finalize(QNetworkReply &reply, Completion done)
         // Only a copy the server was asked about can be confirmed; anything else left the
         // file unfilled and its checksum unchecked.
         if (head.status != 304 || !m_transfer->conditional) {
-            const QString error =
-                tr("The server sent no content for %1 (HTTP %2)").arg(m_filename).arg(head.status);
-            qCWarning(taskNetLogC) << error;
-            done(Unexpected(error));
+            refuseEmptyReply(head, done);
             return;
         }
         // The temporary file is not needed; it goes before the cache looks at the target.
@@ -321,6 +318,13 @@ Expected<Sink::InitOutcome> FileSink::initCache(QNetworkRequest &)
 void FileSink::finalizeCache(const ReplyHead &, Completion done)
 {
     done({});
+}
+
+void FileSink::refuseEmptyReply(const ReplyHead &reply, Completion done)
+{
+    const QString error = tr("The server sent no content for %1 (HTTP %2)").arg(m_filename).arg(reply.status);
+    qCWarning(taskNetLogC) << error;
+    done(Unexpected(error));
 }
 
 } // namespace Net

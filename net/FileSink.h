@@ -66,6 +66,8 @@ protected:
     // is in place or, for a confirmed copy (304), with the target as it was.
     virtual Expected<InitOutcome> initCache(QNetworkRequest &request);
     virtual void finalizeCache(const ReplyHead &reply, Completion done);
+    // A reply without a body that confirms nothing: it fills no file and fails.
+    virtual void refuseEmptyReply(const ReplyHead &reply, Completion done);
 
     bool wroteAnyData() const { return m_wroteAnyData; }
     // Runs `work` on the sink's queue; `answer` gets its result on this thread unless the

@@ -699,8 +699,8 @@ bool Request::refuseUnfollowedRedirect()
     const int status = httpStatus();
     if (status < 300 || status > 399)
         return false;
-    const QNetworkRequest sent = m_reply->request();
-    if (status == 304 && (sent.hasRawHeader("If-None-Match") || sent.hasRawHeader("If-Modified-Since")))
+    // "Not modified" moves nothing; the sink judges whether it confirms what it holds.
+    if (status == 304)
         return false;
     const QString message = tr("The server at %1 answered with HTTP %2 and no redirect to follow")
                                 .arg(m_reply->url().toString())

@@ -178,8 +178,8 @@ private:
     bool countBodyBytes(qint64 bytes);
     // The declared size, else the ceiling for a body of this kind.
     qint64 bodyLimit() const;
-    // A 3xx that was not followed is no answer, except a 304 to a request that asked whether
-    // its copy changed; false, with the request failed, for those.
+    // A 3xx that was not followed is no answer, except a 304, which the sink judges; true, with
+    // the request failed, for those.
     bool refuseUnfollowedRedirect();
     // Logs why a body that ran past the expected size fails the request, and returns it.
     QString oversizeFailure() const;

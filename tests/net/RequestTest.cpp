@@ -283,7 +283,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget_data()
     QTest::newRow("redirect nowhere") << Reply::redirect("http://[bad") << "invalid redirect";
     // Whatever a reply without a body or an unfollowed redirect carries is not the file.
     QTest::newRow("no content") << Reply::withStatus(204) << "no content";
-    QTest::newRow("not modified, never asked") << Reply::withStatus(304) << "HTTP 304";
+    QTest::newRow("not modified, never asked") << Reply::withStatus(304) << "no content";
     QTest::newRow("multiple choices") << Reply::withStatus(300, payload) << "HTTP 300";
     QTest::newRow("moved without a location") << Reply::withStatus(301, payload) << "HTTP 301";
 }
