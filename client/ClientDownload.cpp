@@ -23,7 +23,7 @@ ClientDownload::ClientDownload(const QUrl &url, qint64 sizeCap)
     : Net::Request(url, Net::Request::NoOptions, QString()), m_bytes(std::make_shared<QByteArray>())
 {
     setSink(std::make_unique<Net::ByteArraySink>(m_bytes));
-    setExpectedSize(sizeCap);
+    setSizeCap(sizeCap);
 }
 
 bool ClientDownload::isAllowed(const QUrl &url)

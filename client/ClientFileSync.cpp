@@ -26,11 +26,6 @@ void failSync(QString *error, const QString &text)
         *error = text;
 }
 
-QString statePath(BaseInstance *instance)
-{
-    return FS::joinPaths(instance->gameFolder(), QStringLiteral(".veltrane/state.json"));
-}
-
 QString cleanedRelative(const QString &path)
 {
     return QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
@@ -49,11 +44,6 @@ QString nearestExisting(QString path)
     return path;
 }
 
-QByteArray recordedDigest(const QJsonObject &state, const QString &path)
-{
-    return state.value(QStringLiteral("sha256")).toObject().value(path).toString().toLatin1();
-}
-
 } // namespace
 
 namespace ClientManager {
@@ -69,6 +59,11 @@ bool isSafeRelativePath(const QString &path)
         return false;
     return cleaned != QLatin1String("..") && !cleaned.startsWith(QLatin1String("../")) &&
            !cleaned.contains(QLatin1String("/../")) && cleaned != QLatin1String(".") && !cleaned.startsWith(QLatin1Char('/'));
+}
+
+QString normalPath(const QString &path)
+{
+    return cleanedRelative(path);
 }
 
 bool containedPath(const QString &gameFolder, const QString &path, QString &target, QString *error)
@@ -125,14 +120,24 @@ bool readClientFolderFile(const QString &source, QByteArray &bytes, QString *err
     return false;
 }
 
-QByteArray fileSha256(const QString &path)
+QByteArray fileSha256(const QString &path, const std::atomic_bool *cancelled)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
+    // In parts, so that a cancellation is seen within one of them, whatever the file's size.
+    constexpr qint64 part = 1024 * 1024;
+    while (!file.atEnd()) {
+        if (cancelled && cancelled->load())
+            return {};
+        const QByteArray bytes = file.read(part);
+        if (bytes.isEmpty() && file.error() != QFile::NoError)
+            return {};
+        if (bytes.isEmpty())
+            break;
+        hash.addData(bytes);
+    }
     return hash.result().toHex();
 }
 
@@ -141,12 +146,29 @@ QByteArray expectedSha256(const ClientFileEntry &entry)
     return entry.sha256.trimmed().toLower();
 }
 
+QHash<QString, QByteArray> recordedDigests(const QJsonObject &state)
+{
+    QHash<QString, QByteArray> digests;
+    const QJsonObject object = state.value(QStringLiteral("sha256")).toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QByteArray digest = it.value().toString().toLatin1();
+        if (!digest.isEmpty())
+            digests.insert(normalPath(it.key()), digest);
+    }
+    return digests;
+}
+
 bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const QByteArray &content,
-                 const QJsonObject &previousState, QString *error, QByteArray *installedDigest)
+                 const QHash<QString, QByteArray> &recorded, QString *error, QByteArray *installedDigest)
 {
     QString target;
     if (!containedPath(gameFolder, entry.path, target, error))
         return false;
+    // Moving it aside would take the user's saves or worlds out of the game's sight.
+    if (QFileInfo(target).isDir()) {
+        failSync(error, clientFileSyncTr("Refusing to put a Veltrane client file in place of the folder %1").arg(target));
+        return false;
+    }
     const QByteArray expected = expectedSha256(entry);
     const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
     if (!expected.isEmpty() && digest != expected) {
@@ -157,8 +179,8 @@ bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const 
     // A file that is not the one an earlier synchronisation put there is the user's own.
     if (QFileInfo::exists(target)) {
         const QByteArray present = fileSha256(target);
-        const QByteArray recorded = recordedDigest(previousState, entry.path);
-        if (present != digest && (recorded.isEmpty() || present != recorded)) {
+        const QByteArray installed = recorded.value(normalPath(entry.path));
+        if (present != digest && (installed.isEmpty() || present != installed)) {
             const QString backup = FS::unusedPath(target + QStringLiteral(".bak"));
             if (!QFile::rename(target, backup)) {
                 failSync(error, clientFileSyncTr("Could not keep a copy of %1 before replacing it").arg(target));
@@ -182,15 +204,36 @@ bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const 
     return true;
 }
 
+// The state decides what a later synchronisation deletes: written through a link it would
+// land, and be read back, wherever the link points.
+bool statePath(BaseInstance *instance, QString &path, QString *error)
+{
+    const QString relative = QStringLiteral(".veltrane/state.json");
+    QString target;
+    if (!containedPath(instance->gameFolder(), relative, target) || QFileInfo(target).isSymLink() ||
+        QFileInfo(QFileInfo(target).path()).isSymLink()) {
+        failSync(error, clientFileSyncTr("Refusing the Veltrane client state %1: it is a link or leads outside the "
+                                         "game folder")
+                            .arg(FS::joinPaths(instance->gameFolder(), relative)));
+        return false;
+    }
+    path = target;
+    return true;
+}
+
 QJsonObject readState(BaseInstance *instance)
 {
-    QFile file(statePath(instance));
+    QString path;
+    if (!statePath(instance, path))
+        return {};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed)
+bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed,
+                QString *error)
 {
     QJsonArray files;
     QJsonObject digests;
@@ -207,28 +250,52 @@ bool writeState(BaseInstance *instance, const ClientChannel &channel, const QLis
     state.insert(QStringLiteral("files"), files);
     state.insert(QStringLiteral("sha256"), digests);
 
-    const QString path = statePath(instance);
+    QString path;
+    if (!statePath(instance, path, error))
+        return false;
     FS::makeParentFolder(path);
     QSaveFile file(path);
     const QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        failSync(error, clientFileSyncTr("Could not save the Veltrane client state %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
 }
 
-void removeStaleFiles(BaseInstance *instance, const QJsonObject &previousState, const QStringList &kept)
+void removeStaleFiles(BaseInstance *instance, const QJsonObject &previousState, const QSet<QString> &kept)
 {
     const QString gameFolder = instance->gameFolder();
+    const QHash<QString, QByteArray> recorded = recordedDigests(previousState);
+    QStringList stale;
     const QJsonArray files = previousState.value(QStringLiteral("files")).toArray();
     for (const QJsonValue &value : files) {
         const QString path = value.toString();
-        if (path.isEmpty() || kept.contains(path))
+        if (path.isEmpty() || kept.contains(normalPath(path)))
             continue;
         QString target;
-        if (!containedPath(gameFolder, path, target))
+        if (!containedPath(gameFolder, path, target) || QFileInfo(target).isDir())
             continue;
-        const QByteArray recorded = recordedDigest(previousState, path);
-        if (recorded.isEmpty() || fileSha256(target) != recorded)
+        const QByteArray digest = recorded.value(normalPath(path));
+        if (digest.isEmpty() || fileSha256(target) != digest)
             continue;
-        QFile::remove(target);
+        stale.append(target);
+    }
+    if (stale.isEmpty())
+        return;
+    // Through a link inside the game folder, or on a file system blind to case, another
+    // spelling may name a file this run keeps.
+    QSet<QString> keptFiles;
+    for (const QString &path : kept) {
+        QString target;
+        if (containedPath(gameFolder, path, target)) {
+            if (const QString canonical = QFileInfo(target).canonicalFilePath(); !canonical.isEmpty())
+                keptFiles.insert(canonical);
+        }
+    }
+    for (const QString &target : std::as_const(stale)) {
+        if (!keptFiles.contains(QFileInfo(target).canonicalFilePath()))
+            QFile::remove(target);
     }
 }
 

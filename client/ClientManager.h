@@ -4,11 +4,16 @@
 #include "core/tasks/Task.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <atomic>
+#include <optional>
 
 class BaseInstance;
 class MinecraftInstance;
@@ -28,10 +33,17 @@ QString manifestAddress();
 QStringList clientFolders();
 bool parseManifest(const QByteArray &bytes, ClientManifest &manifest, QString *error = nullptr);
 // Without an address, reads the manifest of the client folders; with one, gives the manifest
-// the last synchronisation fetched in this run (fetching is asynchronous: fetchManifest).
+// last fetched in this run (fetching is asynchronous: ClientManifestFetchTask, which callers
+// run first when manifestNeedsFetch()).
 bool loadManifest(ClientManifest &manifest, QString *error = nullptr);
+// An address is configured and nothing was fetched from it yet in this run.
+bool manifestNeedsFetch();
 // Keeps a fetched manifest for loadManifest.
 void rememberFetchedManifest(const ClientManifest &manifest);
+// For tests: the next use fetches again.
+void forgetFetchedManifest();
+// The manifest fetched in this run when it is younger than withinMs.
+std::optional<ClientManifest> fetchedManifest(qint64 withinMs);
 QList<ClientChannelInfo> listChannels(QString *error = nullptr);
 QString defaultChannelId();
 // The channel for an instance setting's id: that channel, else the first.
@@ -45,24 +57,38 @@ bool applyChannel(MinecraftInstance *instance, const ClientManifest &manifest, c
 // File synchronisation
 
 bool isSafeRelativePath(const QString &path);
+// The one spelling of a manifest or state path that paths are compared in: "/" separators,
+// "." parts and doubled separators gone.
+QString normalPath(const QString &path);
 // The path below the game folder, refused when it is unsafe or when an existing part of it
 // (a linked "mods" or "config", say) leads outside the game folder.
 bool containedPath(const QString &gameFolder, const QString &path, QString &target, QString *error = nullptr);
 bool readClientFolderFile(const QString &source, QByteArray &bytes, QString *error = nullptr);
-// Lower-case hexadecimal SHA-256 of the file; empty when it cannot be read.
-QByteArray fileSha256(const QString &path);
+// Lower-case hexadecimal SHA-256 of the file; empty when it cannot be read or `cancelled` was
+// set meanwhile.
+QByteArray fileSha256(const QString &path, const std::atomic_bool *cancelled = nullptr);
 QByteArray expectedSha256(const ClientFileEntry &entry);
+// The digests the state records for the files it lists, by normal path.
+QHash<QString, QByteArray> recordedDigests(const QJsonObject &state);
 // Puts fetched content in place after checking its digest. A file at the target that no earlier
-// synchronisation installed with that content is the user's: it is kept beside the new one.
-// installedDigest receives the SHA-256 of what was put in place, for the state file.
+// synchronisation installed with that content is the user's: it is kept beside the new one. A
+// folder at the target is refused. installedDigest receives the SHA-256 of what was put in
+// place, for the state file.
 bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const QByteArray &content,
-                 const QJsonObject &previousState, QString *error = nullptr, QByteArray *installedDigest = nullptr);
+                 const QHash<QString, QByteArray> &recorded, QString *error = nullptr,
+                 QByteArray *installedDigest = nullptr);
+// The state file below the game folder; refused when it or its folder is a link, or when it
+// leads outside the game folder.
+bool statePath(BaseInstance *instance, QString &path, QString *error = nullptr);
+// Empty when the state file is missing, unreadable or refused.
 QJsonObject readState(BaseInstance *instance);
-// installed: path to the digest of the file as it was put in place, in manifest order.
-bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed);
-// Deletes the files the previous state lists and `kept` does not, only where the file still has
-// the content that was installed: anything the user changed stays.
-void removeStaleFiles(BaseInstance *instance, const QJsonObject &previousState, const QStringList &kept);
+// installed: path to the digest of the file as the client wrote it, in manifest order.
+bool writeState(BaseInstance *instance, const ClientChannel &channel, const QList<QPair<QString, QByteArray>> &installed,
+                QString *error = nullptr);
+// Deletes the files the previous state lists and `kept` (normal paths) does not, only where
+// the file still has the content that was installed: anything the user changed stays, and so
+// does a file `kept` names by another spelling.
+void removeStaleFiles(BaseInstance *instance, const QJsonObject &previousState, const QSet<QString> &kept);
 // The whole synchronisation as a task; force fetches every file again.
 Task::Ptr syncClientFiles(BaseInstance *instance, bool force);
 // What runs before every launch: synchronisation without forcing plus the module configuration,

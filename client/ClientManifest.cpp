@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <optional>
 
@@ -25,11 +27,24 @@ QString clientManifestTr(const char *text)
     return QCoreApplication::translate("ClientManager", text);
 }
 
-// The manifest the last synchronisation fetched from the manifest address in this run.
-std::optional<ClientManifest> &fetchedManifest()
+// The manifest last fetched from the manifest address in this run, and when.
+struct FetchedManifest {
+    QString address;
+    ClientManifest manifest;
+    QElapsedTimer age;
+};
+
+std::optional<FetchedManifest> &lastFetchedFromAnywhere()
 {
-    static std::optional<ClientManifest> manifest;
-    return manifest;
+    static std::optional<FetchedManifest> fetched;
+    return fetched;
+}
+
+// Only what came from the address configured now counts.
+const FetchedManifest *lastFetched()
+{
+    const std::optional<FetchedManifest> &fetched = lastFetchedFromAnywhere();
+    return fetched && fetched->address == ClientManager::manifestAddress() ? &*fetched : nullptr;
 }
 
 QString stringOf(const QJsonObject &object, const QString &key)
@@ -49,7 +64,7 @@ ClientFileEntry readFileEntry(const QJsonObject &object)
     return entry;
 }
 
-std::optional<ClientChannel> readChannel(const QJsonObject &object)
+std::optional<ClientChannel> readChannel(const QJsonObject &object, QString *error)
 {
     ClientChannel channel;
     channel.id = stringOf(object, QStringLiteral("id"));
@@ -61,10 +76,22 @@ std::optional<ClientChannel> readChannel(const QJsonObject &object)
     if (channel.id.isEmpty() || channel.minecraft.isEmpty())
         return std::nullopt;
     const QJsonArray files = object.value(QStringLiteral("files")).toArray();
+    // Two entries for one file would replace each other on every synchronisation, each time
+    // keeping the other's copy as the user's.
+    QSet<QString> paths;
     for (const QJsonValue &file : files) {
         ClientFileEntry entry = readFileEntry(file.toObject());
-        if (!entry.path.isEmpty())
-            channel.files.append(entry);
+        if (entry.path.isEmpty())
+            continue;
+        const QString normal = ClientManager::normalPath(entry.path);
+        if (paths.contains(normal)) {
+            if (error)
+                *error = clientManifestTr("The Veltrane manifest lists %1 twice in the channel %2.")
+                             .arg(entry.path, channel.id);
+            return std::nullopt;
+        }
+        paths.insert(normal);
+        channel.files.append(entry);
     }
     return channel;
 }
@@ -120,8 +147,13 @@ bool parseManifest(const QByteArray &bytes, ClientManifest &manifest, QString *e
         channels.append(single);
     }
     for (const QJsonValue &value : std::as_const(channels)) {
-        if (std::optional<ClientChannel> channel = readChannel(value.toObject()))
+        QString channelError;
+        if (std::optional<ClientChannel> channel = readChannel(value.toObject(), &channelError))
             parsed.channels.append(*channel);
+        else if (!channelError.isEmpty()) {
+            fail(error, channelError);
+            return false;
+        }
     }
     if (parsed.channels.isEmpty()) {
         fail(error, clientManifestTr("The Veltrane manifest contains no usable client channels."));
@@ -134,11 +166,11 @@ bool parseManifest(const QByteArray &bytes, ClientManifest &manifest, QString *e
 bool loadManifest(ClientManifest &manifest, QString *error)
 {
     if (!manifestAddress().isEmpty()) {
-        if (!fetchedManifest()) {
+        if (!lastFetched()) {
             fail(error, clientManifestTr("The Veltrane manifest at %1 has not been fetched yet.").arg(manifestAddress()));
             return false;
         }
-        manifest = *fetchedManifest();
+        manifest = lastFetched()->manifest;
         return true;
     }
     for (const QString &folder : clientFolders()) {
@@ -158,7 +190,26 @@ bool loadManifest(ClientManifest &manifest, QString *error)
 
 void rememberFetchedManifest(const ClientManifest &manifest)
 {
-    fetchedManifest() = manifest;
+    FetchedManifest fetched{manifestAddress(), manifest, {}};
+    fetched.age.start();
+    lastFetchedFromAnywhere() = std::move(fetched);
+}
+
+void forgetFetchedManifest()
+{
+    lastFetchedFromAnywhere().reset();
+}
+
+std::optional<ClientManifest> fetchedManifest(qint64 withinMs)
+{
+    if (!lastFetched() || lastFetched()->age.hasExpired(withinMs))
+        return std::nullopt;
+    return lastFetched()->manifest;
+}
+
+bool manifestNeedsFetch()
+{
+    return !manifestAddress().isEmpty() && !lastFetched();
 }
 
 QList<ClientChannelInfo> listChannels(QString *error)

@@ -8,30 +8,83 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+
+// The synchronisation that has each instance's files now; others of the same instance wait.
+QHash<const BaseInstance *, ClientSyncTask *> &syncOfInstance()
+{
+    static QHash<const BaseInstance *, ClientSyncTask *> running;
+    return running;
+}
+
+} // namespace
+
 ClientSyncTask::ClientSyncTask(BaseInstance *instance, Mode mode) : Task(false), m_instance(instance), m_mode(mode)
 {
     connect(&m_hashing, &QFutureWatcher<QHash<QString, QByteArray>>::finished, this, [this] {
         if (!isRunning() || m_hashingCancelled->load())
             return;
         m_presentDigests = m_hashing.result();
-        nextFile();
+        processFiles();
     });
 }
 
-// The worker reads the instance's files: it must be over before they belong to anyone else.
+// The worker reads the instance's files: the task leaves it a flag, never a wait, except when
+// the task goes, and then the worker stops within one part of the file it hashes.
 void ClientSyncTask::stopHashing()
 {
     m_hashingCancelled->store(true);
-    m_hashing.waitForFinished();
 }
 
 ClientSyncTask::~ClientSyncTask()
 {
     stopHashing();
+    m_hashing.waitForFinished();
+    if (m_manifestFetch) {
+        disconnect(m_manifestFetch.get(), nullptr, this, nullptr);
+        m_manifestFetch->abort();
+    }
     if (m_download) {
         disconnect(m_download.get(), nullptr, this, nullptr);
         m_download->abort();
     }
+    release();
+}
+
+void ClientSyncTask::release()
+{
+    auto &running = syncOfInstance();
+    for (auto it = running.begin(); it != running.end();) {
+        if (it.value() == this)
+            it = running.erase(it);
+        else
+            ++it;
+    }
+    if (m_holdsInstance) {
+        m_holdsInstance = false;
+        if (m_instance)
+            m_instance->releaseLaunchHold();
+    }
+}
+
+// The instance is free before anyone hears of the end: a launch that follows must not find it
+// busy.
+void ClientSyncTask::emitSucceeded()
+{
+    release();
+    Task::emitSucceeded();
+}
+
+void ClientSyncTask::emitFailed(const QString &reason)
+{
+    release();
+    Task::emitFailed(reason);
+}
+
+void ClientSyncTask::emitAborted()
+{
+    release();
+    Task::emitAborted();
 }
 
 bool ClientSyncTask::abort()
@@ -39,6 +92,11 @@ bool ClientSyncTask::abort()
     if (!isRunning())
         return true;
     stopHashing();
+    if (m_manifestFetch) {
+        disconnect(m_manifestFetch.get(), nullptr, this, nullptr);
+        m_manifestFetch->abort();
+        m_manifestFetch.reset();
+    }
     if (m_download) {
         disconnect(m_download.get(), nullptr, this, nullptr);
         m_download->abort();
@@ -59,10 +117,31 @@ void ClientSyncTask::executeTask()
         emitSucceeded();
         return;
     }
+    m_instance->holdForLaunch();
+    m_holdsInstance = true;
+    begin();
+}
+
+void ClientSyncTask::begin()
+{
+    if (!isRunning() || (m_instance && syncOfInstance().value(m_instance.data()) == this))
+        return;
+    if (!m_instance) {
+        emitFailed(tr("No Minecraft instance was selected."));
+        return;
+    }
+    // The launch's check and a repair would write the same files and states over each other.
+    ClientSyncTask *other = syncOfInstance().value(m_instance.data());
+    if (other && other != this) {
+        setStatus(tr("Waiting for the other check of the Veltrane client files"));
+        connect(other, &Task::finished, this, &ClientSyncTask::begin, Qt::SingleShotConnection);
+        connect(other, &QObject::destroyed, this, &ClientSyncTask::begin, Qt::SingleShotConnection);
+        return;
+    }
+    syncOfInstance().insert(m_instance.data(), this);
     setStatus(tr("Checking the Veltrane client files"));
-    const QString address = ClientManager::manifestAddress();
-    if (!address.isEmpty()) {
-        fetchManifest(address);
+    if (!ClientManager::manifestAddress().isEmpty()) {
+        fetchManifest();
         return;
     }
     ClientManifest manifest;
@@ -74,48 +153,26 @@ void ClientSyncTask::executeTask()
     syncChannel(manifest);
 }
 
-void ClientSyncTask::startDownload(const QUrl &url, qint64 sizeCap, std::function<void(const QByteArray &)> done,
-                                   std::function<void(const QString &)> failed)
+void ClientSyncTask::fetchManifest()
 {
-    if (!ClientDownload::isAllowed(url)) {
-        failed(tr("Invalid Veltrane download URL: %1").arg(url.toString()));
-        return;
-    }
-    m_download = makeShared<ClientDownload>(url, sizeCap);
-    ClientDownload *download = m_download.get();
-    connect(download, &Task::succeeded, this, [this, download, done] {
-        const QByteArray bytes = download->bytes();
-        m_download.reset();
-        done(bytes);
+    // A repair is asked for when something is wrong: it takes the manifest as it is now.
+    m_manifestFetch = makeShared<ClientManifestFetchTask>(m_mode == Mode::Repair ? 0 : manifestReuseMs);
+    ClientManifestFetchTask *fetch = m_manifestFetch.get();
+    connect(fetch, &Task::succeeded, this, [this, fetch] {
+        const ClientManifest manifest = fetch->manifest();
+        m_manifestFetch.reset();
+        syncChannel(manifest);
     });
-    connect(download, &Task::failed, this, [this, url, failed](const QString &reason) {
-        m_download.reset();
-        failed(tr("Download failed: %1: %2").arg(url.toString(), reason));
+    connect(fetch, &Task::failed, this, [this](const QString &reason) {
+        m_manifestFetch.reset();
+        emitFailed(reason);
     });
-    connect(download, &Task::aborted, this, [this] {
-        m_download.reset();
+    connect(fetch, &Task::aborted, this, [this] {
+        m_manifestFetch.reset();
         if (isRunning())
             emitAborted();
     });
-    download->start();
-}
-
-void ClientSyncTask::fetchManifest(const QString &address)
-{
-    const QUrl url(address, QUrl::TolerantMode);
-    startDownload(
-        url, manifestSizeCap,
-        [this](const QByteArray &bytes) {
-            ClientManifest manifest;
-            QString error;
-            if (!ClientManager::parseManifest(bytes, manifest, &error)) {
-                emitFailed(error);
-                return;
-            }
-            ClientManager::rememberFetchedManifest(manifest);
-            syncChannel(manifest);
-        },
-        [this](const QString &reason) { emitFailed(reason); });
+    fetch->start();
 }
 
 void ClientSyncTask::syncChannel(const ClientManifest &manifest)
@@ -136,6 +193,7 @@ void ClientSyncTask::syncChannel(const ClientManifest &manifest)
     }
     m_gameFolder = instance->gameFolder();
     m_previousState = ClientManager::readState(instance);
+    m_recorded = ClientManager::recordedDigests(m_previousState);
     m_next = 0;
     m_installed.clear();
     m_kept.clear();
@@ -147,115 +205,164 @@ void ClientSyncTask::hashPresentFiles()
 {
     // A repair fetches every file whatever is in place.
     if (m_mode == Mode::Repair) {
-        nextFile();
+        processFiles();
         return;
     }
     QList<QPair<QString, QString>> present; // entry path, target
     for (const ClientFileEntry &entry : std::as_const(m_channel.files)) {
         QString target;
-        if (ClientManager::containedPath(m_gameFolder, entry.path, target) && QFileInfo::exists(target))
+        if (ClientManager::containedPath(m_gameFolder, entry.path, target) && QFileInfo(target).isFile())
             present.append({entry.path, target});
     }
-    m_hashingCancelled->store(false);
+    // A worker of an aborted run may still be on its way out; it keeps its own flag.
+    m_hashingCancelled = std::make_shared<std::atomic_bool>(false);
     m_hashing.setFuture(QtConcurrent::run([present, cancelled = m_hashingCancelled] {
         QHash<QString, QByteArray> digests;
         for (const auto &[path, target] : present) {
             if (cancelled->load())
                 break;
-            digests.insert(path, ClientManager::fileSha256(target));
+            digests.insert(path, ClientManager::fileSha256(target, cancelled.get()));
         }
         return digests;
     }));
 }
 
-void ClientSyncTask::nextFile()
+// A loop, not a call per entry: thousands of entries that end at once would otherwise nest as
+// deep as the manifest is long.
+void ClientSyncTask::processFiles()
 {
-    if (!isRunning())
-        return;
-    if (m_next >= m_channel.files.size()) {
-        finish();
-        return;
+    while (isRunning() && m_next < m_channel.files.size()) {
+        setProgress(m_next, m_channel.files.size());
+        const Step step = processEntry(m_channel.files.at(m_next));
+        if (step != Step::Done)
+            return;
+        ++m_next;
     }
-    const ClientFileEntry entry = m_channel.files.at(m_next);
-    setProgress(m_next, m_channel.files.size());
+    if (isRunning())
+        finish();
+}
 
+ClientSyncTask::Step ClientSyncTask::processEntry(const ClientFileEntry &entry)
+{
+    const auto ended = [](bool goesOn) { return goesOn ? Step::Done : Step::Ended; };
     QString target;
     QString error;
-    if (!ClientManager::containedPath(m_gameFolder, entry.path, target, &error)) {
-        fileFailed(entry, error);
-        return;
-    }
+    if (!ClientManager::containedPath(m_gameFolder, entry.path, target, &error))
+        return ended(fileFailed(entry, error));
+    if (QFileInfo(target).isDir())
+        return ended(fileFailed(
+            entry, tr("Refusing to put a Veltrane client file in place of the folder %1").arg(target)));
+    const QString normal = ClientManager::normalPath(entry.path);
     const QByteArray expected = ClientManager::expectedSha256(entry);
     if (m_mode != Mode::Repair && m_presentDigests.contains(entry.path)) {
         const QByteArray present = m_presentDigests.value(entry.path);
-        if (expected.isEmpty() || present == expected) {
-            m_installed.append({entry.path, present});
-            ++m_next;
-            nextFile();
-            return;
+        if (!present.isEmpty() && (expected.isEmpty() || present == expected)) {
+            // Only a file the client wrote is recorded: what was there before it is the user's,
+            // and a later release that drops the entry must not delete it.
+            if (m_recorded.value(normal) == present)
+                m_installed.append({normal, present});
+            else
+                m_kept.insert(normal);
+            return Step::Done;
         }
     }
     if (!entry.source.isEmpty()) {
         QByteArray content;
-        if (!ClientManager::readClientFolderFile(entry.source, content, &error)) {
-            fileFailed(entry, error);
-            return;
-        }
-        install(entry, content);
-        return;
+        if (!ClientManager::readClientFolderFile(entry.source, content, &error))
+            return ended(fileFailed(entry, error));
+        return ended(install(entry, content));
     }
-    if (entry.url.isEmpty()) {
-        fileFailed(entry, tr("No source URL was supplied for %1").arg(entry.path));
-        return;
-    }
+    if (entry.url.isEmpty())
+        return ended(fileFailed(entry, tr("No source URL was supplied for %1").arg(entry.path)));
     // A downloaded file is code the game runs: without a digest nothing vouches for it.
-    if (expected.isEmpty()) {
-        fileFailed(entry, tr("No SHA-256 was supplied for %1").arg(entry.path));
-        return;
-    }
+    if (expected.isEmpty())
+        return ended(fileFailed(entry, tr("No SHA-256 was supplied for %1").arg(entry.path)));
     downloadFile(entry);
+    return isRunning() ? Step::Waiting : Step::Ended;
 }
 
+// The end of a download always comes through the event loop, never inside the entry's step:
+// downloads that fail at once would otherwise nest once per entry.
 void ClientSyncTask::downloadFile(const ClientFileEntry &entry)
 {
     setStatus(tr("Downloading %1").arg(entry.path));
-    startDownload(
-        QUrl(entry.url, QUrl::TolerantMode), fileSizeCap,
-        [this, entry](const QByteArray &bytes) { install(entry, bytes); },
-        [this, entry](const QString &reason) { fileFailed(entry, reason); });
+    const QUrl url(entry.url, QUrl::TolerantMode);
+    if (!ClientDownload::isAllowed(url)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, entry, url] {
+                if (isRunning())
+                    continueAfter(fileFailed(entry, tr("Invalid Veltrane download URL: %1").arg(url.toString())));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_download = makeShared<ClientDownload>(url, fileSizeCap);
+    ClientDownload *download = m_download.get();
+    connect(
+        download, &Task::succeeded, this,
+        [this, download, entry] {
+            if (!isRunning() || m_download.get() != download)
+                return;
+            const QByteArray bytes = download->bytes();
+            m_download.reset();
+            continueAfter(install(entry, bytes));
+        },
+        Qt::QueuedConnection);
+    connect(
+        download, &Task::failed, this,
+        [this, download, entry, url](const QString &reason) {
+            if (!isRunning() || m_download.get() != download)
+                return;
+            m_download.reset();
+            continueAfter(fileFailed(entry, tr("Download failed: %1: %2").arg(url.toString(), reason)));
+        },
+        Qt::QueuedConnection);
+    connect(download, &Task::aborted, this, [this, download] {
+        if (m_download.get() != download)
+            return;
+        m_download.reset();
+        if (isRunning())
+            emitAborted();
+    });
+    download->start();
 }
 
-void ClientSyncTask::install(const ClientFileEntry &entry, const QByteArray &content)
+void ClientSyncTask::continueAfter(bool goesOn)
+{
+    if (!goesOn || !isRunning())
+        return;
+    ++m_next;
+    processFiles();
+}
+
+bool ClientSyncTask::install(const ClientFileEntry &entry, const QByteArray &content)
 {
     QString error;
     QByteArray digest;
-    if (!ClientManager::installFile(m_gameFolder, entry, content, m_previousState, &error, &digest)) {
-        fileFailed(entry, error);
-        return;
-    }
-    m_installed.append({entry.path, digest});
-    ++m_next;
-    nextFile();
+    if (!ClientManager::installFile(m_gameFolder, entry, content, m_recorded, &error, &digest))
+        return fileFailed(entry, error);
+    m_installed.append({ClientManager::normalPath(entry.path), digest});
+    return true;
 }
 
-void ClientSyncTask::fileFailed(const ClientFileEntry &entry, const QString &reason)
+bool ClientSyncTask::fileFailed(const ClientFileEntry &entry, const QString &reason)
 {
     if (entry.required) {
         emitFailed(reason);
-        return;
+        return false;
     }
     // The copy already in place stays and stays recorded: a failed fetch is no reason to take
     // away what worked before.
     QString target;
     if (ClientManager::containedPath(m_gameFolder, entry.path, target) && QFileInfo::exists(target)) {
-        m_kept.append(entry.path);
-        const QJsonObject digests = m_previousState.value(QStringLiteral("sha256")).toObject();
-        const QByteArray recorded = digests.value(entry.path).toString().toLatin1();
-        if (!recorded.isEmpty() && ClientManager::fileSha256(target) == recorded)
-            m_installed.append({entry.path, recorded});
+        const QString normal = ClientManager::normalPath(entry.path);
+        m_kept.insert(normal);
+        const QByteArray recorded = m_recorded.value(normal);
+        if (!recorded.isEmpty() && QFileInfo(target).isFile() && ClientManager::fileSha256(target) == recorded)
+            m_installed.append({normal, recorded});
     }
-    ++m_next;
-    nextFile();
+    return true;
 }
 
 void ClientSyncTask::finish()
@@ -265,18 +372,19 @@ void ClientSyncTask::finish()
         emitFailed(tr("No Minecraft instance was selected."));
         return;
     }
-    QStringList kept = m_kept;
+    QSet<QString> kept = m_kept;
     for (const auto &installed : std::as_const(m_installed))
-        kept.append(installed.first);
+        kept.insert(installed.first);
     ClientManager::removeStaleFiles(m_instance, m_previousState, kept);
-    if (!ClientManager::writeState(m_instance, m_channel, m_installed))
-        qWarning() << "Could not write the Veltrane client state of" << m_gameFolder;
-    if (m_mode == Mode::BeforeLaunch) {
-        QString error;
-        if (!ClientManager::writeModules(m_instance, &error)) {
-            emitFailed(error);
-            return;
-        }
+    // Without the state the next synchronisation would take the client's files for the user's.
+    QString error;
+    if (!ClientManager::writeState(m_instance, m_channel, m_installed, &error)) {
+        emitFailed(error);
+        return;
+    }
+    if (m_mode == Mode::BeforeLaunch && !ClientManager::writeModules(m_instance, &error)) {
+        emitFailed(error);
+        return;
     }
     setProgress(m_channel.files.size(), m_channel.files.size());
     emitSucceeded();

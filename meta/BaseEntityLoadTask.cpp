@@ -215,6 +215,7 @@ void BaseEntityLoadTask::startDownload(BaseEntity &entity, bool unconditional)
     entry->setStale(true);
 
     auto request = Net::Request::makeCachedDownload(entity.sourceUrl(), entry, Net::Request::ApiHeaders);
+    request->setSizeCap(Net::Request::metadataSizeCap);
     // Validators run in the order attached: a wrong checksum fails before anything is parsed.
     if (!entity.expectedSha256().isEmpty())
         request->sink()->attachValidator(

@@ -1,5 +1,8 @@
 #include "net/ByteArraySink.h"
 
+#include <QCoreApplication>
+#include <QNetworkReply>
+
 namespace Net {
 
 ByteArraySink::ByteArraySink(std::shared_ptr<QByteArray> output)
@@ -21,8 +24,16 @@ Expected<void> ByteArraySink::write(const QByteArray &chunk)
     return {};
 }
 
-void ByteArraySink::finalize(QNetworkReply &, Completion done)
+void ByteArraySink::finalize(QNetworkReply &reply, Completion done)
 {
+    // A checked body that never came is no body that passed its check.
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isBodyless(status) && m_output->isEmpty() && !validators().isEmpty()) {
+        done(Unexpected(QCoreApplication::translate("Net::ByteArraySink", "The server sent no content for %1 (HTTP %2)")
+                            .arg(reply.url().toString())
+                            .arg(status)));
+        return;
+    }
     done(verdict());
 }
 

@@ -16,6 +16,7 @@ public:
     Expected<void> write(const QByteArray &chunk) override;
     void finalize(QNetworkReply &reply, Completion done) override;
     void abort() override;
+    bool keepsBodyInMemory() const override { return true; }
 
     const std::shared_ptr<QByteArray> &output() const { return m_output; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/DownloadFile.h"
 #include "net/FileWriter.h"
 #include "net/SerialWorker.h"
 #include "net/Sink.h"
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace Net {
@@ -26,11 +28,14 @@ struct ReplyHead {
 
 // Writes the body to a file atomically: the body goes to a temporary file beside the target,
 // which replaces the target only when the transfer and every validator succeeded. Any failure
-// leaves the target with its previous content. The request's thread never waits on the disk: a
-// small body is kept in memory and, once the reply has finished, written, hashed and put in
-// place in one go by the file writer (the job's, shared by all its sinks, or the sink's own); a
-// larger one is streamed chunk by chunk to a worker of the sink's own while the writer hashes
-// it. The validators' verdicts are asked on the request's thread. The rename does not sync:
+// leaves the target with its previous content. The request's thread never waits on the disk:
+// every piece of file work of the sink (writing, hashing, putting in place, removing) runs in
+// order on one queue, the file writer's (the job's, shared by all its sinks, or the sink's own).
+// A small body is kept in memory and handed over whole once the reply has finished; a larger
+// one is handed over chunk by chunk as it comes. The validators always see the whole body
+// before the file is put in place; their verdicts are asked on the request's thread unless
+// they are all checksums. A reply without a body (204, 205, or a 304 to a request that did not
+// ask whether the file changed) fills nothing and fails. The rename does not sync:
 // unsyncedFile() names the file until the next init, and whoever ran the transfer makes it
 // durable before reporting success.
 class FileSink : public Sink {
@@ -38,8 +43,8 @@ class FileSink : public Sink {
 
 public:
     explicit FileSink(QString filename);
-    // Drops what is queued for it; an uncommitted file is removed. With a writer of its own it
-    // waits for that writer.
+    // Cancels its transfer; an uncommitted file is removed. With a writer of its own it waits
+    // for that writer.
     ~FileSink() override;
 
     // The writer of the job this sink's transfers belong to; set before the first init.
@@ -58,41 +63,33 @@ public:
 
 protected:
     // Hooks for a cache sink: asked first by init() and last by finalize(), after the new file
-    // is in place or, for a reply without a new body, with the target as it was.
+    // is in place or, for a confirmed copy (304), with the target as it was.
     virtual Expected<InitOutcome> initCache(QNetworkRequest &request);
     virtual void finalizeCache(const ReplyHead &reply, Completion done);
+    // A reply without a body that confirms nothing: it fills no file and fails.
+    virtual void refuseEmptyReply(const ReplyHead &reply, Completion done);
 
     bool wroteAnyData() const { return m_wroteAnyData; }
-    // Runs `work` on the writer; `answer` gets its result on this thread unless the sink was
-    // aborted, started anew or destroyed meanwhile.
+    // Runs `work` on the sink's queue; `answer` gets its result on this thread unless the
+    // transfer was cancelled meanwhile (an abort, a new init, the sink's end).
     template <typename Work, typename Answer>
     void postToWriter(Work work, Answer answer);
-    // `answer` wrapped so that it runs only while this sink waits for it.
-    template <typename Answer>
-    auto guarded(Answer answer);
 
 private:
-    struct Output;
+    struct Transfer;
 
     FileWriter &writer();
-    // The queue that writes, commits and removes `output`'s file.
-    SerialWorker &queueOf(const Output &output);
-    // The body outgrew memory: from here on its chunks go to the disk as they come.
+    SerialWorker &queue() { return writer().worker(); }
+    // The body outgrew memory: from here on its chunks go to the queue as they come.
     void startStreaming();
+    static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
     void streamChunk(const QByteArray &chunk);
-    void finalizeWhole(const ReplyHead &reply, const Completion &done);
-    void finalizeWholeAtOnce(const ReplyHead &reply, const Completion &done);
-    void finalizeStreamed(const ReplyHead &reply, bool newBody, const Completion &done);
-    static bool writeOut(Output &output, const QByteArray &data, const QString &target);
-    // Whether the chunk's stage of `output` may let the reader go on now.
-    static bool stageCaughtUp(Output &output);
-    void afterDrain(const std::shared_ptr<Output> &output, const ReplyHead &reply, bool newBody,
-                    const Completion &done);
-    void commit(const std::shared_ptr<Output> &output, const ReplyHead &reply, const Completion &done);
-    void afterCommit(const std::shared_ptr<Output> &output, const Expected<void> &committed,
-                     const ReplyHead &reply, const Completion &done);
-    // Leaves the current output to its queue to remove, after what is queued for it.
-    void discardOutput();
+    void finalizeBody(const ReplyHead &reply, const Completion &done);
+    void verdictThenCommit(const ReplyHead &reply, const Completion &done);
+    void commit(const ReplyHead &reply, const Completion &done);
+    void afterCommit(const Expected<void> &committed, const ReplyHead &reply, const Completion &done);
+    // Cancels the current transfer; its temporary file is removed after what is queued for it.
+    void cancelTransfer();
     void holdSavePath();
     void releaseSavePath();
 
@@ -100,33 +97,42 @@ private:
     bool m_wroteAnyData = false;
     bool m_unsynced = false;
     bool m_holdsSavePath = false;
-    std::shared_ptr<Output> m_output;
-    // The body while it is small enough to be written whole.
+    // The transfer under way; its cancellation is the one thing queued work and answers check.
+    std::shared_ptr<Transfer> m_transfer;
+    // The body while it is small enough to be handed over whole.
     QByteArray m_body;
-    // Answers of the writer check both: the writer may outlive the sink, and an abort or a new
-    // transfer drops the answers meant for the last one.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
-    quint64 m_generation = 0;
+    // Declared last: a writer of the sink's own goes first, after its queue has run dry.
     std::shared_ptr<FileWriter> m_writer;
-    bool m_ownWriter = false;
-    // Writes the chunks of a streamed body; made for the first one.
-    std::unique_ptr<SerialWorker> m_streamWriter;
 };
 
-template <typename Answer>
-auto FileSink::guarded(Answer answer)
-{
-    return [this, alive = std::weak_ptr<const bool>(m_alive), generation = m_generation,
-            answer = std::move(answer)](auto &&...result) mutable {
-        if (!alive.expired() && generation == m_generation)
-            answer(std::forward<decltype(result)>(result)...);
-    };
-}
+// The transfer's state shared with the work queued for it. `cancelled` is set on the sink's
+// thread only; queued work skips itself once it is set, and answers, which run on the sink's
+// thread, are dropped.
+struct FileSink::Transfer {
+    explicit Transfer(const QString &target) : file(target) {}
+
+    bool isCancelled() const { return cancelled.load(); }
+
+    DownloadFile file;
+    std::atomic<bool> cancelled{false};
+    // Bytes handed to the queue and not yet written and hashed, while streaming.
+    std::atomic<qint64> pending{0};
+    std::atomic<bool> behind{false};
+    // Written by the queue before `failed` is set.
+    QString error;
+    std::atomic<bool> failed{false};
+    bool streamed = false;
+    // The server was asked whether the file changed: a 304 then confirms the file in place.
+    bool conditional = false;
+};
 
 template <typename Work, typename Answer>
 void FileSink::postToWriter(Work work, Answer answer)
 {
-    writer().worker().post(std::move(work), guarded(std::move(answer)));
+    queue().post(std::move(work), [transfer = m_transfer, answer = std::move(answer)](auto &&...result) mutable {
+        if (transfer && !transfer->isCancelled())
+            answer(std::forward<decltype(result)>(result)...);
+    });
 }
 
 } // namespace Net

@@ -77,14 +77,24 @@ Expected<Sink::InitOutcome> MetaCacheSink::initCache(QNetworkRequest &request)
     return InitOutcome::Proceed;
 }
 
+// Nothing was downloaded: without validators the next attempt fetches the file whole.
+void MetaCacheSink::refuseEmptyReply(const ReplyHead &reply, Completion done)
+{
+    m_entry->clearValidators();
+    if (QFileInfo::exists(filename())) {
+        FileSink::refuseEmptyReply(reply, std::move(done));
+        return;
+    }
+    done(Unexpected(tr("The server sent no content for %1, and there is no cached copy of it").arg(filename())));
+}
+
 void MetaCacheSink::finalizeCache(const ReplyHead &reply, Completion done)
 {
     const QFileInfo info(filename());
     if (!wroteAnyData() && !info.exists()) {
         // The server confirmed a copy (304) that is not there, perhaps deleted since it was
-        // asked: nothing was downloaded. Without validators the next attempt fetches it whole.
-        m_entry->clearValidators();
-        done(Unexpected(tr("The server sent no content for %1, and there is no cached copy of it").arg(filename())));
+        // asked.
+        refuseEmptyReply(reply, std::move(done));
         return;
     }
     const bool keptChangedCopy = !wroteAnyData() && info.exists()

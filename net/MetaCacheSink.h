@@ -24,6 +24,7 @@ public:
 protected:
     Expected<InitOutcome> initCache(QNetworkRequest &request) override;
     void finalizeCache(const ReplyHead &reply, Completion done) override;
+    void refuseEmptyReply(const ReplyHead &reply, Completion done) override;
 
 private:
     MetaCacheSink(MetaEntry::Ptr entry, std::shared_ptr<ChecksumValidator> md5sum, bool isEternal,

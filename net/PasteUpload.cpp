@@ -237,6 +237,7 @@ std::pair<Net::Request::Ptr, std::shared_ptr<QString>> Type::make(QString log, Q
     auto sink = std::make_unique<Net::RPC::Sink<QString>>(replyParser(m_kind, baseAddress, address));
     std::shared_ptr<QString> link = sink->result();
     request->setSink(std::move(sink));
+    request->setSizeCap(replySizeCap);
     if (const auto pairs = headers(); !pairs.isEmpty())
         request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(pairs));
     return {request, link};

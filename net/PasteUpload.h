@@ -20,6 +20,9 @@ struct ServiceInfo {
     QString endpointPath;
 };
 
+// The most of a service's reply that is read: it only names the paste's link.
+inline constexpr qint64 replySizeCap = 64 * 1024;
+
 // Indexed by the kind of service, 0 to 3.
 extern const QList<ServiceInfo> serviceTable;
 

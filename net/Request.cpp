@@ -65,7 +65,8 @@ Request::LogCategory categoryFor(Request::Operation operation)
     }
 }
 
-// The statuses whose Location is followed; any other reply that carries one is the answer.
+// The statuses whose Location is followed; any other reply that carries one is the answer, and
+// any other 3xx fails (refuseUnfollowedRedirect).
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -435,7 +436,7 @@ bool Request::takesBodyNow() const
     const int status = httpStatus();
     if (status < 200 || status > 299)
         return true;
-    return m_expectedSize > 0 && m_replyBodyBytes + available > m_expectedSize;
+    return m_replyBodyBytes + available > bodyLimit();
 }
 
 void Request::sinkCaughtUp()
@@ -490,22 +491,35 @@ void Request::keepErrorBody(const QByteArray &chunk)
     m_errorBodyCut = true;
 }
 
+qint64 Request::bodyLimit() const
+{
+    if (m_expectedSize > 0)
+        return m_expectedSize;
+    if (m_sizeCap > 0)
+        return m_sizeCap;
+    return m_sink && m_sink->keepsBodyInMemory() ? memoryBodyCap : fileBodyCap;
+}
+
 bool Request::countBodyBytes(qint64 bytes)
 {
     m_replyBodyBytes += bytes;
-    if (m_expectedSize <= 0)
-        return true;
+    const qint64 limit = bodyLimit();
     const int status = httpStatus();
     const bool isFile = status >= 200 && status < 300;
-    return m_replyBodyBytes <= (isFile ? m_expectedSize : std::max(m_expectedSize, nonFileBodyRoom));
+    return m_replyBodyBytes <= (isFile ? limit : std::max(limit, nonFileBodyRoom));
 }
 
 QString Request::oversizeFailure() const
 {
-    const QString message = tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
-                                .arg(m_url.toString())
-                                .arg(m_replyBodyBytes)
-                                .arg(m_expectedSize);
+    const QString message =
+        m_expectedSize > 0 ? tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
+                                 .arg(m_url.toString())
+                                 .arg(m_replyBodyBytes)
+                                 .arg(m_expectedSize)
+                           : tr("Stopped the download of %1 at %2 bytes: more than the %3 bytes allowed for it")
+                                 .arg(m_url.toString())
+                                 .arg(m_replyBodyBytes)
+                                 .arg(bodyLimit());
     qCWarning(m_logCategory).noquote() << logPrefix() << message;
     return message;
 }
@@ -680,8 +694,28 @@ void Request::handleFinishedReply()
     }
 }
 
+bool Request::refuseUnfollowedRedirect()
+{
+    const int status = httpStatus();
+    if (status < 300 || status > 399)
+        return false;
+    // "Not modified" moves nothing; the sink judges whether it confirms what it holds.
+    if (status == 304)
+        return false;
+    const QString message = tr("The server at %1 answered with HTTP %2 and no redirect to follow")
+                                .arg(m_reply->url().toString())
+                                .arg(status);
+    qCWarning(m_logCategory).noquote() << logPrefix() << message;
+    m_sink->abort();
+    emitFailed(message);
+    return true;
+}
+
 void Request::finishTransfer()
 {
+    // Whatever such a reply carries is a note about the file, never the file.
+    if (refuseUnfollowedRedirect())
+        return;
     // All of it is in: read at once into a buffer of its size. readAll() would grow its buffer
     // part by part, copying the body again at every step.
     const QByteArray rest = m_reply->read(m_reply->bytesAvailable());

@@ -96,6 +96,13 @@ public:
     // The size of the file, when a manifest declares it; 0 or less: unknown. A reply whose body
     // runs past it is stopped and the request fails, so a server cannot fill the disk.
     void setExpectedSize(qint64 bytes) { m_expectedSize = bytes; }
+    // The ceiling for a body whose size nobody declared, chosen for what the body is; past it
+    // the request fails the same way. 0 or less: memoryBodyCap for a body kept in memory,
+    // fileBodyCap for one written to a file.
+    void setSizeCap(qint64 bytes) { m_sizeCap = bytes; }
+    static constexpr qint64 metadataSizeCap = 8 * 1024 * 1024; // index and version files
+    static constexpr qint64 memoryBodyCap = 64 * 1024 * 1024;
+    static constexpr qint64 fileBodyCap = 8LL * 1024 * 1024 * 1024;
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
@@ -169,6 +176,11 @@ private:
     bool takesBodyNow() const;
     // Counts the chunk against the expected size; false when the body ran past it.
     bool countBodyBytes(qint64 bytes);
+    // The declared size, else the ceiling for a body of this kind.
+    qint64 bodyLimit() const;
+    // A 3xx that was not followed is no answer, except a 304, which the sink judges; true, with
+    // the request failed, for those.
+    bool refuseUnfollowedRedirect();
     // Logs why a body that ran past the expected size fails the request, and returns it.
     QString oversizeFailure() const;
     void scheduleRetry(qint64 waitSeconds);
@@ -195,6 +207,7 @@ private:
     QByteArray m_errorBody;
     bool m_errorBodyCut = false;
     qint64 m_expectedSize = 0;
+    qint64 m_sizeCap = 0;
     qint64 m_replyBodyBytes = 0; // of the current reply
     QUrl m_url;
     QUrl m_originUrl; // the address the request was made for, before any redirect

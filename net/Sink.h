@@ -60,6 +60,13 @@ public:
     // attached already, is ignored: feeding a digest twice would spoil it.
     void attachValidator(std::shared_ptr<Validator> validator);
 
+    // Statuses whose reply carries no body by definition: no content, reset content, not
+    // modified.
+    static bool isBodyless(int status) { return status == 204 || status == 205 || status == 304; }
+    // Whether the body is kept in memory rather than written to the disk; such a body gets a
+    // smaller ceiling when nobody declared its size.
+    virtual bool keepsBodyInMemory() const { return false; }
+
 protected:
     void caughtUp()
     {

@@ -3,6 +3,7 @@
 #include "ui/VeltraneDashboard.h"
 
 #include "client/ClientManager.h"
+#include "client/ClientManifestFetchTask.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
@@ -43,11 +44,13 @@ VeltraneDashboard::VeltraneDashboard(const VeltraneDashboardServices &services, 
 
 VeltraneDashboard::~VeltraneDashboard()
 {
-    if (!m_clientTask)
-        return;
-    disconnect(m_clientTask.get(), nullptr, this, nullptr);
-    if (m_clientTask->isRunning())
-        m_clientTask->abort();
+    for (const Task::Ptr &task : {m_clientTask, m_selectorFetch}) {
+        if (!task)
+            continue;
+        disconnect(task.get(), nullptr, this, nullptr);
+        if (task->isRunning())
+            task->abort();
+    }
 }
 
 QString VeltraneDashboard::relativeTimeText(qint64 stampMs) const
@@ -154,8 +157,30 @@ void VeltraneDashboard::refreshModuleStates(BaseInstance *instance)
                                       on("discord_rpc", true));
 }
 
+void VeltraneDashboard::fetchManifestForSelectors()
+{
+    // A Play or repair that fetches it shows its own result.
+    if (m_selectorFetchTried || clientTaskRunning() || !ClientManager::manifestNeedsFetch())
+        return;
+    m_selectorFetchTried = true;
+    m_selectorFetch = makeShared<ClientManifestFetchTask>();
+    Task *task = m_selectorFetch.get();
+    connect(task, &Task::finished, this, [this, task] {
+        const bool ok = task->wasSuccessful();
+        const QString reason = task->failReason();
+        m_selectorFetch.reset();
+        if (ok)
+            refreshSelectors();
+        else if (!clientTaskRunning())
+            m_services.shell->setClientStatus({}, QString(), reason);
+    });
+    task->start();
+}
+
 void VeltraneDashboard::refreshSelectors()
 {
+    // Shown once it is there; until then the selectors hold what the instance says.
+    fetchManifestForSelectors();
     QString error;
     const QList<ClientChannelInfo> channels = ClientManager::listChannels(&error);
     QStringList versions;
@@ -181,7 +206,7 @@ void VeltraneDashboard::refreshSelectors()
         entries.append({QStringLiteral("stable"), tr("Veltrane Stable")});
     m_services.shell->setSelectors(versions, entries, currentVersion, currentChannel);
     // A manifest that cannot be read is the news of the client status line.
-    if (!error.isEmpty())
+    if (!error.isEmpty() && !m_selectorFetch)
         m_services.shell->setClientStatus({}, currentChannel, error);
 }
 

@@ -94,6 +94,12 @@ private:
     MinecraftInstance *instanceForChannel(BaseInstance *instance, const QString &title);
     // Runs a client task with the shell busy; done gets its result on the GUI thread.
     void runClientTask(const Task::Ptr &task, const QString &busyText, std::function<void(bool, QString)> done);
+    // With a manifest address and nothing fetched from it yet, fetches the manifest (the shell
+    // busy) and runs `then` once it is there; a failed fetch is shown. Otherwise runs `then`
+    // at once.
+    void withManifest(std::function<void()> then);
+    // The selectors' own fetch, once, in the background.
+    void fetchManifestForSelectors();
     bool clientTaskRunning() const;
     void refreshSelectedInstance(BaseInstance *instance);
     void refreshModuleStates(BaseInstance *instance);
@@ -102,5 +108,7 @@ private:
     VeltraneDashboardServices m_services;
     std::function<QDateTime()> m_clock;
     Task::Ptr m_clientTask;
+    Task::Ptr m_selectorFetch;
+    bool m_selectorFetchTried = false;
     QTimer m_clearBusyTimer;
 };

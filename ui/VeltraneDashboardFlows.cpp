@@ -4,6 +4,7 @@
 #include "ui/VeltraneDashboard.h"
 
 #include "client/ClientManager.h"
+#include "client/ClientManifestFetchTask.h"
 #include "client/VeltraneInstanceCreationTask.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
@@ -96,10 +97,34 @@ void VeltraneDashboard::runClientTask(const Task::Ptr &task, const QString &busy
     task->start();
 }
 
+void VeltraneDashboard::withManifest(std::function<void()> then)
+{
+    if (!ClientManager::manifestNeedsFetch()) {
+        then();
+        return;
+    }
+    runClientTask(makeShared<ClientManifestFetchTask>(), tr("Fetching the Veltrane Client versions…"),
+                  [this, then = std::move(then)](bool ok, const QString &reason) {
+                      m_services.shell->setBusy(false, ok ? QString() : reason);
+                      if (!ok) {
+                          m_services.dialogs->showError(m_services.host->dialogParent(), tr("Veltrane Client"),
+                                                        reason);
+                          return;
+                      }
+                      refreshSelectors();
+                      then();
+                  });
+}
+
 void VeltraneDashboard::playSelectedInstance()
 {
     if (clientTaskRunning())
         return;
+    // Creating the first instance and converting one read the manifest.
+    if (ClientManager::manifestNeedsFetch()) {
+        withManifest([this] { playSelectedInstance(); });
+        return;
+    }
     if (!m_services.host->selectedInstance() && !createFirstManagedProfile())
         return;
     QPointer<BaseInstance> instance = m_services.host->selectedInstance();
@@ -173,6 +198,10 @@ void VeltraneDashboard::repairVeltraneClient()
 {
     if (clientTaskRunning())
         return;
+    if (ClientManager::manifestNeedsFetch()) {
+        withManifest([this] { repairVeltraneClient(); });
+        return;
+    }
     QWidget *parent = m_services.host->dialogParent();
     QPointer<BaseInstance> instance = m_services.host->selectedInstance();
     if (!instance) {
@@ -238,6 +267,10 @@ void VeltraneDashboard::onSelectorChanged(const QString &version, const QString 
     if (instance->isRunning() || clientTaskRunning()) {
         instanceForChannel(instance, tr("Veltrane Client"));
         refreshDashboard();
+        return;
+    }
+    if (ClientManager::manifestNeedsFetch()) {
+        withManifest([this, version, channelId] { onSelectorChanged(version, channelId); });
         return;
     }
     const bool confirmed = m_services.dialogs->askQuestion(

@@ -40,6 +40,7 @@ void AssetUpdateTask::executeTask()
     entry->setStale(true);
     qDebug() << "Asset index SHA1:" << info->sha1;
     auto request = Net::Request::makeCachedDownload(QUrl(info->url), entry, Net::Request::ApiHeaders);
+    request->setSizeCap(Net::Request::metadataSizeCap);
     if (!info->sha1.isEmpty())
         request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, info->sha1));
     job->addRequest(request);

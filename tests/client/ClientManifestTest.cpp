@@ -1,5 +1,7 @@
 #include "client/ClientManager.h"
 
+#include "client/ClientManifestFetchTask.h"
+
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/client/ClientFixture.h"
@@ -31,6 +33,7 @@ private slots:
     void localManifestMissing();
     void listsChannelsAndDefault();
     void applyingNeedsInstance();
+    void servedManifestIsFetchedWhenNeeded();
 };
 
 void ClientManifestTest::parsesManifest_data()
@@ -57,6 +60,17 @@ void ClientManifestTest::parsesManifest_data()
         << QByteArray(R"({"defaultChannel":"nightly","channels":[3,{"id":"","minecraft":"1"},
                          {"id":"a","name":7,"minecraft":"1.21","files":["x",{"path":"config/v.json"}]}]})")
         << "" << QStringList{"a|a|1.21|config/v.json"} << "nightly";
+    QTest::newRow("path listed twice")
+        << QByteArray(R"({"channels":[{"id":"a","minecraft":"1.21","files":[{"path":"mods/a.jar"},{"path":"mods/a.jar"}]}]})")
+        << "The Veltrane manifest lists mods/a.jar twice in the channel a." << QStringList() << "";
+    QTest::newRow("path listed twice in two spellings")
+        << QByteArray(R"({"channels":[{"id":"a","minecraft":"1.21","files":[{"path":"mods/a.jar"},
+                         {"path":"mods\\./a.jar"}]}]})")
+        << "The Veltrane manifest lists mods\\./a.jar twice in the channel a." << QStringList() << "";
+    QTest::newRow("one path in two channels")
+        << QByteArray(R"({"channels":[{"id":"a","minecraft":"1.21","files":[{"path":"mods/a.jar"}]},
+                         {"id":"b","minecraft":"1.21","files":[{"path":"mods/a.jar"}]}]})")
+        << "" << QStringList{"a|a|1.21|mods/a.jar", "b|b|1.21|mods/a.jar"} << "stable";
 }
 
 void ClientManifestTest::parsesManifest()
@@ -199,6 +213,34 @@ void ClientManifestTest::applyingNeedsInstance()
     QString error;
     QVERIFY(!ClientManager::applyChannel(nullptr, QString(), QString(), &error));
     QCOMPARE(error, QStringLiteral("No Minecraft instance was selected."));
+}
+
+// With an address configured, nothing reads the manifest before it was fetched once; the
+// fetch makes it readable for the channel list and for converting an instance.
+void ClientManifestTest::servedManifestIsFetchedWhenNeeded()
+{
+    ClientFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    ClientManager::forgetFetchedManifest();
+    env.serveManifest(ClientFixture::manifest({ClientFixture::channel({}, "beta")}));
+    QVERIFY(ClientManager::manifestNeedsFetch());
+
+    auto fetch = makeShared<ClientManifestFetchTask>();
+    QString reason;
+    QVERIFY2(ClientFixture::run(fetch, &reason), qPrintable(reason));
+    QCOMPARE(env.server().hits("/manifest.json"), 1);
+    QVERIFY(!ClientManager::manifestNeedsFetch());
+    const QList<ClientChannelInfo> channels = ClientManager::listChannels(&reason);
+    QCOMPARE(channels.size(), 1);
+    QCOMPARE(channels.first().id, QStringLiteral("beta"));
+    auto instance = env.openInstance();
+    QVERIFY2(ClientManager::applyChannel(instance.get(), QString(), QString(), &reason), qPrintable(reason));
+    QCOMPARE(instance->settingsObject()->value("VeltraneChannel").toString(), QStringLiteral("beta"));
+
+    // A recent fetch is taken again without a transfer when the caller allows it.
+    QVERIFY2(ClientFixture::run(makeShared<ClientManifestFetchTask>(60000), &reason), qPrintable(reason));
+    QCOMPARE(env.server().hits("/manifest.json"), 1);
+    ClientManager::forgetFetchedManifest();
 }
 
 QTEST_GUILESS_MAIN(ClientManifestTest)

@@ -279,6 +279,10 @@ void PasteUploadTest::unexpectedReplyFails_data()
     QTest::newRow("log host answers no JSON")
         << 3 << QByteArray("")
         << "Failed to parse response from vostrel server: expected JSON but got an invalid response. Error: ";
+    // A link fits many times over; the rest of such a reply is never held.
+    QTest::newRow("file host answers past the cap")
+        << 0 << QByteArray("https://files.example/Ab3.txt") + QByteArray(PasteUpload::replySizeCap, ' ')
+        << "Stopped the download of %1 at ";
 }
 
 void PasteUploadTest::unexpectedReplyFails()

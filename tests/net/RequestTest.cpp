@@ -114,6 +114,10 @@ private slots:
     void downloadsIntoFile();
     void lyingServerFailsAndKeepsTarget_data();
     void lyingServerFailsAndKeepsTarget();
+    void bodylessReplyFailsOnlyCheckedBytes_data();
+    void bodylessReplyFailsOnlyCheckedBytes();
+    void stopsUndeclaredBodyAtItsCap_data();
+    void stopsUndeclaredBodyAtItsCap();
     void cachedDownloadRevalidates();
     void cachedDownloadKeepsGoodCopy();
     void collectsBytesAndUploads();
@@ -277,6 +281,11 @@ void RequestTest::lyingServerFailsAndKeepsTarget_data()
     QTest::newRow("shorter length claimed") << Reply::ok(payload).lengthClaim(10) << "Checksum mismatch";
     QTest::newRow("streamed body not matching") << Reply::ok(QByteArray(3 * 1024 * 1024, 'z')) << "Checksum mismatch";
     QTest::newRow("redirect nowhere") << Reply::redirect("http://[bad") << "invalid redirect";
+    // Whatever a reply without a body or an unfollowed redirect carries is not the file.
+    QTest::newRow("no content") << Reply::withStatus(204) << "no content";
+    QTest::newRow("not modified, never asked") << Reply::withStatus(304) << "no content";
+    QTest::newRow("multiple choices") << Reply::withStatus(300, payload) << "HTTP 300";
+    QTest::newRow("moved without a location") << Reply::withStatus(301, payload) << "HTTP 301";
 }
 
 void RequestTest::lyingServerFailsAndKeepsTarget()
@@ -295,6 +304,73 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     QCOMPARE(TestFiles::read(target()), previous);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"})); // no temporary file left
+}
+
+void RequestTest::bodylessReplyFailsOnlyCheckedBytes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("204 with a checksum") << 204 << true << false;
+    QTest::newRow("205 with a checksum") << 205 << true << false;
+    QTest::newRow("204 without one") << 204 << false << true;
+    QTest::newRow("empty 200 with a matching checksum") << 200 << true << true;
+}
+
+// A reply to an API call may rightly say nothing; a body that has a checksum to pass must come.
+void RequestTest::bodylessReplyFailsOnlyCheckedBytes()
+{
+    QFETCH(int, status);
+    QFETCH(bool, checked);
+    QFETCH(bool, succeeds);
+    m_server->on(QStringLiteral("/x"), Reply::withStatus(status));
+
+    auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/x")));
+    if (checked)
+        request->sink()->attachValidator(
+            std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1Hex(QByteArray())));
+    QCOMPARE(run(request), succeeds ? success : failure);
+}
+
+void RequestTest::stopsUndeclaredBodyAtItsCap_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("succeeds");
+    const Reply endless = Reply::ok(QByteArray(4096, 'x')).endless();
+    QTest::newRow("endless body into a file") << true << endless << false;
+    QTest::newRow("endless body into memory") << false << endless << false;
+    QTest::newRow("endless chunked body") << true << Reply::ok(QByteArray(4096, 'x')).chunked().endless() << false;
+    QTest::newRow("body within the cap") << true << Reply::ok(QByteArray(100 * 1024, 'x')) << true;
+}
+
+// A body nobody declared the size of ends at the ceiling set for what it is.
+void RequestTest::stopsUndeclaredBodyAtItsCap()
+{
+    QFETCH(bool, toFile);
+    QFETCH(Reply, reply);
+    QFETCH(bool, succeeds);
+    QVERIFY(TestFiles::write(target(), previous));
+    m_server->on(QStringLiteral("/index.json"), reply);
+    const QUrl url = m_server->url(QStringLiteral("/index.json"));
+
+    Request::Ptr request;
+    std::shared_ptr<QByteArray> bytes;
+    if (toFile)
+        request = Request::makeFileDownload(url, target());
+    else
+        std::tie(request, bytes) = Request::makeByteArrayDownload(url);
+    request->setSizeCap(256 * 1024);
+    QCOMPARE(run(request), succeeds ? success : failure);
+    if (succeeds)
+        return;
+    QVERIFY2(request->failReason().contains(QStringLiteral("more than the 262144 bytes allowed")),
+             qPrintable(request->failReason()));
+    if (bytes)
+        QVERIFY(bytes->size() <= 256 * 1024 + 1024 * 1024);
+    QCOMPARE(TestFiles::read(target()), previous);
+    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+                 QStringList({"target.bin"}));
 }
 
 void RequestTest::cachedDownloadRevalidates()
@@ -503,9 +579,10 @@ void RequestTest::followsOnlyRedirectStatuses()
     QCOMPARE(request->redirectCount(), followed ? 1 : 0);
     if (followed)
         QCOMPARE(*bytes, payload);
-    else if (status < 400)
+    else if (status < 300)
         QCOMPARE(*bytes, QByteArray("own body"));
-    QCOMPARE(events, status < 400 ? success : failure);
+    // A 3xx that is not followed is no answer.
+    QCOMPARE(events, followed || status < 300 ? success : failure);
 }
 
 void RequestTest::redirectKeepsOrDropsTheBody_data()
@@ -754,9 +831,9 @@ void RequestTest::asksProxiesForEachHost()
     QVERIFY2(down->failReason().contains(QStringLiteral("unencrypted")), qPrintable(down->failReason()));
     QCOMPARE(m_server->hits(QStringLiteral("/plain")), 0);
 
-    // An empty Location is no redirect: the reply itself is the answer.
+    // An empty Location is no redirect to follow, and its reply is no answer either.
     auto [empty, emptyBytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/empty")));
-    QCOMPARE(run(empty), success);
+    QCOMPARE(run(empty), failure);
     QCOMPARE(empty->redirectCount(), 0);
 }
 

@@ -63,9 +63,14 @@ void SinkTest::fileSinkFinalize_data()
     QTest::newRow("200 creates a missing file") << false << 200 << body << QString() << QByteArray("new body") << QString();
     QTest::newRow("203 replaces the file") << true << 203 << body << QString() << QByteArray("new body") << QString();
     QTest::newRow("206 with a body is committed") << true << 206 << body << QString() << QByteArray("new body") << QString();
-    QTest::newRow("204 keeps the file") << true << 204 << QByteArrayList {} << QString() << previous << QString();
-    QTest::newRow("304 keeps the file") << true << 304 << QByteArrayList {} << QString() << previous << QString();
-    QTest::newRow("304 with no file leaves none") << false << 304 << QByteArrayList {} << QString() << QByteArray() << QString();
+    // Without a body nothing fills the target or passes its checksum; only a copy the server
+    // was asked about can be confirmed (a cache sink's 304).
+    const QString noContent = QStringLiteral("The server sent no content for ");
+    QTest::newRow("204 fails and keeps the file") << true << 204 << QByteArrayList {} << QString() << previous << noContent;
+    QTest::newRow("205 fails and keeps the file") << true << 205 << QByteArrayList {} << QString() << previous << noContent;
+    QTest::newRow("204 with a checksum fails") << true << 204 << QByteArrayList {} << bodySha1 << previous << noContent;
+    QTest::newRow("304 never asked for fails") << true << 304 << QByteArrayList {} << QString() << previous << noContent;
+    QTest::newRow("304 with no file leaves none") << false << 304 << QByteArrayList {} << QString() << QByteArray() << noContent;
     QTest::newRow("matching checksum replaces the file") << true << 200 << body << bodySha1 << QByteArray("new body") << QString();
     QTest::newRow("checksum mismatch keeps the file")
         << true << 200 << body << wrongSha1 << previous << QStringLiteral("Checksum mismatch: expected 0000");

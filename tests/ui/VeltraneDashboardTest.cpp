@@ -116,7 +116,8 @@ class VeltraneDashboardTest : public QObject {
         }
 
         // Two channels on one game version; the default is not the first.
-        bool writeManifest(const QString &jarPath = QStringLiteral("/client.jar"))
+        // served: from the loopback server, through the manifest address.
+        bool writeManifest(const QString &jarPath = QStringLiteral("/client.jar"), bool served = false)
         {
             const QJsonArray files{
                 ClientFixture::file(dashboardClientJar, env.server().url(jarPath).toString(), ClientFixture::sha256(jar))};
@@ -128,6 +129,10 @@ class VeltraneDashboardTest : public QObject {
             beta["fabricLoader"] = "0.16.5";
             QJsonObject manifest = ClientFixture::manifest({stable, beta});
             manifest["defaultChannel"] = "beta";
+            if (served) {
+                env.serveManifest(manifest);
+                return true;
+            }
             return env.writeLocalManifest(manifest);
         }
 
@@ -212,6 +217,7 @@ private slots:
     void play_data();
     void play();
     void firstInstanceIsTheCommittedOne();
+    void playFetchesServedManifestOnce();
     void recentPlayOnlyForTheNewSelection_data();
     void recentPlayOnlyForTheNewSelection();
     void repair_data();
@@ -289,6 +295,29 @@ void VeltraneDashboardTest::play()
     QCOMPARE(bench.list->rowCount(), 1);
     if (bench.host.selected)
         bench.host.selected->setRunning(false);
+}
+
+// With a manifest address and nothing fetched yet, Play fetches the manifest before it makes
+// the first managed instance from it, and its check of the client files uses that fetch.
+void VeltraneDashboardTest::playFetchesServedManifestOnce()
+{
+    Dashboard bench;
+    QVERIFY2(bench.env.error().isEmpty(), qPrintable(bench.env.error()));
+    ClientManager::forgetFetchedManifest();
+    QVERIFY(bench.writeManifest(QStringLiteral("/client.jar"), true));
+    bench.start();
+    // The selectors fetch it on their own and show its channels once it is there.
+    bench.dashboard->refreshSelectors();
+    QTRY_COMPARE(bench.shell.channelCombo->count(), 2);
+    ClientManager::forgetFetchedManifest();
+
+    bench.dashboard->playSelectedInstance();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.host.launched.isEmpty() || !bench.dialogs.shown.isEmpty(), 10000);
+    QVERIFY2(bench.dialogs.shown.isEmpty(), qPrintable(bench.dialogs.shown.join('\n')));
+    QCOMPARE(bench.host.launched.size(), 1);
+    QCOMPARE(bench.channelOf(bench.host.launched.first()), QStringLiteral("beta"));
+    QCOMPARE(bench.env.server().hits("/manifest.json"), 2);
+    ClientManager::forgetFetchedManifest();
 }
 
 void VeltraneDashboardTest::firstInstanceIsTheCommittedOne()
