@@ -1,5 +1,7 @@
 #include "ui/PixmapCache.h"
 
+#include "minecraft/mod/ResourceImageCache.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
@@ -46,10 +48,16 @@ PixmapCache::PixmapCache(QObject *parent, std::chrono::milliseconds workerWaitLi
 
 PixmapCache::~PixmapCache()
 {
-    const std::lock_guard lock(pixmapCacheLock());
-    *m_stopping = true;
-    if (current() == this)
-        current() = nullptr;
+    bool wasCurrent = false;
+    {
+        const std::lock_guard lock(pixmapCacheLock());
+        *m_stopping = true;
+        wasCurrent = current() == this;
+        if (wasCurrent)
+            current() = nullptr;
+    }
+    if (wasCurrent)
+        ResourceImageCache::setBackend({});
 }
 
 PixmapCache *PixmapCache::instance()
@@ -60,8 +68,18 @@ PixmapCache *PixmapCache::instance()
 
 void PixmapCache::setInstance(PixmapCache *cache)
 {
-    const std::lock_guard lock(pixmapCacheLock());
-    current() = cache;
+    {
+        const std::lock_guard lock(pixmapCacheLock());
+        current() = cache;
+    }
+    // The images of mods and packs go through this cache too, so their readers, which hold the
+    // resource's lock, never wait on the GUI thread without end.
+    if (!cache) {
+        ResourceImageCache::setBackend({});
+        return;
+    }
+    ResourceImageCache::setBackend({&PixmapCache::storePixmap, &PixmapCache::findPixmap, &PixmapCache::dropPixmap,
+                                    &PixmapCache::noteEvictionMiss});
 }
 
 template <typename Result, typename Call>

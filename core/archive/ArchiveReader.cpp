@@ -2,6 +2,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
+#include "core/files/RegularFile.h"
 #include "core/archive/ArchiveHandles.h"
 #include "platform/Utf8LocaleScope.h"
 
@@ -31,6 +32,21 @@ QString entrySymlink(archive_entry *entry)
 QString entryHardlink(archive_entry *entry)
 {
     return entryText(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
+}
+
+// Only what the program reads: zip and jar files, and tar files (Java runtimes) as their
+// publishers compress them; an empty file is an archive without entries. Every other format the
+// library knows would be a way in for a file that is no archive of ours: an mtree text file, for
+// one, describes files of any size.
+void enableReadFormats(archive *reader)
+{
+    archive_read_support_format_empty(reader);
+    archive_read_support_format_zip(reader);
+    archive_read_support_format_tar(reader);
+    archive_read_support_filter_gzip(reader);
+    archive_read_support_filter_xz(reader);
+    archive_read_support_filter_bzip2(reader);
+    archive_read_support_filter_zstd(reader);
 }
 
 QString outsideRoot(const QString &entryName, const QString &target, const QDir &root)
@@ -357,13 +373,16 @@ Expected<ArchiveReader::Contents> ArchiveReader::contents()
 
 Expected<std::unique_ptr<ArchiveReader::File>> ArchiveReader::open() const
 {
+    // Archives come from packs, downloads and resource folders: a named pipe or a device there
+    // would hold the reader forever.
+    if (const auto regular = FS::checkRegularFile(m_archivePath); !regular)
+        return Unexpected(regular.error());
     auto file = std::make_unique<File>();
     file->m_archivePath = m_archivePath;
     file->m_archive = archive_read_new();
     if (!file->m_archive)
         return Unexpected(tr("Failed to open archive file %1: %2").arg(m_archivePath, tr("out of memory")));
-    archive_read_support_format_all(file->m_archive);
-    archive_read_support_filter_all(file->m_archive);
+    enableReadFormats(file->m_archive);
     const QByteArray path = QFile::encodeName(m_archivePath);
     if (archive_read_open_filename(file->m_archive, path.constData(), size_t(m_blockSize)) != ARCHIVE_OK)
         return Unexpected(

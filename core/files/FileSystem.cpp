@@ -331,10 +331,45 @@ bool clearFolder(const QString &path)
     return cleared;
 }
 
+namespace {
+
+// The user's trash ("Trash" in the data home), made when missing as the desktop would; empty
+// when there is none to use.
+QString homeTrash()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
+        return {};
+    const QString trash = dataHome + QStringLiteral("/Trash");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QFileInfo(trash).isDir() && !(QDir().mkpath(dataHome) && QDir().mkdir(trash, ownerOnly)))
+        return {};
+    for (const QString &part : {QStringLiteral("/files"), QStringLiteral("/info")}) {
+        const QString folder = trash + part;
+        if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder, ownerOnly))
+            return {};
+        if (!QFileInfo(folder).isWritable())
+            return {};
+    }
+    return trash;
+}
+
+} // namespace
+
+// Only into the user's own trash. For an item on another volume Qt makes a trash at that
+// volume's top, and for a volume it cannot name, in the working folder: with the data folder on
+// a volume of its own, or as the working folder, the "deleted" item stays among the program's
+// files. The caller deletes instead, as where there is no trash at all.
 bool trashPath(const QString &path, QString *pathInTrash)
 {
     if (!FileSystemQueries::trashAvailable())
         return false;
+    const QString trash = homeTrash();
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    if (trash.isEmpty() || !volume.isValid() || volume != QStorageInfo(trash)) {
+        qWarning().noquote() << "No usable trash folder for" << path;
+        return false;
+    }
     return QFile::moveToTrash(path, pathInTrash);
 }
 

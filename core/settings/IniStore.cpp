@@ -130,6 +130,15 @@ bool hasQuotePair(const QString &text)
     return special && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
 }
 
+// A key as Qt's settings class stores it: "\" and "/" both separate groups, and empty groups
+// (a leading, trailing or doubled separator) are dropped. "name/" is written as "name".
+QString storedKey(const QString &key)
+{
+    QString normal = key;
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return normal.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
 } // namespace
 
 const QString IniStore::currentVersion = QStringLiteral("1.3");
@@ -185,8 +194,15 @@ bool IniStore::loadLegacy(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QMap<QString, QString> legacy = parseLegacy(file.readAll());
-    for (auto it = legacy.cbegin(); it != legacy.cend(); ++it)
-        m_values.insert(it.key(), upgradeValue(it.key(), it.value()));
+    // The line format takes any key, but the file is saved in Qt's format, where a key of
+    // another spelling ("name/", "/OverrideCommands") would land on the key itself, behind the
+    // back of whatever looks the key up by its name. A key in its own spelling wins.
+    for (auto it = legacy.cbegin(); it != legacy.cend(); ++it) {
+        const QString key = storedKey(it.key());
+        if (key.isEmpty() || (key != it.key() && legacy.contains(key)))
+            continue;
+        m_values.insert(key, upgradeValue(key, it.value()));
+    }
     m_values.insert(versionKey, currentVersion);
     return true;
 }

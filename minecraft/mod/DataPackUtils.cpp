@@ -145,16 +145,11 @@ PackFormat readPackFormat(const QJsonValue &value)
     return {};
 }
 
+// An image the cache did not take now (it was too busy to answer a parse thread) stays marked as
+// there, and is read again when the pack is painted, as an evicted one is.
 bool processPackPng(DataPack &pack, const QByteArray &bytes)
 {
-    if (!PackImage::store(bytes, pack.dataLock, pack.imageKey, pack.imageCached))
-        return false;
-    QMutexLocker locker(&pack.dataLock);
-    if (!pack.imageKey.isValid()) {
-        qWarning() << "Could not insert a image cache entry! Ignoring it.";
-        pack.imageCached = false;
-    }
-    return true;
+    return PackImage::store(bytes, pack.dataLock, pack.imageKey, pack.imageCached);
 }
 
 void loadPackImage(DataPack &pack)

@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveReader.h"
 #include "core/archive/ZipCentralDirectory.h"
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,10 @@ namespace ResourceArchive {
 
 Expected<void> walk(const QString &path, const Visitor &visitor)
 {
+    // A file dropped into a resource folder may be a named pipe or a device: opening it would
+    // wait for a writer or read without end.
+    if (const auto regular = FS::checkRegularFile(path); !regular)
+        return Unexpected(regular.error());
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (const auto entries = ZipCentralDirectory::read(file)) {
@@ -39,6 +44,8 @@ Expected<void> walk(const QString &path, const Visitor &visitor)
 
 Expected<QByteArray> readEntry(const QString &path, const QString &name, qsizetype limit)
 {
+    if (const auto regular = FS::checkRegularFile(path); !regular)
+        return Unexpected(regular.error());
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (const auto entries = ZipCentralDirectory::read(file)) {
@@ -58,6 +65,8 @@ Expected<QByteArray> readEntry(const QString &path, const QString &name, qsizety
 
 Expected<QByteArray> readFile(const QString &path, qsizetype limit)
 {
+    if (const auto regular = FS::checkRegularFile(path); !regular)
+        return Unexpected(regular.error());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Unexpected(QCoreApplication::translate("ResourceArchive", "Cannot open %1: %2")

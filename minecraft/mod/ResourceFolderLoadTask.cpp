@@ -69,7 +69,7 @@ void ResourceFolderLoadTask::executeTask()
     }
 
     if (m_aborted.load())
-        emit finished();
+        emitAborted();
     else
         emitSucceeded();
 }

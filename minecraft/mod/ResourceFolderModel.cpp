@@ -33,8 +33,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
       m_instance(instance),
       m_watcher(this),
       m_isIndexed(isIndexed),
-      m_parseRunner(std::make_unique<ConcurrentTask>(QString(), parseTaskLimit())),
-      m_parseThread(this)
+      m_parseLimit(parseTaskLimit())
 {
     m_columnSortKeys = {SortType::ENABLED, SortType::NAME, SortType::VERSION, SortType::DATE,
                         SortType::PROVIDER, SortType::SIZE, SortType::FILE_NAME, SortType::UPDATE};
@@ -53,11 +52,8 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
+    m_parsePool.setMaxThreadCount(m_parseLimit);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
-    connect(m_parseRunner.get(), &Task::finished, this, [this] {
-        m_parseRunner->clear();
-        m_parseRunnerStarted = false;
-    });
 }
 
 ResourceFolderModel::~ResourceFolderModel()
@@ -68,18 +64,10 @@ ResourceFolderModel::~ResourceFolderModel()
         m_currentUpdateTask->abort();
     m_currentUpdateRun.waitForFinished();
 
-    disconnect(m_parseRunner.get(), nullptr, this, nullptr);
-    m_parseRunner->abort();
-    // A parse that refused the abort is still held by the runner. The runner goes while the parse
-    // thread runs, so every task's deferred deletion reaches that thread before it ends; released
-    // after, it would never be deleted.
-    m_parseRunner.reset();
+    m_queuedParses.clear();
     for (const Task::Ptr &task : std::as_const(m_activeParseTasks))
         disconnect(task.get(), nullptr, this, nullptr);
-    // Released while the parse thread still runs, so their deletion happens there.
-    m_activeParseTasks.clear();
-    m_parseThread.quit();
-    m_parseThread.wait();
+    m_parsePool.waitForDone();
 }
 
 QList<Resource *> ResourceFolderModel::listResources() const
@@ -173,32 +161,30 @@ bool ResourceFolderModel::update()
     connect(task.get(), &Task::failed, this, &ResourceFolderModel::onUpdateFailed, Qt::QueuedConnection);
     connect(task.get(), &Task::finished, this, &ResourceFolderModel::updateEnded, Qt::QueuedConnection);
 
-    // A pre-update step runs first here, and the scan follows whatever its outcome, so a failed
-    // step cannot leave the scan waiting forever.
     m_preUpdateTask = createPreUpdateTask();
-    if (!m_preUpdateTask) {
-        startUpdateTask(task);
-        return true;
-    }
-    connect(m_preUpdateTask.get(), &Task::finished, this, [this, task] {
-        m_preUpdateTask.reset();
-        startUpdateTask(task);
-    });
-    m_preUpdateTask->start();
+    startUpdateTask(task);
     return true;
 }
 
 void ResourceFolderModel::startUpdateTask(const Task::Ptr &task)
 {
-    // The model waits for this run in its destructor, so the raw pointer outlives it.
+    // The model waits for this run in its destructor, so the raw pointers outlive it. A
+    // pre-update step (moving files about) runs first on the same pool thread, and the scan
+    // follows whatever its outcome, so a failed step cannot leave the scan waiting forever.
     Task *scan = task.get();
-    m_currentUpdateRun = QtConcurrent::run(QThreadPool::globalInstance(), [scan] { scan->run(); });
+    Task *preUpdate = m_preUpdateTask.get();
+    m_currentUpdateRun = QtConcurrent::run(QThreadPool::globalInstance(), [preUpdate, scan] {
+        if (preUpdate)
+            preUpdate->run();
+        scan->run();
+    });
 }
 
 void ResourceFolderModel::updateEnded()
 {
     m_currentUpdateRun.waitForFinished(); // the run has emitted its last signal; this is immediate
     m_currentUpdateTask.reset();
+    m_preUpdateTask.reset();
     if (!m_updateScheduled) {
         emit updateFinished();
         return;
@@ -223,8 +209,13 @@ void ResourceFolderModel::abortParse(const Resource &resource)
 {
     if (!resource.isResolving())
         return;
-    if (const Task::Ptr task = m_activeParseTasks.value(resource.resolutionTicket()))
-        task->abort();
+    // A parse that has started runs on the pool to its end and its result is then not taken,
+    // as its ticket is no row's any more; one still queued never starts. Its end is reported
+    // later all the same, as every parse's is, and never in the middle of a change of rows.
+    const int ticket = resource.resolutionTicket();
+    if (!m_queuedParses.removeOne(ticket))
+        return;
+    QMetaObject::invokeMethod(this, [this, ticket] { parseEnded(ticket); }, Qt::QueuedConnection);
 }
 
 void ResourceFolderModel::applyUpdates(const QSet<QString> &currentSet, const QSet<QString> &newSet,
@@ -293,9 +284,6 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
     if (!task)
         return;
 
-    if (!m_parseThread.isRunning())
-        m_parseThread.start(QThread::InheritPriority);
-    task->moveToThread(&m_parseThread);
     const int ticket = m_nextResolutionTicket.fetch_add(1);
     resource->setResolving(true, ticket);
     m_activeParseTasks.insert(ticket, task);
@@ -304,16 +292,32 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
             [this, ticket, resource] { onParseSucceeded(ticket, resource->internalId()); }, Qt::QueuedConnection);
     connect(task.get(), &Task::failed, this,
             [this, ticket, resource] { onParseFailed(ticket, resource->internalId()); }, Qt::QueuedConnection);
-    connect(task.get(), &Task::finished, this, [this, ticket] {
-        m_activeParseTasks.remove(ticket);
-        emit parseFinished();
-    }, Qt::QueuedConnection);
+    connect(task.get(), &Task::finished, this, [this, ticket] { parseEnded(ticket); }, Qt::QueuedConnection);
 
-    m_parseRunner->queueSubtask(task);
-    if (!m_parseRunnerStarted) {
-        m_parseRunnerStarted = true;
-        m_parseRunner->start();
+    m_queuedParses.append(ticket);
+    startQueuedParses();
+}
+
+void ResourceFolderModel::startQueuedParses()
+{
+    while (m_startedParses.size() < m_parseLimit && !m_queuedParses.isEmpty()) {
+        const int ticket = m_queuedParses.takeFirst();
+        const Task::Ptr task = m_activeParseTasks.value(ticket);
+        if (!task)
+            continue;
+        m_startedParses.insert(ticket);
+        // The files are read on the pool; the run holds the task, so it is released (on this
+        // thread, by its deferred deletion) only once the run is over.
+        m_parsePool.start([task] { task->run(); });
     }
+}
+
+void ResourceFolderModel::parseEnded(int ticket)
+{
+    m_startedParses.remove(ticket);
+    m_activeParseTasks.remove(ticket);
+    startQueuedParses();
+    emit parseFinished();
 }
 
 Resource::Ptr ResourceFolderModel::sharedResource(const Resource &resource) const
@@ -329,6 +333,8 @@ void ResourceFolderModel::onParseSucceeded(int ticket, const QString &resourceId
     if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
+    if (m_resources.at(row)->resolutionTicket() != ticket)
+        return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -337,6 +343,10 @@ void ResourceFolderModel::onParseFailed(int ticket, const QString &resourceId)
     if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
+    // A rescan may have put a newer file under the same name, with a parse of its own: the
+    // failure of the older one says nothing about it.
+    if (m_resources.at(row)->resolutionTicket() != ticket)
+        return;
     beginRemoveRows({}, row, row);
     m_resources.removeAt(row);
     rebuildIndex();

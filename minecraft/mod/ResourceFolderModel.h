@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/tasks/ConcurrentTask.h"
 #include "core/tasks/Task.h"
 #include "minecraft/mod/Resource.h"
 #include "modplatform/ModIndex.h"
@@ -13,11 +12,12 @@
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSize>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -29,7 +29,9 @@ class ResourceColumnView;
 // The resources of one folder of an instance, one row each. The folder is scanned again on the
 // global thread pool when update() asks for it or, while watched, when it changes; the result
 // is merged into the rows without a reset. New resources are parsed on the model's own thread
-// by the tasks createParseTask() makes. GUI thread only.
+// pool by the tasks createParseTask() makes, as many at once as the setting allows; a parse
+// queued meanwhile starts as soon as one ends. Results come back through queued signals. GUI
+// thread only.
 class ResourceFolderModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -53,8 +55,8 @@ public:
     // in its index folder. createFolder: a missing folder is made now.
     ResourceFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
                         QObject *parent = nullptr);
-    // Stops the parsing and waits for a scan that is still running; neither touches the model
-    // afterwards.
+    // Drops the queued parses and waits for the running ones and for a scan that is still
+    // running; none touches the model afterwards.
     ~ResourceFolderModel() override;
 
     const QDir &dir() const { return m_dir; }
@@ -147,6 +149,7 @@ protected slots:
     virtual void onParseFailed(int ticket, const QString &resourceId);
 
 protected:
+    // A step run before each scan, on the scan's pool thread, ending inside its start.
     virtual Task::Ptr createPreUpdateTask() { return nullptr; }
     virtual ResourceMaker resourceMaker() const;
     Resource::Ptr createResource(const QFileInfo &file) const { return resourceMaker()(file); }
@@ -182,16 +185,20 @@ protected:
     QList<Resource::Ptr> m_resources;
     QMap<QString, int> m_resourcesIndex;
 
-    std::unique_ptr<ConcurrentTask> m_parseRunner;
-    bool m_parseRunnerStarted = false;
-    QThread m_parseThread;
+    // Every parse not yet ended, queued or started, by ticket.
     QMap<int, Task::Ptr> m_activeParseTasks;
+    QList<int> m_queuedParses;
+    QSet<int> m_startedParses;
+    int m_parseLimit = 6;
+    QThreadPool m_parsePool;
     std::atomic<int> m_nextResolutionTicket = 0;
 
 private:
     void startUpdateTask(const Task::Ptr &task);
     void updateEnded();
     void abortParse(const Resource &resource);
+    void startQueuedParses();
+    void parseEnded(int ticket);
     bool toggleUpdateLock(int row, bool locked);
     void rebuildIndex();
 };

@@ -1,62 +1,70 @@
 #include "minecraft/mod/ResourceImageCache.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
-// Runs the call on the GUI thread. Without an application there is no GUI thread to go to,
-// and the call runs where it is.
-template <typename Call>
-auto onImageCacheThread(Call call)
+QMutex backendLock;
+std::shared_ptr<const ResourceImageCache::Backend> installedBackend;
+
+std::shared_ptr<const ResourceImageCache::Backend> backend()
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
-        return call();
-    decltype(call()) result{};
-    QMetaObject::invokeMethod(application, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
-    return result;
+    const QMutexLocker locker(&backendLock);
+    return installedBackend;
 }
 
-// Misses closer together than this mean the images on show do not fit.
-constexpr qint64 imageCacheMissWindowMs = 5000;
-constexpr int imageCacheLimitCapKb = 256 * 1024;
+// Qt's cache may only be touched on the application's thread; without an application there
+// is no such thread, and the caller's is used.
+bool onCacheThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
 namespace ResourceImageCache {
 
+void setBackend(Backend backend)
+{
+    const QMutexLocker locker(&backendLock);
+    if (backend.store && backend.find && backend.drop && backend.noteEvictionMiss)
+        installedBackend = std::make_shared<const Backend>(std::move(backend));
+    else
+        installedBackend.reset();
+}
+
 QPixmapCache::Key storePixmap(const QPixmap &pixmap)
 {
-    return onImageCacheThread([&pixmap] { return QPixmapCache::insert(pixmap); });
+    if (const auto cache = backend())
+        return cache->store(pixmap);
+    return onCacheThread() ? QPixmapCache::insert(pixmap) : QPixmapCache::Key();
 }
 
 bool findPixmap(const QPixmapCache::Key &key, QPixmap &pixmap)
 {
-    return onImageCacheThread([&key, &pixmap] { return QPixmapCache::find(key, &pixmap); });
+    if (const auto cache = backend())
+        return cache->find(key, &pixmap);
+    return onCacheThread() && QPixmapCache::find(key, &pixmap);
 }
 
 void dropPixmap(const QPixmapCache::Key &key)
 {
-    onImageCacheThread([&key] {
+    if (const auto cache = backend())
+        cache->drop(key);
+    else if (onCacheThread())
         QPixmapCache::remove(key);
-        return true;
-    });
 }
 
 bool markCacheMissByEviction()
 {
-    return onImageCacheThread([] {
-        static QElapsedTimer lastMiss;
-        const bool close = lastMiss.isValid() && lastMiss.elapsed() < imageCacheMissWindowMs;
-        lastMiss.start();
-        const int limit = QPixmapCache::cacheLimit();
-        if (!close || limit >= imageCacheLimitCapKb)
-            return false;
-        QPixmapCache::setCacheLimit(qMin(limit * 2, imageCacheLimitCapKb));
-        return true;
-    });
+    // Growing the cache is the installed cache's policy; without one the cache stays as it is.
+    const auto cache = backend();
+    return cache && cache->noteEvictionMiss();
 }
 
 } // namespace ResourceImageCache

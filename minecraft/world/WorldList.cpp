@@ -16,25 +16,6 @@
 #include <QUrl>
 #include <QtConcurrent>
 
-namespace {
-
-// Bytes the world takes: an archive's file size, or the sum of the files below a folder
-// (hidden ones and special files left out, links counted by their target).
-qint64 worldSizeOnDisk(const QFileInfo &source)
-{
-    if (source.isFile() && source.suffix() == QLatin1String("zip"))
-        return source.size();
-    if (!source.isDir())
-        return -1;
-    qint64 total = 0;
-    QDirIterator files(source.absoluteFilePath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        total += files.nextFileInfo().size();
-    return total;
-}
-
-} // namespace
-
 WorldList::WorldList(const QString &savesFolder, BaseInstance *instance, QObject *parent)
     : QAbstractListModel(parent), m_instance(instance), m_watcher(new QFileSystemWatcher(this))
 {
@@ -44,6 +25,24 @@ WorldList::WorldList(const QString &savesFolder, BaseInstance *instance, QObject
     m_folder.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
     m_folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorldList::directoryChanged);
+}
+
+// A walk over a large world takes long, and the list waits for it when it goes: the walk
+// looks at the flag between files.
+qint64 WorldList::sizeOnDisk(const QFileInfo &source, const std::atomic_bool &cancelled)
+{
+    if (source.isFile() && source.suffix() == QLatin1String("zip"))
+        return source.size();
+    if (!source.isDir())
+        return -1;
+    qint64 total = 0;
+    QDirIterator files(source.absoluteFilePath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (cancelled.load())
+            return -1;
+        total += files.nextFileInfo().size();
+    }
+    return total;
 }
 
 WorldList::~WorldList()
@@ -129,7 +128,9 @@ void WorldList::loadWorldsAsync()
                                                 return;
                                             World world(source);
                                             world.loadDetails();
-                                            world.setSizeOnDisk(worldSizeOnDisk(source));
+                                            world.setSizeOnDisk(sizeOnDisk(source, *cancelled));
+                                            if (cancelled->load())
+                                                return;
                                             QMetaObject::invokeMethod(
                                                 list, [list, row, world] { list->takeLoadedWorld(row, world); },
                                                 Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -47,6 +48,11 @@ public:
     const QDir &folder() const { return m_folder; }
     const QList<World> &worlds() const { return m_worlds; }
     QString instanceFolder() const;
+
+    // Bytes the world takes: an archive's file size, or the sum of the files below a folder
+    // (hidden ones and special files left out, links counted by their target); -1 for anything
+    // else, and once cancelled is set.
+    static qint64 sizeOnDisk(const QFileInfo &source, const std::atomic_bool &cancelled);
 
     // Reloads now and then whenever the folder changes.
     void beginWatching();

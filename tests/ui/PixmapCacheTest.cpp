@@ -1,6 +1,11 @@
 #include "ui/PixmapCache.h"
 
+#include "minecraft/mod/PackImage.h"
+
+#include <QBuffer>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +26,17 @@ QPixmap solidPixmap(const QColor &color)
 std::unique_ptr<QThread> pixmapWorker(std::function<void()> work)
 {
     return std::unique_ptr<QThread>(QThread::create(std::move(work)));
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -74,6 +90,31 @@ private slots:
         auto worker = pixmapWorker([&key] { key = PixmapCache::storePixmap(solidPixmap(Qt::green)); });
         worker->start();
         QVERIFY(worker->wait(QDeadlineTimer(10000)));
+        QVERIFY(!key.isValid());
+    }
+
+    // A pack's reader stores its image while it holds the pack's lock; the GUI thread, painting
+    // that pack, waits for the lock. The reader's wait for the GUI thread must end first.
+    void readerHoldingAPackLockNeverStallsTheGuiThread()
+    {
+        PixmapCache cache(nullptr, std::chrono::milliseconds(100));
+        PixmapCache::setInstance(&cache);
+        QMutex packLock;
+        QPixmapCache::Key key;
+        bool cached = false;
+        const QByteArray png = pngBytes();
+        auto worker = pixmapWorker([&] { PackImage::store(png, packLock, key, cached); });
+        worker->start();
+        while (!worker->isFinished() && packLock.tryLock()) {
+            packLock.unlock();
+            QThread::yieldCurrentThread();
+        }
+        const bool locked = packLock.tryLock(10000);
+        if (locked)
+            packLock.unlock();
+        QVERIFY(locked);
+        QVERIFY(worker->wait(QDeadlineTimer(10000)));
+        // The image was not cached; the pack reads it again when it is next painted.
         QVERIFY(!key.isValid());
     }
 

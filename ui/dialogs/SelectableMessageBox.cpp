@@ -14,8 +14,10 @@ QMessageBox *create(QWidget *parent, const QString &title, const QString &text, 
     box->setStandardButtons(buttons);
     box->setDefaultButton(defaultButton);
     box->setIcon(icon);
-    // Text can be copied and links followed; callers showing outside text make it plain text.
-    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Boxes show outside text (server replies, manifest entries, file names, log lines): it is
+    // plain text, so no markup of theirs shows and no link of theirs is live. It can be copied.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (checkBox)
         box->setCheckBox(checkBox);
     return box;

@@ -6,7 +6,8 @@
 class QCheckBox;
 class QWidget;
 
-// The message boxes of the program: their text can be selected and copied.
+// The message boxes of the program, every one: their text is plain text, which can be selected
+// and copied.
 namespace SelectableMessageBox {
 
 // A new box for the caller to run (exec) or show, and delete. parent may be null.

@@ -26,11 +26,8 @@ std::unique_ptr<QMessageBox> mainWindowPlainBox(QWidget *parent, const QString &
                                                 QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
-    std::unique_ptr<QMessageBox> box(
+    return std::unique_ptr<QMessageBox>(
         SelectableMessageBox::create(parent, title, text, icon, buttons, defaultButton, nullptr));
-    // The text may come from a server or a file: no markup, no live links.
-    box->setTextFormat(Qt::PlainText);
-    return box;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSet>
 
@@ -173,6 +174,11 @@ Expected<void> IconList::importIconFile(const QString &source, const QString &na
     const QString key = QFileInfo(fileName).completeBaseName();
     if (isIconAvailable(key) || !Icons::findFileByBaseName(folderPath(), key).isEmpty() || FS::entryExists(*target))
         return Unexpected(tr("Cannot import the icon %1: the icon \"%2\" exists already").arg(source, key));
+
+    // The suffix is only what the file claims to be: an icon is a file that decodes as an image.
+    QImageReader reader(source);
+    if (reader.read().isNull())
+        return Unexpected(tr("Cannot import the icon %1: it is no image (%2)").arg(source, reader.errorString()));
 
     QFile file(source);
     if (!file.copy(*target))

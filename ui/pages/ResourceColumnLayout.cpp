@@ -1,5 +1,7 @@
 #include "ui/pages/ResourceColumnLayout.h"
 
+#include "ui/widgets/MultiDecorationItemDelegate.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,6 +11,9 @@ ResourceColumnLayout::ResourceColumnLayout(ResourceFolderModel *model, QTreeView
     : QObject(view), m_model(model), m_view(view)
 {
     m_model->setupColumnLayout(*this);
+    // The row icons come as a list the default delegate cannot draw.
+    if (m_model->hasRowIcons())
+        view->setItemDelegateForColumn(ResourceFolderModel::NameColumn, new MultiDecorationItemDelegate(view));
 }
 
 bool ResourceColumnLayout::isColumnHidden(int column) const

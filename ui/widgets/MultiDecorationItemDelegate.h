@@ -1,21 +1,19 @@
 #pragma once
 
-#include <QIcon>
+#include "minecraft/mod/ResourceFolderModel.h"
+
 #include <QList>
-#include <QMetaType>
-#include <QSize>
 #include <QStyledItemDelegate>
 
 // Draws several icons side by side in a cell's decoration place. The model gives them as a
-// QList<MultiDecorationItemDelegate::Icon> under Qt::DecorationRole.
+// QList<MultiDecorationItemDelegate::Icon> under Qt::DecorationRole: the resource folder
+// models' row icons, one type on both sides, so what the model sends is what is drawn.
 class MultiDecorationItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    struct Icon {
-        QIcon icon;
-        QSize size; // asked-for size; its width is also the icon's horizontal slot
-    };
+    // The asked-for size's width is also the icon's horizontal slot.
+    using Icon = ResourceFolderModel::RowIcon;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -24,5 +22,3 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
-
-Q_DECLARE_METATYPE(MultiDecorationItemDelegate::Icon)

@@ -144,12 +144,11 @@ UploadResult uploadLog(const QString &name, QString text, QWidget *parent)
         showUploadFailure(parent, uiHelpersTr("The upload link is empty"));
         return Unexpected(QStringLiteral("The upload link is empty"));
     }
-    // The service's reply yields only http(s) links; the text is still escaped into the anchor.
+    // The link comes from the service's reply: it is shown as text, to be copied.
     setClipboardText(*link);
     std::unique_ptr<QMessageBox> done(SelectableMessageBox::create(
         parent, uiHelpersTr("Upload finished"),
-        uiHelpersTr("The <a href=\"%1\">link to the uploaded log</a> has been placed in your clipboard.")
-            .arg(link->toHtmlEscaped()),
+        uiHelpersTr("The link to the uploaded log has been placed in your clipboard:\n%1").arg(*link),
         QMessageBox::Information, QMessageBox::Ok));
     done->exec();
     return std::optional<QString>(*link);

@@ -26,7 +26,8 @@ namespace {
 // What an imported instance must not bring along. Commands, the Java program and its arguments
 // ("-XX:OnOutOfMemoryError=..."), native libraries and environment variables ("LD_PRELOAD") all
 // run code on this machine, and may name files the pack itself brought; shortcuts and linked
-// instances reach outside the instance's folder. The game's other settings are kept.
+// instances reach outside the instance's folder; a server to join would be contacted at the
+// first launch, chosen by the pack. The game's other settings are kept.
 const QStringList strippedSettings = {
     QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"), QStringLiteral("PreLaunchCommand"),
     QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand"),
@@ -35,6 +36,7 @@ const QStringList strippedSettings = {
     QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath"), QStringLiteral("CustomSDLPath"),
     QStringLiteral("OverrideEnv"), QStringLiteral("Env"),
     QStringLiteral("shortcuts"), QStringLiteral("linkedInstances"),
+    QStringLiteral("JoinServerOnLaunch"), QStringLiteral("JoinServerOnLaunchAddress"),
 };
 
 // The icon is copied into the icons folder through FS::confinedPath, which also refuses drive names.
@@ -379,8 +381,8 @@ void InstanceImportTask::installZLRPack()
     }
     if (!stripped.isEmpty())
         qInfo() << "The imported instance does not keep its" << stripped.join(QStringLiteral(", "))
-                << "- commands, Java location and arguments, native library paths, environment variables, shortcuts"
-                << "and linked instances are never taken from a pack";
+                << "- commands, Java location and arguments, native library paths, environment variables, shortcuts,"
+                << "linked instances and a server to join are never taken from a pack";
 
     if (iconKey() != QLatin1String("default")) {
         instance.assignIcon(iconKey());

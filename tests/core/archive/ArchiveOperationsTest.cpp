@@ -320,9 +320,6 @@ private slots:
             << "zip" << QList<Entry>{fileEntry("a/b/c.txt", "c"), evil} << true;
         QTest::newRow("file where the archive first made a folder")
             << "zip" << QList<Entry>{folderEntry("x/"), fileEntry("x", "file"), evil} << true;
-        // 7-Zip stores the kind apart from the name, so a file may keep a trailing separator.
-        QTest::newRow("file whose name ends in a separator")
-            << "7zip" << QList<Entry>{fileEntry("y/", "data"), evil} << true;
     }
 
     void failedExtractionRemovesAllItMade()
@@ -545,13 +542,14 @@ private slots:
         const QString name = "zlr-pack.json";
         const QString refused = "Refusing to extract zlr-pack.json from %1: it is ";
         QTest::newRow("tar named pipe") << "pax" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
-        QTest::newRow("7-Zip named pipe")
-            << "7zip" << specialEntry(name, AE_IFIFO) << refused + "a named pipe";
+        // Formats the program does not read are refused whole, before any entry.
+        const QString noArchive = "Failed to open archive file %1: Unrecognized archive format";
+        QTest::newRow("7-Zip named pipe") << "7zip" << specialEntry(name, AE_IFIFO) << noArchive;
         QTest::newRow("tar character device")
             << "pax" << specialEntry(name, AE_IFCHR) << refused + "a character device";
         QTest::newRow("tar block device")
             << "pax" << specialEntry(name, AE_IFBLK) << refused + "a block device";
-        QTest::newRow("cpio socket") << "newc" << specialEntry(name, AE_IFSOCK) << refused + "a socket";
+        QTest::newRow("cpio socket") << "newc" << specialEntry(name, AE_IFSOCK) << noArchive;
         const QByteArray data(4 << 20, 'x');
         const QString tooLong =
             "Cannot extract zlr-pack.json from %1: its data is longer than the %2 bytes it declares";

@@ -168,6 +168,58 @@ private slots:
                  qPrintable(walked.error()));
     }
 
+    // Zip and jar files, and tar files compressed as Java runtimes are; any other format is no
+    // archive of ours, whatever the library could make of it.
+    void readsOnlyTheFormatsItUses_data()
+    {
+        QTest::addColumn<QString>("format"); // empty: the text below is the file
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("zip") << "zip" << "" << true;
+        QTest::newRow("tar") << "ustar" << "" << true;
+        QTest::newRow("pax tar with gzip") << "pax" << "gzip" << true;
+        QTest::newRow("tar with xz") << "gnutar" << "xz" << true;
+        QTest::newRow("tar with bzip2") << "pax" << "bzip2" << true;
+        QTest::newRow("tar with zstd") << "pax" << "zstd" << true;
+        QTest::newRow("7-Zip") << "7zip" << "" << false;
+        QTest::newRow("cpio") << "newc" << "" << false;
+        QTest::newRow("ar") << "ar" << "" << false;
+        QTest::newRow("mtree text") << "" << "" << false;
+    }
+
+    void readsOnlyTheFormatsItUses()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, filter);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pack.zip");
+        if (format.isEmpty())
+            QVERIFY(TestFiles::write(path, "#mtree\n./huge type=file size=21474836480\n"));
+        else
+            QVERIFY(makeArchive(path, {fileEntry("a.txt", "a")}, format, filter));
+        ArchiveReader reader(path);
+        const auto collected = reader.collectFiles();
+        QCOMPARE(bool(collected), read);
+        if (read) {
+            QCOMPARE(reader.files(), QStringList{"a.txt"});
+            return;
+        }
+        QVERIFY2(collected.error().startsWith("Failed to open archive file " + path + ": "),
+                 qPrintable(collected.error()));
+    }
+
+    // A named pipe would hold the reader until something writes into it.
+    void namedPipeIsNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pack.zip");
+        QVERIFY(TestFiles::makeNamedPipe(path));
+        const auto collected = ArchiveReader(path).collectFiles();
+        QVERIFY(!collected);
+        QVERIFY2(collected.error().contains(path), qPrintable(collected.error()));
+    }
+
     void emptyArchivesHaveNoEntries_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -7,6 +7,7 @@
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/WorkingFolderScope.h"
 
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTest>
 #include <QDir>
@@ -611,6 +612,49 @@ private slots:
             QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("m/") + file), "x"));
         QCOMPARE(FS::resolveDisabledDuplicate(dir.filePath(QStringLiteral("m/") + name)),
                  dir.filePath(QStringLiteral("m/") + result));
+    }
+
+    // "Move to trash" puts the item into the user's trash, making the trash as the desktop would;
+    // where none can be made, the item stays for the caller to delete, and nothing lands in the
+    // working folder (the program's data folder).
+    void trashGoesToTheUsersTrashOrNowhere_data()
+    {
+        QTest::addColumn<QString>("dataHome"); // below the test's folder
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("trash there") << "home/data" << true;
+        QTest::newRow("data home missing") << "home/missing/share" << true;
+        QTest::newRow("data home below a file") << "blocker/share" << false;
+    }
+
+    void trashGoesToTheUsersTrashOrNowhere()
+    {
+        QFETCH(QString, dataHome);
+        QFETCH(bool, trashed);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("blocker")), "x"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/data/Trash/files"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/data/Trash/info"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
+        const QString item = dir.filePath(QStringLiteral("home/item.txt"));
+        QVERIFY(TestFiles::write(item, "x"));
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(dataHome).toUtf8());
+        bool moved = false;
+        {
+            WorkingFolderScope work(dir.filePath(QStringLiteral("work")));
+            if (!trashed)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No usable trash folder")));
+            moved = FS::trashPath(item);
+        }
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", data);
+        QCOMPARE(moved, trashed);
+        QCOMPARE(QFileInfo::exists(item), !trashed);
+        QCOMPARE(QFileInfo::exists(dir.filePath(dataHome + QStringLiteral("/Trash/files/item.txt"))), trashed);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("work"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 };
 

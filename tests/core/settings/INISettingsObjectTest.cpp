@@ -216,6 +216,35 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("NewName")).toInt(), 1);
     }
 
+    // The line format takes keys Qt's format spells otherwise; the saved file holds what was
+    // set, whatever other spelling of the key the old file had.
+    void legacyKeyOfAnotherSpellingNeverHidesTheKey_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("trailing slash") << QByteArray("name=Old\nname/=Evil\n") << "Old";
+        QTest::newRow("leading slash") << QByteArray("/name=Evil\nname=Old\n") << "Old";
+        QTest::newRow("doubled and backslash") << QByteArray("name=Old\n\\\\name//=Evil\n") << "Old";
+        QTest::newRow("other spelling alone") << QByteArray("name/=Old\n") << "Old";
+    }
+
+    void legacyKeyOfAnotherSpellingNeverHidesTheKey()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance.cfg"));
+        QVERIFY(TestFiles::write(path, content));
+        INISettingsObject settings(path);
+        settings.registerSettingKey(QStringLiteral("name"), QString());
+        QCOMPARE(settings.value(QStringLiteral("name")).toString(), before);
+        settings.setValue(QStringLiteral("name"), QStringLiteral("New"));
+        QCOMPARE(fileValue(path, QStringLiteral("name")).toString(), QStringLiteral("New"));
+        INISettingsObject reread(path);
+        reread.registerSettingKey(QStringLiteral("name"), QString());
+        QCOMPARE(reread.value(QStringLiteral("name")).toString(), QStringLiteral("New"));
+    }
+
     void suspendedSavesBecomeOne()
     {
         QTemporaryDir dir;

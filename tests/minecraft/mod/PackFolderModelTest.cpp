@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using PackFixtures::Form;
@@ -24,6 +26,27 @@ template <typename Model> class ImageSwitchModel : public Model {
 public:
     using Model::Model;
     void showImages(bool shown) { this->m_imagesVisible = shown; }
+};
+
+// A shader pack model that notes the thread its metadata migration runs on.
+class MigrationThreadModel : public ShaderPackFolderModel {
+public:
+    using ShaderPackFolderModel::ShaderPackFolderModel;
+    std::shared_ptr<std::atomic<int>> onInterfaceThread = std::make_shared<std::atomic<int>>(0);
+
+protected:
+    Task::Ptr createPreUpdateTask() override
+    {
+        Task::Ptr task = ShaderPackFolderModel::createPreUpdateTask();
+        QObject::connect(
+            task.get(), &Task::started, task.get(),
+            [count = onInterfaceThread] {
+                if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                    ++*count;
+            },
+            Qt::DirectConnection);
+        return task;
+    }
 };
 
 std::unique_ptr<ResourceFolderModel> makePackModel(PackModel kind, const QString &folder,
@@ -294,6 +317,19 @@ private slots:
         QTEST(TestFiles::filesBelow(packs.folder()), "afterFiles");
         for (const QString &file : std::as_const(present))
             QCOMPARE(TestFiles::read(packs.folder() + QLatin1Char('/') + file), QByteArray("new"));
+    }
+
+    void shaderMetadataMovesOffTheInterfaceThread()
+    {
+        TestServices services;
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), "old"));
+        MigrationThreadModel model(dir.path(), nullptr, true);
+        QSignalSpy updated(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.update());
+        QVERIFY(updated.wait());
+        QCOMPARE(TestFiles::read(dir.filePath(QStringLiteral("a.pw.toml"))), QByteArray("old"));
+        QCOMPARE(model.onInterfaceThread->load(), 0);
     }
 };
 

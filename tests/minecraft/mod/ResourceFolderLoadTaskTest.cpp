@@ -163,7 +163,7 @@ private slots:
         services.registry.releaseSavePath(root.filePath(QStringLiteral("a.jar")));
     }
 
-    void abortedScanEndsWithFinishedAlone()
+    void abortedScanEndsOnceAsAborted()
     {
         QTemporaryDir root;
         QVERIFY(TestFiles::write(root.filePath(QStringLiteral("a.jar")), "x"));
@@ -172,7 +172,8 @@ private slots:
         TaskEndRecorder recorder(&task);
         QVERIFY(task.abort());
         task.start();
-        QCOMPARE(recorder.events, QStringList{"finished"});
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(QStringLiteral("aborted")));
+        QCOMPARE(task.runState(), Task::RunState::Aborted);
         QCOMPARE(describe(*task.result()), QStringList{"a.jar: Unindexed"}); // the scan still ran whole
     }
 };

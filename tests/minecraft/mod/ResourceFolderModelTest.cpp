@@ -18,11 +18,14 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 #include <unistd.h>
@@ -80,14 +83,32 @@ bool writeTwoJarsOneIndexed(const QTemporaryDir &dir)
            TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar"));
 }
 
-// A parse that ends at once: it fails for files whose name holds "bad".
+// What the parses of a model met. The first parse of a file whose name starts with "held"
+// waits until the test releases the gate and then fails; every later parse ends at once.
+struct ParseScript {
+    std::atomic<int> onInterfaceThread = 0;
+    std::atomic<int> heldRuns = 0;
+    QSemaphore gate;
+};
+
+// A parse that fails for files whose name holds "bad".
 class ScriptedParseTask : public Task {
 public:
-    explicit ScriptedParseTask(QString name) : m_name(std::move(name)) {}
+    ScriptedParseTask(QString name, std::shared_ptr<ParseScript> script)
+        : m_name(std::move(name)), m_script(std::move(script))
+    {
+    }
 
 protected:
     void executeTask() override
     {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++m_script->onInterfaceThread;
+        if (m_name.startsWith(QLatin1String("held")) && m_script->heldRuns++ == 0) {
+            m_script->gate.tryAcquire(1, 10000);
+            emitFailed(QStringLiteral("unreadable"));
+            return;
+        }
         if (m_name.contains(QLatin1String("bad")))
             emitFailed(QStringLiteral("unreadable"));
         else
@@ -96,20 +117,30 @@ protected:
 
 private:
     QString m_name;
+    std::shared_ptr<ParseScript> m_script;
 };
 
 class ParsingModel : public ResourceFolderModel {
 public:
     using ResourceFolderModel::ResourceFolderModel;
     int parses = 0;
+    std::shared_ptr<ParseScript> script = std::make_shared<ParseScript>();
 
 protected:
     Task::Ptr createParseTask(Resource &resource) override
     {
         ++parses;
-        return Task::Ptr(new ScriptedParseTask(resource.fileinfo().fileName()));
+        return Task::Ptr(new ScriptedParseTask(resource.fileinfo().fileName(), script));
     }
 };
+
+// Moves the file's modification time on, so the next scan sees a new file.
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+           && file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+}
 
 // A parsing model over a folder of files, loaded, each file parsed once.
 struct ParsedFolder {
@@ -258,6 +289,51 @@ private slots:
         // Other parse results may still be queued for the model now.
         model.reset();
         QCoreApplication::processEvents();
+    }
+
+    void parsesRunOffTheInterfaceThread()
+    {
+        ParsedFolder folder;
+        QVERIFY(folder.start({QStringLiteral("a.jar"), QStringLiteral("b.jar"), QStringLiteral("c.jar")}));
+        QCOMPARE(folder.model->script->onInterfaceThread.load(), 0);
+    }
+
+    // A rescan replaced the row of a changed file while the old file's parse still ran; that
+    // parse's failure is the old file's, and the row of the new one stays.
+    void staleParseFailureKeepsTheFreshRow()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("held.jar")), "x"));
+        ParsingModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy parsed(&model, &ResourceFolderModel::parseFinished);
+        QVERIFY(loaded(model));
+        QTRY_COMPARE(model.script->heldRuns.load(), 1);
+
+        QVERIFY(touch(dir.filePath(QStringLiteral("held.jar"))));
+        QVERIFY(loaded(model));
+        model.script->gate.release();
+        QTRY_COMPARE(parsed.size(), 2);
+        QCOMPARE(model.parses, 2);
+        QCOMPARE(names(model), QStringList{"held.jar"});
+    }
+
+    // A file that comes while another's parse runs long is parsed at once beside it.
+    void queuedParseStartsBesideARunningOne()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("held.jar")), "x"));
+        ParsingModel model(dir.path(), nullptr, true, true);
+        QSignalSpy parsed(&model, &ResourceFolderModel::parseFinished);
+        QVERIFY(loaded(model));
+        QTRY_COMPARE(model.script->heldRuns.load(), 1);
+
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("b.jar")), "x"));
+        QVERIFY(loaded(model));
+        const bool besides = QTest::qWaitFor([&parsed] { return parsed.size() == 1; }, 5000);
+        model.script->gate.release();
+        QVERIFY(besides);
+        QTRY_COMPARE(parsed.size(), 2);
     }
 
     void unchangedFileKeepsItsRow()

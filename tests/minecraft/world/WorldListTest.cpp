@@ -186,6 +186,27 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // The list waits for its size walks when it goes (a world task's end or the page closing),
+    // so a walk over a large world stops at the cancel flag.
+    void sizeWalkStopsWhenCancelled_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("running") << false << qint64(3000);
+        QTest::newRow("cancelled") << true << qint64(-1);
+    }
+
+    void sizeWalkStopsWhenCancelled()
+    {
+        QFETCH(bool, cancelled);
+        QFETCH(qint64, size);
+        QTemporaryDir dir;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("w/region/r%1.mca").arg(i)), QByteArray(1000, 'x')));
+        const std::atomic_bool flag = cancelled;
+        QCOMPARE(WorldList::sizeOnDisk(QFileInfo(dir.filePath("w")), flag), size);
+    }
+
     void dropInstallsWorlds_data()
     {
         QTest::addColumn<QString>("dropped"); // "outside", "inside" or "text"

@@ -1,11 +1,19 @@
+#include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+const QString outsideText = QStringLiteral("Really <a href=\"https://example.invalid\">delete</a>?");
+
+} // namespace
 
 class SelectableMessageBoxTest : public QObject {
     Q_OBJECT
@@ -24,8 +32,8 @@ private slots:
         QWidget parent;
         auto *checkBox = withCheckBox ? new QCheckBox("Don't ask again") : nullptr;
         const std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(
-            &parent, "Delete", "Really <a href=\"https://example.invalid\">delete</a>?", QMessageBox::Question,
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, checkBox));
+            &parent, "Delete", outsideText, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+            checkBox));
         QCOMPARE(box->parentWidget(), &parent);
         QCOMPARE(box->windowTitle(), QStringLiteral("Delete"));
         QCOMPARE(box->icon(), QMessageBox::Question);
@@ -33,11 +41,42 @@ private slots:
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
         QCOMPARE(box->checkBox(), checkBox);
         QVERIFY(!box->isVisible());
-        // The text can be selected and copied, and its links followed.
+        // The text can be selected and copied.
         const Qt::TextInteractionFlags flags = box->textInteractionFlags();
         QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
-        QVERIFY(flags.testFlag(Qt::LinksAccessibleByMouse));
-        QVERIFY(flags.testFlag(Qt::LinksAccessibleByKeyboard));
+        QVERIFY(flags.testFlag(Qt::TextSelectableByKeyboard));
+    }
+
+    // Box texts carry server replies, manifest entries and file names: their markup is shown as
+    // it is written and no link in them is live, in every box the program opens.
+    void outsideTextStaysText_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("a box of the helper") << "helper";
+        QTest::newRow("a launch warning") << "launch";
+    }
+
+    void outsideTextStaysText()
+    {
+        QFETCH(QString, opener);
+        QWidget parent;
+        std::unique_ptr<QMessageBox> box;
+        if (opener == QLatin1String("helper")) {
+            box.reset(SelectableMessageBox::create(&parent, "Delete", outsideText));
+        } else {
+            WidgetLaunchDialogs dialogs([](const QString &) {});
+            dialogs.setParentWidget(&parent);
+            dialogs.show(LaunchDialogs::Kind::Warning, "Launch", outsideText);
+            box.reset(parent.findChild<QMessageBox *>());
+        }
+        QVERIFY(box);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QVERIFY(!box->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        const auto shown = std::find_if(labels.cbegin(), labels.cend(),
+                                        [](const QLabel *label) { return label->text() == outsideText; });
+        QVERIFY(shown != labels.cend());
+        QCOMPARE((*shown)->textFormat(), Qt::PlainText);
     }
 };
 

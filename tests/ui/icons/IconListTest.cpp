@@ -252,6 +252,8 @@ private slots:
         QTest::newRow("file exists") << "fresh.png" << "mine.png" << "";
         QTest::newRow("key taken in a subfolder") << "fresh.png" << "deep.png" << "";
         QTest::newRow("unsupported suffix") << "notes.txt" << "" << "";
+        QTest::newRow("image suffix on text") << "notes.png" << "" << "";
+        QTest::newRow("image suffix on another image's bytes cut short") << "cut.png" << "" << "";
         QTest::newRow("missing source") << "gone.png" << "" << "";
         QTest::newRow("folder as source") << "folder.png" << "" << "";
         QTest::newRow("parent folder") << "fresh.png" << "../evil.png" << "";
@@ -271,6 +273,9 @@ private slots:
         QVERIFY(writeImage(folders.icon("a/deep.png"), Qt::red));
         QVERIFY(writeImage(folders.dir.filePath("sources/fresh.png"), Qt::green));
         QVERIFY(TestFiles::write(folders.dir.filePath("sources/notes.txt"), "text"));
+        QVERIFY(TestFiles::write(folders.dir.filePath("sources/notes.png"), "text"));
+        QVERIFY(TestFiles::write(folders.dir.filePath("sources/cut.png"),
+                                 TestFiles::read(folders.dir.filePath("sources/fresh.png")).left(40)));
         QVERIFY(QDir().mkpath(folders.dir.filePath("sources/folder.png")));
         IconList list({folders.builtin()}, folders.icons());
         const QStringList before = TestFiles::filesBelow(folders.dir.path());

@@ -1,6 +1,7 @@
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Json.h"
 #include "minecraft/mod/ResourceFolderModel.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "ui/pages/ResourceColumnLayout.h"
 
@@ -8,11 +9,30 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include <memory>
+
+namespace {
+
+// A folder model whose rows carry one red icon in front of their names.
+class IconFolderModel : public ResourceFolderModel {
+public:
+    using ResourceFolderModel::ResourceFolderModel;
+
+    QList<RowIcon> rowDecorations(int) const override
+    {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::red);
+        return {{QIcon(pixmap), QSize(16, 16)}};
+    }
+    bool hasRowIcons() const override { return true; }
+};
+
+} // namespace
 
 class ResourceColumnLayoutTest : public QObject {
     Q_OBJECT
@@ -48,6 +68,34 @@ private slots:
             Json::parseVariantMap(global.value(QStringLiteral("UI/resource_Page/ColumnsVisibility")).toString());
         QCOMPARE(stored.value(QStringLiteral("Size")), QVariant(true));
         QCOMPARE(stored.value(QStringLiteral("Update")), QVariant(false));
+    }
+
+    // What the model sends for a row's icons is what the page's view draws.
+    void rowIconsArePainted()
+    {
+        QTemporaryDir dir;
+        TestServices services;
+        INISettingsObject global(dir.filePath(QStringLiteral("global.cfg")));
+        services.settings = &global;
+        IconFolderModel model(dir.filePath(QStringLiteral("mods")), nullptr, false, true);
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("mods/a.jar")), "jar"));
+        QSignalSpy updated(&model, &ResourceFolderModel::updateFinished);
+        model.update();
+        QVERIFY(updated.wait());
+        QCOMPARE(model.rowCount(), 1);
+
+        QTreeView view;
+        view.setModel(&model);
+        new ResourceColumnLayout(&model, &view);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect cell = view.visualRect(model.index(0, ResourceFolderModel::NameColumn));
+        const QImage image = view.viewport()->grab().toImage();
+        int red = 0;
+        for (int x = cell.left(); x < cell.left() + 40; ++x)
+            red += image.pixelColor(x, cell.center().y()) == QColor(Qt::red) ? 1 : 0;
+        QVERIFY2(red >= 12, qPrintable(QString::number(red)));
     }
 };
 

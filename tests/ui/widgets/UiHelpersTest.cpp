@@ -199,7 +199,9 @@ void UiHelpersTest::upload()
         QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     if (!link.isEmpty()) {
         QCOMPARE(boxes.titles.constLast(), QStringLiteral("Upload finished"));
-        QVERIFY(boxes.texts.constLast().contains(QStringLiteral("href=\"%1\"").arg(link)));
+        // The service's link is shown as text, never as a live link.
+        QVERIFY(boxes.texts.constLast().endsWith(QLatin1Char('\n') + link));
+        QVERIFY(!boxes.texts.constLast().contains(QLatin1String("href")));
     }
     if (failureShown)
         QTRY_VERIFY(boxes.titles.contains(QStringLiteral("Failed to upload logs!")));

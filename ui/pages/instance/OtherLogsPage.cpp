@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/logs/LogModel.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/launch/LogParser.h"
@@ -344,12 +345,16 @@ void OtherLogsPage::reload()
 bool OtherLogsPage::readFile(const QString &path, LogModel &model)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A named pipe in the logs folder would hold the page until something writes into it.
+    const auto regular = FS::checkRegularFile(path);
+    if (!regular || !file.open(QIODevice::ReadOnly)) {
         const QString shown = m_currentFile;
         enableControls(false);
         m_btnReload->setEnabled(true);
         m_currentFile.clear();
-        showError(tr("Unable to open %1 for reading: %2").arg(shown, file.errorString()), {});
+        showError(tr("Unable to open %1 for reading: %2")
+                      .arg(shown, regular ? file.errorString() : tr("it is no regular file")),
+                  {});
         return false;
     }
     if (file.size() > maxFileSize) {
