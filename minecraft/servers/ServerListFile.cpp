@@ -53,20 +53,21 @@ Expected<ServerEntry> serverEntryFrom(const nbt::value &element, std::size_t ind
     ServerEntry entry;
     entry.name = QString::fromStdString(name->get());
     entry.address = QString::fromStdString(ip->get());
-    std::initializer_list<std::string> edited = {"name", "ip", "icon", "acceptTextures"};
     // An icon that is no Base64 is kept as it was: decoding it leniently and writing it back
     // would change it.
+    bool iconRead = true;
     if (const nbt::tag_string *icon = serverStringTag(*compound, "icon")) {
         const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(icon->get()),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (decoded)
             entry.icon = *decoded;
         else
-            edited = {"name", "ip", "acceptTextures"};
+            iconRead = false;
     }
     if (const auto *policy = dynamic_cast<const nbt::tag_byte *>(LevelData::child(compound, "acceptTextures")))
         entry.acceptsTextures = policy->get() != 0 ? TexturePolicy::Always : TexturePolicy::Never;
-    entry.otherTags = otherServerTags(*compound, edited);
+    entry.otherTags = iconRead ? otherServerTags(*compound, {"name", "ip", "icon", "acceptTextures"})
+                               : otherServerTags(*compound, {"name", "ip", "acceptTextures"});
     return entry;
 }
 
