@@ -79,9 +79,9 @@ private slots:
             "<a href=\"https://example.org/src?a=&quot;b&quot;\">https://example.org/src?a=&quot;b&quot;</a>"));
 
         const QString credits = dialog.findChild<QTextBrowser *>("creditsText")->toPlainText();
-        for (const QString &heading : {"<b>Veltrane</b> Developers", "Zephlor Developers", "With special thanks to"})
+        for (const char *heading : {"<b>Veltrane</b> Developers", "Zephlor Developers", "With special thanks to"})
             QVERIFY2(credits.contains(heading), qPrintable(credits));
-        for (const QString &placeholder : {"%1", "%2", "%3"})
+        for (const char *placeholder : {"%1", "%2", "%3"})
             QVERIFY2(!credits.contains(placeholder), qPrintable(credits));
         QVERIFY(!dialog.findChild<QTextEdit *>("licenseText")->toPlainText().trimmed().isEmpty());
     }

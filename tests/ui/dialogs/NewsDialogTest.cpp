@@ -115,7 +115,7 @@ private slots:
             QCOMPARE(label->text(), labels[row]);
             QCOMPARE(browser->toPlainText(), contents[row]);
         }
-        for (const QString &name : {"javascript", "passwd", "img"})
+        for (const char *name : {"javascript", "passwd", "img"})
             QVERIFY2(!browser->toHtml().contains(name), qPrintable(browser->toHtml()));
     }
 

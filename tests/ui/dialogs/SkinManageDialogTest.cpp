@@ -327,8 +327,7 @@ private:
         };
         prompts.runTask = [](QWidget *, Task *task) {
             task->start();
-            QTest::qWaitFor([task] { return task->isFinished(); }, 10000);
-            return task->wasSuccessful();
+            return QTest::qWaitFor([task] { return task->isFinished(); }, 10000) && task->wasSuccessful();
         };
         m_dialog = std::make_unique<SkinManageDialog>(nullptr, m_account, m_folder, prompts);
         m_requestsBefore = int(m_env->fake.server().requests().size());
