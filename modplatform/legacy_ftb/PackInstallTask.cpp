@@ -71,6 +71,10 @@ void PackInstallTask::downloadPack()
         emitFailed(tr("Cannot download %1: no download cache is available").arg(m_pack.name));
         return;
     }
+    if (const auto confined = FS::confinedPath(cache->baseFolder(QStringLiteral("FTBPacks")), packOffset); !confined) {
+        emitFailed(tr("Cannot download %1: %2").arg(m_pack.name, confined.error()));
+        return;
+    }
     auto entry = cache->lookupEntry(QStringLiteral("FTBPacks"), packOffset);
     // Packs change under the same name: always download again.
     entry->setStale(true);
