@@ -111,6 +111,9 @@ private slots:
         if (!error.isEmpty()) {
             QVERIFY2(reason.contains(error), qPrintable(reason));
             QVERIFY(!QFileInfo::exists(staging + "/unzip"));
+            // The game files were moved into place before the install found nothing to install.
+            if (archive.contains("minecraft/pack.json"))
+                QCOMPARE(QFileInfo::exists(staging + "/minecraft/pack.json"), dir == "TestPack");
             return;
         }
         QVERIFY2(reason.isEmpty(), qPrintable(reason));
