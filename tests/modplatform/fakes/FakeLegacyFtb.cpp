@@ -2,14 +2,23 @@
 
 FakeLegacyFtb::FakeLegacyFtb(QObject *parent) : FakePlatformServer(parent)
 {
-    serve("GET", QStringLiteral("/FTB2/static/modpacks.xml"),
-          R"(<modpacks><modpack name="Test Pack" author="tester" version="1.0" repoVersion="1_0" )"
-          R"(logo="logo.png" url="TestPack.zip" image="image.png" dir="TestPack" mcVersion="1.7.10" )"
-          R"(serverPack="" description="A test pack" mods="" oldVersions=""/></modpacks>)");
-    serve("GET", QStringLiteral("/FTB2/static/thirdparty.xml"), "<modpacks></modpacks>");
+    route("GET", QStringLiteral("/FTB2/static/modpacks.xml"),
+          [this](const Call &) { return TestHttpReply::withStatus(200, publicList); });
+    route("GET", QStringLiteral("/FTB2/static/thirdparty.xml"),
+          [this](const Call &) { return TestHttpReply::withStatus(200, thirdPartyList); });
 }
 
 void FakeLegacyFtb::install(PlatformServices &platforms) const
 {
     platforms.legacyFtbDownloadBase = base(QStringLiteral("/FTB2/"));
+}
+
+void FakeLegacyFtb::servePrivateList(const QString &code, const QByteArray &xml)
+{
+    serve("GET", QStringLiteral("/FTB2/static/%1.xml").arg(code), xml);
+}
+
+void FakeLegacyFtb::servePack(const QString &folder, const QString &packPath, const QByteArray &archive)
+{
+    serve("GET", QStringLiteral("/FTB2/%1/%2").arg(folder, packPath), archive);
 }

@@ -1,0 +1,182 @@
+#include "modplatform/legacy_ftb/PackFetchTask.h"
+
+#include "core/AppServices.h"
+
+#include <QXmlStreamReader>
+
+namespace LegacyFTB {
+
+namespace {
+
+QString distributionBase()
+{
+    return AppServices::platformServicesInUse().legacyFtbDownloadBase;
+}
+
+Modpack readModpack(const QXmlStreamAttributes &attributes, PackType packType)
+{
+    const auto text = [&attributes](const char *name) { return attributes.value(QLatin1String(name)).toString(); };
+    Modpack pack;
+    pack.name = text("name");
+    pack.currentVersion = text("version");
+    pack.mcVersion = text("mcVersion");
+    pack.description = text("description");
+    pack.mods = text("mods");
+    pack.logo = text("logo");
+    pack.oldVersions = text("oldVersions").split(QLatin1Char(';'));
+    const qsizetype before = pack.oldVersions.size();
+    pack.oldVersions.removeAll(QString());
+    for (qsizetype i = pack.oldVersions.size(); i < before; ++i) {
+        pack.bugged = true;
+        qWarning() << "Removed some empty versions from" << pack.name;
+    }
+    if (pack.oldVersions.isEmpty()) {
+        if (pack.currentVersion.isEmpty()) {
+            pack.broken = true;
+            qWarning() << "Broken pack:" << pack.name << "=> No valid version!";
+        } else {
+            pack.oldVersions.append(pack.currentVersion);
+            qWarning() << "Added current version to oldVersions because oldVersions was empty! (" + pack.name + ")";
+        }
+    }
+    pack.author = text("author");
+    pack.dir = text("dir");
+    pack.file = text("url");
+    pack.type = packType;
+    return pack;
+}
+
+} // namespace
+
+PackFetchTask::PackFetchTask(QNetworkAccessManager *network) : m_network(network) {}
+
+void PackFetchTask::fetchPackLists()
+{
+    m_publicPacks.clear();
+    m_thirdPartyPacks.clear();
+    m_listJob = makeShared<NetJob>(QStringLiteral("LegacyFTB::ModpackFetch"), m_network);
+
+    const QUrl publicUrl(distributionBase() + QStringLiteral("static/modpacks.xml"));
+    qDebug() << "Downloading public version info from" << publicUrl.toString();
+    auto [publicRequest, publicReply] = Net::Request::makeByteArrayDownload(publicUrl, Net::Request::ApiHeaders);
+    const QUrl thirdPartyUrl(distributionBase() + QStringLiteral("static/thirdparty.xml"));
+    qDebug() << "Downloading thirdparty version info from" << thirdPartyUrl.toString();
+    auto [thirdPartyRequest, thirdPartyReply] = Net::Request::makeByteArrayDownload(thirdPartyUrl);
+    m_publicReply = publicReply;
+    m_thirdPartyReply = thirdPartyReply;
+    m_listJob->addRequest(publicRequest);
+    m_listJob->addRequest(thirdPartyRequest);
+
+    connect(m_listJob.get(), &Task::succeeded, this, &PackFetchTask::fileDownloadFinished);
+    connect(m_listJob.get(), &Task::failed, this, &PackFetchTask::fileDownloadFailed);
+    connect(m_listJob.get(), &Task::aborted, this, &PackFetchTask::fileDownloadAborted);
+    m_listJob->start();
+}
+
+void PackFetchTask::fileDownloadFinished()
+{
+    QStringList unreadable;
+    if (!parseAndAddPacks(m_publicReply ? *m_publicReply : QByteArray(), PackType::Public, m_publicPacks))
+        unreadable << tr("Public Packs");
+    if (!parseAndAddPacks(m_thirdPartyReply ? *m_thirdPartyReply : QByteArray(), PackType::ThirdParty,
+                          m_thirdPartyPacks))
+        unreadable << tr("Third Party Packs");
+    m_listJob.reset();
+    m_publicReply.reset();
+    m_thirdPartyReply.reset();
+
+    if (!unreadable.isEmpty()) {
+        emit failed(tr("Failed to download some pack lists: %1").arg(unreadable.join(QStringLiteral("\n- "))));
+        return;
+    }
+    emit finished(m_publicPacks, m_thirdPartyPacks);
+}
+
+void PackFetchTask::fileDownloadFailed(const QString &reason)
+{
+    qWarning() << "Fetching FTBPacks failed:" << reason;
+    emit failed(reason);
+}
+
+void PackFetchTask::fileDownloadAborted()
+{
+    emit aborted();
+}
+
+void PackFetchTask::fetchPrivatePack(const QStringList &codes)
+{
+    for (const QString &code : codes) {
+        auto job = makeShared<NetJob>(QStringLiteral("Fetching private pack"), m_network);
+        // The code is the user's text: it names one file, never a path or a query.
+        const QUrl url(distributionBase() + QStringLiteral("static/%1.xml")
+                                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(code))));
+        auto [request, reply] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
+        job->addRequest(request);
+        job->setAskRetry(false);
+        m_privateJobs.append(job);
+
+        // The job is kept by the list alone: its own connections must not keep it alive.
+        NetJob *running = job.get();
+        connect(running, &Task::succeeded, this,
+                [this, running, reply, code] { privateFileDownloaded(running, *reply, code); });
+        connect(running, &Task::failed, this, [this, running, code](const QString &reason) {
+            dropPrivateJob(running);
+            emit privateFileDownloadFailed(reason, code);
+        });
+        connect(running, &Task::aborted, this, [this, running] {
+            dropPrivateJob(running);
+            emit aborted();
+        });
+        job->start();
+    }
+}
+
+void PackFetchTask::privateFileDownloaded(NetJob *job, const QByteArray &data, const QString &code)
+{
+    dropPrivateJob(job);
+    const auto packs = readPacks(data, PackType::Private);
+    if (!packs) {
+        qWarning().noquote() << packs.error();
+        emit privateFileDownloadFailed(tr("The file of the private pack %1 cannot be read: %2").arg(code, packs.error()),
+                                       code);
+        return;
+    }
+    for (Modpack pack : *packs) {
+        pack.packCode = code;
+        emit privateFileDownloadFinished(pack);
+    }
+}
+
+void PackFetchTask::dropPrivateJob(NetJob *job)
+{
+    m_privateJobs.removeIf([job](const NetJob::Ptr &kept) { return kept.get() == job; });
+}
+
+bool PackFetchTask::parseAndAddPacks(const QByteArray &data, PackType packType, ModpackList &list)
+{
+    const auto packs = readPacks(data, packType);
+    if (!packs) {
+        qWarning().noquote() << packs.error();
+        return false;
+    }
+    list.append(*packs);
+    return true;
+}
+
+Expected<ModpackList> PackFetchTask::readPacks(const QByteArray &data, PackType packType)
+{
+    ModpackList packs;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("modpack"))
+            packs.append(readModpack(xml.attributes(), packType));
+    }
+    if (xml.hasError())
+        return Unexpected(QStringLiteral("Failed to fetch modpack data: %1 %2:%3!")
+                              .arg(xml.errorString())
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber()));
+    return packs;
+}
+
+} // namespace LegacyFTB
