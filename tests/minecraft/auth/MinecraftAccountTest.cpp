@@ -189,7 +189,7 @@ private slots:
         first.reset();
         QCOMPARE(changed.count(), 1);
         QVERIFY(account->isInUse());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is no longer in use"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("is no longer in use"));
         second.reset();
         QCOMPARE(changed.count(), 2);
         QVERIFY(!account->isInUse());
