@@ -20,7 +20,9 @@ namespace {
 
 QByteArray importTestFileRecord(const QByteArray &downloadUrl)
 {
-    return R"({"data": {"id": 456, "modId": 123, "fileName": "cf-mod.jar", "downloadUrl": )" + downloadUrl + "}}";
+    return R"({"data": {"id": 456, "modId": 123, "fileName": "cf-mod.jar", "displayName": "cf-mod", )"
+           R"("fileDate": "2024-01-01T00:00:00Z", "releaseType": 1, "gameVersions": ["1.20.1"], "downloadUrl": )"
+        + downloadUrl + "}}";
 }
 
 } // namespace
