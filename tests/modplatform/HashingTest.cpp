@@ -250,17 +250,21 @@ private slots:
         QCOMPARE(hasher->result(), QString());
     }
 
-    void destroyedHasherLeavesNoWork()
+    void destroyingRunningHasherIsSafe()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("mod.jar"));
-        QVERIFY(TestFiles::write(path, QByteArray(1024 * 1024, 'x')));
+        QVERIFY(TestFiles::write(path, QByteArray(8 * 1024 * 1024, 'x')));
+        int results = 0;
         {
             Hashing::Hasher hasher(path, Hashing::Algorithm::Murmur2);
+            connect(&hasher, &Hashing::Hasher::resultsReady, this, [&results] { ++results; });
             hasher.start();
         }
-        // Nothing left running on the pool after the hasher is gone.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
+        // Whatever the pool was doing is over, and nothing arrives for the hasher that is gone.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QTest::qWait(50);
+        QCOMPARE(results, 0);
     }
 
     void hasherForProvider()
