@@ -1,6 +1,7 @@
 #include "modplatform/hashing/Hasher.h"
 #include "modplatform/hashing/Hashing.h"
 #include "modplatform/hashing/Murmur2.h"
+#include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 
 #include <QBuffer>
@@ -248,6 +249,23 @@ private slots:
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Empty hash!"));
         QCOMPARE(results.size(), 0);
         QCOMPARE(hasher->result(), QString());
+    }
+
+    void abortedHasherEndsOnceAborted()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mod.jar"));
+        QVERIFY(TestFiles::write(path, QByteArray(8 * 1024 * 1024, 'x')));
+        Hashing::Hasher hasher(path, Hashing::Algorithm::Murmur2);
+        TaskEndRecorder recorder(&hasher);
+        QSignalSpy results(&hasher, &Hashing::Hasher::resultsReady);
+        hasher.start();
+        // The computation is at most just queued: the abort reaches it while it runs.
+        QVERIFY(hasher.abort());
+        QTRY_VERIFY(recorder.ended());
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(results.size(), 0);
+        QCOMPARE(hasher.result(), QString());
     }
 
     void destroyingRunningHasherIsSafe()

@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("curseforge reply not json")
             << "curseforge://install?addonId=123&fileId=666" << true << "Error: Document" << "" << "";
         QTest::newRow("curseforge reply not a file")
-            << "curseforge://install?addonId=123&fileId=667" << true << "Error: The reply is not" << "" << "";
+            << "curseforge://install?addonId=123&fileId=667" << true << "Error: 'gameVersions' is missing" << "" << "";
         QTest::newRow("curseforge link without file") << "curseforge://install?addonId=123" << true << "" << ""
                                                       << "";
         QTest::newRow("download fails") << "{base}/files/missing.zip" << true << "Error: " << "" << "";
