@@ -3,13 +3,25 @@
 #include "core/Expected.h"
 #include "modplatform/ModIndex.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
-// Readers of the CurseForge service's records.
+// Readers of the CurseForge service's records. Errors name the offending key; reading stops at
+// the first one.
 namespace FlameJson {
 
-// One file of a project ("data" of a file reply). The download address is empty when the
-// author does not allow downloads by other programs.
+// Fills pack from a project ("mod") object; fields read before a failing key stay written.
+Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object);
+// One file of a project. The download address is empty when the author does not allow
+// downloads by other programs.
 Expected<ModPlatform::IndexedVersion> readFileVersion(const QJsonObject &file);
+// Replaces the pack's versions with the files, newest first; the pack is left as it was when
+// any file cannot be read.
+Expected<void> readFileVersions(ModPlatform::IndexedPack &pack, const QJsonArray &files);
 
 } // namespace FlameJson
+
+namespace ModPlatform {
+// "client" 1, "server" 2, "both" 3, anything else 0 (unset); exact, case-sensitive.
+SideSupport sideFromKeyword(const QString &keyword);
+} // namespace ModPlatform

@@ -20,7 +20,9 @@ namespace {
 
 QByteArray importTestFileRecord(const QByteArray &downloadUrl)
 {
-    return R"({"data": {"id": 456, "modId": 123, "fileName": "cf-mod.jar", "downloadUrl": )" + downloadUrl + "}}";
+    return R"({"data": {"id": 456, "modId": 123, "fileName": "cf-mod.jar", "displayName": "cf-mod", )"
+           R"("fileDate": "2024-01-01T00:00:00Z", "releaseType": 1, "gameVersions": ["1.20.1"], "downloadUrl": )"
+        + downloadUrl + "}}";
 }
 
 } // namespace
@@ -114,7 +116,7 @@ private slots:
         QTest::newRow("curseforge reply not json")
             << "curseforge://install?addonId=123&fileId=666" << true << "Error: Document" << "" << "";
         QTest::newRow("curseforge reply not a file")
-            << "curseforge://install?addonId=123&fileId=667" << true << "Error: The reply is not" << "" << "";
+            << "curseforge://install?addonId=123&fileId=667" << true << "Error: 'gameVersions' is missing" << "" << "";
         QTest::newRow("curseforge link without file") << "curseforge://install?addonId=123" << true << "" << ""
                                                       << "";
         QTest::newRow("download fails") << "{base}/files/missing.zip" << true << "Error: " << "" << "";

@@ -18,6 +18,7 @@ Packwiz::V1::Mod recordNamed(const QString &slug, const QString &name, const QSt
     record.name = name;
     record.filename = filename;
     record.projectId = QStringLiteral("P1");
+    record.fileId = QStringLiteral("V1");
     record.mode = QStringLiteral("url");
     record.url = QStringLiteral("https://cdn.example/x");
     record.versionNumber = QStringLiteral("2.1");

@@ -1,0 +1,94 @@
+#include "modplatform/hashing/Hashing.h"
+
+#include "modplatform/hashing/Murmur2.h"
+#include "modplatform/hashing/QIODeviceReader.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QIODevice>
+
+#include <optional>
+
+namespace Hashing {
+
+namespace {
+
+constexpr qint64 digestBlock = 1024 * 1024;
+
+std::optional<QCryptographicHash::Algorithm> digestKind(Algorithm algorithm)
+{
+    switch (algorithm) {
+    case Algorithm::Md4:
+        return QCryptographicHash::Md4;
+    case Algorithm::Md5:
+        return QCryptographicHash::Md5;
+    case Algorithm::Sha1:
+        return QCryptographicHash::Sha1;
+    case Algorithm::Sha256:
+        return QCryptographicHash::Sha256;
+    case Algorithm::Sha512:
+        return QCryptographicHash::Sha512;
+    case Algorithm::Murmur2:
+    case Algorithm::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString hashDigest(QIODevice *device, QCryptographicHash::Algorithm kind)
+{
+    QCryptographicHash digest(kind);
+    QByteArray buffer(int(digestBlock), Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = device->read(buffer.data(), buffer.size());
+        if (count < 0) {
+            // The digest of part of a file would name a file that does not exist.
+            qCritical() << "Failed to read JAR to create hash!" << device->errorString();
+            return {};
+        }
+        if (count == 0)
+            break;
+        digest.addData(QByteArrayView(buffer.constData(), count));
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+QString hashFingerprint(QIODevice *device)
+{
+    QIODeviceReader reader(device);
+    const std::optional<quint32> fingerprint = Murmur2::hash(reader, isFingerprintWhitespace);
+    if (!fingerprint) {
+        qCritical() << "Failed to read JAR to create hash!" << device->errorString();
+        return {};
+    }
+    return QString::number(*fingerprint);
+}
+
+} // namespace
+
+Algorithm algorithmFromName(const QString &name)
+{
+    static const QStringList names{QStringLiteral("md4"),    QStringLiteral("md5"),    QStringLiteral("sha1"),
+                                   QStringLiteral("sha256"), QStringLiteral("sha512"), QStringLiteral("murmur2")};
+    const qsizetype index = names.indexOf(name);
+    return index < 0 ? Algorithm::Unknown : Algorithm(index);
+}
+
+bool isFingerprintWhitespace(char byte)
+{
+    return byte == 9 || byte == 10 || byte == 13 || byte == 32;
+}
+
+QString hash(QIODevice *device, Algorithm algorithm)
+{
+    if (!device || algorithm == Algorithm::Unknown)
+        return {};
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        return {};
+    const auto kind = digestKind(algorithm);
+    const QString result = kind ? hashDigest(device, *kind) : hashFingerprint(device);
+    device->close();
+    return result;
+}
+
+} // namespace Hashing

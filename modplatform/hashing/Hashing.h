@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+// The hashes the mod platforms name files by.
+namespace Hashing {
+
+// The values are stored beside hashes; the names are the platforms' own hash type names.
+enum class Algorithm { Md4 = 0, Md5 = 1, Sha1 = 2, Sha256 = 3, Sha512 = 4, Murmur2 = 5, Unknown = 6 };
+
+// Exact, case-sensitive; Unknown for any other name.
+Algorithm algorithmFromName(const QString &name);
+
+// True for the bytes the CurseForge fingerprint leaves out: tab, line feed, carriage return, space.
+bool isFingerprintWhitespace(char byte);
+
+// The hash of the whole device (opened read-only when it is not open yet, closed after): digests
+// as lower-case hex, the CurseForge fingerprint as unsigned decimal text. Empty when the device
+// cannot be opened or read to its end, or for the unknown kind.
+QString hash(QIODevice *device, Algorithm algorithm);
+
+} // namespace Hashing
