@@ -55,6 +55,9 @@ int themeSwitchBench(int argc, char **argv);
 // mods declarations
 int modsBench(const QStringList &args);
 
+// FingerprintBench.cpp
+int fingerprintBench(const QStringList &args);
+
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
 // logview declarations: it makes its own application object
@@ -112,6 +115,7 @@ std::map<QString, Subcommand> subcommands()
         launchBench};
 
     // resources
+    commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)

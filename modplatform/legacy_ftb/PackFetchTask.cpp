@@ -118,7 +118,7 @@ void PackFetchTask::fetchPrivatePack(const QStringList &codes)
         // The job is kept by the list alone: its own connections must not keep it alive.
         NetJob *running = job.get();
         connect(running, &Task::succeeded, this,
-                [this, running, reply, code] { privateFileDownloaded(running, *reply, code); });
+                [this, running, reply = reply, code] { privateFileDownloaded(running, *reply, code); });
         connect(running, &Task::failed, this, [this, running, code](const QString &reason) {
             dropPrivateJob(running);
             emit privateFileDownloadFailed(reason, code);

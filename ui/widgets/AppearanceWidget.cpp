@@ -227,7 +227,7 @@ void AppearanceWidget::connectControls()
         {m_catPackFolder, &ThemeRegistry::catPackFolder},
     };
     for (const auto &[button, folder] : folders) {
-        connect(button, &QPushButton::clicked, this, [this, folder] {
+        connect(button, &QPushButton::clicked, this, [this, folder = folder] {
             if (m_themes)
                 m_prompts.openFolder(QFileInfo(folder(*m_themes).path()));
         });
