@@ -407,15 +407,15 @@ FlameAPI::getLatestVersion(const QList<ModPlatform::IndexedVersion> &versions,
         order << int(loader);
     order << 0;
     for (const int loader : order) {
-        if (!byLoader.contains(loader))
+        // Found in place: a copy out of the map would end with the statement that made it.
+        const auto held = byLoader.constFind(loader);
+        if (held == byLoader.cend())
             continue;
-        const ModPlatform::IndexedVersion &file = *byLoader.value(loader);
+        const ModPlatform::IndexedVersion &file = **held;
         // A file naming no loader beside files for one loader only may simply be the newer build.
-        if (loader != 0 && byLoader.contains(0) && byLoader.size() == 2) {
-            const ModPlatform::IndexedVersion &loaderless = *byLoader.value(0);
-            if (loaderless.date > file.date)
-                return loaderless;
-        }
+        const auto loaderless = byLoader.constFind(0);
+        if (loader != 0 && loaderless != byLoader.cend() && byLoader.size() == 2 && (*loaderless)->date > file.date)
+            return **loaderless;
         return file;
     }
     return std::nullopt;
