@@ -27,7 +27,7 @@ private slots:
         m_env = std::make_unique<SettingsPageFixture>(
             SettingsPageFixture::Keys{{"Language", QString()}, {"UseSystemLocale", false}});
         m_model = std::make_unique<QStandardItemModel>();
-        for (const QString &key : {"en_US", "de_DE", "fr_FR"}) {
+        for (const QString key : {"en_US", "de_DE", "fr_FR"}) {
             auto *item = new QStandardItem(key);
             item->setData(key, Qt::UserRole);
             m_model->appendRow(item);

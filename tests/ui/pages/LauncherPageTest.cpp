@@ -255,7 +255,7 @@ private slots:
         QFETCH(int, questions);
         QFETCH(QString, key);
         const QString root = m_env->root();
-        for (const QString &folder : {"data/mods", "other", "data/bang!", "data/dl"})
+        for (const char *folder : {"data/mods", "other", "data/bang!", "data/dl"})
             QVERIFY(QDir(root).mkpath(folder));
         if (!chosen.isEmpty())
             m_env->chosen = {root + '/' + chosen};
