@@ -333,8 +333,6 @@ void InstallDialog::refreshSelectedPage()
 void InstallDialog::showError(QWidget *parent, const QString &text)
 {
     QMessageBox *box = SelectableMessageBox::create(parent, tr("Error"), text, QMessageBox::Warning, QMessageBox::Ok);
-    // The reason may quote the metadata or a server's reply: no markup, no live links.
-    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }

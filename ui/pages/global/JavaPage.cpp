@@ -43,14 +43,12 @@ JavaPage::Prompts JavaPage::dialogPrompts()
             parent, tr("Confirm Deletion"),
             tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folderPath),
             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
-        box->setTextFormat(Qt::PlainText);
         return box->exec() == QMessageBox::Yes;
     };
     prompts.refuseRemoval = [](QWidget *parent, const QString &reason) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(parent, tr("Cannot remove"), reason,
                                                                       QMessageBox::Warning, QMessageBox::Ok,
                                                                       QMessageBox::Ok));
-        box->setTextFormat(Qt::PlainText);
         box->exec();
     };
     prompts.installJava = [](QWidget *parent) {

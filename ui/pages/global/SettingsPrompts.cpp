@@ -1,9 +1,13 @@
 #include "ui/pages/global/SettingsPrompts.h"
 
 #include "ui/DesktopShell.h"
+#include "ui/dialogs/SelectableMessageBox.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+
+#include <memory>
 
 SettingsPrompts SettingsPrompts::desktop()
 {
@@ -15,12 +19,10 @@ SettingsPrompts SettingsPrompts::desktop()
         return QFileDialog::getOpenFileName(parent, caption, start, filter);
     };
     prompts.ask = [](QWidget *parent, const Box &box) {
-        QMessageBox message(box.icon, box.title, box.text, box.buttons, parent);
-        message.setTextFormat(Qt::PlainText);
-        message.setInformativeText(box.informativeText);
-        if (box.defaultButton != QMessageBox::NoButton)
-            message.setDefaultButton(box.defaultButton);
-        return QMessageBox::StandardButton(message.exec());
+        const std::unique_ptr<QMessageBox> message(
+            SelectableMessageBox::create(parent, box.title, box.text, box.icon, box.buttons, box.defaultButton));
+        message->setInformativeText(box.informativeText);
+        return QMessageBox::StandardButton(message->exec());
     };
     prompts.openFolder = [](const QFileInfo &folder) { DesktopShell::openLocalPath(folder, false); };
     return prompts;
