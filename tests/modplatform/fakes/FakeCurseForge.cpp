@@ -33,11 +33,10 @@ qint64 number(const QString &text)
     return ok ? value : -1;
 }
 
-// The launcher sends ids and fingerprints in bodies as decimal strings; the service takes
-// numbers too.
+// Ids in request bodies come as numbers or as decimal texts; CurseForge takes both.
 qint64 number(const QJsonValue &value)
 {
-    return value.isString() ? number(value.toString()) : value.toInteger();
+    return value.isString() ? number(value.toString()) : value.toInteger(-1);
 }
 
 } // namespace
