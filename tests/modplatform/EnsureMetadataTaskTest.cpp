@@ -213,6 +213,19 @@ private slots:
         QVERIFY(f.reports.isEmpty());
     }
 
+    void reportsUnreadableFileFailed()
+    {
+        Fixture f;
+        const auto gone = f.add(QStringLiteral("gone.jar"), "alpha 1");
+        const auto kept = f.add(QStringLiteral("b.jar"), "beta 1");
+        EnsureMetadataTask task(f.resources, f.indexDir(), ResourceProvider::FLAME);
+        f.listen(task);
+        QVERIFY(QFile::remove(gone->fileinfo().absoluteFilePath())); // after the listing, before hashing
+        QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(f.reportOf(gone), QStringList{"failed"});
+        QCOMPARE(f.reportOf(kept), QStringList{"ready"});
+    }
+
     void takesKnownHashesWithoutHashing()
     {
         Fixture f;
