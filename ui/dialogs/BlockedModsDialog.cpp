@@ -1,6 +1,7 @@
 #include "ui/dialogs/BlockedModsDialog.h"
 
 #include "core/AppServices.h"
+#include "core/files/RegularFile.h"
 #include "ui/DesktopShell.h"
 
 #include <QDebug>
@@ -246,6 +247,12 @@ void BlockedModsDialog::runHashTask()
 
 void BlockedModsDialog::addHasher(const QString &path)
 {
+    // A named pipe would keep a pool thread reading forever, and this dialog waiting for it when
+    // it closes; a folder or device is no download either.
+    if (const auto regular = FS::checkRegularFile(path); !regular) {
+        qDebug() << "Failed to hash path:" << path << regular.error();
+        return;
+    }
     const Hashing::Hasher::Ptr hasher = Hashing::hasherForTypeName(path, m_hashType);
     qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
     connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, path](const QString &hash) {

@@ -301,13 +301,7 @@ private slots:
         dialog.show();
         QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
 
-        auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(dropped), QUrl("https://example.com/Beta.jar")});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &drop);
+        QVERIFY(dropUrls(dialog, {QUrl::fromLocalFile(dropped), QUrl("https://example.com/Beta.jar")}));
         QTRY_VERIFY(mods.at(0).matched);
         QCOMPARE(mods.at(0).localPath, dropped);
         QVERIFY(watched(dialog).contains(m_dir->filePath("elsewhere")));
@@ -315,7 +309,50 @@ private slots:
         // A later file in the dropped file's folder is found by itself.
         QVERIFY(TestFiles::write(m_dir->filePath("elsewhere/Beta.jar"), "b"));
         QTRY_VERIFY(mods.at(1).matched);
-        delete data;
+    }
+
+    // What cannot be hashed is logged and left aside: a folder, and a named pipe that would
+    // keep a reader (and the dialog that waits for it) forever. The rest goes on.
+    void leavesAsideWhatIsNoFile()
+    {
+        LogCapture log;
+        QList<BlockedMod> mods = makeMods({"Alpha.jar", "Beta.jar"}, {sha1("a"), sha1("b")});
+        const QString pipe = m_dir->filePath("elsewhere/Beta.jar");
+        QVERIFY(TestFiles::makeNamedPipe(pipe));
+        const QString folder = m_dir->filePath("folder.jar");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = m_dir->filePath("elsewhere/Alpha.jar");
+        QVERIFY(TestFiles::write(file, "a"));
+        {
+            BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+            dialog.show();
+            QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+            QVERIFY(dropUrls(dialog, {QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}));
+            QTRY_VERIFY(mods.at(0).matched);
+            QTRY_VERIFY(!log.linesWith("Failed to hash path:").filter('"' + pipe + '"').isEmpty());
+            QTRY_VERIFY(!log.linesWith("Failed to hash path:").filter('"' + folder + '"').isEmpty());
+        }
+        QVERIFY(!mods.at(1).matched);
+    }
+
+    // A file that shows up while hashing runs waits for that run and is hashed in the next.
+    void hashesAgainForFilesFoundMeanwhile()
+    {
+        LogCapture log;
+        const QByteArray big(48 * 1024 * 1024, 'x');
+        QList<BlockedMod> mods = makeMods({"Big.jar", "Alpha.jar", "Beta.jar"}, {sha1(big), sha1("a"), sha1("b")});
+        const QString bigPath = m_dir->filePath("elsewhere/Big.jar");
+        QVERIFY(TestFiles::write(bigPath, big));
+        BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+        dialog.show();
+        QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+        QVERIFY(dropUrls(dialog, {QUrl::fromLocalFile(bigPath)}));
+        QVERIFY(TestFiles::write(m_dir->filePath("Downloads/Alpha.jar"), "a"));
+        QTRY_VERIFY(mods.at(0).matched);
+        QTRY_VERIFY(mods.at(1).matched);
+        if (log.linesWith("queueing another run").isEmpty())
+            QSKIP("the big file was hashed before the small one showed up");
+        QVERIFY(!log.linesWith("rerunning").isEmpty());
     }
 
     // Remote texts are shown as text; only web addresses reach the desktop.
@@ -432,6 +469,20 @@ private:
         for (const BlockedMod &mod : mods)
             paths << mod.localPath;
         return paths;
+    }
+
+    // Drags the addresses onto the dialog and drops them; false when the drag was refused.
+    static bool dropUrls(BlockedModsDialog &dialog, const QList<QUrl> &urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &drop);
+        return true;
     }
 
     static QString listing(const BlockedModsDialog &dialog)
