@@ -96,10 +96,12 @@ BlockedModsDialog::~BlockedModsDialog()
 
 void BlockedModsDialog::done(int r)
 {
-    QDialog::done(r);
+    // Stopped before the end is announced: a caller that copies the matches from its handler of
+    // accepted or finished must find the list as it was when the user chose.
     m_closed = true;
     disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
     stopHashing();
+    QDialog::done(r);
 }
 
 // The installer works on the list once the dialog has ended: no later hash may change it then.

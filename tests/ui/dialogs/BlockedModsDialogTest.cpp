@@ -265,6 +265,21 @@ private slots:
         QVERIFY(QFileInfo::exists(path)); // the dialog never moves a file itself
     }
 
+    void listsAnAddedFolderByItsName()
+    {
+        const QString odd = m_dir->filePath("a <i>b</i> & 'c'");
+        QVERIFY(QDir().mkpath(odd));
+        QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
+        BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+        dialog.setFolderChooser([&](QWidget *, const QString &, const QString &) { return odd; });
+        dialog.show();
+        QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+        dialog.findChild<QPushButton *>("downloadFolderButton")->click();
+        QVERIFY2(watched(dialog).contains(odd), qPrintable(watched(dialog)));
+        QVERIFY(TestFiles::write(odd + "/Alpha.jar", "a"));
+        QTRY_VERIFY(mods.first().matched);
+    }
+
     void cancellingTheFolderChooserAddsNothing()
     {
         QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
@@ -390,6 +405,13 @@ private slots:
         QVERIFY(opened.urls.isEmpty());
         emit listing->anchorClicked(QUrl(mods[2].websiteUrl));
         QCOMPARE(opened.urls, QList<QUrl>{QUrl(mods[2].websiteUrl)});
+
+        // The watched folders open in the file manager; nothing else opens from that list.
+        opened.urls.clear();
+        auto *folders = dialog.findChild<QTextBrowser *>("textBrowserWatched");
+        emit folders->anchorClicked(QUrl("https://example.com/"));
+        emit folders->anchorClicked(QUrl::fromLocalFile(m_dir->filePath("Downloads")));
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->filePath("Downloads"))});
     }
 
     // Once closed, the dialog leaves the list alone: a second dialog on the same folders shows
