@@ -8,6 +8,8 @@ class WebUrlTest : public QObject {
 private slots:
     void fromText_data();
     void fromText();
+    void secureOrLoopback_data();
+    void secureOrLoopback();
 };
 
 void WebUrlTest::fromText_data()
@@ -36,6 +38,26 @@ void WebUrlTest::fromText()
     const QUrl parsed = WebUrl::fromText(text);
     QCOMPARE(parsed.toString(), url);
     QCOMPARE(WebUrl::isWeb(QUrl(text.trimmed())), !url.isEmpty());
+}
+
+void WebUrlTest::secureOrLoopback_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://cdn.modrinth.com/data/a.jar" << true;
+    QTest::newRow("http elsewhere") << "http://cdn.modrinth.com/data/a.jar" << false;
+    QTest::newRow("http to loopback address") << "http://127.0.0.1:8080/a.jar" << true;
+    QTest::newRow("http to localhost") << "http://localhost/a.jar" << true;
+    QTest::newRow("http to a name starting like loopback") << "http://127.0.0.1.example.org/a.jar" << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("no host") << "https:///a.jar" << false;
+}
+
+void WebUrlTest::secureOrLoopback()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(WebUrl::isSecureOrLoopback(QUrl(url)), allowed);
 }
 
 QTEST_GUILESS_MAIN(WebUrlTest)
