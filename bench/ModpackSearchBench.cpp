@@ -28,6 +28,7 @@ public:
     QNetworkAccessManager *network() override { return &manager; }
     HttpMetaCache *metacache() override { return cache; }
     PlatformServices platformServices() const override { return platforms; }
+    QString userAgent() const override { return QStringLiteral("VeltraneClient/bench"); }
 
     QNetworkAccessManager manager;
     HttpMetaCache *cache = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ModFilterWidget.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/ProjectItemDelegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -134,6 +135,32 @@ private slots:
         model.searchWithTerm(QString(), 2, filter, false);
         QTest::qWait(100);
         QCOMPARE(fixture.searches().size(), 3);
+    }
+
+    void toolTipShortensLongDescriptions_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("toolTip");
+        const QString word90 = QString(90, 'a');
+        QTest::newRow("short stays whole") << QString(100, 'b') << QString(100, 'b');
+        QTest::newRow("cut at the last space") << word90 + ' ' + QString(59, 'c') << word90 + "...";
+        QTest::newRow("no space") << QString(150, 'd') << QString(97, 'd') + "...";
+        QTest::newRow("before the last line break")
+            << QString(20, 'e') + "<br>" + QString(10, 'f') + ' ' + QString(120, 'g') << QString(20, 'e') + "...";
+    }
+    void toolTipShortensLongDescriptions()
+    {
+        QFETCH(QString, description);
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        QJsonObject hit = ModrinthBench::hit(QStringLiteral("abc"));
+        hit.insert("description", description);
+        fixture.modrinth.searchHits = {hit};
+        ModpackListModel model(fixture.page, nullptr);
+        model.searchWithTerm(QString(), 0, std::make_shared<ModFilterWidget::Filter>(), false);
+        QTRY_COMPARE(model.rowCount(), 1);
+        QTEST(model.index(0).data(Qt::ToolTipRole).toString(), "toolTip");
+        QCOMPARE(model.index(0).data(ProjectItemDelegate::DescriptionRole).toString(), description);
     }
 
     void fetchMoreRightAfterAResetAsksNothing()
