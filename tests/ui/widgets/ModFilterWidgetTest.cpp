@@ -4,6 +4,7 @@
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/widgets/CheckComboBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -110,6 +111,9 @@ private slots:
         QCOMPARE(form.showMoreButton->isVisible(), extended);
         QVERIFY(!form.extendedModLoadersWidget->isVisible());
         QVERIFY(widget.getFilter()->versions.isEmpty());
+        // The rows arrive while the models are watched.
+        QAbstractItemModelTester tester(extended ? form.versions->model() : form.version->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_VERIFY(fixture.listLoaded(widget, extended));
         if (extended) {
             QCOMPARE(form.versions->checkedTexts(), QStringList{});
