@@ -451,6 +451,30 @@ private slots:
         QVERIFY(!fixture.offered());
     }
 
+    void onlyWebDownloadsAreOffered_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("web") << "https://cdn.example.org/pack.mrpack" << true;
+        QTest::newRow("local file") << "file:///home/user/pack.mrpack" << false;
+        QTest::newRow("relative") << "pack.mrpack" << false;
+    }
+    void onlyWebDownloadsAreOffered()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, offered);
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.modrinth.addProject(FakeModrinth::project("abc", "abc", "Pack abc", "modpack"));
+        fixture.modrinth.addVersion(FakeModrinth::version("v1", "abc", "1.0", {"1.20.1"}, {"fabric"}, address));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        fixture.select(0);
+        QTRY_COMPARE(fixture.page->versionSelectionBox()->count(), 1);
+        QCOMPARE(fixture.offered(), offered);
+        QCOMPARE(fixture.page->messageLabel()->isVisibleTo(fixture.page), !offered);
+    }
+
     void modrinthLinkOpensThePageWithTheProject()
     {
         ModrinthBench fixture;

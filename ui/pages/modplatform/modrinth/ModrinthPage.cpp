@@ -2,6 +2,7 @@
 
 #include "core/text/Markdown.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
+#include "net/WebUrl.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/modrinth/ModpackListModel.h"
@@ -388,12 +389,19 @@ void ModrinthPage::suggestCurrent()
                                     });
     if (found == m_current->versions.cend())
         return;
+    // The address comes from the service's reply: a local file or another scheme is no download.
+    const QUrl download(found->downloadUrl);
+    if (!WebUrl::isWeb(download)) {
+        m_dialog->offerTask(QString(), {});
+        showError(tr("The version %1 of %2 has no web address to download it from.").arg(found->name, m_current->name));
+        return;
+    }
     auto extra = std::make_shared<QMap<QString, QString>>();
     extra->insert(QStringLiteral("pack_id"), m_current->projectId.toString());
     extra->insert(QStringLiteral("pack_version_id"), found->fileId.toString());
     // The pack comes from the platform's own listing.
     shared_qobject_ptr<InstanceTask> task =
-        makeShared<InstanceImportTask>(QUrl(found->downloadUrl), true, m_dialog->promptParent(), extra);
+        makeShared<InstanceImportTask>(download, true, m_dialog->promptParent(), extra);
     m_dialog->offerTaskWithVersion(m_current->name, found->name, task);
 
     const QString key = PackLogoCache::iconKey(QStringLiteral("modrinth_"), m_current->logoName);
