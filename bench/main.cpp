@@ -65,6 +65,9 @@ int mrpackInstallBench(const QStringList &args);
 int versionFilterBench(int argc, char **argv);
 // logview declarations: it makes its own application object
 int logViewBench(int argc, char **argv);
+#ifdef VELTRANE_BENCH_MODPACK_SEARCH
+int modpackSearchBench(int argc, char **argv);
+#endif
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -146,6 +149,10 @@ std::map<QString, Subcommand> subcommands()
                                                   nullptr};
     // logview (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("logview")] = {QStringLiteral("[N [LENGTH]]  (default 1000000 game lines; LENGTH: every line that many characters)"), nullptr};
+#ifdef VELTRANE_BENCH_MODPACK_SEARCH
+    // modpack-search (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("modpack-search")] = {QStringLiteral("[N]  (default 100 results)"), nullptr};
+#endif
     return commands;
 }
 
@@ -173,6 +180,10 @@ int main(int argc, char *argv[])
         return versionFilterBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "logview") == 0)
         return logViewBench(argc, argv);
+#ifdef VELTRANE_BENCH_MODPACK_SEARCH
+    if (argc > 1 && qstrcmp(argv[1], "modpack-search") == 0)
+        return modpackSearchBench(argc, argv);
+#endif
     QCoreApplication app(argc, argv);
     const auto commands = subcommands();
     QStringList args = app.arguments().mid(1);

@@ -5,6 +5,9 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // Formatting that cannot reach outside the view. Everything else loses its tag, keeps its text.
@@ -46,11 +49,31 @@ struct Tag {
     bool closing = false;
     bool selfClosing = false;
     QString href; // of an opening "a"
+    QString src;  // of an "img", with its alternative text and size
+    QString alt;
+    QString width;
+    QString height;
 };
+
+// An absolute web address, escaped for a quoted attribute; empty for anything else.
+QString webAddress(const QString &value)
+{
+    const QUrl url(value.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return {};
+    return url.toString(QUrl::FullyEncoded).toHtmlEscaped();
+}
+
+bool isNumber(const QString &value)
+{
+    return !value.isEmpty() && value.size() <= 5 &&
+           std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); });
+}
 
 class Sanitizer {
 public:
-    explicit Sanitizer(QStringView input) : m_in(input) {}
+    Sanitizer(QStringView input, SafeHtml::Images images) : m_in(input), m_images(images) {}
 
     QString run()
     {
@@ -173,6 +196,14 @@ private:
         }
         if (name == QLatin1String("href"))
             tag.href = value;
+        else if (name == QLatin1String("src"))
+            tag.src = value;
+        else if (name == QLatin1String("alt"))
+            tag.alt = value;
+        else if (name == QLatin1String("width"))
+            tag.width = value;
+        else if (name == QLatin1String("height"))
+            tag.height = value;
     }
 
     void skipSpace()
@@ -196,6 +227,11 @@ private:
                 skipPast(u">");
             return;
         }
+        if (tag.name == QLatin1String("img")) {
+            if (!tag.closing && m_images == SafeHtml::Images::KeepWeb)
+                image(tag);
+            return;
+        }
         if (!isKeptTag(tag.name))
             return;
         if (tag.closing) {
@@ -211,15 +247,26 @@ private:
             return;
         m_out += QLatin1Char('<') + tag.name;
         if (tag.name == QLatin1String("a")) {
-            const QUrl url(decodeReferences(tag.href).trimmed());
-            const QString scheme = url.scheme().toLower();
-            if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-                !url.host().isEmpty())
-                m_out += QLatin1String(" href=\"") + url.toString(QUrl::FullyEncoded).toHtmlEscaped() +
-                         QLatin1Char('"');
+            if (const QString href = webAddress(decodeReferences(tag.href)); !href.isEmpty())
+                m_out += QLatin1String(" href=\"") + href + QLatin1Char('"');
         }
         m_out += QLatin1Char('>');
         m_open.append(tag.name);
+    }
+
+    void image(const Tag &tag)
+    {
+        const QString src = webAddress(decodeReferences(tag.src));
+        if (src.isEmpty())
+            return;
+        m_out += QLatin1String("<img src=\"") + src + QLatin1Char('"');
+        if (!tag.alt.isEmpty())
+            m_out += QLatin1String(" alt=\"") + decodeReferences(tag.alt).toHtmlEscaped() + QLatin1Char('"');
+        for (const auto &[name, value] : {std::pair{"width", tag.width}, std::pair{"height", tag.height}}) {
+            if (isNumber(value.trimmed()))
+                m_out += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + value.trimmed() + QLatin1Char('"');
+        }
+        m_out += QLatin1Char('>');
     }
 
     // A closing tag closes what was opened after its element; one that closes nothing open is
@@ -250,6 +297,7 @@ private:
     }
 
     QStringView m_in;
+    SafeHtml::Images m_images;
     qsizetype m_pos = 0;
     QString m_out;
     QList<QString> m_open;
@@ -259,9 +307,9 @@ private:
 
 namespace SafeHtml {
 
-QString fromHtml(const QString &html)
+QString fromHtml(const QString &html, Images images)
 {
-    return Sanitizer(QStringView(html).left(maxInputLength)).run();
+    return Sanitizer(QStringView(html).left(maxInputLength), images).run();
 }
 
 } // namespace SafeHtml

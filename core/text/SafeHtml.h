@@ -5,7 +5,7 @@
 // HTML from outside (a news feed, release notes, a translated text) made fit for a rich-text
 // view: only plain formatting tags survive (paragraphs, emphasis, headings, lists, code,
 // quotes), without their attributes; a link keeps its address only when it is http(s); scripts,
-// styles, images, forms and everything else are dropped, and the text in between is escaped.
+// styles, images (unless asked for), forms and everything else are dropped, and the text in between is escaped.
 // Only the first maxInputLength characters are read and at most maxDepth tags are open at
 // once, so hostile input costs the view little. Stateless; safe on any thread.
 namespace SafeHtml {
@@ -13,6 +13,10 @@ namespace SafeHtml {
 inline constexpr qsizetype maxInputLength = 256 * 1024;
 inline constexpr int maxDepth = 32;
 
-QString fromHtml(const QString &html);
+// What becomes of images: dropped, or kept when their address is http(s), with only their
+// address, alternative text and numeric width and height (for views that load them within a cap).
+enum class Images { Drop, KeepWeb };
+
+QString fromHtml(const QString &html, Images images = Images::Drop);
 
 } // namespace SafeHtml

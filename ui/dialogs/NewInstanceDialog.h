@@ -56,6 +56,10 @@ public:
     // is imported only when the dialog is accepted or the icon picker opens.
     void applySuggestedIconFile(const QString &path, const QString &name);
 
+    // The parent for the questions of an offered task: the window the dialog was opened from,
+    // as the dialog and its pages are gone by the time the task runs. May be null.
+    QWidget *promptParent() const { return parentWidget(); }
+
     // The held task, handed over; the dialog holds none afterwards.
     shared_qobject_ptr<InstanceTask> extractTask();
     QString enteredName() const;

@@ -1,5 +1,8 @@
 #include "ui/widgets/ProjectDescriptionPage.h"
 
+#include "core/text/SafeHtml.h"
+#include "core/text/StringUtils.h"
+#include "ui/DesktopShell.h"
 #include "ui/widgets/VariableSizedImageObject.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,12 +12,22 @@ ProjectDescriptionPage::ProjectDescriptionPage(QWidget *parent) : QTextBrowser(p
     m_imageObject = new VariableSizedImageObject;
     m_imageObject->setParent(this);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_imageObject);
+    // A link must neither replace the description nor reach a local file or program.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
 }
 
 void ProjectDescriptionPage::setCacheBase(const QString &base)
 {
     if (m_imageObject)
         m_imageObject->setCacheBase(base);
+}
+
+void ProjectDescriptionPage::setDescriptionHtml(const QString &html)
+{
+    setHtml(StringUtils::fixHtmlListSpacing(SafeHtml::fromHtml(html, SafeHtml::Images::KeepWeb)));
+    flush();
 }
 
 void ProjectDescriptionPage::flush()

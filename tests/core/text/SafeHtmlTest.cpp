@@ -49,6 +49,27 @@ private slots:
         QTEST(SafeHtml::fromHtml(html), "safe");
     }
 
+    void keepsWebImagesWhenAsked_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("web image with its size")
+            << "<img src=\"https://e.org/a.png\" width=\"200\" height=100 onerror=\"x()\" alt='A \"pack\"'>"
+            << "<img src=\"https://e.org/a.png\" alt=\"A &quot;pack&quot;\" width=\"200\" height=\"100\">";
+        QTest::newRow("local image dropped") << "<img src=\"file:///home/u/secret.png\">x" << "x";
+        QTest::newRow("script image dropped") << "<img src=\"javascript:alert(1)\">x" << "x";
+        QTest::newRow("size that is no number dropped")
+            << "<img src=https://e.org/a.png width=\"100%\">" << "<img src=\"https://e.org/a.png\">";
+        QTest::newRow("quote cannot add attributes")
+            << "<img src='https://e.org/\"onerror=\"x'>" << "<img src=\"https://e.org/%22onerror=%22x\">";
+    }
+
+    void keepsWebImagesWhenAsked()
+    {
+        QFETCH(QString, html);
+        QTEST(SafeHtml::fromHtml(html, SafeHtml::Images::KeepWeb), "safe");
+    }
+
     // Nesting past the bound keeps the text but no more tags, and ends quickly.
     void deepNestingIsBounded()
     {

@@ -311,13 +311,13 @@ private slots:
         QCOMPARE(technic->searchTerm(), QStringLiteral("sky"));
     }
 
-    void modrinthLinkWithoutItsPageGoesToImport()
+    // With "pack_id" the link opens the Modrinth page (tested with the page).
+    void modrinthLinkWithoutPackIdGoesToImport()
     {
         NewInstanceBench bench;
         QVERIFY(bench.setUp());
         const QString link = QStringLiteral("modrinth://modpack/abc");
-        NewInstanceDialog dialog(bench.services(), QString(), link,
-                                 {{QStringLiteral("pack_id"), QStringLiteral("abc")}});
+        NewInstanceDialog dialog(bench.services(), QString(), link, {});
         QCOMPARE(dialog.container()->selectedPage()->id(), QStringLiteral("import"));
         QCOMPARE(dialog.importPage()->addressEdit()->text(), link);
     }

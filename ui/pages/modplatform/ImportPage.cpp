@@ -152,7 +152,7 @@ void ImportPage::offerImport(const QUrl &url, const QString &name, const QMap<QS
 {
     // The address is the user's own, not a platform's listing: the pack's download hosts are checked.
     auto task =
-        makeShared<InstanceImportTask>(url, false, this, std::make_shared<QMap<QString, QString>>(extraInfo));
+        makeShared<InstanceImportTask>(url, false, m_dialog->promptParent(), std::make_shared<QMap<QString, QString>>(extraInfo));
     m_dialog->offerTask(name, task);
     m_dialog->applySuggestedIcon(QStringLiteral("default"));
 }
