@@ -220,6 +220,40 @@ private slots:
         QCOMPARE(PackComponents::tweakClasses(arguments), classes);
     }
 
+    void makesPackComponent_data()
+    {
+        QTest::addColumn<QString>("mainDepends");
+        QTest::addColumn<QString>("argumentsDepends");
+        QTest::addColumn<QString>("mainClass"); // expected; empty with no tweakers: no file
+        QTest::addColumn<QStringList>("tweakers");
+        QTest::newRow("no depends") << "" << "" << "a.Main" << QStringList{"a.T"};
+        QTest::newRow("depends on a mod of the pack") << "Optional" << "Optional" << "a.Main" << QStringList{"a.T"};
+        QTest::newRow("main class depends on an absent mod") << "Absent" << "" << "" << QStringList{"a.T"};
+        QTest::newRow("everything depends on an absent mod") << "Absent" << "Absent" << "" << QStringList{};
+    }
+
+    void makesPackComponent()
+    {
+        QFETCH(QString, mainDepends);
+        QFETCH(QString, argumentsDepends);
+        QFETCH(QString, mainClass);
+        QFETCH(QStringList, tweakers);
+        PackVersion version;
+        VersionMod optional;
+        optional.name = "Optional";
+        optional.optional = true;
+        version.mods = {optional};
+        version.mainClass = {"a.Main", mainDepends};
+        version.extraArguments = {"--tweakClass a.T", argumentsDepends};
+        const VersionFile::Ptr file = PackComponents::packFile(version, "P 1", {});
+        QCOMPARE(bool(file), !mainClass.isEmpty() || !tweakers.isEmpty());
+        if (!file)
+            return;
+        QCOMPARE(file->name, QString("P 1"));
+        QCOMPARE(file->mainClass, mainClass);
+        QCOMPARE(file->tweakers, tweakers);
+    }
+
     void knowsLiteLoaderJars()
     {
         QCOMPARE(PackComponents::liteLoaderVersion("1420785ecbfed5aff4a586c5c9dd97eb"), QString("1.12.2-SNAPSHOT"));
