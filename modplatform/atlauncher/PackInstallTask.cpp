@@ -498,10 +498,57 @@ void PackInstallTask::startModDownload(const QList<VersionMod> &mods, const Vers
         if (!placeMod(mod, *path, forge, true, url))
             return;
     }
-    if (!blocked.isEmpty()) {
-        emitFailed(tr("Unknown download type: %1").arg(QStringLiteral("browser")));
-        return;
+    if (blocked.isEmpty())
+        startModJob(job);
+    else
+        resolveBlockedMods(blocked, job, forge);
+}
+
+void PackInstallTask::resolveBlockedMods(const QList<VersionMod> &blocked, const NetJob::Ptr &job,
+                                         const VersionLookups &forge)
+{
+    QList<BlockedMod> list;
+    for (const VersionMod &mod : blocked)
+        list.append(BlockedMod{mod.file, mod.url, mod.md5, false, {}, {}, false, false});
+    qWarning() << "Blocked mods found, displaying mod list";
+    const auto answered = [self = QPointer(this), blocked, job, forge](std::optional<QList<BlockedMod>> answer) {
+        if (!self || !self->isRunning())
+            return;
+        // The user declined to fetch the files: a refusal, not a fault of the pack.
+        if (!answer) {
+            self->emitAborted();
+            return;
+        }
+        self->addBlockedMods(*answer, blocked, forge);
+        if (self->isRunning())
+            self->startModJob(job);
+    };
+    m_support->resolveBlockedMods(tr("Blocked mods found"),
+                                  tr("The following files are not available for download in third party launchers.<br/>"
+                                     "You will need to manually download them and add them to the instance."),
+                                  list, QStringLiteral("md5"), answered);
+}
+
+void PackInstallTask::addBlockedMods(const QList<BlockedMod> &answer, const QList<VersionMod> &blocked,
+                                     const VersionLookups &forge)
+{
+    qDebug() << "Post dialog blocked mods list:" << answer;
+    for (const BlockedMod &record : answer) {
+        if (!record.matched) {
+            qDebug() << record.name << "was not matched to a local file, skipping copy";
+            continue;
+        }
+        const auto found = std::find_if(blocked.cbegin(), blocked.cend(),
+                                        [&record](const VersionMod &mod) { return mod.url == record.websiteUrl; });
+        if (found == blocked.cend())
+            continue;
+        if (!placeMod(*found, record.localPath, forge, false, {}))
+            return;
     }
+}
+
+void PackInstallTask::startModJob(const NetJob::Ptr &job)
+{
     connect(job.get(), &Task::progress, this, [this](qint64 current, qint64 total) {
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
     });

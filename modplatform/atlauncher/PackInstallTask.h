@@ -60,6 +60,10 @@ private:
     void installMods();
     void downloadMods(const QStringList &chosen);
     void startModDownload(const QList<VersionMod> &mods, const VersionLookups &forge);
+    // Asks the user for the files that may not be downloaded, then starts the job.
+    void resolveBlockedMods(const QList<VersionMod> &blocked, const NetJob::Ptr &job, const VersionLookups &forge);
+    void addBlockedMods(const QList<BlockedMod> &answer, const QList<VersionMod> &blocked, const VersionLookups &forge);
+    void startModJob(const NetJob::Ptr &job);
     // Adds one downloaded or user-supplied file; false after the task has failed.
     bool placeMod(const VersionMod &mod, const QString &path, const VersionLookups &forge, bool logDownload,
                   const QString &url);

@@ -217,7 +217,7 @@ private slots:
             const QJsonObject file = QJsonDocument::fromJson(TestFiles::read(env.staging + "/patches/" + name)).object();
             (file["name"].toString().endsWith("(libraries)") ? libraryFile : packFile) = file;
         }
-        const QJsonObject golden = QJsonDocument::fromJson(TestFiles::read(QFINDTESTDATA("data/pack-component.json"))).object();
+        const QJsonObject golden = QJsonDocument::fromJson(TestFiles::read(QFINDTESTDATA("atlauncher/data/pack-component.json"))).object();
         QCOMPARE(packFile, golden);
         const QJsonArray libraryEntries = libraryFile["libraries"].toArray();
         QCOMPARE(libraryEntries.size(), 1);
@@ -333,6 +333,45 @@ private slots:
         // Nothing is written outside the staging folder but the download cache.
         QVERIFY(!QFileInfo::exists(env.fixture.path("evil.jar")) && !QFileInfo::exists(env.fixture.path("evil")));
         QVERIFY(!QFileInfo::exists(env.fixture.path("instances/evil.jar")));
+    }
+
+    void fetchesBlockedModsByHand_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("provide");
+        QTest::newRow("fetched") << false << true;
+        QTest::newRow("not found") << false << false;
+        QTest::newRow("declined") << true << false;
+    }
+
+    void fetchesBlockedModsByHand()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, provide);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QJsonArray mods{mod("Hand Made", "mods", "hand.jar", {{"download", "browser"}, {"url", "https://example.com/hand"}}),
+                              mod("Plain", "mods", "plain.jar")};
+        env.serveMods(mods);
+        auto script = std::make_shared<ScriptedInteraction::Script>();
+        script->cancelBlocked = cancel;
+        const QString local = env.fixture.path("Downloads/hand.jar");
+        QVERIFY(TestFiles::write(local, "by hand"));
+        if (provide)
+            script->providedFiles.insert("https://example.com/hand", local);
+
+        const QString reason = env.install(manifest(mods), script);
+        if (cancel) {
+            QCOMPARE(reason, QString("aborted"));
+            QCOMPARE(env.requests("mods/plain.jar"), 0);
+            return;
+        }
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(script->blockedAsked, QStringList{"hand.jar"});
+        QCOMPARE(QFileInfo::exists(env.staging + "/minecraft/mods/hand.jar"), provide);
+        QVERIFY(QFileInfo::exists(env.staging + "/minecraft/mods/plain.jar"));
+        // The user's own file stays where it was.
+        QVERIFY(QFileInfo::exists(local));
     }
 
     void abortBeforeProgressDoesNothing()

@@ -33,7 +33,7 @@ private slots:
     void readsRealisticManifest()
     {
         PackVersion version;
-        const auto read = readPackVersion(version, object(TestFiles::read(QFINDTESTDATA("data/Configs.json"))));
+        const auto read = readPackVersion(version, object(TestFiles::read(QFINDTESTDATA("atlauncher/data/Configs.json"))));
         QVERIFY2(read, qPrintable(read.error()));
         QCOMPARE(version.minecraft, QString("1.12.2"));
         QCOMPARE(version.loader.type, ModPlatform::ModLoaderTypes(ModPlatform::Forge));

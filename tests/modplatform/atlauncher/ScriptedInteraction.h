@@ -2,6 +2,7 @@
 
 #include "modplatform/atlauncher/UserInteractionSupport.h"
 
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -18,6 +19,9 @@ public:
         QStringList offeredOptional;                             // names offered
         QStringList loaderAsks;                                  // "uid/game version"
         int optionalAsks = 0;
+        bool cancelBlocked = false;
+        QMap<QString, QString> providedFiles; // web address of a blocked file to the local file
+        QStringList blockedAsked;             // names, as listed
     };
 
     explicit ScriptedInteraction(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
@@ -36,6 +40,21 @@ public:
     {
         m_script->loaderAsks.append(versions->uid() + '/' + gameVersion);
         QTimer::singleShot(0, &m_context, [done, answer = m_script->loaderVersion] { done(answer); });
+    }
+
+    void resolveBlockedMods(const QString &, const QString &, const QList<BlockedMod> &mods, const QString &,
+                            std::function<void(std::optional<QList<BlockedMod>>)> done) override
+    {
+        std::optional<QList<BlockedMod>> answer;
+        if (!m_script->cancelBlocked) {
+            answer = mods;
+            for (BlockedMod &mod : *answer) {
+                m_script->blockedAsked.append(mod.name);
+                mod.localPath = m_script->providedFiles.value(mod.websiteUrl);
+                mod.matched = !mod.localPath.isEmpty();
+            }
+        }
+        QTimer::singleShot(0, &m_context, [done, answer] { done(answer); });
     }
 
     void showMessage(const QString &message, std::function<void()> done) override
