@@ -11,6 +11,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/ModLoaderComponents.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/atlauncher/ModPlan.h"
 #include "modplatform/atlauncher/PackComponents.h"
 #include "modplatform/technic/TechnicInstallTask.h"
 #include "net/ChecksumValidator.h"
@@ -270,18 +271,21 @@ void PackInstallTask::onModsDownloaded()
     qDebug() << "PackInstallTask::onModsDownloaded:" << QThread::currentThreadId();
     m_abortable = false;
     m_job.reset();
-    if (m_work.unpack.isEmpty() && m_work.takeOne.isEmpty() && m_work.copies.isEmpty()) {
+    if (m_plan->forge)
+        m_componentsToInstall.insert(QStringLiteral("net.minecraftforge"), m_plan->forge);
+    ModPlacement::Work &work = m_plan->work;
+    if (work.unpack.isEmpty() && work.takeOne.isEmpty() && work.copies.isEmpty()) {
         install();
         return;
     }
     qDebug() << "PackInstallTask::extractMods:" << QThread::currentThreadId();
     setStatus(tr("Extracting mods..."));
-    m_work.gameFolder = gameFolder();
-    if (!FS::makeFolder(m_work.gameFolder)) {
-        emitFailed(tr("Cannot create %1").arg(m_work.gameFolder));
+    work.gameFolder = gameFolder();
+    if (!FS::makeFolder(work.gameFolder)) {
+        emitFailed(tr("Cannot create %1").arg(work.gameFolder));
         return;
     }
-    m_modsFuture = QtConcurrent::run(&ModPlacement::run, m_work);
+    m_modsFuture = QtConcurrent::run(&ModPlacement::run, work);
     m_modsWatcher.setFuture(m_modsFuture);
 }
 
@@ -384,7 +388,8 @@ void PackInstallTask::finishInstall(const QString &loaderUid, const QString &loa
         profile.assignComponentVersion(loaderUid, loaderVersion, false);
     for (auto it = m_componentsToInstall.cbegin(); it != m_componentsToInstall.cend(); ++it)
         profile.assignComponentVersion(it.key(), it.value()->versionId(), false);
-    if (!m_jarMods.isEmpty() && !profile.importJarMods(m_jarMods)) {
+    const QStringList jarMods = m_plan ? m_plan->jarMods : QStringList();
+    if (!jarMods.isEmpty() && !profile.importJarMods(jarMods)) {
         failInstall(tr("Could not add the jar mods of %1 to the instance").arg(m_packName));
         return;
     }
@@ -399,7 +404,7 @@ void PackInstallTask::finishInstall(const QString &loaderUid, const QString &loa
     m_instance->assignName(composedName());
     m_instance->assignIcon(iconKey());
     m_instance->markManagedPack(QStringLiteral("atlauncher"), m_safePackName, m_packName, m_versionName, m_versionName);
-    m_jarMods.clear();
+    m_plan.reset();
     m_instance->settingsObject()->resumeSave();
     runGameFilesDownload(m_instance.get());
 }
@@ -449,7 +454,7 @@ void PackInstallTask::downloadMods(const QStringList &chosen)
             return;
         }
         if (mod.type == ModType::Forge)
-            forge.append(lookupKey(QStringLiteral("net.minecraftforge"), mod.version));
+            forge.append(ModPlan::forgeKey(mod.version));
         mods.append(mod);
     }
     lookUpVersions(forge, {}, [this, mods](const VersionLookups &found) { startModDownload(mods, found); });
@@ -458,7 +463,6 @@ void PackInstallTask::downloadMods(const QStringList &chosen)
 void PackInstallTask::startModDownload(const QList<VersionMod> &mods, const VersionLookups &forge)
 {
     setStatus(tr("Downloading mods..."));
-    m_jarMods.clear();
     AppServices *services = AppServices::instance();
     HttpMetaCache *cache = services ? services->metacache() : nullptr;
     if (!cache) {
@@ -466,52 +470,20 @@ void PackInstallTask::startModDownload(const QList<VersionMod> &mods, const Vers
         return;
     }
     auto job = makeShared<NetJob>(tr("Mod download"), services->network());
-    QList<VersionMod> blocked;
-    for (const VersionMod &mod : mods) {
-        if (mod.downloadType == DownloadType::Browser) {
-            blocked.append(mod);
-            continue;
-        }
-        const QString url = mod.downloadType == DownloadType::Server
-                                ? AppServices::platformServicesInUse().atlDownloadBase + mod.url
-                                : mod.url;
-        if (!ModPlacement::isArchive(mod.type) && ModPlacement::folderForMod(mod, m_manifest.minecraft)->isEmpty())
-            continue;
-        const QString name = ModPlacement::cacheName(mod.file, mod.md5);
-        if (!FS::isPlainFileName(name)) {
-            emitFailed(tr("The file name %1 of %2 cannot name a download").arg(mod.file, mod.name));
-            return;
-        }
-        auto entry = cache->lookupEntry(cacheBase, name);
-        entry->setStale(true);
-        const auto path = entry->fullPath();
-        if (!path) {
-            emitFailed(tr("Cannot download %1: %2").arg(mod.name, path.error()));
-            return;
-        }
-        auto request = Net::Request::makeCachedDownload(QUrl(url), entry, Net::Request::ApiHeaders);
-        if (ModPlacement::isMd5(mod.md5))
-            request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5, mod.md5));
-        else if (!mod.md5.isEmpty())
-            qWarning() << "The MD5" << mod.md5 << "of" << mod.name << "is no digest; the file is not checked";
-        job->addRequest(request);
-        if (!placeMod(mod, *path, forge, true, url))
-            return;
+    m_plan = std::make_unique<ModPlan>(gameFolder(), m_manifest.minecraft, forge);
+    if (const auto added = m_plan->addDownloads(mods, *cache, *job); !added) {
+        emitFailed(added.error());
+        return;
     }
-    if (blocked.isEmpty())
+    if (m_plan->blocked.isEmpty()) {
         startModJob(job);
-    else
-        resolveBlockedMods(blocked, job, forge);
-}
-
-void PackInstallTask::resolveBlockedMods(const QList<VersionMod> &blocked, const NetJob::Ptr &job,
-                                         const VersionLookups &forge)
-{
+        return;
+    }
     QList<BlockedMod> list;
-    for (const VersionMod &mod : blocked)
+    for (const VersionMod &mod : std::as_const(m_plan->blocked))
         list.append(BlockedMod{mod.file, mod.url, mod.md5, false, {}, {}, false, false});
     qWarning() << "Blocked mods found, displaying mod list";
-    const auto answered = [self = QPointer(this), blocked, job, forge](std::optional<QList<BlockedMod>> answer) {
+    const auto answered = [self = QPointer(this), job](std::optional<QList<BlockedMod>> answer) {
         if (!self || !self->isRunning())
             return;
         // The user declined to fetch the files: a refusal, not a fault of the pack.
@@ -519,32 +491,16 @@ void PackInstallTask::resolveBlockedMods(const QList<VersionMod> &blocked, const
             self->emitAborted();
             return;
         }
-        self->addBlockedMods(*answer, blocked, forge);
-        if (self->isRunning())
-            self->startModJob(job);
+        if (const auto added = self->m_plan->addFetchedByHand(*answer); !added) {
+            self->emitFailed(added.error());
+            return;
+        }
+        self->startModJob(job);
     };
     m_support->resolveBlockedMods(tr("Blocked mods found"),
                                   tr("The following files are not available for download in third party launchers.<br/>"
                                      "You will need to manually download them and add them to the instance."),
                                   list, QStringLiteral("md5"), answered);
-}
-
-void PackInstallTask::addBlockedMods(const QList<BlockedMod> &answer, const QList<VersionMod> &blocked,
-                                     const VersionLookups &forge)
-{
-    qDebug() << "Post dialog blocked mods list:" << answer;
-    for (const BlockedMod &record : answer) {
-        if (!record.matched) {
-            qDebug() << record.name << "was not matched to a local file, skipping copy";
-            continue;
-        }
-        const auto found = std::find_if(blocked.cbegin(), blocked.cend(),
-                                        [&record](const VersionMod &mod) { return mod.url == record.websiteUrl; });
-        if (found == blocked.cend())
-            continue;
-        if (!placeMod(*found, record.localPath, forge, false, {}))
-            return;
-    }
 }
 
 void PackInstallTask::startModJob(const NetJob::Ptr &job)
@@ -553,38 +509,6 @@ void PackInstallTask::startModJob(const NetJob::Ptr &job)
         setDetails(tr("%1 out of %2 complete").arg(current).arg(total));
     });
     runDownload(job, [this] { onModsDownloaded(); });
-}
-
-bool PackInstallTask::placeMod(const VersionMod &mod, const QString &path, const VersionLookups &forge,
-                               bool logDownload, const QString &url)
-{
-    if (ModPlacement::isArchive(mod.type)) {
-        auto &work = mod.type == ModType::Decomp ? m_work.takeOne : m_work.unpack;
-        work.insert(path, ModPlacement::archiveFor(mod, m_manifest.minecraft));
-        return true;
-    }
-    const QString folder = *ModPlacement::folderForMod(mod, m_manifest.minecraft);
-    if (folder.isEmpty())
-        return true;
-    const auto target = FS::confinedPath(gameFolder(), FS::joinPaths(folder, mod.file));
-    if (!target) {
-        emitFailed(tr("The mod %1 cannot be placed: %2").arg(mod.name, target.error()));
-        return false;
-    }
-    if (mod.type == ModType::Forge) {
-        if (const auto version = forge.value(lookupKey(QStringLiteral("net.minecraftforge"), mod.version))) {
-            m_componentsToInstall.insert(QStringLiteral("net.minecraftforge"), version);
-            return true;
-        }
-    }
-    if (mod.type == ModType::Forge || mod.type == ModType::Jar) {
-        qDebug() << "Jarmod: " + *target;
-        m_jarMods.append(*target);
-    }
-    if (logDownload)
-        qDebug() << "Will download" << url << "to" << *target;
-    m_work.copies.insert(path, *target);
-    return true;
 }
 
 void PackInstallTask::resolveLoaderVersion(const QString &uid, std::function<void(const QString &)> done)

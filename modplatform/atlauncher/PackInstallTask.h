@@ -4,6 +4,7 @@
 #include "meta/Version.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "modplatform/atlauncher/ModPlacement.h"
+#include "modplatform/atlauncher/ModPlan.h"
 #include "modplatform/atlauncher/PackVersion.h"
 #include "modplatform/atlauncher/UserInteractionSupport.h"
 #include "net/NetJob.h"
@@ -59,14 +60,9 @@ private:
     void onConfigsExtracted();
     void installMods();
     void downloadMods(const QStringList &chosen);
+    // Builds the mod job; files that may not be downloaded go to the user first.
     void startModDownload(const QList<VersionMod> &mods, const VersionLookups &forge);
-    // Asks the user for the files that may not be downloaded, then starts the job.
-    void resolveBlockedMods(const QList<VersionMod> &blocked, const NetJob::Ptr &job, const VersionLookups &forge);
-    void addBlockedMods(const QList<BlockedMod> &answer, const QList<VersionMod> &blocked, const VersionLookups &forge);
     void startModJob(const NetJob::Ptr &job);
-    // Adds one downloaded or user-supplied file; false after the task has failed.
-    bool placeMod(const VersionMod &mod, const QString &path, const VersionLookups &forge, bool logDownload,
-                  const QString &url);
     void install();
     void installLoader();
     void finishInstall(const QString &loaderUid, const QString &loaderVersion);
@@ -92,9 +88,8 @@ private:
     QString m_safePackName;
     QString m_versionName;
     PackVersion m_manifest;
-    ModPlacement::Work m_work;
+    std::unique_ptr<ModPlan> m_plan;
     QString m_configsPath;
-    QStringList m_jarMods;
     Meta::Version::Ptr m_gameVersion;
     QMap<QString, Meta::Version::Ptr> m_componentsToInstall; // by uid
     QFuture<Expected<QStringList>> m_configsFuture;
