@@ -42,6 +42,7 @@ Library::Ptr Library::launchCopy(const Library &source)
     copy->name = source.name;
     copy->repositoryUrl = source.repositoryUrl;
     copy->absoluteUrl = source.absoluteUrl;
+    copy->md5 = source.md5;
     copy->fileNameOverride = source.fileNameOverride;
     copy->hint = source.hint;
     copy->storagePrefix = source.storagePrefix;
@@ -237,6 +238,10 @@ void Library::addDownload(QList<Net::Request::Ptr> &requests, HttpMetaCache &cac
             std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, sha1));
         qDebug().noquote() << "Checksummed Download for:" << name.toText() << "storage:" << storage
                            << "url:" << url << "expected sha1:" << sha1;
+    } else if (!md5.isEmpty()) {
+        request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Md5, md5));
+        qDebug().noquote() << "Checksummed Download for:" << name.toText() << "storage:" << storage
+                           << "url:" << url << "expected md5:" << md5;
     } else {
         qDebug().noquote() << "Download for:" << name.toText() << "storage:" << storage << "url:" << url;
     }

@@ -31,6 +31,9 @@ public:
     QString repositoryUrl;
     // The full download address; wins over everything else when set.
     QString absoluteUrl;
+    // The MD5 (hexadecimal) the file must have, for sources that give no SHA-1; checked on
+    // download when no SHA-1 is known.
+    QString md5;
     // Stored under this file name instead of the coordinate's; the folders stay.
     QString fileNameOverride;
     QString displayName;

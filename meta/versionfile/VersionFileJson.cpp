@@ -483,6 +483,8 @@ Expected<Library::Ptr> readLibrary(ProblemContainer &problems, const QJsonObject
                                     : QStringLiteral("ZLR-absulute_url");
     if (const auto url = GameVersionJson::readOptionalString(object, absoluteKey, read.absoluteUrl); !url)
         return Unexpected(url.error());
+    if (const auto md5 = GameVersionJson::readOptionalString(object, QStringLiteral("ZLR-md5"), read.md5); !md5)
+        return Unexpected(md5.error());
     if (const auto name = GameVersionJson::readOptionalString(object, QStringLiteral("ZLR-filename"),
                                                               read.fileNameOverride);
         !name)
@@ -508,6 +510,7 @@ QJsonObject writeLibrary(const Library &library)
     const std::pair<const char *, const QString *> texts[] = {
         {"ZLR-absoluteUrl", &library.absoluteUrl},
         {"ZLR-hint", &library.hint},
+        {"ZLR-md5", &library.md5},
         {"ZLR-filename", &library.fileNameOverride},
         {"ZLR-displayname", &library.displayName},
     };

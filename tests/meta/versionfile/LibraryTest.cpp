@@ -49,6 +49,8 @@ private slots:
     void downloadedLibraryIsFoundAtLaunch_data();
     void downloadedLibraryIsFoundAtLaunch();
     void wrongChecksumFailsTheDownload();
+    void checksMd5WhenNoSha1IsKnown_data();
+    void checksMd5WhenNoSha1IsKnown();
     void bodyPastTheDeclaredSizeIsStopped();
     void alwaysStaleIsFetchedEvenWhenCached();
     void localLibraryIsNeverDownloaded();
@@ -401,6 +403,33 @@ void LibraryTest::wrongChecksumFailsTheDownload()
     QVERIFY(library);
     QVERIFY(!download(*library, windows64));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("libraries/g/a/1/a-1.jar")));
+}
+
+void LibraryTest::checksMd5WhenNoSha1IsKnown_data()
+{
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<bool>("downloaded");
+    QTest::newRow("right") << QString::fromLatin1(QCryptographicHash::hash("original", QCryptographicHash::Md5).toHex())
+                           << true;
+    QTest::newRow("wrong") << QString(32, QLatin1Char('0')) << false;
+}
+
+// Pack libraries carry only an MD5 ("ZLR-md5"); it must survive the version file and be checked.
+void LibraryTest::checksMd5WhenNoSha1IsKnown()
+{
+    QFETCH(QString, md5);
+    QFETCH(bool, downloaded);
+    m_server->on(QStringLiteral("/a.jar"), TestHttpReply::ok("original"));
+    Library written;
+    written.name = MavenCoordinate::parse(QStringLiteral("g:a:1"));
+    written.absoluteUrl = m_server->url(QStringLiteral("/a.jar")).toString();
+    written.md5 = md5;
+    const Library::Ptr library =
+        libraryFrom(QJsonDocument(VersionFileJson::writeLibrary(written)).toJson(QJsonDocument::Compact));
+    QVERIFY(library);
+    QCOMPARE(Library::launchCopy(*library)->md5, md5);
+    QCOMPARE(download(*library, windows64), downloaded);
+    QCOMPARE(QFileInfo::exists(m_dir->filePath("libraries/g/a/1/a-1.jar")), downloaded);
 }
 
 // A server that never stops sending must not fill the disk: the download ends once the body

@@ -1,0 +1,83 @@
+#include "modplatform/atlauncher/ShareCodeLookup.h"
+
+#include "core/AppServices.h"
+#include "core/text/Json.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace ATLauncher {
+
+ShareCodeLookup::ShareCodeLookup(QObject *parent) : QObject(parent) {}
+
+ShareCodeLookup::~ShareCodeLookup()
+{
+    dropJob();
+}
+
+QUrl ShareCodeLookup::address(const QString &code)
+{
+    // Encoded as one segment: a code with "/", "?" or "#" must not reach another endpoint.
+    const QString base = AppServices::platformServicesInUse().atlApiBase;
+    return QUrl(base + QStringLiteral("share-codes/") + QString::fromLatin1(QUrl::toPercentEncoding(code)),
+                QUrl::StrictMode);
+}
+
+void ShareCodeLookup::start(const QString &code)
+{
+    dropJob();
+    AppServices *services = AppServices::instance();
+    m_job = makeShared<NetJob>(QStringLiteral("Atl::Request"), services ? services->network() : nullptr);
+    auto [request, reply] = Net::Request::makeByteArrayDownload(address(code), Net::Request::ApiHeaders);
+    m_reply = reply;
+    m_job->addRequest(request);
+    connect(m_job.get(), &Task::succeeded, this, [this] {
+        const QByteArray bytes = m_reply ? *m_reply : QByteArray();
+        dropJob();
+        emit finished(readReply(bytes));
+    });
+    connect(m_job.get(), &Task::failed, this, [this] {
+        dropJob();
+        emit finished({});
+    });
+    connect(m_job.get(), &Task::aborted, this, [this] {
+        dropJob();
+        emit finished({});
+    });
+    m_job->start();
+}
+
+ShareCodeLookup::Result ShareCodeLookup::readReply(const QByteArray &reply)
+{
+    const auto document = Json::parseDocumentOrError(reply, QStringLiteral("Document"));
+    if (!document) {
+        qWarning() << "Error while parsing JSON response from ATL:" << document.error();
+        qWarning() << reply;
+        return {};
+    }
+    ShareCodeResponse response;
+    if (auto read = readShareCodeResponse(document->object(), response); !read) {
+        qDebug() << reply;
+        qWarning() << "Error while reading response from ATLauncher:" << read.error();
+        return {};
+    }
+    if (response.error) {
+        qWarning() << "ATLauncher API Response Error" << response.message;
+        return {};
+    }
+    return {true, response.data};
+}
+
+void ShareCodeLookup::dropJob()
+{
+    if (!m_job)
+        return;
+    // Released first, so that the abort's own ending finds no job and reports nothing twice.
+    const NetJob::Ptr job = std::move(m_job);
+    m_reply.reset();
+    disconnect(job.get(), nullptr, this, nullptr);
+    if (job->isRunning())
+        job->abort();
+}
+
+} // namespace ATLauncher
