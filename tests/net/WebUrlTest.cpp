@@ -8,6 +8,8 @@ class WebUrlTest : public QObject {
 private slots:
     void fromText_data();
     void fromText();
+    void isSecureDownload_data();
+    void isSecureDownload();
 };
 
 void WebUrlTest::fromText_data()
@@ -36,6 +38,26 @@ void WebUrlTest::fromText()
     const QUrl parsed = WebUrl::fromText(text);
     QCOMPARE(parsed.toString(), url);
     QCOMPARE(WebUrl::isWeb(QUrl(text.trimmed())), !url.isEmpty());
+}
+
+void WebUrlTest::isSecureDownload_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("secure");
+    QTest::newRow("https") << "https://example.org/a.jar" << true;
+    QTest::newRow("http elsewhere") << "http://example.org/a.jar" << false;
+    QTest::newRow("http to this machine") << "http://127.0.0.1:8080/a.jar" << true;
+    QTest::newRow("http to localhost") << "http://localhost/a.jar" << true;
+    QTest::newRow("http to a host named like this machine") << "http://127.0.0.1.example.org/a.jar" << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/a.jar" << false;
+}
+
+void WebUrlTest::isSecureDownload()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, secure);
+    QCOMPARE(WebUrl::isSecureDownload(QUrl(url)), secure);
 }
 
 QTEST_GUILESS_MAIN(WebUrlTest)

@@ -1,0 +1,231 @@
+#include "modplatform/ftb/PackInstallTask.h"
+
+#include "core/AppServices.h"
+#include "core/files/FileSystem.h"
+#include "core/settings/INISettingsObject.h"
+#include "core/text/Json.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/ModLoaderComponents.h"
+#include "minecraft/profile/PackProfile.h"
+#include "net/ChecksumValidator.h"
+#include "net/WebUrl.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace FTB {
+
+PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version) : m_pack(pack), m_versionName(version) {}
+
+PackInstallTask::~PackInstallTask()
+{
+    dropGameFilesDownload();
+}
+
+bool PackInstallTask::abort()
+{
+    if (!isAbortable())
+        return false;
+    // An aborted job ends this task through its aborted signal.
+    if (m_netJob)
+        return m_netJob->abort();
+    return InstanceTask::abort();
+}
+
+void PackInstallTask::executeTask()
+{
+    setStatus(tr("Getting the manifest..."));
+    setAbortable(false);
+    const auto version = std::find_if(m_pack.versions.cbegin(), m_pack.versions.cend(),
+                                      [this](const PackVersion &entry) { return entry.name == m_versionName; });
+    if (version == m_pack.versions.cend()) {
+        emitFailed(tr("Failed to find pack version %1").arg(m_versionName));
+        return;
+    }
+
+    AppServices *services = AppServices::instance();
+    auto job = makeShared<NetJob>(QStringLiteral("FTB::VersionFetch"), services ? services->network() : nullptr);
+    const QUrl url(QStringLiteral("%1/modpack/%2/%3")
+                       .arg(AppServices::platformServicesInUse().ftbApiBase)
+                       .arg(m_pack.id)
+                       .arg(version->id));
+    auto [request, reply] = Net::Request::makeByteArrayDownload(url);
+    m_manifestReply = reply;
+    job->addRequest(request);
+    connect(job.get(), &Task::succeeded, this, &PackInstallTask::onManifestDownloadSucceeded);
+    connect(job.get(), &Task::failed, this, &PackInstallTask::onManifestDownloadFailed);
+    runJob(job);
+}
+
+void PackInstallTask::runJob(const NetJob::Ptr &job)
+{
+    connect(job.get(), &Task::aborted, this, [this] {
+        m_netJob.reset();
+        emitAborted();
+    });
+    connect(job.get(), &Task::progress, this, &PackInstallTask::setProgress);
+    connect(job.get(), &Task::stepProgress, this, &PackInstallTask::propagateStepProgress);
+    m_netJob = job;
+    setAbortable(true);
+    job->start();
+}
+
+void PackInstallTask::onManifestDownloadSucceeded()
+{
+    // The reply belongs to the job's request: copy it before the job goes.
+    const QByteArray reply = m_manifestReply ? *m_manifestReply : QByteArray();
+    m_manifestReply.reset();
+    m_netJob.reset();
+
+    VersionManifest version;
+    Expected<void> read;
+    const auto object = Json::parseObjectOrError(reply, QStringLiteral("FTB pack manifest"));
+    if (object)
+        read = readVersionManifest(version, *object);
+    const QString error = object ? read.error() : object.error();
+    if (!error.isEmpty()) {
+        qWarning() << "Error while parsing JSON response from FTB:" << error;
+        qWarning() << reply;
+        emitFailed(tr("Could not understand pack manifest:\n%1").arg(error));
+        return;
+    }
+    m_version = version;
+    if (const auto checked = checkFiles(); !checked) {
+        emitFailed(checked.error());
+        return;
+    }
+    resolveMods();
+}
+
+QString PackInstallTask::gameFolder() const
+{
+    return FS::joinPaths(stagingPath(), QStringLiteral(".minecraft"));
+}
+
+Expected<void> PackInstallTask::checkFiles() const
+{
+    for (const ManifestFile &file : m_version.files) {
+        // Server files are never installed: where they would go does not matter.
+        if (file.serverOnly)
+            continue;
+        const auto target = FS::confinedPath(gameFolder(), file.path + QLatin1Char('/') + file.name);
+        if (!target)
+            return Unexpected(tr("Invalid manifest: the file '%1' cannot be placed: %2").arg(file.name, target.error()));
+        if (!file.url.isEmpty() && !WebUrl::isSecureDownload(QUrl(file.url)))
+            return Unexpected(tr("Invalid manifest: refusing to download the file '%1' from %2: only https addresses "
+                                 "are allowed")
+                                  .arg(file.name, file.url));
+    }
+    return {};
+}
+
+void PackInstallTask::resolveMods()
+{
+    setStatus(tr("Resolving mods..."));
+    setAbortable(false);
+    setProgress(0, 100);
+    for (const ManifestFile &file : std::as_const(m_version.files)) {
+        if (file.serverOnly || !file.url.isEmpty())
+            continue;
+        if (file.curseForgeFile < 1) {
+            emitFailed(tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name));
+            return;
+        }
+        emitFailed(tr("The file '%1' is hosted on CurseForge, which this version cannot download from yet").arg(file.name));
+        return;
+    }
+    onResolveModsSucceeded();
+}
+
+void PackInstallTask::onResolveModsSucceeded()
+{
+    createInstance();
+}
+
+void PackInstallTask::createInstance()
+{
+    setAbortable(false);
+    setStatus(tr("Creating the instance..."));
+    // The status reaches the progress window before the files are written.
+    QCoreApplication::processEvents();
+
+    auto settings = std::make_unique<INISettingsObject>(FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg")));
+    m_instance = std::make_unique<MinecraftInstance>(globalSettings(), std::move(settings), stagingPath());
+    PackProfile *components = m_instance->packProfile();
+    components->markBuiltFromScratch();
+
+    bool haveGame = false;
+    for (const ManifestTarget &target : std::as_const(m_version.targets)) {
+        if (target.type == QLatin1String("game") && target.name == QLatin1String("minecraft") && !haveGame) {
+            components->assignComponentVersion(QStringLiteral("net.minecraft"), target.version, true);
+            haveGame = true;
+        } else if (target.type == QLatin1String("modloader")) {
+            const ModPlatform::ModLoaderType loader = ModPlatform::modLoaderFromName(target.name);
+            if (const QString uid = ModLoaderComponents::packLoaderUid(loader); !uid.isEmpty())
+                components->assignComponentVersion(uid, target.version, false);
+        }
+    }
+    if (!components->flushPendingSave()) {
+        emitFailed(tr("Could not write the component list of the new instance in %1").arg(stagingPath()));
+        return;
+    }
+    m_instance->assignName(composedName());
+    m_instance->assignIcon(iconKey());
+    m_instance->markManagedPack(QStringLiteral("ftb"), QString::number(m_pack.id), m_pack.name,
+                                QString::number(m_version.id), m_version.name);
+    m_instance->saveNow();
+    onCreateInstanceSucceeded();
+}
+
+void PackInstallTask::onCreateInstanceSucceeded()
+{
+    setStatus(tr("Downloading mods..."));
+    setAbortable(false);
+    AppServices *services = AppServices::instance();
+    // One file at a time, whatever the download setting says.
+    auto job = makeShared<NetJob>(tr("Mod download"), services ? services->network() : nullptr, 1);
+    for (const ManifestFile &file : std::as_const(m_version.files)) {
+        if (file.serverOnly || file.url.isEmpty())
+            continue;
+        // Checked when the manifest was read.
+        const QString path = FS::confinedPath(gameFolder(), file.path + QLatin1Char('/') + file.name).value_or(QString());
+        qDebug() << "Will try to download" << file.url << "to" << path;
+        auto request = Net::Request::makeFileDownload(QUrl(file.url), path);
+        if (file.sha1.isEmpty())
+            addWarning(tr("The pack gives no checksum for %1: it is installed unchecked").arg(file.name));
+        else
+            request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, file.sha1));
+        job->addRequest(request);
+    }
+    connect(job.get(), &Task::succeeded, this, &PackInstallTask::onModDownloadSucceeded);
+    connect(job.get(), &Task::failed, this, &PackInstallTask::onModDownloadFailed);
+    runJob(job);
+}
+
+void PackInstallTask::onModDownloadSucceeded()
+{
+    m_netJob.reset();
+    runGameFilesDownload(m_instance.get());
+}
+
+void PackInstallTask::onManifestDownloadFailed(const QString &reason)
+{
+    m_netJob.reset();
+    m_manifestReply.reset();
+    emitFailed(reason);
+}
+
+void PackInstallTask::onResolveModsFailed(const QString &reason)
+{
+    m_netJob.reset();
+    emitFailed(reason);
+}
+
+void PackInstallTask::onModDownloadFailed(const QString &reason)
+{
+    m_netJob.reset();
+    emitFailed(reason);
+}
+
+} // namespace FTB

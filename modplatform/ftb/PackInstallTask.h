@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Expected.h"
+#include "minecraft/instances/tasks/InstanceTask.h"
+#include "modplatform/ftb/FTBPackManifest.h"
+#include "net/NetJob.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class MinecraftInstance;
+
+namespace FTB {
+
+// Installs one version of a pack of the FTB modpacks API: fetches the version's manifest,
+// writes the instance from its targets, downloads every file a client needs (one at a time,
+// checked by SHA-1 where the manifest gives one) below ".minecraft", and ends with the
+// game-file download.
+class PackInstallTask : public InstanceTask {
+    Q_OBJECT
+
+public:
+    PackInstallTask(const Modpack &pack, const QString &version);
+    // A game-file download still running is stopped: it works on the instance this task owns.
+    ~PackInstallTask() override;
+
+public slots:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private slots:
+    void onManifestDownloadSucceeded();
+    void onResolveModsSucceeded();
+    void onCreateInstanceSucceeded();
+    void onModDownloadSucceeded();
+    void onManifestDownloadFailed(const QString &reason);
+    void onResolveModsFailed(const QString &reason);
+    void onModDownloadFailed(const QString &reason);
+
+private:
+    // Every file that will be installed has a place inside the game folder and an address we
+    // fetch from; checked before anything is written.
+    Expected<void> checkFiles() const;
+    void resolveMods();
+    void createInstance();
+    void runJob(const NetJob::Ptr &job);
+    QString gameFolder() const;
+
+    NetJob::Ptr m_netJob;
+    std::shared_ptr<QByteArray> m_manifestReply;
+    Modpack m_pack;
+    QString m_versionName;
+    VersionManifest m_version;
+    std::unique_ptr<MinecraftInstance> m_instance;
+};
+
+} // namespace FTB

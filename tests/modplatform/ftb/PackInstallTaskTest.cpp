@@ -1,0 +1,297 @@
+#include "modplatform/ftb/PackInstallTask.h"
+
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/PackFileComponents.h"
+#include "tests/modplatform/fakes/PlatformFakes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int packId = 5;
+constexpr int versionId = 50;
+
+QJsonObject target(const QString &type, const QString &name, const QString &version)
+{
+    return {{"id", 1}, {"type", type}, {"name", name}, {"version", version}, {"updated", 0}};
+}
+
+struct FileSpec {
+    QString path;
+    QString name;
+    QString url;
+    QString sha1;
+    bool serverOnly = false;
+    bool clientOnly = false;
+    int curseForgeFile = 0;
+};
+
+QJsonObject file(const FileSpec &spec)
+{
+    QJsonObject object{{"id", 1},
+                       {"type", "mod"},
+                       {"path", spec.path},
+                       {"name", spec.name},
+                       {"version", "1"},
+                       {"sha1", spec.sha1},
+                       {"clientonly", spec.clientOnly},
+                       {"serveronly", spec.serverOnly},
+                       {"optional", false},
+                       {"updated", 0}};
+    object["url"] = spec.url.isEmpty() ? QJsonValue() : QJsonValue(spec.url);
+    if (spec.curseForgeFile)
+        object["curseforge"] = QJsonObject{{"project", 300}, {"file", spec.curseForgeFile}};
+    return object;
+}
+
+QByteArray manifest(const QJsonArray &targets, const QJsonArray &files)
+{
+    return QJsonDocument(QJsonObject{{"id", versionId},
+                                     {"parent", packId},
+                                     {"name", "2.0.0"},
+                                     {"type", "Release"},
+                                     {"installs", 0},
+                                     {"plays", 0},
+                                     {"updated", 0},
+                                     {"specs", QJsonObject{{"id", 1}, {"minimum", 2048}, {"recommended", 4096}}},
+                                     {"targets", targets},
+                                     {"files", files}})
+        .toJson();
+}
+
+QString sha1Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+FTB::Modpack pack()
+{
+    FTB::Modpack pack;
+    pack.id = packId;
+    pack.name = "Direwolf20";
+    FTB::PackVersion version;
+    version.id = versionId;
+    version.name = "2.0.0";
+    pack.versions << version;
+    return pack;
+}
+
+// One install against the loopback fakes, in a fresh data folder.
+class Install {
+public:
+    Install()
+    {
+        fixture.services().settings = &fixture.global();
+        fixture.services().networkManager = &network;
+        fakes.install(fixture.services());
+        staging = fixture.path("instances/.tmp/new");
+        QDir().mkpath(staging);
+    }
+
+    bool isValid() const { return fixture.isValid() && fakes.isListening(); }
+
+    void run(const QString &versionName = "2.0.0")
+    {
+        FTB::PackInstallTask task(pack(), versionName);
+        task.setStagingPath(staging);
+        task.setGlobalSettings(&fixture.global());
+        task.setBaseName("Direwolf20");
+        task.setIconKey("ftb_direwolf20");
+        TaskEndRecorder ends(&task);
+        QObject::connect(&task, &Task::failed, &task, [this](const QString &why) { reason = why; });
+        if (onStart)
+            onStart(task);
+        task.start();
+        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
+        qWarning() << "The task did not end in time";
+        events = ends.events;
+        warnings = task.warningList();
+    }
+
+    QString gameFile(const QString &relative) const { return staging + "/.minecraft/" + relative; }
+    QVariant setting(const QString &key) const { return InstanceFixture::fileValue(staging + "/instance.cfg", key); }
+
+    InstanceFixture fixture;
+    QNetworkAccessManager network;
+    PlatformFakes fakes;
+    QString staging;
+    std::function<void(FTB::PackInstallTask &)> onStart;
+    QStringList events;
+    QString reason;
+    QStringList warnings;
+};
+
+} // namespace
+
+class PackInstallTaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void installsFilesAndComponents()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        FakeFtb &ftb = install.fakes.ftb;
+        const QString a = ftb.addDownload("/files/a.jar", "aaa");
+        const QString c = ftb.addDownload("/files/c.toml", "ccc");
+        const QString s = ftb.addDownload("/files/server.jar", "sss");
+        const QJsonArray targets{target("game", "minecraft", "1.20.1"), target("game", "minecraft", "1.19.2"),
+                                 target("modloader", "forge", "47.1.0"), target("modloader", "forge", "47.2.0"),
+                                 target("modloader", "Fabric", "0.15.0"), target("modloader", "liteloader", "1")};
+        const QJsonArray files{file({"./mods/", "a.jar", a, sha1Of("aaa")}),
+                               file({"config/deep", "c.toml", c, sha1Of("ccc"), false, true}),
+                               file({"./mods/", "server.jar", s, sha1Of("sss"), true})};
+        ftb.addManifest(packId, versionId, manifest(targets, files));
+
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(TestFiles::read(install.gameFile("mods/a.jar")), QByteArray("aaa"));
+        QCOMPARE(TestFiles::read(install.gameFile("config/deep/c.toml")), QByteArray("ccc"));
+        QVERIFY(!QFileInfo::exists(install.gameFile("mods/server.jar")));
+        QVERIFY(ftb.requests("/files/server.jar").isEmpty());
+        QVERIFY(install.warnings.isEmpty());
+
+        // The first game target and the last of each loader; names are exact.
+        QCOMPARE(PackFileComponents::describe(install.staging + "/zlr-pack.json"),
+                 (QStringList{"net.minecraft@1.20.1!", "net.minecraftforge@47.2.0"}));
+        QCOMPARE(install.setting("name").toString(), QString("Direwolf20"));
+        QCOMPARE(install.setting("iconKey").toString(), QString("ftb_direwolf20"));
+        QCOMPARE(install.setting("ManagedPackType").toString(), QString("ftb"));
+        QCOMPARE(install.setting("ManagedPackID").toString(), QString::number(packId));
+        QCOMPARE(install.setting("ManagedPackVersionID").toString(), QString::number(versionId));
+        QCOMPARE(install.setting("ManagedPackVersionName").toString(), QString("2.0.0"));
+    }
+
+    void unknownVersionAsksNothing()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        install.run("9.9");
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("failed"));
+        QCOMPARE(install.reason, QString("Failed to find pack version 9.9"));
+        QVERIFY(install.fakes.ftb.requests().isEmpty());
+    }
+
+    void fileWithoutChecksumIsInstalledWithWarning()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        const QString a = install.fakes.ftb.addDownload("/files/a.jar", "aaa");
+        install.fakes.ftb.addManifest(packId, versionId,
+                                      manifest({target("game", "minecraft", "1.20.1")}, {file({"mods", "a.jar", a, ""})}));
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(TestFiles::read(install.gameFile("mods/a.jar")), QByteArray("aaa"));
+        QCOMPARE(install.warnings.size(), 1);
+        QVERIFY2(install.warnings.first().contains("a.jar"), qPrintable(install.warnings.first()));
+    }
+
+    // Nothing is downloaded or written for a manifest that cannot be installed as it is.
+    void refusesUnusableManifest_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // empty: a file list is used
+        QTest::addColumn<FakePlatformServer::Failure>("failure");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url"); // "fake": served by the fake
+        QTest::addColumn<QString>("error");
+        using F = FakePlatformServer::Failure;
+        QTest::newRow("not JSON") << QByteArray("<html>") << F::None << "" << "" << ""
+                                  << "Could not understand pack manifest:\nFTB pack manifest: Error parsing JSON";
+        QTest::newRow("no targets") << QByteArray(R"({"id":50,"parent":5,"name":"x","type":"r","installs":0,)"
+                                                  R"("plays":0,"updated":0,"specs":{"id":1,"minimum":1,"recommended":1}})")
+                                    << F::None << "" << "" << ""
+                                    << "Could not understand pack manifest:\n'targets' is missing from its parent object";
+        QTest::newRow("manifest not found") << QByteArray() << F::NotFound << "mods" << "a.jar" << "fake" << "Not Found";
+        QTest::newRow("path leaving the game folder") << QByteArray() << F::None << "../../.." << "a.jar" << "fake"
+                                                      << "Invalid manifest: the file 'a.jar' cannot be placed";
+        QTest::newRow("name leaving the game folder") << QByteArray() << F::None << "mods" << "../../../a.jar" << "fake"
+                                                      << "Invalid manifest: the file '../../../a.jar' cannot be placed";
+        QTest::newRow("absolute path") << QByteArray() << F::None << "/tmp" << "a.jar" << "fake"
+                                       << "cannot be placed";
+        QTest::newRow("plain http") << QByteArray() << F::None << "mods" << "a.jar" << "http://example.com/a.jar"
+                                    << "only https addresses are allowed";
+        QTest::newRow("no address and no CurseForge file")
+            << QByteArray() << F::None << "mods" << "a.jar" << ""
+            << "Invalid manifest: There's no information available to download the file 'a.jar'!";
+    }
+
+    void refusesUnusableManifest()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(FakePlatformServer::Failure, failure);
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QFETCH(QString, error);
+        Install install;
+        QVERIFY(install.isValid());
+        FakeFtb &ftb = install.fakes.ftb;
+        if (url == "fake")
+            url = ftb.addDownload("/files/a.jar", "aaa");
+        if (reply.isEmpty())
+            reply = manifest({target("game", "minecraft", "1.20.1")}, {file({path, name, url, sha1Of("aaa")})});
+        ftb.addManifest(packId, versionId, reply);
+        ftb.fail(failure);
+
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(install.reason.contains(error), qPrintable(install.reason));
+        QVERIFY(ftb.requests("/files/a.jar").isEmpty());
+        QVERIFY(!QFileInfo::exists(install.staging + "/instance.cfg"));
+        QVERIFY(!QFileInfo::exists(install.fixture.path("a.jar")));
+        QVERIFY(!QFileInfo::exists(install.fixture.path("instances/a.jar")));
+    }
+
+    void failsOnChecksumMismatch()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        const QString a = install.fakes.ftb.addDownload("/files/a.jar", "tampered");
+        install.fakes.ftb.addManifest(
+            packId, versionId, manifest({target("game", "minecraft", "1.20.1")}, {file({"mods", "a.jar", a, sha1Of("aaa")})}));
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY(!install.reason.isEmpty());
+    }
+
+    void abortDuringDownloadEndsOnce()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        FakeFtb &ftb = install.fakes.ftb;
+        const QString a = ftb.addDownload("/files/a.jar", "aaa");
+        ftb.addManifest(packId, versionId,
+                        manifest({target("game", "minecraft", "1.20.1")}, {file({"mods", "a.jar", a, sha1Of("aaa")})}));
+        ftb.fail(FakePlatformServer::Failure::Hang, "/files/");
+        bool aborted = false;
+        install.onStart = [&ftb, &aborted](FTB::PackInstallTask &task) {
+            // Once the file was asked for, the user gives up.
+            auto *poll = new QTimer(&task);
+            QObject::connect(poll, &QTimer::timeout, &task, [&task, &ftb, &aborted, poll] {
+                if (ftb.requests("/files/a.jar").isEmpty())
+                    return;
+                poll->stop();
+                aborted = task.abort();
+            });
+            poll->start(10);
+        };
+        install.run();
+        QVERIFY(aborted);
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("aborted"));
+        ftb.releaseHeld();
+    }
+};
+
+QTEST_GUILESS_MAIN(PackInstallTaskTest)
+#include "PackInstallTaskTest.moc"
