@@ -12,9 +12,9 @@ namespace WebUrl {
 // An absolute http or https address with a host.
 bool isWeb(const QUrl &url);
 
-// Whether files may be downloaded from the address: https, or plain http only from this machine
-// (a local test server). What comes over plain http from elsewhere could be swapped on the way.
-bool isSecureDownload(const QUrl &url);
+// An https address with a host, or http to this machine (the loopback test services): what a
+// file from a remote service may be fetched from.
+bool isHttpsOrLoopback(const QUrl &url);
 
 // The address in the text when it is a web address; an empty URL otherwise.
 QUrl fromText(const QString &text);

@@ -112,7 +112,7 @@ Expected<void> PackInstallTask::checkFiles() const
         const auto target = FS::confinedPath(gameFolder(), file.path + QLatin1Char('/') + file.name);
         if (!target)
             return Unexpected(tr("Invalid manifest: the file '%1' cannot be placed: %2").arg(file.name, target.error()));
-        if (!file.url.isEmpty() && !WebUrl::isSecureDownload(QUrl(file.url)))
+        if (!file.url.isEmpty() && !WebUrl::isHttpsOrLoopback(QUrl(file.url)))
             return Unexpected(tr("Invalid manifest: refusing to download the file '%1' from %2: only https addresses "
                                  "are allowed")
                                   .arg(file.name, file.url));

@@ -26,7 +26,7 @@ TechnicInstallTask::~TechnicInstallTask()
 
 bool TechnicInstallTask::isAllowedArchiveAddress(const QUrl &url)
 {
-    return WebUrl::isSecureDownload(url);
+    return WebUrl::isHttpsOrLoopback(url);
 }
 
 bool TechnicInstallTask::abort()

@@ -8,8 +8,8 @@ class WebUrlTest : public QObject {
 private slots:
     void fromText_data();
     void fromText();
-    void isSecureDownload_data();
-    void isSecureDownload();
+    void isHttpsOrLoopback_data();
+    void isHttpsOrLoopback();
 };
 
 void WebUrlTest::fromText_data()
@@ -40,7 +40,7 @@ void WebUrlTest::fromText()
     QCOMPARE(WebUrl::isWeb(QUrl(text.trimmed())), !url.isEmpty());
 }
 
-void WebUrlTest::isSecureDownload_data()
+void WebUrlTest::isHttpsOrLoopback_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("secure");
@@ -53,11 +53,11 @@ void WebUrlTest::isSecureDownload_data()
     QTest::newRow("ftp") << "ftp://127.0.0.1/a.jar" << false;
 }
 
-void WebUrlTest::isSecureDownload()
+void WebUrlTest::isHttpsOrLoopback()
 {
     QFETCH(QString, url);
     QFETCH(bool, secure);
-    QCOMPARE(WebUrl::isSecureDownload(QUrl(url)), secure);
+    QCOMPARE(WebUrl::isHttpsOrLoopback(QUrl(url)), secure);
 }
 
 QTEST_GUILESS_MAIN(WebUrlTest)
