@@ -1,6 +1,7 @@
 #include "modplatform/ftb/PackInstallTask.h"
 
 #include "core/AppServices.h"
+#include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Json.h"
@@ -11,12 +12,16 @@
 #include "net/WebUrl.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace FTB {
 
-PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version) : m_pack(pack), m_versionName(version) {}
+PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version, BlockedFilesPrompt blockedFilesPrompt)
+    : m_pack(pack), m_versionName(version), m_blockedFilesPrompt(std::move(blockedFilesPrompt))
+{
+}
 
 PackInstallTask::~PackInstallTask()
 {
@@ -27,9 +32,12 @@ bool PackInstallTask::abort()
 {
     if (!isAbortable())
         return false;
-    // An aborted job ends this task through its aborted signal.
+    // An aborted job or resolver ends this task through its aborted signal.
     if (m_netJob)
         return m_netJob->abort();
+    if (m_resolver)
+        return m_resolver->abort();
+    m_awaitingBlockedFiles = false;
     return InstanceTask::abort();
 }
 
@@ -60,15 +68,20 @@ void PackInstallTask::executeTask()
 
 void PackInstallTask::runJob(const NetJob::Ptr &job)
 {
-    connect(job.get(), &Task::aborted, this, [this] {
-        m_netJob.reset();
-        emitAborted();
-    });
+    connect(job.get(), &Task::aborted, this, &PackInstallTask::subtaskAborted);
     connect(job.get(), &Task::progress, this, &PackInstallTask::setProgress);
     connect(job.get(), &Task::stepProgress, this, &PackInstallTask::propagateStepProgress);
     m_netJob = job;
     setAbortable(true);
     job->start();
+}
+
+void PackInstallTask::subtaskAborted()
+{
+    m_netJob.reset();
+    m_resolver.reset();
+    if (isRunning())
+        emitAborted();
 }
 
 void PackInstallTask::onManifestDownloadSucceeded()
@@ -125,21 +138,101 @@ void PackInstallTask::resolveMods()
     setStatus(tr("Resolving mods..."));
     setAbortable(false);
     setProgress(0, 100);
+    m_fileIds.clear();
+    Flame::PackManifest manifest;
     for (const ManifestFile &file : std::as_const(m_version.files)) {
-        if (file.serverOnly || !file.url.isEmpty())
+        if (file.serverOnly || !file.url.isEmpty()) {
+            m_fileIds.append(-1);
             continue;
+        }
         if (file.curseForgeFile < 1) {
             emitFailed(tr("Invalid manifest: There's no information available to download the file '%1'!").arg(file.name));
             return;
         }
-        emitFailed(tr("The file '%1' is hosted on CurseForge, which this version cannot download from yet").arg(file.name));
-        return;
+        Flame::FileRef ref;
+        ref.projectId = file.curseForgeProject;
+        ref.fileId = file.curseForgeFile;
+        ref.required = true;
+        ref.targetFolder = QStringLiteral("mods");
+        // Files named twice are looked up once and share the answer.
+        manifest.files.insert(file.curseForgeFile, ref);
+        m_fileIds.append(file.curseForgeFile);
     }
-    onResolveModsSucceeded();
+
+    m_resolver = makeShared<Flame::FileResolvingTask>(manifest);
+    Flame::FileResolvingTask *resolver = m_resolver.get();
+    connect(resolver, &Task::succeeded, this, &PackInstallTask::onResolveModsSucceeded);
+    connect(resolver, &Task::failed, this, &PackInstallTask::onResolveModsFailed);
+    connect(resolver, &Task::aborted, this, &PackInstallTask::subtaskAborted);
+    connect(resolver, &Task::progress, this, &PackInstallTask::setProgress);
+    connect(resolver, &Task::stepProgress, this, &PackInstallTask::propagateStepProgress);
+    setAbortable(true);
+    resolver->start();
 }
 
 void PackInstallTask::onResolveModsSucceeded()
 {
+    const Flame::FileResolvingTask::Files results = m_resolver ? m_resolver->results() : Flame::FileResolvingTask::Files();
+    m_resolver.reset();
+    m_blockedMods.clear();
+    for (qsizetype i = 0; i < m_fileIds.size() && i < m_version.files.size(); ++i) {
+        const int fileId = m_fileIds.at(i);
+        if (fileId < 0)
+            continue;
+        const Flame::FileRef resolved = results.value(fileId);
+        if (resolved.version.downloadUrl.isEmpty()) {
+            BlockedMod blocked;
+            blocked.name = resolved.version.fileName;
+            blocked.websiteUrl = QStringLiteral("%1/download/%2").arg(resolved.pack.websiteUrl).arg(fileId);
+            blocked.hash = resolved.version.hash;
+            blocked.targetFolder = resolved.targetFolder;
+            m_blockedMods.append(blocked);
+            continue;
+        }
+        if (!WebUrl::isHttpsOrLoopback(QUrl(resolved.version.downloadUrl))) {
+            emitFailed(tr("Refusing to download the file '%1' from %2: only https addresses are allowed")
+                           .arg(m_version.files.at(i).name, resolved.version.downloadUrl));
+            return;
+        }
+        m_version.files[i].url = resolved.version.downloadUrl;
+    }
+    if (m_blockedMods.isEmpty()) {
+        createInstance();
+        return;
+    }
+    askForBlockedFiles();
+}
+
+void PackInstallTask::askForBlockedFiles()
+{
+    qDebug() << "Blocked files found, displaying file list";
+    if (!m_blockedFilesPrompt) {
+        QStringList files;
+        for (const BlockedMod &blocked : std::as_const(m_blockedMods))
+            files << QStringLiteral("%1 (%2)").arg(blocked.name, blocked.websiteUrl);
+        emitFailed(tr("CurseForge lets only its own website download these files of the pack: %1")
+                       .arg(files.join(QStringLiteral(", "))));
+        return;
+    }
+    m_awaitingBlockedFiles = true;
+    m_blockedFilesPrompt(m_blockedMods, [task = QPointer<PackInstallTask>(this)](bool accepted, const QList<BlockedMod> &files) {
+        if (task)
+            task->blockedFilesAnswered(accepted, files);
+    });
+}
+
+void PackInstallTask::blockedFilesAnswered(bool accepted, const QList<BlockedMod> &files)
+{
+    // An answer that comes after the user aborted, or a second one, changes nothing.
+    if (!m_awaitingBlockedFiles || !isRunning())
+        return;
+    m_awaitingBlockedFiles = false;
+    if (!accepted) {
+        abort();
+        return;
+    }
+    m_blockedMods = files;
+    qDebug() << "Post dialog blocked mods list: " << m_blockedMods;
     createInstance();
 }
 
@@ -206,7 +299,39 @@ void PackInstallTask::onCreateInstanceSucceeded()
 void PackInstallTask::onModDownloadSucceeded()
 {
     m_netJob.reset();
+    if (!m_blockedMods.isEmpty())
+        copyBlockedMods();
     runGameFilesDownload(m_instance.get());
+}
+
+void PackInstallTask::copyBlockedMods()
+{
+    setStatus(tr("Copying Blocked Mods..."));
+    setAbortable(false);
+    const qsizetype total = m_blockedMods.size();
+    setProgress(0, total);
+    qsizetype done = 0;
+    for (const BlockedMod &blocked : std::as_const(m_blockedMods)) {
+        if (!blocked.matched) {
+            qDebug() << blocked.name << "was not matched to a local file, skipping copy";
+            continue;
+        }
+        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+        // The name comes from CurseForge: it must not lead out of the game folder.
+        const auto target = FS::confinedPath(gameFolder(), blocked.targetFolder + QLatin1Char('/') + blocked.name);
+        if (!target) {
+            addWarning(tr("Could not copy %1 into the instance: %2").arg(blocked.localPath, target.error()));
+        } else {
+            qDebug() << "Will try to copy" << blocked.localPath << "to" << *target;
+            if (!FS::copy(blocked.localPath, *target).run(false)) {
+                qDebug() << "Copy of" << blocked.localPath << "to" << *target << "Failed";
+                addWarning(tr("Could not copy %1 to %2: add it to the instance by hand").arg(blocked.localPath, *target));
+            }
+        }
+        ++done;
+        setProgress(done, total);
+    }
+    setAbortable(true);
 }
 
 void PackInstallTask::onManifestDownloadFailed(const QString &reason)
@@ -219,6 +344,7 @@ void PackInstallTask::onManifestDownloadFailed(const QString &reason)
 void PackInstallTask::onResolveModsFailed(const QString &reason)
 {
     m_netJob.reset();
+    m_resolver.reset();
     emitFailed(reason);
 }
 

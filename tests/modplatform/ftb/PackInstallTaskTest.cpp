@@ -100,9 +100,30 @@ public:
 
     bool isValid() const { return fixture.isValid() && fakes.isListening(); }
 
+    // CurseForge project 100 with file 501 to download, and files 502 and 503 that only its
+    // website gives out; 503's name would leave the mods folder.
+    void addCurseForgeFiles()
+    {
+        FakeCurseForge &cf = fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(100, "jei", "JEI"));
+        cf.addFile(FakeCurseForge::file(501, 100, "jei-1.jar", cf.addDownload("/jei-1.jar", "one"), 1));
+        cf.addFile(FakeCurseForge::file(502, 100, "jei-2.jar", QString(), 2));
+        cf.addFile(FakeCurseForge::file(503, 100, "../../../evil.jar", QString(), 3));
+    }
+
     void run(const QString &versionName = "2.0.0")
     {
-        FTB::PackInstallTask task(pack(), versionName);
+        FTB::PackInstallTask::BlockedFilesPrompt prompt;
+        if (answerBlocked) {
+            prompt = [this](const QList<BlockedMod> &files, FTB::PackInstallTask::BlockedFilesAnswer answer) {
+                shownBlocked = files;
+                QList<BlockedMod> edited = files;
+                const bool accepted = answerBlocked(edited);
+                // The dialog answers later, never inside the call.
+                QTimer::singleShot(0, &network, [answer, accepted, edited] { answer(accepted, edited); });
+            };
+        }
+        FTB::PackInstallTask task(pack(), versionName, prompt);
         task.setStagingPath(staging);
         task.setGlobalSettings(&fixture.global());
         task.setBaseName("Direwolf20");
@@ -126,6 +147,9 @@ public:
     PlatformFakes fakes;
     QString staging;
     std::function<void(FTB::PackInstallTask &)> onStart;
+    // The user's work in the blocked-files dialog: true to go on. Unset: no dialog at all.
+    std::function<bool(QList<BlockedMod> &files)> answerBlocked;
+    QList<BlockedMod> shownBlocked;
     QStringList events;
     QString reason;
     QStringList warnings;
@@ -152,9 +176,12 @@ private slots:
                                file({"config/deep", "c.toml", c, sha1Of("ccc"), false, true}),
                                file({"./mods/", "server.jar", s, sha1Of("sss"), true})};
         ftb.addManifest(packId, versionId, manifest(targets, files));
+        bool asked = false;
+        install.answerBlocked = [&asked](QList<BlockedMod> &) { return asked = true; };
 
         install.run();
         QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
+        QVERIFY(!asked);
         QCOMPARE(TestFiles::read(install.gameFile("mods/a.jar")), QByteArray("aaa"));
         QCOMPARE(TestFiles::read(install.gameFile("config/deep/c.toml")), QByteArray("ccc"));
         QVERIFY(!QFileInfo::exists(install.gameFile("mods/server.jar")));
@@ -170,6 +197,110 @@ private slots:
         QCOMPARE(install.setting("ManagedPackID").toString(), QString::number(packId));
         QCOMPARE(install.setting("ManagedPackVersionID").toString(), QString::number(versionId));
         QCOMPARE(install.setting("ManagedPackVersionName").toString(), QString("2.0.0"));
+    }
+
+    // Both entries of file 501 are looked up once and get its address; server files are never
+    // looked up.
+    void resolvesCurseForgeFiles()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        install.addCurseForgeFiles();
+        const QJsonArray files{file({"mods", "jei.jar", "", sha1Of("one"), false, false, 501}),
+                               file({"mods/again", "jei-copy.jar", "", sha1Of("one"), false, false, 501}),
+                               file({"mods", "server.jar", "", sha1Of("x"), true, false, 502})};
+        install.fakes.ftb.addManifest(packId, versionId, manifest({target("game", "minecraft", "1.20.1")}, files));
+
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(TestFiles::read(install.gameFile("mods/jei.jar")), QByteArray("one"));
+        QCOMPARE(TestFiles::read(install.gameFile("mods/again/jei-copy.jar")), QByteArray("one"));
+        QVERIFY(!QFileInfo::exists(install.gameFile("mods/server.jar")));
+        QVERIFY(install.shownBlocked.isEmpty());
+    }
+
+    void blockedFiles_data()
+    {
+        QTest::addColumn<int>("fileId");
+        QTest::addColumn<QString>("answer"); // "none": no dialog; "reject"; "found"; "missing"
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("expected"); // text in the failure
+        QTest::addColumn<QString>("copiedAs"); // below the game folder; empty: nothing copied
+        QTest::newRow("found by the user") << 502 << "found" << "succeeded" << "" << "mods/jei-2.jar";
+        QTest::newRow("not found, accepted anyway") << 502 << "missing" << "succeeded" << "" << "";
+        QTest::newRow("dialog rejected") << 502 << "reject" << "aborted" << "" << "";
+        QTest::newRow("no dialog to ask") << 502 << "none" << "failed" << "jei-2.jar" << "";
+        // CurseForge's file name keeps only its last part.
+        QTest::newRow("name leaving the game folder") << 503 << "found" << "succeeded" << "" << "mods/evil.jar";
+    }
+
+    void blockedFiles()
+    {
+        QFETCH(int, fileId);
+        QFETCH(QString, answer);
+        QFETCH(QString, end);
+        QFETCH(QString, expected);
+        QFETCH(QString, copiedAs);
+        Install install;
+        QVERIFY(install.isValid());
+        install.addCurseForgeFiles();
+        const QString fetched = install.fixture.path("Downloads/jei-2.jar");
+        QVERIFY(TestFiles::write(fetched, "fetched by hand"));
+        const QJsonArray files{file({"mods", "jei.jar", "", sha1Of("one"), false, false, 501}),
+                               file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, fileId})};
+        install.fakes.ftb.addManifest(packId, versionId, manifest({target("game", "minecraft", "1.20.1")}, files));
+        if (answer != "none") {
+            install.answerBlocked = [answer, fetched](QList<BlockedMod> &blocked) {
+                if (answer == "found") {
+                    blocked[0].matched = true;
+                    blocked[0].localPath = fetched;
+                }
+                return answer != "reject";
+            };
+        }
+
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith(end));
+        if (answer != "none") {
+            QCOMPARE(install.shownBlocked.size(), 1);
+            QVERIFY2(install.shownBlocked.first().websiteUrl.endsWith("/download/" + QString::number(fileId)),
+                     qPrintable(install.shownBlocked.first().websiteUrl));
+        }
+        if (end == "failed")
+            QVERIFY2(install.reason.contains(expected), qPrintable(install.reason));
+        if (end != "succeeded")
+            return;
+        QCOMPARE(TestFiles::read(install.gameFile("mods/jei.jar")), QByteArray("one"));
+        if (!copiedAs.isEmpty())
+            QCOMPARE(TestFiles::read(install.gameFile(copiedAs)), QByteArray("fetched by hand"));
+        QCOMPARE(QDir(install.gameFile("mods")).entryList(QDir::Files).size(), copiedAs.isEmpty() ? 1 : 2);
+        // The user's own file stays where it was.
+        QVERIFY(QFileInfo::exists(fetched));
+        QVERIFY(!QFileInfo::exists(install.fixture.path("instances/evil.jar")));
+        QVERIFY(!QFileInfo::exists(install.fixture.path("evil.jar")));
+        QVERIFY2(install.warnings.isEmpty(), qPrintable(install.warnings.join('\n')));
+    }
+
+    // A file the user fetched that cannot be copied is reported, and the rest of the install
+    // goes on.
+    void failedBlockedCopyIsReported()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        install.addCurseForgeFiles();
+        install.fakes.ftb.addManifest(packId, versionId,
+                                      manifest({target("game", "minecraft", "1.20.1")},
+                                               {file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, 502})}));
+        const QString gone = install.fixture.path("Downloads/gone.jar");
+        install.answerBlocked = [gone](QList<BlockedMod> &blocked) {
+            blocked[0].matched = true;
+            blocked[0].localPath = gone;
+            return true;
+        };
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(install.warnings.size(), 1);
+        QVERIFY2(install.warnings.first().contains(gone), qPrintable(install.warnings.first()));
     }
 
     void unknownVersionAsksNothing()
@@ -221,6 +352,8 @@ private slots:
                                        << "cannot be placed";
         QTest::newRow("plain http") << QByteArray() << F::None << "mods" << "a.jar" << "http://example.com/a.jar"
                                     << "only https addresses are allowed";
+        QTest::newRow("CurseForge lookup fails") << QByteArray() << F::None << "mods" << "a.jar" << "cf"
+                                                 << "";
         QTest::newRow("no address and no CurseForge file")
             << QByteArray() << F::None << "mods" << "a.jar" << ""
             << "Invalid manifest: There's no information available to download the file 'a.jar'!";
@@ -239,8 +372,13 @@ private slots:
         FakeFtb &ftb = install.fakes.ftb;
         if (url == "fake")
             url = ftb.addDownload("/files/a.jar", "aaa");
+        // CurseForge knows no file 999.
+        const int curseForgeFile = url == "cf" ? 999 : 0;
+        if (url == "cf")
+            url.clear();
         if (reply.isEmpty())
-            reply = manifest({target("game", "minecraft", "1.20.1")}, {file({path, name, url, sha1Of("aaa")})});
+            reply = manifest({target("game", "minecraft", "1.20.1")},
+                             {file({path, name, url, sha1Of("aaa"), false, false, curseForgeFile})});
         ftb.addManifest(packId, versionId, reply);
         ftb.fail(failure);
 
