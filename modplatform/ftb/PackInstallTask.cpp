@@ -184,7 +184,9 @@ void PackInstallTask::onResolveModsSucceeded()
             BlockedMod blocked;
             blocked.name = resolved.version.fileName;
             blocked.websiteUrl = QStringLiteral("%1/download/%2").arg(resolved.pack.websiteUrl).arg(fileId);
-            blocked.hash = resolved.version.hash;
+            // The dialog compares SHA-1 hashes: another kind would never match, the name still can.
+            if (resolved.version.hashType == QLatin1String("sha1"))
+                blocked.hash = resolved.version.hash;
             blocked.targetFolder = resolved.targetFolder;
             m_blockedMods.append(blocked);
             continue;
@@ -215,7 +217,12 @@ void PackInstallTask::askForBlockedFiles()
         return;
     }
     m_awaitingBlockedFiles = true;
-    m_blockedFilesPrompt(m_blockedMods, [task = QPointer<PackInstallTask>(this)](bool accepted, const QList<BlockedMod> &files) {
+    const BlockedFilesQuestion question{
+        tr("Blocked files found"),
+        tr("The following files are not available for download in third party launchers.<br/>You will need to "
+           "manually download them and add them to the instance."),
+        m_blockedMods, QStringLiteral("sha1")};
+    m_blockedFilesPrompt(question, [task = QPointer<PackInstallTask>(this)](bool accepted, const QList<BlockedMod> &files) {
         if (task)
             task->blockedFilesAnswered(accepted, files);
     });

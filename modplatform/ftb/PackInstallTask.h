@@ -27,11 +27,18 @@ class PackInstallTask : public InstanceTask {
     Q_OBJECT
 
 public:
-    // Shows the files the user must fetch by hand and calls answer once, later (never inside the
-    // call): whether the user went on, with the list as the user left it (found files are
+    // Shows the files the user must fetch by hand (the blocked-mods dialog, with this title and
+    // text, matching found files by the named hash) and calls answer once, later (never inside
+    // the call): whether the user went on, with the list as the user left it (found files are
     // matched and carry their local path). Unset: the install fails naming the files.
     using BlockedFilesAnswer = std::function<void(bool accepted, const QList<BlockedMod> &files)>;
-    using BlockedFilesPrompt = std::function<void(const QList<BlockedMod> &files, BlockedFilesAnswer answer)>;
+    struct BlockedFilesQuestion {
+        QString title;
+        QString text;
+        QList<BlockedMod> files;
+        QString hashType;
+    };
+    using BlockedFilesPrompt = std::function<void(const BlockedFilesQuestion &question, BlockedFilesAnswer answer)>;
 
     PackInstallTask(const Modpack &pack, const QString &version, BlockedFilesPrompt blockedFilesPrompt = {});
     // A game-file download still running is stopped: it works on the instance this task owns.

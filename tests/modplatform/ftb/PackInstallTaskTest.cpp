@@ -115,9 +115,11 @@ public:
     {
         FTB::PackInstallTask::BlockedFilesPrompt prompt;
         if (answerBlocked) {
-            prompt = [this](const QList<BlockedMod> &files, FTB::PackInstallTask::BlockedFilesAnswer answer) {
-                shownBlocked = files;
-                QList<BlockedMod> edited = files;
+            prompt = [this](const FTB::PackInstallTask::BlockedFilesQuestion &question,
+                            FTB::PackInstallTask::BlockedFilesAnswer answer) {
+                shownBlocked = question.files;
+                hashType = question.hashType;
+                QList<BlockedMod> edited = question.files;
                 const bool accepted = answerBlocked(edited);
                 // The dialog answers later, never inside the call.
                 QTimer::singleShot(0, &network, [answer, accepted, edited] { answer(accepted, edited); });
@@ -150,6 +152,7 @@ public:
     // The user's work in the blocked-files dialog: true to go on. Unset: no dialog at all.
     std::function<bool(QList<BlockedMod> &files)> answerBlocked;
     QList<BlockedMod> shownBlocked;
+    QString hashType;
     QStringList events;
     QString reason;
     QStringList warnings;
@@ -263,6 +266,9 @@ private slots:
         QCOMPARE(install.events, TaskEndRecorder::endedWith(end));
         if (answer != "none") {
             QCOMPARE(install.shownBlocked.size(), 1);
+            QCOMPARE(install.hashType, QString("sha1"));
+            // The fake's files carry the SHA-1 of their id.
+            QCOMPARE(install.shownBlocked.first().hash, sha1Of(QByteArray::number(fileId)));
             QVERIFY2(install.shownBlocked.first().websiteUrl.endsWith("/download/" + QString::number(fileId)),
                      qPrintable(install.shownBlocked.first().websiteUrl));
         }
