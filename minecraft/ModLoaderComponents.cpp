@@ -21,4 +21,20 @@ const QMap<QString, Entry> table = {
     {liteLoader, {ModPlatform::LiteLoader, {}}},
 };
 
+QString packLoaderUid(ModPlatform::ModLoaderType loader)
+{
+    switch (loader) {
+    case ModPlatform::NeoForge:
+        return neoForge;
+    case ModPlatform::Forge:
+        return forge;
+    case ModPlatform::Fabric:
+        return fabric;
+    case ModPlatform::Quilt:
+        return quilt;
+    default:
+        return {};
+    }
+}
+
 } // namespace ModLoaderComponents

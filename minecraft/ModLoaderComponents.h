@@ -18,4 +18,8 @@ struct Entry {
 // Keyed by component uid.
 extern const QMap<QString, Entry> table;
 
+// The component of one of the loaders that modpacks install (NeoForge, Forge, Fabric, Quilt);
+// empty for any other loader.
+QString packLoaderUid(ModPlatform::ModLoaderType loader);
+
 } // namespace ModLoaderComponents

@@ -52,6 +52,7 @@ void WebUrlTest::allowsHttpsOrLoopback_data()
     QTest::newRow("http to a private address") << "http://192.168.1.2/a.jar" << false;
     QTest::newRow("http to a name starting like loopback") << "http://127.0.0.1.example.org/a.jar" << false;
     QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/a.jar" << false;
     QTest::newRow("no host") << "https:///a.jar" << false;
     QTest::newRow("empty") << "" << false;
 }

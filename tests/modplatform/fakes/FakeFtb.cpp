@@ -17,3 +17,14 @@ void FakeFtb::install(PlatformServices &platforms) const
 {
     platforms.ftbApiBase = base(QStringLiteral("/v1/modpacks/public"));
 }
+
+void FakeFtb::addManifest(int pack, int version, const QByteArray &manifest)
+{
+    serve("GET", QStringLiteral("/v1/modpacks/public/modpack/%1/%2").arg(pack).arg(version), manifest);
+}
+
+QString FakeFtb::addDownload(const QString &path, const QByteArray &bytes)
+{
+    serve("GET", path, bytes);
+    return base(path);
+}
