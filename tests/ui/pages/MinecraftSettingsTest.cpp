@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -100,6 +101,21 @@ private slots:
             const auto *spin = child<QSpinBox>(page, name);
             QCOMPARE(spin->minimum(), 1);
             QCOMPARE(spin->maximum(), 65536);
+        }
+    }
+
+    void maximizedWarningShowsWhileChecked()
+    {
+        MinecraftPage global;
+        auto instance = m_env->open();
+        auto page = openPage(instance.get());
+        for (QWidget *form : {static_cast<QWidget *>(&global), static_cast<QWidget *>(page.get())}) {
+            auto *warning = child<QLabel>(*form, "maximizedWarning");
+            QVERIFY(warning->isHidden());
+            child<QCheckBox>(*form, "maximizedCheckBox")->setChecked(true);
+            QVERIFY(!warning->isHidden());
+            child<QCheckBox>(*form, "maximizedCheckBox")->setChecked(false);
+            QVERIFY(warning->isHidden());
         }
     }
 

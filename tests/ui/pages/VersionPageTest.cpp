@@ -69,6 +69,8 @@ class VersionPageTest : public QObject {
     QString m_chosenVersion; // empty: the version dialog is cancelled
     QStringList m_recommendedWhenAsked;
     int m_versionDialogs = 0;
+    QStringList m_pickedFiles;
+    QList<QStringList> m_picks; // context, filter, start folder
 
     VersionPage::Prompts prompts()
     {
@@ -77,8 +79,11 @@ class VersionPageTest : public QObject {
             m_boxes << box;
             return m_answers.isEmpty() ? QMessageBox::No : m_answers.takeFirst();
         };
-        prompts.pickFiles = [](const QString &, const QString &, const QString &, const QString &, QWidget *, bool) {
-            return QStringList();
+        prompts.inform = [this](QWidget *, const SettingsPrompts::Box &box) { m_boxes << box; };
+        prompts.pickFiles = [this](const QString &context, const QString &, const QString &filter,
+                                   const QString &start, QWidget *, bool) {
+            m_picks << QStringList{context, filter, start};
+            return std::exchange(m_pickedFiles, {});
         };
         prompts.chooseVersion = [this](VersionSelectDialog &dialog) { return chooseVersion(dialog); };
         prompts.newComponent = [](NewComponentDialog &) { return false; };
@@ -167,6 +172,8 @@ private slots:
         m_answers.clear();
         m_chosenVersion.clear();
         m_versionDialogs = 0;
+        m_pickedFiles.clear();
+        m_picks.clear();
     }
 
     void cleanup()
@@ -366,6 +373,28 @@ private slots:
         QCOMPARE(profile().findComponent(game)->version, QString("1.20.1"));
         QCOMPARE(settings->value("OverrideJavaLocation").toBool(), true);
         QCOMPARE(settings->value("UseLatestMinecraftVersion").toBool(), true);
+    }
+
+    // Imported files are named by their uid only when it is a usable component id; the others
+    // are named in a box and nothing is written for them.
+    void importNamesWhatFailed()
+    {
+        auto page = openPage();
+        const QStringList before = ProfileFixture::describe(profile());
+        m_pickedFiles = {ProfileFixture::dataPath("import/hostile-uid.json")};
+        trigger(*page, "actionImport_Components");
+        QCOMPARE(m_picks, (QList<QStringList>{{"component", "Components (*.json)", "mods"}}));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().title, "Failed to import components");
+        QCOMPARE(m_boxes.first().icon, QMessageBox::Warning);
+        QCOMPARE(ProfileFixture::describe(profile()), before);
+        QCOMPARE(QDir(m_instance->instanceRoot() + "/patches").entryList(QDir::Files),
+                 QStringList{"org.example.custom.json"});
+
+        m_pickedFiles = {ProfileFixture::dataPath("import/org.example.imported.json")};
+        trigger(*page, "actionImport_Components");
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(rowOf("org.example.imported") >= 0);
     }
 
     void reloadFailureNamesTheReason()

@@ -9,6 +9,7 @@
 #include "ui/dialogs/InstallLoaderDialog.h"
 #include "ui/dialogs/NewComponentDialog.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/VersionSelectDialog.h"
 #include "ui/pages/BasePageContainer.h"
 #include "ui/pages/global/SettingsPagesHost.h"
@@ -31,6 +32,12 @@ VersionPage::Prompts VersionPage::Prompts::desktop()
 {
     Prompts prompts;
     prompts.ask = SettingsPrompts::desktop().ask;
+    prompts.inform = [](QWidget *parent, const SettingsPrompts::Box &box) {
+        QMessageBox *message =
+            SelectableMessageBox::create(parent, box.title, box.text, box.icon, box.buttons, box.defaultButton);
+        message->setAttribute(Qt::WA_DeleteOnClose);
+        message->show();
+    };
     prompts.pickFiles = &UiHelpers::pickFiles;
     prompts.chooseVersion = [](VersionSelectDialog &dialog) {
         return dialog.exec() == QDialog::Accepted && dialog.selectedVersion();
@@ -333,7 +340,8 @@ void VersionPage::showError(const QString &text, QMessageBox::Icon icon, const Q
     box.title = title.isEmpty() ? tr("Error") : title;
     box.text = text;
     box.buttons = QMessageBox::Ok;
-    m_prompts.ask(this, box);
+    // Shown without waiting: the page may be opening, or a progress dialog winding down.
+    m_prompts.inform(this, box);
 }
 
 void VersionPage::refreshContainer()

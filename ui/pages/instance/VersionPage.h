@@ -35,6 +35,8 @@ public:
     struct Prompts {
         // Shows the box modally and returns the button pressed.
         std::function<QMessageBox::StandardButton(QWidget *parent, const SettingsPrompts::Box &box)> ask;
+        // Shows the box without waiting for it.
+        std::function<void(QWidget *parent, const SettingsPrompts::Box &box)> inform;
         // The files chosen; empty when cancelled.
         std::function<QStringList(const QString &context, const QString &caption, const QString &filter,
                                   const QString &start, QWidget *parent, bool single)>

@@ -10,7 +10,6 @@
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "ui/dialogs/NewComponentDialog.h"
-#include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/VersionSelectDialog.h"
 #include "ui/widgets/ModListView.h"
 
@@ -251,11 +250,7 @@ void VersionPage::on_actionDownload_All_triggered()
 
 void VersionPage::onGameUpdateError(const QString &reason)
 {
-    // Shown without waiting: the progress dialog is still winding down.
-    QMessageBox *box = SelectableMessageBox::create(this, tr("Error updating instance"), reason,
-                                                    QMessageBox::Warning, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    showError(reason, QMessageBox::Warning, tr("Error updating instance"));
 }
 
 void VersionPage::on_actionMinecraftFolder_triggered()
