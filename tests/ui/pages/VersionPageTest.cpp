@@ -284,7 +284,8 @@ private slots:
         const auto *title = page->findChild<QLabel *>(QStringLiteral("nameLabel"));
         const auto *description = page->findChild<QLabel *>(QStringLiteral("descriptionLabel"));
         QCOMPARE(title->text(), "Custom Thing possibly has issues.");
-        QVERIFY(description->text().contains("Warning: "));
+        // The problem's own words are shown as written, not as markup.
+        QVERIFY2(description->text().contains("Warning: &lt;b&gt;odd&lt;/b&gt;"), qPrintable(description->text()));
         QCOMPARE(enabledSelectionActions(*page), (QStringList{"Move_up", "Move_down", "Remove", "Edit"}));
 
         m_answers << QMessageBox::Yes;

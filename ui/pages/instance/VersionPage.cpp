@@ -288,7 +288,8 @@ void VersionPage::packageCurrent(const QModelIndex &current, const QModelIndex &
         m_frame->resetContents();
         return;
     }
-    const QString name = displayName(*component);
+    // The frame shows rich text; names and problems come from version files anyone can write.
+    const QString name = displayName(*component).toHtmlEscaped();
     m_frame->setTitleText(component->problemSeverity() == ProblemSeverity::Warning
                               ? tr("%1 possibly has issues.").arg(name)
                               : tr("%1 has issues!").arg(name));
@@ -298,7 +299,7 @@ void VersionPage::packageCurrent(const QModelIndex &current, const QModelIndex &
             description += tr("Error: ");
         else if (problem.severity == ProblemSeverity::Warning)
             description += tr("Warning: ");
-        description += problem.description + '\n';
+        description += problem.description.toHtmlEscaped() + QStringLiteral("<br>");
     }
     m_frame->setDescriptionText(description);
 }
