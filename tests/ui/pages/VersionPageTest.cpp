@@ -19,6 +19,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -70,6 +72,8 @@ class VersionPageTest : public QObject {
     QStringList m_recommendedWhenAsked;
     int m_versionDialogs = 0;
     QStringList m_pickedFiles;
+    QStringList m_newComponent; // name, uid; empty: the dialog is cancelled
+    bool m_newComponentOk = false;
     QList<QStringList> m_picks; // context, filter, start folder
 
     VersionPage::Prompts prompts()
@@ -86,7 +90,15 @@ class VersionPageTest : public QObject {
             return std::exchange(m_pickedFiles, {});
         };
         prompts.chooseVersion = [this](VersionSelectDialog &dialog) { return chooseVersion(dialog); };
-        prompts.newComponent = [](NewComponentDialog &) { return false; };
+        prompts.newComponent = [this](NewComponentDialog &dialog) {
+            if (m_newComponent.isEmpty())
+                return false;
+            dialog.findChild<QLineEdit *>(QStringLiteral("nameTextBox"))->setText(m_newComponent.at(0));
+            dialog.findChild<QLineEdit *>(QStringLiteral("uidTextBox"))->setText(m_newComponent.at(1));
+            auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            m_newComponentOk = ok->isEnabled();
+            return m_newComponentOk;
+        };
         prompts.installLoader = [](PackProfile *, QWidget *) {};
         prompts.runTask = [](Task *, QWidget *) { QFAIL("no task expected"); };
         prompts.editJsonFile = [](const QString &) {};
@@ -173,6 +185,7 @@ private slots:
         m_chosenVersion.clear();
         m_versionDialogs = 0;
         m_pickedFiles.clear();
+        m_newComponent.clear();
         m_picks.clear();
     }
 
@@ -396,6 +409,28 @@ private slots:
         trigger(*page, "actionImport_Components");
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(rowOf("org.example.imported") >= 0);
+    }
+
+    // A new empty component needs a uid the instance does not have yet.
+    void addEmptyRefusesListedUids_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("new uid") << "org.example.empty" << true;
+        QTest::newRow("uid of the game") << "net.minecraft" << false;
+    }
+
+    void addEmptyRefusesListedUids()
+    {
+        QFETCH(QString, uid);
+        QFETCH(bool, added);
+        auto page = openPage();
+        const int before = profile().rowCount();
+        m_newComponent = {QStringLiteral("Empty Thing"), uid};
+        trigger(*page, "actionAdd_Empty");
+        QCOMPARE(m_newComponentOk, added);
+        QCOMPARE(profile().rowCount(), before + (added ? 1 : 0));
+        QCOMPARE(QFileInfo::exists(m_instance->instanceRoot() + "/patches/" + uid + ".json"), added);
     }
 
     void reloadFailureNamesTheReason()
