@@ -64,6 +64,7 @@
 #include "ui/pages/global/JavaPage.h"
 #include "ui/pages/global/LanguagePage.h"
 #include "ui/pages/global/LauncherPage.h"
+#include "ui/pages/global/GlobalSettingsSignals.h"
 #include "ui/pages/global/MinecraftPage.h"
 #include "ui/pages/global/ProxyPage.h"
 #include "ui/themes/CatPainter.h"
@@ -372,6 +373,11 @@ void Application::createSettingsPages()
     pages->addPage<ProxyPage>();
     m_settingsPages = std::move(pages);
     SettingsPagesHost::install(this);
+    // The instance settings pages of every window follow the dialog through these.
+    connect(this, &Application::globalSettingsAboutToOpen, &GlobalSettingsSignals::instance(),
+            &GlobalSettingsSignals::aboutToOpen);
+    connect(this, &Application::globalSettingsApplied, &GlobalSettingsSignals::instance(),
+            &GlobalSettingsSignals::applied);
     PixmapCache::setInstance(new PixmapCache(this));
     qInfo() << "<> Settings loaded.";
 }
@@ -642,6 +648,11 @@ bool Application::saveIconImage(const QString &iconKey, int size, const QString 
         return false;
     const QIcon icon = m_icons->iconFor(iconKey);
     return !icon.isNull() && icon.pixmap(size, size, QIcon::Normal, QIcon::Off).save(path, "PNG");
+}
+
+QIcon Application::instanceIcon(const QString &iconKey) const
+{
+    return m_icons ? m_icons->iconFor(iconKey) : QIcon();
 }
 
 IconList *Application::icons()

@@ -129,7 +129,8 @@ public:
     void setUpdaterCheckInterval(double seconds) override;
     void announceCatChanged(int index) override { emit currentCatChanged(index); }
     // Opens the file in "JsonEditor", or with the desktop's handler when none is set.
-    bool editJsonFile(const QString &path) const;
+    bool editJsonFile(const QString &path) const override;
+    QIcon instanceIcon(const QString &iconKey) const override;
     QIcon launcherIcon() const override;
 
     // The folder that holds the program.

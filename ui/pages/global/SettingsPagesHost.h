@@ -2,10 +2,12 @@
 
 #include "ui/widgets/LanguageSelectionWidget.h"
 
+#include <QIcon>
 #include <QString>
 
 #include <optional>
 
+class QWidget;
 class ThemeRegistry;
 
 // What the global settings pages need of the program around them beyond its settings: the theme
@@ -34,6 +36,14 @@ public:
     virtual void applyProxySettings(const QString &, const QString &, quint16, const QString &, const QString &) {}
     // A cat pack was picked: the windows that show the cat draw it again.
     virtual void announceCatChanged(int) {}
+
+    // Runs the global settings dialog on the page of that id (empty: the first) and returns once
+    // it has closed.
+    virtual void showGlobalSettings(QWidget *, const QString &) {}
+    // Opens a JSON file in the user's editor; false when none could be started.
+    virtual bool editJsonFile(const QString &) const { return false; }
+    // The instance icon of that key; null where there are no icons.
+    virtual QIcon instanceIcon(const QString &) const { return {}; }
 
     // The installed host, or one that answers "nothing there" while none is installed.
     static SettingsPagesHost &current();

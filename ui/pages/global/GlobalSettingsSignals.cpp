@@ -1,0 +1,7 @@
+#include "ui/pages/global/GlobalSettingsSignals.h"
+
+GlobalSettingsSignals &GlobalSettingsSignals::instance()
+{
+    static GlobalSettingsSignals signalsObject;
+    return signalsObject;
+}
