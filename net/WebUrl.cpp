@@ -12,12 +12,14 @@ bool isWeb(const QUrl &url)
            && !url.host().isEmpty();
 }
 
-bool isSecureOrLoopback(const QUrl &url)
+bool isHttpsOrLoopback(const QUrl &url)
 {
-    if (!isWeb(url))
+    if (!url.isValid() || url.host().isEmpty())
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
     return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
 }
 

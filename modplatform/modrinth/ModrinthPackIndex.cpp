@@ -49,7 +49,7 @@ Expected<QList<QUrl>> readDownloads(const QJsonObject &file, const QString &path
         }
         // Files are fetched from strangers' indexes: nothing but https, so nobody on the way
         // swaps them (the hash is checked too, but it came over the same kind of channel).
-        if (!WebUrl::isSecureOrLoopback(url)) {
+        if (!WebUrl::isHttpsOrLoopback(url)) {
             qDebug() << "Download URL" << text << "for" << path << "is not an https address";
             continue;
         }

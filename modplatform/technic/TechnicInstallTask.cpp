@@ -26,7 +26,7 @@ TechnicInstallTask::~TechnicInstallTask()
 
 bool TechnicInstallTask::isAllowedArchiveAddress(const QUrl &url)
 {
-    return WebUrl::isSecureOrLoopback(url);
+    return WebUrl::isHttpsOrLoopback(url);
 }
 
 bool TechnicInstallTask::abort()

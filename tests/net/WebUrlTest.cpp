@@ -57,7 +57,7 @@ void WebUrlTest::secureOrLoopback()
 {
     QFETCH(QString, url);
     QFETCH(bool, allowed);
-    QCOMPARE(WebUrl::isSecureOrLoopback(QUrl(url)), allowed);
+    QCOMPARE(WebUrl::isHttpsOrLoopback(QUrl(url)), allowed);
 }
 
 QTEST_GUILESS_MAIN(WebUrlTest)

@@ -33,6 +33,12 @@ qint64 number(const QString &text)
     return ok ? value : -1;
 }
 
+// Ids in request bodies come as numbers or as decimal texts; CurseForge takes both.
+qint64 number(const QJsonValue &value)
+{
+    return value.isString() ? number(value.toString()) : value.toInteger(-1);
+}
+
 } // namespace
 
 FakeCurseForge::FakeCurseForge(const QByteArray &key, QObject *parent) : QObject(parent), apiKey(key)
@@ -135,7 +141,7 @@ void FakeCurseForge::addRoutes()
     api.route("POST", QStringLiteral("/v1/mods"), [this](const Call &call) {
         QJsonArray found;
         for (const QJsonValue &id : call.jsonBody().object().value(QLatin1String("modIds")).toArray())
-            if (const QJsonObject mod = findMod(id.toInteger()); !mod.isEmpty())
+            if (const QJsonObject mod = findMod(number(id)); !mod.isEmpty())
                 found.append(mod);
         return data(found);
     });
@@ -156,7 +162,7 @@ void FakeCurseForge::addRoutes()
     api.route("POST", QStringLiteral("/v1/mods/files"), [this](const Call &call) {
         QJsonArray found;
         for (const QJsonValue &id : call.jsonBody().object().value(QLatin1String("fileIds")).toArray())
-            if (const QJsonObject file = findFile(id.toInteger()); !file.isEmpty())
+            if (const QJsonObject file = findFile(number(id)); !file.isEmpty())
                 found.append(file);
         return data(found);
     });
@@ -176,7 +182,7 @@ void FakeCurseForge::addRoutes()
              call.jsonBody().object().value(QLatin1String("fingerprints")).toArray()) {
             bool found = false;
             for (const QJsonObject &file : m_files) {
-                if (file.value(QLatin1String("fileFingerprint")).toInteger() != print.toInteger())
+                if (file.value(QLatin1String("fileFingerprint")).toInteger() != number(print))
                     continue;
                 matches.append(QJsonObject{{"id", file.value(QLatin1String("modId"))},
                                            {"file", file},

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "minecraft/instances/tasks/InstanceTask.h"
+#include "modplatform/flame/FileResolvingTask.h"
+#include "modplatform/flame/PackManifest.h"
+#include "net/NetJob.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BaseInstance;
+class InstanceList;
+class MinecraftInstance;
+
+// Builds an instance from an extracted CurseForge pack in the staging folder, or the new content
+// of an instance made from an earlier version of the same pack: reads the manifest, places the
+// override folder as the game folder, resolves the pack's files on CurseForge, downloads them
+// into the staging folder and writes their metadata records. Nothing outside the staging folder
+// is changed: the files an update no longer has are listed in filesToRemove() and go only once
+// the staging folder was committed over the instance.
+class FlameCreationTask : public InstanceTask {
+    Q_OBJECT
+
+public:
+    // The user's answers, each given later through its callback (never inside the call). An
+    // unset question gets the answer that installs nothing the user did not agree to.
+    struct Prompts {
+        // The pack brings these files (relative to the game folder) in its own folder instead of
+        // from the platform: true when the user trusts them. Unset: not trusted.
+        std::function<void(const QStringList &files, std::function<void(bool trusted)> answer)> untrustedFiles;
+        // The optional files (folder/name): the ones the user keeps, or none when the dialog was
+        // cancelled. Unset: all are installed disabled.
+        std::function<void(const QStringList &files, std::function<void(std::optional<QStringList> kept)> answer)>
+            optionalFiles;
+        // A warning with OK and Cancel: true for OK. Unset: Cancel.
+        std::function<void(const QString &title, const QString &text, std::function<void(bool ok)> answer)>
+            confirm;
+    };
+
+    // instances: where an earlier version of the pack is looked for; not owned, may be null
+    // (always a new instance).
+    FlameCreationTask(const QString &stagingPath, bool trusted, SettingsObject *globalSettings,
+                      InstanceList *instances, QString packId, QString packVersionId, QString overrideId,
+                      Prompts prompts = {});
+    ~FlameCreationTask() override;
+
+    // Tests pretend to have this much memory; 0 asks the machine.
+    void setPhysicalMemoryMiB(quint64 mebibytes) { m_physicalMemoryMiB = mebibytes; }
+    MinecraftInstance *createdInstance() const { return m_instance.get(); }
+
+public slots:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    // A new instance or an update
+    void removeOldFiles();
+    void fetchOldFiles(const QList<qint32> &fileIds);
+    void oldFilesFetched(const QByteArray &reply);
+    void askToContinue(const QString &title, const QString &text);
+    void overrideInstance();
+
+    // The instance in the staging folder
+    void createInstance();
+    void checkUntrustedMods();
+    void buildInstance();
+    void withLoaderVersion(const Flame::ManifestLoader &loader, std::function<void(const QString &version)> next);
+    void completeInstance(const QString &loaderUid, const QString &loaderVersion);
+    void applyIconAndMemory();
+    void importJarMods();
+    void setManagedPack(BaseInstance *instance);
+    void resolveFiles();
+
+    // The pack's files
+    void idResolverSucceeded();
+    void sortFiles();
+    void setupDownloadJob();
+    void validateOtherResources();
+    void installWorld(const QString &path);
+    void writeMetadata();
+    void finishInstall();
+
+    // Stops every job of the task without letting its end reach the task.
+    void stopJobs();
+    QString gameFolder() const;
+    // The path of a file of the pack below the game folder, with ".disabled" when asked; an
+    // error names the file when it would leave the game folder.
+    Expected<QString> packFilePath(const QString &targetFolder, const QString &fileName, bool disabled) const;
+    bool keepsOptional(const Flame::FileRef &file) const;
+
+    InstanceList *m_instances; // not owned
+    bool m_trusted;
+    Prompts m_prompts;
+    QString m_packId;
+    QString m_packVersionId;
+    QString m_rootName = QStringLiteral("minecraft");
+    Flame::PackManifest m_pack;
+    Flame::FileResolvingTask::Files m_files;
+    Flame::FileResolvingTask::Ptr m_resolver;
+    Task::Ptr m_updateJob;
+    Task::Ptr m_loaderLoad;
+    NetJob::Ptr m_downloadJob;
+    // (file name, target folder) of the files whose project is no mod.
+    QList<QPair<QString, QString>> m_otherResources;
+    QStringList m_modsFoundByContent;
+    QStringList m_selectedOptionalMods;
+    // The instance an update is for; set once the user chose to update it.
+    QPointer<BaseInstance> m_existing;
+    QPointer<BaseInstance> m_updating;
+    QString m_gameVersion;
+    std::unique_ptr<MinecraftInstance> m_instance;
+    quint64 m_physicalMemoryMiB = 0;
+};

@@ -1,0 +1,217 @@
+#include "core/settings/INISettingsObject.h"
+#include "modplatform/flame/FileResolvingTask.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestServices.h"
+#include "tests/modplatform/fakes/PlatformFakes.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Flame::FileRef;
+using Flame::FileResolvingTask;
+using Failure = FakePlatformServer::Failure;
+
+namespace {
+
+// Projects 100 (a mod with files 501 and 502, 502 blocked), 200 (a world, file 601) and 300
+// (a resource pack, blocked file 701 that Modrinth does not know).
+struct Fixture {
+    QTemporaryDir dir;
+    QNetworkAccessManager network;
+    TestServices services;
+    PlatformFakes fakes;
+    std::unique_ptr<INISettingsObject> settings;
+
+    explicit Fixture(bool fallback = true)
+    {
+        settings = std::make_unique<INISettingsObject>(dir.filePath(QStringLiteral("settings.cfg")));
+        settings->registerSettingKey(QStringLiteral("FallbackMRBlockedMods"), fallback);
+        services.settings = settings.get();
+        services.networkManager = &network;
+        fakes.install(services);
+
+        auto &cf = fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(100, QStringLiteral("jei"), QStringLiteral("JEI")));
+        cf.addMod(FakeCurseForge::mod(200, QStringLiteral("castle"), QStringLiteral("Castle"), 17));
+        cf.addMod(FakeCurseForge::mod(300, QStringLiteral("faithful"), QStringLiteral("Faithful"), 12));
+        cf.addFile(FakeCurseForge::file(501, 100, QStringLiteral("jei-1.jar"),
+                                        cf.addDownload(QStringLiteral("/jei-1.jar"), "one"), 1));
+        cf.addFile(FakeCurseForge::file(502, 100, QStringLiteral("jei-2.jar"), QString(), 2));
+        cf.addFile(FakeCurseForge::file(601, 200, QStringLiteral("castle.zip"),
+                                        cf.addDownload(QStringLiteral("/castle.zip"), "world"), 3));
+        cf.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
+        // The fake gives a Modrinth version the SHA-1 of its id, as the CurseForge fake does
+        // for its files: version "502" is the same file as CurseForge's file 502.
+        fakes.modrinth.addVersion(FakeModrinth::version(
+            QStringLiteral("502"), QStringLiteral("AANobbMI"), QStringLiteral("2"), {QStringLiteral("1.20.1")},
+            {QStringLiteral("forge")}, fakes.modrinth.addFile(QStringLiteral("/jei-2.jar"), "two")));
+    }
+
+    static Flame::PackManifest manifest(const QList<QPair<int, int>> &projectAndFile)
+    {
+        Flame::PackManifest pack;
+        for (const auto &[project, file] : projectAndFile) {
+            FileRef ref;
+            ref.projectId = project;
+            ref.fileId = file;
+            pack.files.insert(file, ref);
+        }
+        return pack;
+    }
+
+    QStringList run(FileResolvingTask &task)
+    {
+        TaskEndRecorder recorder(&task);
+        task.start();
+        if (!QTest::qWaitFor([&] { return recorder.ended(); }, 5000))
+            return {QStringLiteral("timeout")};
+        return recorder.events;
+    }
+
+    // Only that CurseForge path fails: "/v1/mods" is also the beginning of "/v1/mods/files".
+    void failOnly(const QString &path, Failure failure)
+    {
+        if (path == QLatin1String("/v1/mods"))
+            fakes.curseForge.api.failOnce(Failure::None, QStringLiteral("/v1/mods/files"));
+        fakes.curseForge.api.fail(failure, path);
+    }
+
+    int modrinthLookups() const { return fakes.modrinth.api.requests(QStringLiteral("/v2/version_files")).size(); }
+};
+
+} // namespace
+
+class FileResolvingTaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyPackSucceedsWithoutRequests()
+    {
+        Fixture fixture;
+        FileResolvingTask task({});
+        QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(fixture.fakes.curseForge.api.requests().size(), 0);
+        QCOMPARE(task.progressCurrent(), 0);
+    }
+
+    void resolvesFiles_data()
+    {
+        QTest::addColumn<bool>("fallback");
+        QTest::addColumn<Failure>("modrinthFailure");
+        QTest::addColumn<bool>("asksModrinth");
+        QTest::addColumn<bool>("foundOnModrinth");
+        QTest::newRow("fallback on") << true << Failure::None << true << true;
+        QTest::newRow("fallback off sends no hash") << false << Failure::None << false << false;
+        QTest::newRow("modrinth fails") << true << Failure::ServerError << true << false;
+        QTest::newRow("modrinth answers html") << true << Failure::NotJson << true << false;
+    }
+
+    void resolvesFiles()
+    {
+        QFETCH(bool, fallback);
+        QFETCH(Failure, modrinthFailure);
+        QFETCH(bool, asksModrinth);
+        QFETCH(bool, foundOnModrinth);
+        Fixture fixture(fallback);
+        fixture.fakes.modrinth.api.fail(modrinthFailure);
+        FileResolvingTask task(Fixture::manifest({{100, 501}, {100, 502}, {200, 601}, {300, 701}}));
+        QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(fixture.modrinthLookups() > 0, asksModrinth);
+
+        const FileResolvingTask::Files files = task.results();
+        QCOMPARE(files.keys(), QList<qint32>({501, 502, 601, 701}));
+        // Every file of a project gets the project's record, not only the first.
+        QCOMPARE(files[501].pack.name, QStringLiteral("JEI"));
+        QCOMPARE(files[502].pack.name, QStringLiteral("JEI"));
+        QCOMPARE(files[601].pack.resourceType, ModPlatform::ResourceType::World);
+        QCOMPARE(files[601].targetFolder, QStringLiteral("saves"));
+        QCOMPARE(files[701].targetFolder, QStringLiteral("mods"));
+        QCOMPARE(files[701].pack.resourceType, ModPlatform::ResourceType::ResourcePack);
+
+        QVERIFY(!FileResolvingTask::isBlocked(files[501].version));
+        QVERIFY(FileResolvingTask::isBlocked(files[701].version));
+        QCOMPARE(FileResolvingTask::isBlocked(files[502].version), !foundOnModrinth);
+        // A Modrinth copy only lends its address: name and hash stay those the pack named.
+        QCOMPARE(files[502].version.fileName, QStringLiteral("jei-2.jar"));
+        QCOMPARE(files[502].version.hashType, QStringLiteral("sha1"));
+        QCOMPARE(files[502].version.hash, FakeModrinth::sha1Of(QStringLiteral("502")));
+        if (foundOnModrinth)
+            QVERIFY(files[502].version.downloadUrl.endsWith(QStringLiteral("/jei-2.jar")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("reason"); // empty: the job's own reason
+        const QString invalid = QStringLiteral("Invalid data returned from the API.");
+        QTest::newRow("files request fails") << "/v1/mods/files" << Failure::NotFound << QString();
+        QTest::newRow("files reply not json") << "/v1/mods/files" << Failure::NotJson << invalid;
+        QTest::newRow("files reply of another shape") << "/v1/mods/files" << Failure::WrongShape << invalid;
+        QTest::newRow("projects request fails") << "/v1/mods" << Failure::NotFound << QString();
+        QTest::newRow("projects reply not json") << "/v1/mods" << Failure::NotJson << invalid;
+        QTest::newRow("projects reply of another shape") << "/v1/mods" << Failure::WrongShape << invalid;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, path);
+        QFETCH(Failure, failure);
+        QFETCH(QString, reason);
+        Fixture fixture;
+        fixture.failOnly(path, failure);
+        FileResolvingTask task(Fixture::manifest({{100, 501}}));
+        QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("failed"));
+        if (!reason.isEmpty())
+            QCOMPARE(task.failReason(), reason);
+        else
+            QVERIFY(!task.failReason().isEmpty());
+    }
+
+    void abortsAtEachStep_data()
+    {
+        QTest::addColumn<int>("step"); // 0 files, 1 Modrinth, 2 projects
+        QTest::newRow("files") << 0;
+        QTest::newRow("modrinth") << 1;
+        QTest::newRow("projects") << 2;
+    }
+
+    void abortsAtEachStep()
+    {
+        QFETCH(int, step);
+        Fixture fixture;
+        if (step == 1)
+            fixture.fakes.modrinth.api.fail(Failure::Hang);
+        else
+            fixture.failOnly(step == 0 ? QStringLiteral("/v1/mods/files") : QStringLiteral("/v1/mods"), Failure::Hang);
+        FileResolvingTask task(Fixture::manifest({{100, 501}, {100, 502}}));
+        TaskEndRecorder recorder(&task);
+        task.start();
+        QTRY_VERIFY(task.progressCurrent() == step && task.isRunning() &&
+                    (step != 1 || fixture.modrinthLookups() == 1));
+        QTest::qWait(50);
+        QVERIFY(task.abort());
+        QTRY_VERIFY(recorder.ended());
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QTest::qWait(50);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+    }
+
+    void destroyedWhileRunningEndsItsJob()
+    {
+        Fixture fixture;
+        fixture.fakes.curseForge.api.fail(Failure::Hang);
+        auto task = std::make_unique<FileResolvingTask>(Fixture::manifest({{100, 501}}));
+        task->start();
+        QTRY_COMPARE(fixture.fakes.curseForge.api.requests().size(), 1);
+        task.reset();
+        fixture.fakes.curseForge.api.releaseHeld();
+        QTest::qWait(50);
+    }
+};
+
+QTEST_GUILESS_MAIN(FileResolvingTaskTest)
+#include "FileResolvingTaskTest.moc"

@@ -1,0 +1,342 @@
+#include "modplatform/flame/FlameCreationTask.h"
+
+#include "core/settings/INISettingsObject.h"
+#include "minecraft/MinecraftInstance.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/PackFileComponents.h"
+#include "tests/modplatform/fakes/PlatformFakes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using Failure = FakePlatformServer::Failure;
+
+namespace {
+
+QString sha1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+struct Environment {
+    InstanceFixture fixture;
+    QNetworkAccessManager network;
+    PlatformFakes fakes;
+    QString staging = fixture.path(QStringLiteral("instances/.tmp/new"));
+    FlameCreationTask::Prompts prompts;
+    QStringList offeredOptional;
+    QStringList untrustedShown;
+
+    Environment()
+    {
+        fixture.global().registerSettingKey(QStringLiteral("FallbackMRBlockedMods"), true);
+        fixture.services().settings = &fixture.global();
+        fixture.services().networkManager = &network;
+        fakes.install(fixture.services());
+        QDir().mkpath(staging);
+        auto &cf = fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(100, QStringLiteral("jei"), QStringLiteral("JEI")));
+        cf.addMod(FakeCurseForge::mod(300, QStringLiteral("faithful"), QStringLiteral("Faithful"), 12));
+        prompts.untrustedFiles = [this](const QStringList &files, std::function<void(bool)> answer) {
+            untrustedShown = files;
+            answer(trustAnswer);
+        };
+        prompts.optionalFiles = [this](const QStringList &files, std::function<void(std::optional<QStringList>)> answer) {
+            offeredOptional = files;
+            answer(keptOptional);
+        };
+    }
+
+    bool trustAnswer = true;
+    std::optional<QStringList> keptOptional = QStringList();
+
+    bool isValid() const { return fixture.isValid() && fakes.isListening(); }
+
+    // A file of project 100 served with these bytes (CurseForge's record carries their SHA-1).
+    void serveFile(qint64 fileId, const QString &name, const QByteArray &bytes, qint64 projectId = 100)
+    {
+        QJsonObject file = FakeCurseForge::file(
+            fileId, projectId, name, fakes.curseForge.addDownload(QStringLiteral("/files/%1").arg(fileId), bytes), 1);
+        file.insert(QStringLiteral("hashes"), QJsonArray{QJsonObject{{"value", sha1(bytes)}, {"algo", 1}}});
+        fakes.curseForge.addFile(file);
+    }
+
+    void writeManifest(const QJsonObject &minecraft, const QJsonArray &files, const QJsonObject &extra = {})
+    {
+        QJsonObject manifest{{"manifestType", "minecraftModpack"}, {"manifestVersion", 1}, {"name", "Test Pack"},
+                             {"version", "1.0"}, {"minecraft", minecraft}, {"files", files}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            manifest.insert(it.key(), it.value());
+        QVERIFY(TestFiles::write(staging + "/manifest.json", QJsonDocument(manifest).toJson()));
+        QDir().mkpath(staging + "/overrides");
+    }
+
+    static QJsonObject game(const QString &version = QStringLiteral("1.20.1"), const QString &loader = QString(),
+                            int ram = 0)
+    {
+        QJsonObject minecraft{{"version", version}};
+        if (!loader.isEmpty())
+            minecraft.insert("modLoaders", QJsonArray{QJsonObject{{"id", loader}, {"primary", true}}});
+        if (ram)
+            minecraft.insert("recommendedRam", ram);
+        return minecraft;
+    }
+
+    static QJsonObject fileEntry(int project, int file, bool required = true)
+    {
+        return {{"projectID", project}, {"fileID", file}, {"required", required}};
+    }
+
+    QString inGame(const QString &relative) const { return staging + "/minecraft/" + relative; }
+
+    // Runs a new task over the staging folder; the events it ended with.
+    QStringList run(FlameCreationTask &task)
+    {
+        task.setBaseName(QStringLiteral("Test Pack"));
+        task.setIconKey(QStringLiteral("default"));
+        TaskEndRecorder ends(&task);
+        task.start();
+        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
+            return {QStringLiteral("timeout")};
+        return ends.events;
+    }
+
+    std::unique_ptr<FlameCreationTask> makeTask(bool trusted = false)
+    {
+        return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), nullptr, QStringLiteral("1234"),
+                                                   QStringLiteral("5678"), QString(), prompts);
+    }
+};
+
+} // namespace
+
+class FlameCreationTaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsComponents_data()
+    {
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QStringList>("components");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("vanilla") << "1.20.1" << "" << QStringList{"net.minecraft@1.20.1!"} << 0;
+        QTest::newRow("forge") << "1.20.1" << "forge-47.2.0"
+                               << QStringList{"net.minecraft@1.20.1!", "net.minecraftforge@47.2.0"} << 0;
+        QTest::newRow("neoforge for 1.20.1") << "1.20.1" << "neoforge-1.20.1-47.1.0"
+                                             << QStringList{"net.minecraft@1.20.1!", "net.neoforged@47.1.0"} << 0;
+        QTest::newRow("trailing dots") << "1.20.1.." << "fabric-0.15.3"
+                                       << QStringList{"net.minecraft@1.20.1!", "net.fabricmc.fabric-loader@0.15.3"}
+                                       << 1;
+        QTest::newRow("unknown loader") << "1.12.2" << "liteloader-1.12" << QStringList{"net.minecraft@1.12.2!"} << 1;
+    }
+
+    void buildsComponents()
+    {
+        QFETCH(QString, gameVersion);
+        QFETCH(QString, loader);
+        QFETCH(QStringList, components);
+        QFETCH(int, warnings);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.writeManifest(Environment::game(gameVersion, loader), {});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(PackFileComponents::describe(env.staging + "/zlr-pack.json"), components);
+        QCOMPARE(task->warningList().size(), warnings);
+        // The manifest stays in the instance for the next update.
+        QVERIFY(QFileInfo::exists(env.staging + "/flame/manifest.json"));
+        QVERIFY(!QFileInfo::exists(env.staging + "/manifest.json"));
+        MinecraftInstance *instance = task->createdInstance();
+        QCOMPARE(instance->managedPackType(), QStringLiteral("flame"));
+        QCOMPARE(instance->managedPackId(), QStringLiteral("1234"));
+        QCOMPARE(instance->managedPackVersionName(), QStringLiteral("1.0"));
+    }
+
+    void choosesIconAndMemory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ram");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<int>("memory"); // 0: not overridden
+        QTest::newRow("plain") << "Test Pack" << 4096 << "flame" << 4096;
+        QTest::newRow("ftb") << "FTB Skies" << 0 << "ftb_logo" << 0;
+        QTest::newRow("feed the beast") << "Feed The Beast Lite" << 0 << "ftb_logo" << 0;
+        QTest::newRow("thornvale before ftb") << "Thornvale20 FTB" << 0 << "steve" << 0;
+        QTest::newRow("over 90 percent") << "Test Pack" << 16000 << "flame" << 14745;
+    }
+
+    void choosesIconAndMemory()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ram);
+        QFETCH(QString, icon);
+        QFETCH(int, memory);
+        Environment env;
+        env.writeManifest(Environment::game(QStringLiteral("1.20.1"), QString(), ram), {}, {{"name", name}});
+        auto task = env.makeTask();
+        task->setPhysicalMemoryMiB(16384);
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        const QString cfg = env.staging + "/instance.cfg";
+        QCOMPARE(InstanceFixture::fileValue(cfg, "iconKey").toString(), icon);
+        QCOMPARE(InstanceFixture::fileValue(cfg, "OverrideMemory").toBool(), memory != 0);
+        if (memory)
+            QCOMPARE(InstanceFixture::fileValue(cfg, "MaxMemAlloc").toInt(), memory);
+        QCOMPARE(task->warningList().size(), ram > 16384 * 0.9 ? 1 : 0);
+    }
+
+    void downloadsFiles()
+    {
+        Environment env;
+        env.serveFile(501, QStringLiteral("jei:1.jar"), "jei bytes");
+        env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
+        env.serveFile(503, QStringLiteral("kept.jar"), "kept bytes");
+        env.keptOptional = QStringList{QStringLiteral("mods/kept.jar")};
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502, false),
+                                                Environment::fileEntry(100, 503, false)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(env.offeredOptional, QStringList({"mods/extra.jar", "mods/kept.jar"}));
+        // ":" is no file-name character everywhere; the name keeps the rest.
+        QCOMPARE(TestFiles::read(env.inGame("mods/jei-1.jar")), QByteArray("jei bytes"));
+        QCOMPARE(TestFiles::read(env.inGame("mods/extra.jar.disabled")), QByteArray("extra bytes"));
+        QCOMPARE(TestFiles::read(env.inGame("mods/kept.jar")), QByteArray("kept bytes"));
+        // One record per project, naming its last file.
+        QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"jei.pw.toml"});
+    }
+
+    void refusesWrongChecksum()
+    {
+        Environment env;
+        QJsonObject file = FakeCurseForge::file(
+            501, 100, QStringLiteral("jei.jar"), env.fakes.curseForge.addDownload(QStringLiteral("/files/501"), "tampered"), 1);
+        file.insert(QStringLiteral("hashes"), QJsonArray{QJsonObject{{"value", sha1("original")}, {"algo", 1}}});
+        env.fakes.curseForge.addFile(file);
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
+    }
+
+    void cancelledOptionalDialogAborts()
+    {
+        Environment env;
+        env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
+        env.keptOptional.reset();
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 502, false)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!QFileInfo::exists(env.inGame("mods/extra.jar.disabled")));
+    }
+
+    void placesOverrides_data()
+    {
+        QTest::addColumn<QString>("overrides");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("message"); // part of the failure or warning
+        QTest::newRow("trusted pack") << "overrides" << true << false << "succeeded" << "";
+        QTest::newRow("user trusts") << "overrides" << false << true << "succeeded" << "";
+        QTest::newRow("user refuses") << "overrides" << false << false << "aborted" << "";
+        QTest::newRow("named folder") << "extra" << true << false << "succeeded" << "";
+        QTest::newRow("climbs out") << "../outside" << true << false << "failed" << "arbitrary location (../outside)";
+        QTest::newRow("absolute") << "/tmp" << true << false << "failed" << "arbitrary location (/tmp)";
+        QTest::newRow("missing") << "absent" << true << false << "succeeded" << "(absent) is missing";
+    }
+
+    void placesOverrides()
+    {
+        QFETCH(QString, overrides);
+        QFETCH(bool, trusted);
+        QFETCH(bool, answer);
+        QFETCH(QString, end);
+        QFETCH(QString, message);
+        Environment env;
+        env.trustAnswer = answer;
+        const QString folder = overrides == "absent" ? QStringLiteral("overrides") : overrides;
+        if (!folder.startsWith('.') && !folder.startsWith('/')) {
+            QVERIFY(TestFiles::write(env.staging + "/" + folder + "/mods/own.jar", "own"));
+            QVERIFY(TestFiles::write(env.staging + "/" + folder + "/config/a.cfg", "a"));
+        }
+        env.writeManifest(Environment::game(), {}, {{"overrides", overrides}});
+        auto task = env.makeTask(trusted);
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        QCOMPARE(env.untrustedShown, trusted || overrides == "absent" ? QStringList() : QStringList{"mods/own.jar"});
+        if (end == "failed")
+            QVERIFY2(task->failReason().contains(message), qPrintable(task->failReason()));
+        else if (!message.isEmpty())
+            QVERIFY(task->warningList().join('\n').contains(message));
+        if (end == "succeeded" && overrides != "absent")
+            QCOMPARE(TestFiles::read(env.inGame("config/a.cfg")), QByteArray("a"));
+    }
+
+    void blockedFilesAreNamed()
+    {
+        Environment env;
+        env.fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task->failReason().contains("faithful.zip"), qPrintable(task->failReason()));
+        QVERIFY2(task->failReason().contains("/download/701"), qPrintable(task->failReason()));
+    }
+
+    void failedResolutionIsReported()
+    {
+        Environment env;
+        env.fakes.curseForge.api.fail(Failure::NotJson, QStringLiteral("/v1/mods/files"));
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
+        QVERIFY(task->failReason().startsWith("Unable to resolve mod IDs:\n"));
+    }
+
+    void unreadableManifestFails()
+    {
+        Environment env;
+        QVERIFY(TestFiles::write(env.staging + "/manifest.json", "{\"manifestType\":\"other\",\"manifestVersion\":1}"));
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
+        QCOMPARE(task->failReason(), QStringLiteral("Could not understand pack manifest:\nNot a modpack manifest!"));
+    }
+
+    void abortsAtEachStep_data()
+    {
+        QTest::addColumn<QString>("hangingPath");
+        QTest::newRow("resolving") << "/v1/mods/files";
+        QTest::newRow("downloading") << "/files/501";
+    }
+
+    void abortsAtEachStep()
+    {
+        QFETCH(QString, hangingPath);
+        Environment env;
+        env.serveFile(501, QStringLiteral("jei.jar"), "jei bytes");
+        if (hangingPath.startsWith("/v1"))
+            env.fakes.curseForge.api.fail(Failure::Hang, hangingPath);
+        else
+            env.fakes.curseForge.files.fail(Failure::Hang, hangingPath);
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501)});
+        auto task = env.makeTask();
+        task->setBaseName(QStringLiteral("Test Pack"));
+        TaskEndRecorder ends(task.get());
+        task->start();
+        QTRY_VERIFY(!env.fakes.curseForge.api.requests(hangingPath).isEmpty() ||
+                    !env.fakes.curseForge.files.requests(hangingPath).isEmpty());
+        QVERIFY(task->abort());
+        QTRY_VERIFY(ends.ended());
+        QTest::qWait(50);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+    }
+};
+
+QTEST_GUILESS_MAIN(FlameCreationTaskTest)
+#include "FlameCreationTaskTest.moc"
