@@ -31,6 +31,9 @@
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstancePrompter.h"
+#include "minecraft/instances/tasks/ModpackHandOver.h"
+#include "modplatform/ModpackPrompter.h"
+#include "modplatform/PlatformPackHandOver.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "minecraft/launch/LaunchController.h"
@@ -204,6 +207,8 @@ Application::~Application()
     CatPainter::setImageSource({});
     LogFormatProxyModel::setColorSource({});
     InstancePrompter::install(nullptr);
+    ModpackPrompter::install(nullptr);
+    ModpackHandOver::install(nullptr);
     ResourceFolderModel::setToggleConfirmation({});
     ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
@@ -460,6 +465,10 @@ void Application::createInstanceList()
     // Instance creation and the instance folder operations ask through message boxes.
     m_instancePrompter = std::make_unique<WidgetInstancePrompter>();
     InstancePrompter::install(m_instancePrompter.get());
+    ModpackPrompter::install(m_instancePrompter.get());
+    // Imported platform packs are built by their installers, which look up earlier versions here.
+    m_packHandOver = std::make_unique<PlatformPackHandOver>(m_instances.get());
+    ModpackHandOver::install(m_packHandOver.get());
     ResourceFolderModel::setToggleConfirmation([](const QString &title, const QString &text) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(nullptr, title, text, QMessageBox::Warning,
                                                                       QMessageBox::Yes | QMessageBox::No,

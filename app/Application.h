@@ -41,6 +41,7 @@ class ThemeRegistry;
 class TranslationsModel;
 class ViewLogWindow;
 class WidgetInstancePrompter;
+class PlatformPackHandOver;
 namespace Meta {
 class Index;
 }
@@ -268,6 +269,7 @@ private:
     std::unique_ptr<ThemeRegistry> m_themes;
     std::unique_ptr<MainWindowDialogs> m_mainWindowDialogs;
     std::unique_ptr<WidgetInstancePrompter> m_instancePrompter;
+    std::unique_ptr<PlatformPackHandOver> m_packHandOver;
     std::unique_ptr<DesktopLaunchWindows> m_launchWindows;
     ProfilerFactories m_profilers;
 

@@ -18,14 +18,18 @@
 // file with its SHA-512 check, at most six at once, the files durable before it ends. No game
 // files are fetched. Timed as a whole process against bench/mrpack_reference.py, which does the
 // same with curl, sha512sum and unzip; bench/mrpack_reference.py --generate makes the pack and
-// the files for the loopback server of bench/serve.sh.
+// the files for the loopback server of bench/serve.sh. The mods' records are asked of the API
+// base given (a loopback stand-in answering "{}": no mod known), as the installer does last.
 
 namespace {
 
 class MrpackServices : public BenchServices {
 public:
-    explicit MrpackServices(const QString &settingsFile) : m_settings(settingsFile)
+    MrpackServices(const QString &settingsFile, const QString &apiBase) : m_settings(settingsFile)
     {
+        m_platforms = BuildInfo::current().platformServices();
+        if (!apiBase.isEmpty())
+            m_platforms.modrinthApiBase = apiBase;
         m_settings.registerSettingKey(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings.registerSettingKey(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), false);
     }
@@ -33,8 +37,10 @@ public:
     SettingsObject *globalSettings() override { return &m_settings; }
     QNetworkAccessManager *network() override { return &m_network; }
     QString userAgent() const override { return BuildInfo::current().userAgent; }
+    PlatformServices platformServices() const override { return m_platforms; }
 
 private:
+    PlatformServices m_platforms;
     INISettingsObject m_settings;
     QNetworkAccessManager m_network;
 };
@@ -45,8 +51,9 @@ int mrpackInstallBench(const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.size() != 2) {
-        err << "usage: veltrane_bench mrpack-install PACK DIR  (DIR: a new folder)\n";
+    if (args.size() < 2 || args.size() > 3) {
+        err << "usage: veltrane_bench mrpack-install PACK DIR [API]  (DIR: a new folder; API: the Modrinth API "
+               "base the mods' records are asked of, a loopback stand-in)\n";
         return 2;
     }
     const QString folder = QFileInfo(args[1]).absoluteFilePath();
@@ -56,7 +63,7 @@ int mrpackInstallBench(const QStringList &args)
     }
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     QTemporaryDir scratch;
-    MrpackServices services(scratch.filePath(QStringLiteral("settings.cfg")));
+    MrpackServices services(scratch.filePath(QStringLiteral("settings.cfg")), args.value(2));
     AppServices::install(&services);
 
     QElapsedTimer timer;

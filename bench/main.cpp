@@ -126,7 +126,7 @@ std::map<QString, Subcommand> subcommands()
 
     // mrpack-install
     commands[QStringLiteral("mrpack-install")] = {
-        QStringLiteral("PACK DIR  (make the pack: bench/mrpack_reference.py --generate; reference: "
+        QStringLiteral("PACK DIR [API]  (make the pack: bench/mrpack_reference.py --generate; reference: "
                        "bench/mrpack_reference.py PACK DIR CA)"),
         mrpackInstallBench};
 

@@ -9,9 +9,11 @@
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/EnsureMetadataTask.h"
 #include "modplatform/ModLoaderType.h"
 #include "modplatform/ModpackPrompter.h"
 #include "modplatform/OverrideList.h"
+#include "net/ApiHeaderProxy.h"
 #include "net/ChecksumValidator.h"
 
 #include <QCryptographicHash>
@@ -327,7 +329,11 @@ void ModrinthCreationTask::recordManagedPack(BaseInstance &instance) const
 Net::Request::Ptr ModrinthCreationTask::makeDownload(const QUrl &url, const QString &target,
                                                      const QByteArray &sha512) const
 {
-    Net::Request::Ptr request = Net::Request::makeFileDownload(url, target);
+    // The platform counts pack downloads apart from single ones, and an update apart from both.
+    const Net::DownloadMeta meta{m_targetInstance ? QStringLiteral("update") : QStringLiteral("modpack"),
+                                 m_components.value(QStringLiteral("net.minecraft")), m_loaderName,
+                                 m_managedPackId.isEmpty() ? QString() : m_managedVersionId};
+    Net::Request::Ptr request = Net::Request::makeApiFileDownload(url, target, Net::Request::NoOptions, meta);
     request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha512, sha512));
     return request;
 }
@@ -393,7 +399,29 @@ void ModrinthCreationTask::subTaskProgress(qint64 current, qint64 total)
 void ModrinthCreationTask::downloadsSucceeded()
 {
     setCurrentSubTask({});
-    finishInstall();
+    if (m_modTargets.isEmpty()) {
+        finishInstall();
+        return;
+    }
+    // The digests are known from the index: the platform is asked for the records of the mods
+    // without hashing anything again.
+    QMap<QString, Resource::Ptr> mods;
+    for (auto it = m_modTargets.cbegin(); it != m_modTargets.cend(); ++it) {
+        auto mod = std::make_shared<Mod>(QFileInfo(it.value()));
+        ModDetails details;
+        details.modId = it.value();
+        mod->setDetails(details);
+        mods.insert(it.key(), mod);
+    }
+    const QDir indexFolder(FS::joinPaths(m_createdInstance->modsFolder(), QStringLiteral(".index")));
+    auto metadata = makeShared<EnsureMetadataTask>(mods, indexFolder, ModPlatform::ResourceProvider::MODRINTH);
+    connect(metadata.get(), &Task::succeeded, this, &ModrinthCreationTask::finishInstall);
+    connect(metadata.get(), &Task::failed, this, [this](const QString &reason) { emitFailed(reason); });
+    connect(metadata.get(), &Task::aborted, this, [this] { emitAborted(); });
+    connect(metadata.get(), &Task::progress, this, &ModrinthCreationTask::subTaskProgress);
+    connect(metadata.get(), &Task::stepProgress, this, &ModrinthCreationTask::propagateStepProgress);
+    setCurrentSubTask(metadata);
+    metadata->start();
 }
 
 void ModrinthCreationTask::finishInstall()
@@ -414,18 +442,6 @@ void ModrinthCreationTask::finishInstall()
                     .arg(oldName, composedName()));
         }
         m_createdInstance->assignName(rename ? composedName() : oldName);
-        keepRemovalsOfReplacedFiles();
     }
     runGameFilesDownload(m_createdInstance.get());
-}
-
-void ModrinthCreationTask::keepRemovalsOfReplacedFiles()
-{
-    const QString oldGameFolder = m_targetInstance->gameFolder();
-    const QDir oldGame(oldGameFolder);
-    QStringList removals = filesToRemove();
-    removals.removeIf([this, &oldGame](const QString &path) {
-        return QFileInfo::exists(FS::joinPaths(gameFolder(), oldGame.relativeFilePath(path)));
-    });
-    setFilesToRemove(removals);
 }

@@ -62,9 +62,6 @@ private:
     Net::Request::Ptr makeDownload(const QUrl &url, const QString &target, const QByteArray &sha512) const;
     void downloadsSucceeded();
     void subTaskProgress(qint64 current, qint64 total);
-    // Leaves out of the removals what the staged folder brings anew: the commit merges it over
-    // the old file, which must not be deleted afterwards.
-    void keepRemovalsOfReplacedFiles();
     QString gameFolder() const;
 
     bool m_trustedSource;

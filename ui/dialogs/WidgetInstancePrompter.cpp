@@ -1,6 +1,8 @@
 #include "ui/dialogs/WidgetInstancePrompter.h"
 
+#include "ui/dialogs/OptionalModDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/dialogs/UntrustedModsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,4 +107,39 @@ bool WidgetInstancePrompter::confirmLinkedInstancesChange(const QString &title, 
     ModalBox box(SelectableMessageBox::create(parentWindow(), title, text, QMessageBox::Warning,
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No));
     return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetInstancePrompter::confirmWithoutOldIndex(const QString &title, const QString &text)
+{
+    ModalBox box(SelectableMessageBox::create(parentWindow(), title, text, QMessageBox::Warning,
+                                              QMessageBox::Ok | QMessageBox::Cancel));
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool WidgetInstancePrompter::askRenameInstance(const QString &title, const QString &text)
+{
+    ModalBox box(SelectableMessageBox::create(parentWindow(), title, text, QMessageBox::Question,
+                                              QMessageBox::Yes | QMessageBox::No));
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QStringList> WidgetInstancePrompter::chooseOptionalFiles(const QStringList &paths)
+{
+    // A parent window that closes meanwhile takes the dialog along: that is no answer.
+    QPointer<OptionalModDialog> dialog = new OptionalModDialog(parentWindow(), paths);
+    const int result = dialog->exec();
+    std::optional<QStringList> chosen;
+    if (dialog && result == QDialog::Accepted)
+        chosen = dialog->selectedOptionalMods();
+    delete dialog.data();
+    return chosen;
+}
+
+bool WidgetInstancePrompter::confirmUntrustedFiles(const QStringList &paths)
+{
+    QPointer<UntrustedModsDialog> dialog = new UntrustedModsDialog(paths, parentWindow());
+    const int result = dialog->exec();
+    const bool accepted = dialog && result == QDialog::Accepted;
+    delete dialog.data();
+    return accepted;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "minecraft/instances/tasks/InstancePrompter.h"
+#include "modplatform/ModpackPrompter.h"
 
 #include <QCoreApplication>
 
 class QWidget;
 
-// The instance prompts as message boxes on the active window.
-class WidgetInstancePrompter : public InstancePrompter {
+// The instance and modpack prompts as message boxes and dialogs on the active window.
+class WidgetInstancePrompter : public InstancePrompter, public ModpackPrompter {
     Q_DECLARE_TR_FUNCTIONS(WidgetInstancePrompter)
 
 public:
@@ -17,6 +18,11 @@ public:
     FolderRenameAnswer askFolderRename(const QString &title, const QString &text) override;
     void warnFolderRename(const QString &title, const QString &text) override;
     bool confirmLinkedInstancesChange(const QString &title, const QString &text) override;
+
+    bool confirmWithoutOldIndex(const QString &title, const QString &text) override;
+    bool askRenameInstance(const QString &title, const QString &text) override;
+    std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) override;
+    bool confirmUntrustedFiles(const QStringList &paths) override;
 
 private:
     static QWidget *parentWindow();

@@ -73,6 +73,7 @@ void InstanceStaging::executeTask()
 void InstanceStaging::childSucceeded()
 {
     const quint32 wait = m_backoff.next();
+    m_child->keepRemovalsOfStagedFiles();
     if (m_instanceList->placeStagedInstance(m_stagingPath, m_child.get(), m_child->groupName())) {
         m_backoffTimer.stop();
         m_child->removePlannedFiles();

@@ -102,6 +102,18 @@ void InstanceTask::adoptRemovals(const InstanceTask &other)
     m_removalFolder = other.m_removalFolder;
 }
 
+void InstanceTask::keepRemovalsOfStagedFiles()
+{
+    if (m_filesToRemove.isEmpty())
+        return;
+    const QDir oldGame(m_removalFolder);
+    const QString stagedGame = FS::joinPaths(m_stagingPath, oldGame.dirName());
+    m_filesToRemove.removeIf([&oldGame, &stagedGame](const QString &path) {
+        const QFileInfo staged(FS::joinPaths(stagedGame, oldGame.relativeFilePath(path)));
+        return staged.exists() || staged.isSymLink();
+    });
+}
+
 void InstanceTask::removePlannedFiles()
 {
     if (m_filesToRemove.isEmpty())

@@ -73,6 +73,9 @@ public:
     void planOldFileRemoval(const QString &folder, const QString &relativePath, bool alsoCounterpart);
     // Takes over the removals another task planned (the installer an import handed its pack to).
     void adoptRemovals(const InstanceTask &other);
+    // Called before the staged instance is committed: a planned path the staged game folder
+    // brings anew is merged over the old file, which must then stay.
+    void keepRemovalsOfStagedFiles();
     // Called once the staged instance is committed over the old one, never before, so a failed
     // or aborted update leaves every old file: deletes the planned files. A path that leads
     // through a symbolic link below the planned folder is left alone; what could not be deleted

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -185,6 +186,15 @@ private slots:
         QVERIFY(TestFiles::write(staging + "/overrides/config/a.cfg", "a"));
         QVERIFY(TestFiles::write(staging + "/overrides/options.txt", "o"));
         QVERIFY(TestFiles::write(staging + "/client-overrides/config/a.cfg", "client"));
+        // The platform knows mods/a.jar: its record is kept beside it.
+        env.modrinth.addProject(FakeModrinth::project("P1", "mod-a", "Mod A"));
+        QJsonObject version = FakeModrinth::version("V1", "P1", "1.0", {"1.20.1"}, {"fabric"}, "https://cdn/a.jar");
+        QJsonArray versionFiles = version["files"].toArray();
+        QJsonObject versionFile = versionFiles.first().toObject();
+        versionFile["hashes"] = QJsonObject{{"sha1", "00"}, {"sha512", sha512Of("jar a")}};
+        versionFiles[0] = versionFile;
+        version["files"] = versionFiles;
+        env.modrinth.addVersion(version);
         const QJsonArray files{env.served("mods/a.jar", "jar a"), env.served("config\\b.json", "b"),
                                env.served("mods/server.jar", "s", QJsonObject{{"server", "required"}}),
                                env.served("mods/c!d.jar", "cd")};
@@ -218,6 +228,7 @@ private slots:
         QVERIFY(components.contains("net.fabricmc.fabric-loader"));
         QVERIFY(components.contains("1.20.1"));
         QVERIFY(env.prompter.asked.isEmpty());
+        QCOMPARE(TestFiles::filesBelow(game + "mods/.index"), QStringList{"mod-a.pw.toml"});
     }
 
     void refusesPathsOutsideTheGameFolder_data()
@@ -454,8 +465,12 @@ private slots:
         QVERIFY(env.fixture.writeInstance("instances", "pack",
                                           "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
                                           "ManagedPackName=Pack\nManagedPackVersionName=1.0\nMaxMemAlloc=6144\n"));
+        // A link the user made in the game folder: what it leads to is not the pack's to delete.
         const QJsonArray oldFiles{env.served("mods/old.jar", "old"), env.served("mods/moved.jar", "moved"),
-                                  env.served("mods/changed.jar", "changed v1")};
+                                  env.served("mods/changed.jar", "changed v1"), env.served("linked/x.jar", "x")};
+        QVERIFY(TestFiles::write(env.fixture.path("outside/x.jar"), "x"));
+        QVERIFY(QDir().mkpath(root + "/minecraft"));
+        QVERIFY(QFile::link(env.fixture.path("outside"), root + "/minecraft/linked"));
         QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
         QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", "config/old.cfg\n../../escape.txt\n"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/old.jar.disabled", "old"));
@@ -494,6 +509,8 @@ private slots:
         QCOMPARE(env.downloads() - servedBefore, 2);
         QCOMPARE(TestFiles::filesBelow(root + "/minecraft"),
                  (QStringList{"config/new.cfg", "mine.txt", "mods/changed.jar", "mods/moved.jar", "mods/new.jar"}));
+        QVERIFY(QFileInfo(root + "/minecraft/linked").isSymLink());
+        QCOMPARE(TestFiles::read(env.fixture.path("outside/x.jar")), QByteArray("x"));
         QCOMPARE(TestFiles::read(root + "/minecraft/mods/changed.jar"), QByteArray("changed v2"));
         QCOMPARE(TestFiles::read(env.fixture.path("instances/escape.txt")), QByteArray("keep"));
         const QString cfg = root + "/instance.cfg";
