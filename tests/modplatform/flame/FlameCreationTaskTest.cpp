@@ -4,8 +4,10 @@
 #include "minecraft/MinecraftInstance.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/PackFileComponents.h"
+#include "tests/minecraft/world/WorldFixtures.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
 #include <QCryptographicHash>
@@ -24,6 +26,12 @@ namespace {
 QString sha1(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+// A zip with these entries, as bytes.
+QByteArray zipOf(const QString &path, const QList<ArchiveFixtures::Entry> &entries)
+{
+    return ArchiveFixtures::makeArchive(path, entries) ? TestFiles::read(path) : QByteArray();
 }
 
 struct Environment {
@@ -211,6 +219,39 @@ private slots:
         QCOMPARE(TestFiles::read(env.inGame("mods/kept.jar")), QByteArray("kept bytes"));
         // One record per project, naming its last file.
         QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"jei.pw.toml"});
+    }
+
+    // Files of projects that are no mods are placed by what they hold, whatever the platform says.
+    void placesResourcesByContent()
+    {
+        Environment env;
+        auto &cf = env.fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(200, QStringLiteral("castle"), QStringLiteral("Castle"), 17));
+        cf.addMod(FakeCurseForge::mod(400, QStringLiteral("sneaky"), QStringLiteral("Sneaky"), 12));
+        const QString made = env.fixture.path(QStringLiteral("made"));
+        QDir().mkpath(made);
+        using ArchiveFixtures::fileEntry;
+        env.serveFile(701, QStringLiteral("faithful.zip"),
+                      zipOf(made + "/pack.zip", {fileEntry("pack.mcmeta", R"({"pack":{"pack_format":15,"description":"x"}})")}),
+                      300);
+        env.serveFile(801, QStringLiteral("sneaky.zip"),
+                      zipOf(made + "/mod.zip", {fileEntry("fabric.mod.json", R"({"schemaVersion":1,"id":"sneaky","version":"1.0"})")}),
+                      400);
+        env.serveFile(601, QStringLiteral("castle.zip"),
+                      zipOf(made + "/world.zip",
+                            {fileEntry("Castle/level.dat", WorldFixtures::levelDat({.name = QStringLiteral("Castle")}))}),
+                      200);
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701), Environment::fileEntry(400, 801),
+                                                Environment::fileEntry(200, 601)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        QVERIFY(QFileInfo::exists(env.inGame("resourcepacks/faithful.zip")));
+        QVERIFY(!QFileInfo::exists(env.inGame("mods/faithful.zip")));
+        QVERIFY(QFileInfo::exists(env.inGame("mods/sneaky.zip")));
+        QVERIFY(QFileInfo::exists(env.inGame("saves/castle.zip")));
+        QVERIFY(QFileInfo(env.inGame("saves/Castle")).isDir());
+        // Only what is a mod by its content gets a mod's record.
+        QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"sneaky.pw.toml"});
     }
 
     void refusesWrongChecksum()
