@@ -2,11 +2,14 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceList.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/PackFileComponents.h"
+#include "tests/minecraft/instances/ScriptedInstancePrompter.h"
 #include "tests/minecraft/world/WorldFixtures.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
@@ -17,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 using Failure = FakePlatformServer::Failure;
@@ -117,10 +121,11 @@ struct Environment {
         return ends.events;
     }
 
-    std::unique_ptr<FlameCreationTask> makeTask(bool trusted = false)
+    std::unique_ptr<FlameCreationTask> makeTask(bool trusted = false, InstanceList *instances = nullptr,
+                                                const QString &overrideId = QString())
     {
-        return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), nullptr, QStringLiteral("1234"),
-                                                   QStringLiteral("5678"), QString(), prompts);
+        return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), instances,
+                                                   QStringLiteral("1234"), QStringLiteral("5678"), overrideId, prompts);
     }
 };
 
@@ -252,6 +257,90 @@ private slots:
         QVERIFY(QFileInfo(env.inGame("saves/Castle")).isDir());
         // Only what is a mod by its content gets a mod's record.
         QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"sneaky.pw.toml"});
+    }
+
+    // An instance from version 0.9 of the pack: file 501 stays, file 499 is gone in 1.0, file 502 is new.
+    void updatesInstance_data()
+    {
+        QTest::addColumn<QString>("overrideId");
+        QTest::addColumn<bool>("skipPrompt");
+        QTest::addColumn<bool>("oldIndex");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("updates");
+        QTest::newRow("found by name") << "" << false << true << false << "succeeded" << true;
+        QTest::newRow("named instance") << "old" << false << true << false << "succeeded" << true;
+        QTest::newRow("prompt switched off") << "" << true << true << false << "succeeded" << false;
+        QTest::newRow("no old index, continue") << "" << false << false << true << "succeeded" << true;
+        QTest::newRow("no old index, cancel") << "" << false << false << false << "aborted" << false;
+        QTest::newRow("named instance missing") << "gone" << false << true << false << "failed" << false;
+    }
+
+    void updatesInstance()
+    {
+        QFETCH(QString, overrideId);
+        QFETCH(bool, skipPrompt);
+        QFETCH(bool, oldIndex);
+        QFETCH(bool, confirm);
+        QFETCH(QString, end);
+        QFETCH(bool, updates);
+        Environment env;
+        env.fixture.global().registerSettingKey(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
+        QStringList confirmations;
+        env.prompts.confirm = [&](const QString &title, const QString &, std::function<void(bool)> answer) {
+            confirmations << title;
+            answer(confirm);
+        };
+        InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
+                                           const QString &root) -> std::unique_ptr<BaseInstance> {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        });
+        const auto dropCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
+        QVERIFY(env.fixture.writeInstance("instances", "old",
+                                          "name=Test Pack\nManagedPack=true\nManagedPackType=flame\n"
+                                          "ManagedPackName=Test Pack\nManagedPackVersionName=0.9\n"));
+        const QString old = env.fixture.path("instances/old");
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/old-jei.jar", "old"));
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/jei.jar", "kept"));
+        if (oldIndex)
+            QVERIFY(TestFiles::write(old + "/flame/manifest.json",
+                                     QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                                               {"manifestVersion", 1},
+                                                               {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                                               {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                                                    Environment::fileEntry(100, 501)}}})
+                                         .toJson()));
+        InstanceList instances(&env.fixture.global(), {QStringLiteral("instances")});
+        instances.reloadInstances();
+        ScriptedInstancePrompter prompter;
+        prompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+
+        env.serveFile(499, QStringLiteral("old-jei.jar"), "old");
+        env.serveFile(501, QStringLiteral("jei.jar"), "kept");
+        env.serveFile(502, QStringLiteral("new.jar"), "new");
+        env.writeManifest(Environment::game(QStringLiteral("1.20.1"), QString(), 4096),
+                          {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502)});
+        auto task = env.makeTask(true, &instances, overrideId);
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        QCOMPARE(task->overrideExisting(), updates);
+        QCOMPARE(confirmations.size(), oldIndex ? 0 : 1);
+        // Nothing of the old instance changes before the commit.
+        QCOMPARE(TestFiles::read(old + "/minecraft/mods/old-jei.jar"), QByteArray("old"));
+        if (end != "succeeded")
+            return;
+        QCOMPARE(TestFiles::read(env.inGame("mods/new.jar")), QByteArray("new"));
+        const bool unchangedKept = updates && oldIndex;
+        QCOMPARE(QFileInfo::exists(env.inGame("mods/jei.jar")), !unchangedKept);
+        if (!updates) {
+            QVERIFY(task->filesToRemove().isEmpty());
+            return;
+        }
+        QCOMPARE(task->overrideId(), QStringLiteral("old"));
+        if (oldIndex)
+            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/mods/old-jei.jar",
+                                                         old + "/minecraft/mods/old-jei.jar.disabled"}));
+        // An update keeps the memory the user gave the instance.
+        QVERIFY(!InstanceFixture::fileValue(env.staging + "/instance.cfg", "OverrideMemory").toBool());
     }
 
     void refusesWrongChecksum()
