@@ -1,6 +1,9 @@
 #include "modplatform/flame/FlameCreationTask.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "meta/Index.h"
+#include "meta/Version.h"
+#include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
@@ -172,6 +175,60 @@ private slots:
         QCOMPARE(instance->managedPackType(), QStringLiteral("flame"));
         QCOMPARE(instance->managedPackId(), QStringLiteral("1234"));
         QCOMPARE(instance->managedPackVersionName(), QStringLiteral("1.0"));
+    }
+
+    // Loader lists as the metadata service gives them, newest first: "a" is recommended for any
+    // game version, "b" is recommended and needs 1.20.1, "c" needs 1.20.1 but is not recommended.
+    void findsRecommendedLoader_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QString>("chosen"); // uid@version; else the failure text
+        QTest::newRow("fabric takes the first recommended")
+            << "fabric-recommended" << "1.20.1" << "net.fabricmc.fabric-loader@a";
+        QTest::newRow("forge takes the one for the game version")
+            << "forge-recommended" << "1.20.1" << "net.minecraftforge@b";
+        QTest::newRow("forge for another game version") << "forge-recommended" << "1.19.2"
+                                                        << "Failed to find version for forge loader";
+        QTest::newRow("empty version") << "quilt-" << "1.20.1" << "No loader version set for modpack!";
+    }
+
+    void findsRecommendedLoader()
+    {
+        QFETCH(QString, loader);
+        QFETCH(QString, gameVersion);
+        QFETCH(QString, chosen);
+        Environment env;
+        QList<Meta::VersionList::Ptr> lists;
+        for (const QString uid : {"net.fabricmc.fabric-loader", "net.minecraftforge"}) {
+            auto list = std::make_shared<Meta::VersionList>(uid);
+            QList<Meta::Version::Ptr> versions;
+            for (const auto &[id, recommended, game] :
+                 {std::tuple{"c", false, "1.20.1"}, {"a", true, ""}, {"b", true, "1.20.1"}}) {
+                auto version = std::make_shared<Meta::Version>(uid, QString::fromLatin1(id));
+                version->setRecommended(recommended);
+                if (*game)
+                    version->setRequires({Meta::Require{QStringLiteral("net.minecraft"), QString::fromLatin1(game), {}}},
+                                         {});
+                versions << version;
+            }
+            list->replaceVersions(versions);
+            list->setState(Meta::BaseEntity::State::FromNetwork);
+            lists << list;
+        }
+        Meta::Index index(lists);
+        env.fixture.services().index = &index;
+        env.writeManifest(Environment::game(gameVersion, loader), {});
+        auto task = env.makeTask();
+        const QStringList ends = env.run(*task);
+        if (chosen.contains('@')) {
+            QCOMPARE(ends, TaskEndRecorder::endedWith("succeeded"));
+            QCOMPARE(PackFileComponents::describe(env.staging + "/zlr-pack.json").value(1), chosen);
+        } else {
+            QCOMPARE(ends, TaskEndRecorder::endedWith("failed"));
+            QCOMPARE(task->failReason(), chosen);
+        }
+        env.fixture.services().index = nullptr;
     }
 
     void choosesIconAndMemory_data()
