@@ -20,7 +20,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -303,11 +302,7 @@ void FlameCreationTask::checkUntrustedMods()
 {
     QStringList files;
     if (!m_trusted) {
-        const QDir game(gameFolder());
-        QDirIterator it(FS::joinPaths(gameFolder(), QStringLiteral("mods")), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (it.hasNext())
-            files << game.relativeFilePath(it.next());
+        files = FlamePackFiles::filesBelow(gameFolder(), QStringLiteral("mods"));
     }
     if (files.isEmpty()) {
         buildInstance();
@@ -380,18 +375,7 @@ void FlameCreationTask::withLoaderVersion(const Flame::ManifestLoader &loader,
         m_loaderLoad.reset();
         if (!isRunning())
             return;
-        Meta::Version::Ptr chosen;
-        // Forge builds belong to one game version; other loaders run on any.
-        if (loader.type == QLatin1String("forge") || loader.type == QLatin1String("neoforge")) {
-            chosen = list->recommendedRequiring(gameUid, m_gameVersion);
-        } else {
-            for (const Meta::Version::Ptr &version : list->versions()) {
-                if (version->isRecommended()) {
-                    chosen = version;
-                    break;
-                }
-            }
-        }
+        const Meta::Version::Ptr chosen = FlamePackFiles::recommendedLoader(*list, loader.type, m_gameVersion);
         if (!chosen) {
             emitFailed(tr("Failed to find version for %1 loader").arg(loader.type));
             return;
@@ -422,14 +406,8 @@ void FlameCreationTask::completeInstance(const QString &loaderUid, const QString
 
 void FlameCreationTask::applyIconAndMemory()
 {
-    if (iconKey() == QLatin1String("default")) {
-        if (m_pack.name.contains(QLatin1String("Thornvale20")))
-            setIconKey(QStringLiteral("steve"));
-        else if (m_pack.name.contains(QLatin1String("FTB")) || m_pack.name.contains(QLatin1String("Feed The Beast")))
-            setIconKey(QStringLiteral("ftb_logo"));
-        else
-            setIconKey(QStringLiteral("flame"));
-    }
+    if (iconKey() == QLatin1String("default"))
+        setIconKey(FlamePackFiles::iconKeyFor(m_pack.name));
     m_instance->assignIcon(iconKey());
 
     // An update keeps the memory the user chose for the instance.
