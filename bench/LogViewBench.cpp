@@ -61,8 +61,15 @@ qint64 statusKiB(const char *field)
 }
 
 // Output lines to cycle through, made once so that making them is not timed.
-QStringList sampleLines()
+QStringList sampleLines(qsizetype length)
 {
+    if (length > 0) {
+        // A game that prints whole data dumps on one line: every line that long.
+        QStringList lines;
+        for (int i = 0; i < 16; ++i)
+            lines.append(QString(length, QChar(u'a' + i)));
+        return lines;
+    }
     qint64 timestamp = 1700000000000;
     QStringList lines;
     qsizetype bytes = 0;
@@ -83,8 +90,10 @@ int logViewBench(int argc, char **argv)
     QTextStream err(stderr);
     bool isNumber = argc == 2;
     const qint64 count = argc > 2 ? QByteArray(argv[2]).toLongLong(&isNumber) : 1000000;
-    if (!isNumber || count <= 0 || argc > 3) {
-        err << "usage: veltrane_bench logview [N]\n";
+    bool isLength = true;
+    const qsizetype length = argc > 3 ? QByteArray(argv[3]).toLongLong(&isLength) : 0;
+    if (!isNumber || !isLength || count <= 0 || length < 0 || argc > 4) {
+        err << "usage: veltrane_bench logview [N [LENGTH]]\n";
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -109,7 +118,7 @@ int logViewBench(int argc, char **argv)
     page.show();
     QCoreApplication::processEvents();
 
-    const QStringList lines = sampleLines();
+    const QStringList lines = sampleLines(length);
     QElapsedTimer timer;
     timer.start();
     LaunchTask::Ptr launch = LaunchTask::makeForInstance(&instance);

@@ -136,7 +136,7 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("version-filter")] = {QStringLiteral("[N [TEXT]]  (default 10000 versions, \"1.20.1\")"),
                                                   nullptr};
     // logview (run before any application object exists; listed here for the usage text)
-    commands[QStringLiteral("logview")] = {QStringLiteral("[N]  (default 1000000 game lines)"), nullptr};
+    commands[QStringLiteral("logview")] = {QStringLiteral("[N [LENGTH]]  (default 1000000 game lines; LENGTH: every line that many characters)"), nullptr};
     return commands;
 }
 

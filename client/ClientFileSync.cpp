@@ -2,6 +2,7 @@
 
 #include "client/ClientSyncTask.h"
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "minecraft/instances/BaseInstance.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,10 @@ bool readClientFolderFile(const QString &source, QByteArray &bytes, QString *err
         }
         if (!QFileInfo::exists(candidate))
             continue;
+        if (const auto regular = FS::checkRegularFile(candidate); !regular) {
+            failSync(error, regular.error());
+            return false;
+        }
         QFile file(candidate);
         if (!file.open(QIODevice::ReadOnly)) {
             failSync(error, clientFileSyncTr("Could not open bundled Veltrane file %1: %2").arg(candidate, file.errorString()));
@@ -122,6 +127,8 @@ bool readClientFolderFile(const QString &source, QByteArray &bytes, QString *err
 
 QByteArray fileSha256(const QString &path, const std::atomic_bool *cancelled)
 {
+    if (!FS::checkRegularFile(path))
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -167,6 +174,11 @@ bool installFile(const QString &gameFolder, const ClientFileEntry &entry, const 
     // Moving it aside would take the user's saves or worlds out of the game's sight.
     if (QFileInfo(target).isDir()) {
         failSync(error, clientFileSyncTr("Refusing to put a Veltrane client file in place of the folder %1").arg(target));
+        return false;
+    }
+    // A named pipe or a device there would block the look at what the user has, or take the file.
+    if (const auto regular = FS::checkRegularFile(target); !regular) {
+        failSync(error, regular.error());
         return false;
     }
     const QByteArray expected = expectedSha256(entry);
@@ -224,7 +236,7 @@ bool statePath(BaseInstance *instance, QString &path, QString *error)
 QJsonObject readState(BaseInstance *instance)
 {
     QString path;
-    if (!statePath(instance, path))
+    if (!statePath(instance, path) || !FS::checkRegularFile(path))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

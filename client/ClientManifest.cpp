@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/ComponentUpdateTask.h"
@@ -177,12 +178,12 @@ bool loadManifest(ClientManifest &manifest, QString *error)
         const QString path = FS::joinPaths(folder, QStringLiteral("manifest.json"));
         if (!QFileInfo::exists(path))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(error, clientManifestTr("Could not open Veltrane manifest: %1").arg(file.errorString()));
+        const auto bytes = FS::readRegularFile(path);
+        if (!bytes) {
+            fail(error, clientManifestTr("Could not open Veltrane manifest: %1").arg(bytes.error()));
             return false;
         }
-        return parseManifest(file.readAll(), manifest, error);
+        return parseManifest(*bytes, manifest, error);
     }
     fail(error, clientManifestTr("Veltrane client manifest is not configured or bundled."));
     return false;

@@ -1,6 +1,7 @@
 #include "client/ClientManager.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "minecraft/instances/BaseInstance.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,10 @@ bool setAsideUnreadable(const QString &path, QString *error)
 {
     if (!QFileInfo::exists(path))
         return true;
+    if (const auto regular = FS::checkRegularFile(path); !regular) {
+        failModules(error, regular.error());
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         failModules(error, clientModulesTr("Could not read Veltrane module config %1: %2").arg(path, file.errorString()));
@@ -99,10 +104,10 @@ QJsonObject readModuleConfig(BaseInstance *instance)
 {
     if (!instance)
         return {};
-    QFile file(moduleConfigPath(instance));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = FS::readRegularFile(moduleConfigPath(instance));
+    if (!bytes)
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(*bytes).object();
 }
 
 bool saveJson(const QString &path, const QJsonObject &object, QString *error)

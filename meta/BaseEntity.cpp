@@ -119,10 +119,6 @@ Expected<void> BaseEntity::checkNamePart(const QString &part)
 
 void BaseEntity::startThenContinue(const Task::Ptr &task, QObject *context, std::function<void()> done)
 {
-    // The connection holds the task until its end and then lets it go; the task owns the
-    // connection, so nothing is left behind.
-    auto keep = std::make_shared<Task::Ptr>(task);
-    QObject::connect(task.get(), &Task::finished, task.get(), [keep] { keep->reset(); }, Qt::SingleShotConnection);
     // Queued: the caller's code never runs inside its own call, even for a task that ends
     // inside its start.
     QObject::connect(task.get(), &Task::finished, context, std::move(done),
@@ -130,6 +126,7 @@ void BaseEntity::startThenContinue(const Task::Ptr &task, QObject *context, std:
     // A load asked for while the same one runs joins it.
     if (!task->isRunning())
         task->start();
+    Task::holdUntilFinished(task);
 }
 
 } // namespace Meta

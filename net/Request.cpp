@@ -146,6 +146,14 @@ Request::Ptr Request::makeFileDownload(const QUrl &url, const QString &path, Opt
     return request;
 }
 
+Request::Ptr Request::makeApiFileDownload(const QUrl &url, const QString &path, Options options,
+                                          const DownloadMeta &meta)
+{
+    Ptr request = makeFileDownload(url, path, options);
+    request->attachHeaderProxy(std::make_unique<ApiHeaderProxy>(meta));
+    return request;
+}
+
 std::pair<Request::Ptr, std::shared_ptr<QByteArray>> Request::makeUpload(const QUrl &url, const QByteArray &body,
                                                                         Options options)
 {

@@ -2,6 +2,7 @@
 
 #include "core/Expected.h"
 #include "core/tasks/Task.h"
+#include "net/ApiHeaderProxy.h"
 #include "net/HeaderProxy.h"
 #include "net/SerialWorker.h"
 #include "net/Sink.h"
@@ -80,6 +81,11 @@ public:
     static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArrayDownload(const QUrl &url,
                                                                              Options options = NoOptions);
     static Ptr makeFileDownload(const QUrl &url, const QString &path, Options options = NoOptions);
+    // A file download that also tells the mod platform what the file is for (DownloadMeta; sent
+    // only to the Modrinth file host, and only when a reason is given) and carries the platform
+    // headers of whichever platform host it goes to.
+    static Ptr makeApiFileDownload(const QUrl &url, const QString &path, Options options,
+                                   const DownloadMeta &meta);
     static std::pair<Ptr, std::shared_ptr<QByteArray>> makeUpload(const QUrl &url, const QByteArray &body,
                                                                   Options options = NoOptions);
 

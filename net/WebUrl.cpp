@@ -1,5 +1,7 @@
 #include "net/WebUrl.h"
 
+#include <QHostAddress>
+
 namespace WebUrl {
 
 bool isWeb(const QUrl &url)
@@ -8,6 +10,17 @@ bool isWeb(const QUrl &url)
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();
+}
+
+bool isHttpsOrLoopback(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
 }
 
 QUrl fromText(const QString &text)

@@ -12,6 +12,10 @@ namespace WebUrl {
 // An absolute http or https address with a host.
 bool isWeb(const QUrl &url);
 
+// An https address with a host, or http to this machine (the loopback test services): what a
+// file from a remote service may be fetched from.
+bool isHttpsOrLoopback(const QUrl &url);
+
 // The address in the text when it is a web address; an empty URL otherwise.
 QUrl fromText(const QString &text);
 

@@ -2,22 +2,18 @@
 
 #include <algorithm>
 
-namespace {
-
-QString cutLongLine(const QString &line)
+QString LogModel::cutLongLine(const QString &line, qsizetype length)
 {
-    if (line.size() <= LogModel::maxLineLength)
+    if (line.size() <= length)
         return line;
-    qsizetype kept = LogModel::maxLineLength - LogModel::lineCutMarker.size();
+    qsizetype kept = std::max<qsizetype>(length - lineCutMarker.size(), 1);
     // Half a surrogate pair would show as a broken character.
     if (line.at(kept - 1).isHighSurrogate())
         --kept;
     QString cut = line.first(kept);
-    cut += LogModel::lineCutMarker;
+    cut += lineCutMarker;
     return cut;
 }
-
-} // namespace
 
 LogModel::LogModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -50,7 +46,7 @@ void LogModel::addLine(MessageLevel level, const QString &line)
     if (m_suspended || m_overflowed)
         return;
 
-    QString text = cutLongLine(line);
+    QString text = cutLongLine(line, maxLineLength);
     if (m_stopOnOverflow) {
         // The overflow message must still fit after a line; when it would not, it takes the
         // line's place and the log ends.

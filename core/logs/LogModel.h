@@ -31,6 +31,10 @@ public:
 
     explicit LogModel(QObject *parent = nullptr);
 
+    // The line itself when it has at most length characters; else its start, ending in
+    // lineCutMarker, length characters in all.
+    static QString cutLongLine(const QString &line, qsizetype length);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include <memory>
+
 namespace {
 
 Q_LOGGING_CATEGORY(taskLogC, "launcher.task")
@@ -49,6 +51,16 @@ QString Task::identityText() const
         name = QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
     return QStringLiteral("%1(%2 ID: %3)")
         .arg(QString::fromLatin1(metaObject()->className()), name, m_uuid.toString(QUuid::WithoutBraces));
+}
+
+void Task::holdUntilFinished(const Ptr &task)
+{
+    if (!task || !task->isRunning())
+        return;
+    // The connection holds the task until its end and then lets it go; the task owns the
+    // connection, so nothing is left behind.
+    auto keep = std::make_shared<Ptr>(task);
+    connect(task.get(), &Task::finished, task.get(), [keep] { keep->reset(); }, Qt::SingleShotConnection);
 }
 
 void Task::mirrorTask(Task *other)

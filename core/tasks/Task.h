@@ -52,6 +52,11 @@ public:
     // now on. The end signals are left to the caller.
     void mirrorTask(Task *other);
 
+    // Keeps a running task alive until it ends, for an owner that goes first while others may
+    // still wait for the task's work; it is released when it ends. Does nothing for a task
+    // that is not running.
+    static void holdUntilFinished(const Ptr &task);
+
 signals:
     void started();
     void progress(qint64 current, qint64 total);

@@ -31,6 +31,11 @@ void Hasher::executeTask()
     m_watcher.setFuture(m_future);
 }
 
+void Hasher::waitForFinished()
+{
+    m_future.waitForFinished();
+}
+
 bool Hasher::abort()
 {
     if (!isRunning() || m_future.isFinished())

@@ -26,6 +26,9 @@ public:
     Algorithm algorithm() const { return m_algorithm; }
     // Empty until the task succeeded.
     QString result() const { return m_result; }
+    // Blocks until the computation on the pool has ended (at once when none runs), for an owner
+    // that must not leave it running behind itself; abort() first to skip a file not yet begun.
+    void waitForFinished();
 
 public slots:
     bool abort() override;

@@ -15,26 +15,6 @@ namespace {
 
 constexpr qint64 digestBlock = 1024 * 1024;
 
-std::optional<QCryptographicHash::Algorithm> digestKind(Algorithm algorithm)
-{
-    switch (algorithm) {
-    case Algorithm::Md4:
-        return QCryptographicHash::Md4;
-    case Algorithm::Md5:
-        return QCryptographicHash::Md5;
-    case Algorithm::Sha1:
-        return QCryptographicHash::Sha1;
-    case Algorithm::Sha256:
-        return QCryptographicHash::Sha256;
-    case Algorithm::Sha512:
-        return QCryptographicHash::Sha512;
-    case Algorithm::Murmur2:
-    case Algorithm::Unknown:
-        break;
-    }
-    return std::nullopt;
-}
-
 QString hashDigest(QIODevice *device, QCryptographicHash::Algorithm kind)
 {
     QCryptographicHash digest(kind);
@@ -66,6 +46,26 @@ QString hashFingerprint(QIODevice *device)
 
 } // namespace
 
+std::optional<QCryptographicHash::Algorithm> digestAlgorithm(Algorithm algorithm)
+{
+    switch (algorithm) {
+    case Algorithm::Md4:
+        return QCryptographicHash::Md4;
+    case Algorithm::Md5:
+        return QCryptographicHash::Md5;
+    case Algorithm::Sha1:
+        return QCryptographicHash::Sha1;
+    case Algorithm::Sha256:
+        return QCryptographicHash::Sha256;
+    case Algorithm::Sha512:
+        return QCryptographicHash::Sha512;
+    case Algorithm::Murmur2:
+    case Algorithm::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
 Algorithm algorithmFromName(const QString &name)
 {
     static const QStringList names{QStringLiteral("md4"),    QStringLiteral("md5"),    QStringLiteral("sha1"),
@@ -85,7 +85,7 @@ QString hash(QIODevice *device, Algorithm algorithm)
         return {};
     if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
         return {};
-    const auto kind = digestKind(algorithm);
+    const auto kind = digestAlgorithm(algorithm);
     const QString result = kind ? hashDigest(device, *kind) : hashFingerprint(device);
     device->close();
     return result;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QString>
+
+#include <optional>
 
 class QIODevice;
 
@@ -12,6 +15,9 @@ enum class Algorithm { Md4 = 0, Md5 = 1, Sha1 = 2, Sha256 = 3, Sha512 = 4, Murmu
 
 // Exact, case-sensitive; Unknown for any other name.
 Algorithm algorithmFromName(const QString &name);
+
+// The digest a kind names; none for murmur2 and the unknown kind.
+std::optional<QCryptographicHash::Algorithm> digestAlgorithm(Algorithm algorithm);
 
 // True for the bytes the CurseForge fingerprint leaves out: tab, line feed, carriage return, space.
 bool isFingerprintWhitespace(char byte);

@@ -1,11 +1,11 @@
 #include "modplatform/technic/TechnicInstallTask.h"
 
 #include "modplatform/technic/TechnicPackProcessor.h"
+#include "net/WebUrl.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QtConcurrent>
 
 #include <utility>
@@ -26,13 +26,7 @@ TechnicInstallTask::~TechnicInstallTask()
 
 bool TechnicInstallTask::isAllowedArchiveAddress(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    return WebUrl::isHttpsOrLoopback(url);
 }
 
 bool TechnicInstallTask::abort()

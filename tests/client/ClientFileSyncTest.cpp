@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString clientJar = QStringLiteral("mods/veltrane-client.jar");
@@ -38,6 +40,8 @@ private slots:
     void removesOnlyUnchangedStaleFiles_data();
     void removesOnlyUnchangedStaleFiles();
     void keepsUserFileAsBackup();
+    void neverOpensNamedPipes_data();
+    void neverOpensNamedPipes();
     void keepsPresentOptionalFileThatFailed();
     void offlineRepairKeepsFiles();
     void readsClientFolderSource_data();
@@ -237,6 +241,41 @@ void ClientFileSyncTest::keepsUserFileAsBackup()
     QVERIFY2(ClientFixture::run(ClientManager::syncClientFiles(instance.get(), false), &reason), qPrintable(reason));
     QCOMPARE(TestFiles::read(env.gamePath(clientJar)), jar);
     QCOMPARE(TestFiles::read(env.gamePath(clientJar + ".bak")), users);
+}
+
+// Opening a named pipe waits for a writer: the sync would hang on a file put in the game folder.
+void ClientFileSyncTest::neverOpensNamedPipes_data()
+{
+    QTest::addColumn<QString>("pipe");
+    QTest::addColumn<bool>("syncs");
+
+    QTest::newRow("where the client file goes") << clientJar << false;
+    QTest::newRow("as the sync's state") << QStringLiteral(".veltrane/state.json") << true;
+}
+
+void ClientFileSyncTest::neverOpensNamedPipes()
+{
+    QFETCH(QString, pipe);
+    QFETCH(bool, syncs);
+
+    ClientFixture env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    const QByteArray jar = ClientFixture::jar("client");
+    env.server().on("/client.jar", TestHttpReply::ok(jar));
+    env.serveManifest(ClientFixture::manifest({ClientFixture::channel(
+        {ClientFixture::file(clientJar, env.server().url("/client.jar").toString(), ClientFixture::sha256(jar))})}));
+    auto instance = env.openInstance();
+    QVERIFY(QDir().mkpath(QFileInfo(env.gamePath(pipe)).absolutePath()));
+    QCOMPARE(::mkfifo(QFile::encodeName(env.gamePath(pipe)).constData(), 0600), 0);
+
+    QString reason;
+    QCOMPARE(ClientFixture::run(ClientManager::syncClientFiles(instance.get(), false), &reason), syncs);
+    if (!syncs) {
+        QVERIFY2(reason.contains(env.gamePath(pipe)), qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(env.gamePath(pipe + ".bak")));
+    } else {
+        QCOMPARE(TestFiles::read(env.gamePath(clientJar)), jar);
+    }
 }
 
 void ClientFileSyncTest::keepsPresentOptionalFileThatFailed()

@@ -1,5 +1,6 @@
 #include "modplatform/modrinth/ModrinthJson.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/LogView.h"
 
+#include "core/logs/LogModel.h"
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QLineEdit>
@@ -149,7 +151,8 @@ void LogView::rowsInserted(const QModelIndex &parent, int first, int last)
     end.setPosition(document()->characterCount() - 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
-        end.insertText(index.data(Qt::DisplayRole).toString(), rowFormat(index));
+        end.insertText(LogModel::cutLongLine(index.data(Qt::DisplayRole).toString(), maxShownLineLength),
+                       rowFormat(index));
         end.insertBlock();
     }
     end.endEditBlock();

@@ -54,6 +54,11 @@ private:
         QVariant background;
     };
     static constexpr qsizetype maxKnownFormats = 32;
+    // Wrapping a line costs the text layout far more than its length: a game printing dumps of
+    // tens of thousands of characters a line would keep the window busy while its pipe fills
+    // and the game waits. The view shows the start of such a line; copying the log still
+    // takes the model's whole line.
+    static constexpr qsizetype maxShownLineLength = 1024;
 
     QPointer<QAbstractItemModel> m_model;
     QList<std::pair<FormatKey, QTextCharFormat>> m_formats;

@@ -48,6 +48,9 @@ VersionSelectWidget::VersionSelectWidget(QWidget *parent)
 
 VersionSelectWidget::~VersionSelectWidget()
 {
+    // The list may hand its load to this widget alone: it finishes on its own (the list is kept
+    // for the next look) instead of going while it runs.
+    Task::holdUntilFinished(m_loadTask);
     releaseLoadTask();
 }
 

@@ -182,7 +182,7 @@ void FakeCurseForge::addRoutes()
              call.jsonBody().object().value(QLatin1String("fingerprints")).toArray()) {
             bool found = false;
             for (const QJsonObject &file : m_files) {
-                if (file.value(QLatin1String("fileFingerprint")).toInteger() != print.toInteger())
+                if (file.value(QLatin1String("fileFingerprint")).toInteger() != number(print))
                     continue;
                 matches.append(QJsonObject{{"id", file.value(QLatin1String("modId"))},
                                            {"file", file},

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QVariant>
 
 // One entry of a fake version list: its roles' values by role number.
@@ -74,12 +75,20 @@ public:
     }
 
     bool ready = true;
+    // Like the metadata's lists: a new load for every asker, held by the asker alone.
+    bool freshTasks = false;
+    QPointer<FakeLoadTask> lastFreshTask;
     int loadRequests = 0;
     FakeLoadTask *task() const { return static_cast<FakeLoadTask *>(m_task.get()); }
 
     Task::Ptr createLoadTask(bool) override
     {
         ++loadRequests;
+        if (freshTasks) {
+            Task::Ptr task = makeShared<FakeLoadTask>();
+            lastFreshTask = static_cast<FakeLoadTask *>(task.get());
+            return task;
+        }
         return m_task;
     }
     bool isReady() const override { return ready; }

@@ -1,5 +1,7 @@
 #include "ui/widgets/LogView.h"
 
+#include "core/logs/LogModel.h"
+
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -42,6 +44,7 @@ private slots:
     void scrollToBottomReachesLinesJustAdded();
     void emptiesWhenTheModelGoes();
     void textStaysAsBoundedAsTheModel();
+    void showsTheStartOfVeryLongLines();
     void userSelectionSurvivesNewLines();
 };
 
@@ -225,6 +228,26 @@ void LogViewTest::textStaysAsBoundedAsTheModel()
 
     QCOMPARE(shownLines(view), (QStringList{QStringLiteral("new 2"), QStringLiteral("new 3"), QStringLiteral("new 4")}));
     QCOMPARE(view.document()->blockCount(), model.rowCount() + 1);
+}
+
+// Laying out a line of tens of thousands of characters keeps the window busy while the game's
+// pipe fills; the view shows its start, the model keeps the line.
+void LogViewTest::showsTheStartOfVeryLongLines()
+{
+    const QString dump = QStringLiteral("dump ") + QString(100000, QLatin1Char('x'));
+    QStandardItemModel model;
+    model.appendRow(logRow(dump));
+    model.appendRow(logRow(QStringLiteral("after")));
+    LogView view;
+    view.setModel(&model);
+
+    const QStringList lines = shownLines(view);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).size() < dump.size() / 10, qPrintable(QString::number(lines.at(0).size())));
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("dump xxx")));
+    QVERIFY(lines.at(0).endsWith(LogModel::lineCutMarker));
+    QCOMPARE(lines.at(1), QStringLiteral("after"));
+    QCOMPARE(model.item(0)->text(), dump);
 }
 
 void LogViewTest::userSelectionSurvivesNewLines()

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -145,6 +146,27 @@ private slots:
         widget.reloadList(false);
         list.task()->fail("server gone again");
         QCOMPARE(openMessageBoxes(), 1);
+    }
+
+    // The widget may be the load's only owner (the new-instance dialog closed during a load):
+    // the load ends on its own instead of going while it runs.
+    void aLoadOutlivesTheWidgetUntilItEnds()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("disposed while running")));
+        FakeVersionList list({Role::BaseVersionRole, Role::VersionRole});
+        list.ready = false;
+        list.freshTasks = true;
+        auto widget = std::make_unique<VersionSelectWidget>();
+        widget->attachVersionList(&list);
+        const QPointer<FakeLoadTask> load = list.lastFreshTask;
+        QVERIFY(load && load->isRunning());
+
+        widget.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(load);
+        list.setNames({"1.21"});
+        load->succeed();
+        QTRY_VERIFY(!load);
     }
 
     void anEmptyTableSaysWhy_data()
