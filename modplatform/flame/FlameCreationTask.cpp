@@ -17,6 +17,7 @@
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
 #include "net/ChecksumValidator.h"
+#include "net/WebUrl.h"
 
 #include <QDebug>
 #include <QDir>
@@ -520,21 +521,76 @@ void FlameCreationTask::idResolverSucceeded()
 
 void FlameCreationTask::sortFiles()
 {
-    QStringList blocked;
+    QList<BlockedMod> blocked;
     for (const FileRef &file : std::as_const(m_files)) {
         if (file.pack.resourceType != ModPlatform::ResourceType::Mod)
             m_otherResources.append({file.version.fileName, file.targetFolder});
-        if (Flame::FileResolvingTask::isBlocked(file.version))
-            blocked << QStringLiteral("%1 (%2/download/%3)").arg(file.version.fileName, file.pack.websiteUrl).arg(file.fileId);
+        if (!Flame::FileResolvingTask::isBlocked(file.version))
+            continue;
+        BlockedMod mod;
+        mod.name = file.version.fileName;
+        mod.websiteUrl = QStringLiteral("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
+        mod.hash = file.version.hash;
+        mod.targetFolder = file.targetFolder;
+        mod.disabled = !keepsOptional(file);
+        blocked.append(mod);
     }
-    if (!blocked.isEmpty()) {
-        qWarning() << "Blocked mods found, displaying mod list";
-        emitFailed(tr("CurseForge lets only its own website download these files of the pack: %1. Download them "
-                      "there by hand, then install the pack again.")
-                       .arg(blocked.join(QStringLiteral(", "))));
+    if (blocked.isEmpty()) {
+        setupDownloadJob();
         return;
     }
-    setupDownloadJob();
+    qWarning() << "Blocked mods found, displaying mod list";
+    // The dialog edits the list in place while it runs; the list lives until it answers.
+    auto mods = std::make_shared<QList<BlockedMod>>(std::move(blocked));
+    const auto answer = [self = QPointer<FlameCreationTask>(this), mods](bool accepted) {
+        if (!self || !self->isRunning())
+            return;
+        if (!accepted) {
+            self->m_resolver.reset();
+            self->emitAborted();
+            return;
+        }
+        qDebug() << "Post dialog blocked mods list:" << *mods;
+        self->copyBlockedMods(*mods);
+        self->setupDownloadJob();
+    };
+    if (m_prompts.blockedFiles)
+        m_prompts.blockedFiles(*mods, answer);
+    else
+        answer(false);
+}
+
+void FlameCreationTask::copyBlockedMods(const QList<BlockedMod> &blockedMods)
+{
+    setStatus(tr("Copying Blocked Mods..."));
+    setAbortable(false);
+    const int total = int(blockedMods.size());
+    int done = 0;
+    setProgress(0, total);
+    QStringList missing;
+    for (const BlockedMod &mod : blockedMods) {
+        if (!mod.matched) {
+            qDebug() << mod.name << "was not matched to a local file, skipping copy";
+            missing << QStringLiteral("%1 (%2)").arg(mod.name, mod.websiteUrl);
+            continue;
+        }
+        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+        // The user's own download is copied even when it was to be moved: an abort or a failed
+        // commit must never lose it.
+        const auto destination = packFilePath(mod.targetFolder, mod.name, mod.disabled);
+        const QString target = destination ? *destination : destination.error();
+        qDebug() << "Will try to copy" << mod.localPath << "to" << target;
+        if (!destination || !FS::makeParentFolder(*destination) || !FS::copy(mod.localPath, *destination).run(false)) {
+            qDebug() << "Copy of" << mod.localPath << "to" << target << "Failed";
+            addWarning(tr("Could not copy %1 into the instance: %2").arg(mod.localPath, target));
+        }
+        setProgress(++done, total);
+    }
+    if (!missing.isEmpty())
+        addWarning(tr("These files of the pack were not found and are not installed; download them by hand and add "
+                      "them to the instance: %1")
+                       .arg(missing.join(QStringLiteral(", "))));
+    setAbortable(true);
 }
 
 void FlameCreationTask::setupDownloadJob()
@@ -549,8 +605,15 @@ void FlameCreationTask::setupDownloadJob()
             emitFailed(path.error());
             return;
         }
-        qDebug() << "Will download" << file.version.downloadUrl << "to" << *path;
-        auto request = Net::Request::makeFileDownload(QUrl(file.version.downloadUrl), *path);
+        const QUrl url(file.version.downloadUrl);
+        // Addresses come from the platforms' replies: only https is fetched (http only to this
+        // machine, where tests serve).
+        if (!WebUrl::isHttpsOrLoopback(url)) {
+            emitFailed(tr("Refusing to download %1 from %2: not an https address.").arg(file.version.fileName, url.toString()));
+            return;
+        }
+        qDebug() << "Will download" << url << "to" << *path;
+        auto request = Net::Request::makeApiFileDownload(url, *path, Net::Request::NoOptions, {});
         if (const auto algorithm = FlamePackFiles::checksumAlgorithm(file.version.hashType); algorithm && !file.version.hash.isEmpty())
             request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(*algorithm, file.version.hash));
         m_downloadJob->addRequest(request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "modplatform/BlockedMod.h"
 #include "modplatform/flame/FileResolvingTask.h"
 #include "modplatform/flame/PackManifest.h"
 #include "net/NetJob.h"
@@ -39,6 +40,9 @@ public:
         // cancelled. Unset: all are installed disabled.
         std::function<void(const QStringList &files, std::function<void(std::optional<QStringList> kept)> answer)>
             optionalFiles;
+        // Files the user must fetch by hand from the platform's website: finds them on disk and
+        // marks the list in place; true when the user goes on (found or not). Unset: cancelled.
+        std::function<void(QList<BlockedMod> &files, std::function<void(bool accepted)> answer)> blockedFiles;
         // A warning with OK and Cancel: true for OK. Unset: Cancel.
         std::function<void(const QString &title, const QString &text, std::function<void(bool ok)> answer)>
             confirm;
@@ -83,6 +87,7 @@ private:
     // The pack's files
     void idResolverSucceeded();
     void sortFiles();
+    void copyBlockedMods(const QList<BlockedMod> &blockedMods);
     void setupDownloadJob();
     void validateOtherResources();
     void installWorld(const QString &path);

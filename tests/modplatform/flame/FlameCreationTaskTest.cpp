@@ -465,15 +465,57 @@ private slots:
             QCOMPARE(TestFiles::read(env.inGame("config/a.cfg")), QByteArray("a"));
     }
 
-    void blockedFilesAreNamed()
+    // Files CurseForge lets only its website download: the user fetches them; the dialog finds
+    // them (scripted here) and the installer copies them, never moving the user's own file.
+    void installsBlockedFiles_data()
     {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("keepOptional");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("installedAs"); // below the game folder; empty: nothing
+        QTest::newRow("found") << true << true << true << "succeeded" << "mods/faithful.zip";
+        QTest::newRow("found, optional not kept") << true << true << false << "succeeded" << "mods/faithful.zip.disabled";
+        QTest::newRow("not found") << true << false << true << "succeeded" << "";
+        QTest::newRow("dialog cancelled") << false << true << true << "aborted" << "";
+    }
+
+    void installsBlockedFiles()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, found);
+        QFETCH(bool, keepOptional);
+        QFETCH(QString, end);
+        QFETCH(QString, installedAs);
         Environment env;
         env.fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
-        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701)});
+        const QString downloaded = env.fixture.path(QStringLiteral("Downloads/faithful.zip"));
+        QVERIFY(TestFiles::write(downloaded, "fetched by hand"));
+        env.keptOptional = keepOptional ? QStringList{"mods/faithful.zip"} : QStringList();
+        QList<BlockedMod> shown;
+        env.prompts.blockedFiles = [&](QList<BlockedMod> &mods, std::function<void(bool)> answer) {
+            shown = mods;
+            if (found) {
+                mods[0].matched = true;
+                mods[0].localPath = downloaded;
+                mods[0].move = true;
+            }
+            answer(accept);
+        };
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701, false)});
         auto task = env.makeTask();
-        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
-        QVERIFY2(task->failReason().contains("faithful.zip"), qPrintable(task->failReason()));
-        QVERIFY2(task->failReason().contains("/download/701"), qPrintable(task->failReason()));
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].name, QStringLiteral("faithful.zip"));
+        QVERIFY(shown[0].websiteUrl.endsWith(QStringLiteral("/minecraft/mc-mods/faithful/download/701")));
+        QCOMPARE(shown[0].hash, QString::fromLatin1(QCryptographicHash::hash("701", QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(shown[0].disabled, !keepOptional);
+        // The user's download stays where it is, whatever the dialog said about moving it.
+        QCOMPARE(TestFiles::read(downloaded), QByteArray("fetched by hand"));
+        if (!installedAs.isEmpty())
+            QCOMPARE(TestFiles::read(env.inGame(installedAs)), QByteArray("fetched by hand"));
+        if (end == "succeeded" && !found)
+            QVERIFY2(task->warningList().join('\n').contains("faithful.zip"), qPrintable(task->warningList().join('\n')));
     }
 
     void failedResolutionIsReported()
