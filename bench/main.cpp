@@ -58,6 +58,9 @@ int modsBench(const QStringList &args);
 // FingerprintBench.cpp
 int fingerprintBench(const QStringList &args);
 
+// mrpack-install declarations
+int mrpackInstallBench(const QStringList &args);
+
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
 // logview declarations: it makes its own application object
@@ -117,6 +120,12 @@ std::map<QString, Subcommand> subcommands()
     // resources
     commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
+
+    // mrpack-install
+    commands[QStringLiteral("mrpack-install")] = {
+        QStringLiteral("PACK DIR  (make the pack: bench/mrpack_reference.py --generate; reference: "
+                       "bench/mrpack_reference.py PACK DIR CA)"),
+        mrpackInstallBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};

@@ -8,12 +8,12 @@
 // browser and the blocked-mods dialog finds it on disk. The installer builds the list and owns
 // it; the dialog fills in matched, localPath and move in place.
 struct BlockedMod {
-    QString name;         // the file name the pack expects
-    QString websiteUrl;   // the page where the user downloads it
-    QString hash;         // expected hash in the dialog's hash type; may be empty
-    bool matched = false; // a local file was found for it
-    QString localPath;    // the matched local file; empty when not matched
-    QString targetFolder; // folder under the game folder where the installer puts it
+    QString name;          // the file name the pack expects
+    QString websiteUrl;    // the page where the user downloads it
+    QString hash;          // expected hash in the dialog's hash type; may be empty
+    bool matched = false;  // a local file was found for it
+    QString localPath;     // the matched local file; empty when not matched
+    QString targetFolder;  // folder under the game folder where the installer puts it
     bool disabled = false; // the installer stores it with ".disabled" appended
     // The match lies in the downloads folder and the user asked for such files to be moved: the
     // installer moves it instead of copying. The dialog itself never moves a file.

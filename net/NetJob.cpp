@@ -4,6 +4,7 @@
 #include "net/DownloadFile.h"
 #include "net/FileSink.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QSet>
@@ -51,6 +52,24 @@ bool NetJob::addRequest(Net::Request::Ptr request)
         fileSink->setWriter(m_writer);
     queueSubtask(std::move(request));
     return true;
+}
+
+void NetJob::setFallback(const Net::Request::Ptr &request, Net::Request::Ptr replacement)
+{
+    m_fallbacks.insert(request.get(), std::move(replacement));
+}
+
+void NetJob::subTaskFailed(Task::Ptr task, const QString &reason)
+{
+    const Net::Request::Ptr replacement = m_fallbacks.take(task.get());
+    if (replacement && isRunning() && task->runState() != Task::RunState::Aborted) {
+        qDebug() << "Trying" << replacement->url().toString() << "after:" << reason;
+        // Queued before the failed one is counted, so the job cannot end in between.
+        addRequest(replacement);
+        ConcurrentTask::subTaskSucceeded(std::move(task));
+        return;
+    }
+    ConcurrentTask::subTaskFailed(std::move(task), reason);
 }
 
 QList<Net::Request::Ptr> NetJob::failedRequests() const

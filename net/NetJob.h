@@ -5,6 +5,7 @@
 #include "net/Request.h"
 #include "net/SerialWorker.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -46,6 +47,10 @@ public:
     NetJob(const QString &name, QNetworkAccessManager *network, int maxConcurrent = -1);
 
     bool addRequest(Net::Request::Ptr request);
+    // A second address for a request added to this job: when the request fails, the replacement
+    // is added in its place, once, and the failed request counts as done. The replacement has
+    // no fallback of its own unless one is set for it.
+    void setFallback(const Net::Request::Ptr &request, Net::Request::Ptr replacement);
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
 
     QList<Net::Request::Ptr> failedRequests() const;
@@ -70,6 +75,7 @@ protected:
     void refreshState() override;
     bool hasFreeSlot() const override;
     void connectSubtask(const Task::Ptr &task) override;
+    void subTaskFailed(Task::Ptr task, const QString &reason) override;
 
 private:
     void requeueFailed();
@@ -88,6 +94,7 @@ private:
     int m_manualRetries = 0;
     bool m_promptOpen = false;
     Net::SerialWorker m_syncWorker;
+    QHash<const Task *, Net::Request::Ptr> m_fallbacks;
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
     // What the status text was last made from: running, done, total.
     std::tuple<int, int, int> m_shownCounts{-1, -1, -1};

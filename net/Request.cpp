@@ -482,6 +482,7 @@ void Request::downloadError(QNetworkReply::NetworkError error)
     if (!m_errorBody.isEmpty())
         text += QStringLiteral(" Response from server: ") + QString::fromUtf8(m_errorBody);
     qCCritical(m_logCategory).noquote() << logPrefix() << text;
+    setFailureLoggedElsewhere();
     markFailed();
 }
 
@@ -569,6 +570,7 @@ void Request::scheduleRetry(qint64 waitSeconds)
         const QString message =
             tr("Request Rate Limited for %n second(s): Retry After %1", "", int(waitSeconds)).arg(until);
         qCCritical(m_logCategory) << logPrefix() << message;
+        setFailureLoggedElsewhere();
         markFailed(message);
         return;
     }

@@ -103,6 +103,8 @@ void ConcurrentTask::endWithOutcome()
         emitSucceeded();
         return;
     }
+    // Each subtask logged its own failure where it happened.
+    setFailureLoggedElsewhere();
     if (m_failed.size() == 1) {
         const QString reason = m_failed.cbegin().value()->failReason();
         emitFailed(reason.isEmpty() ? tr("Task failed") : reason);

@@ -109,6 +109,7 @@ void Task::start()
         break;
     }
     m_state = RunState::Running;
+    m_failureLoggedElsewhere = false;
     emit started();
     executeTask();
 }
@@ -168,7 +169,10 @@ void Task::emitFailed(const QString &reason)
     }
     m_state = RunState::Failed;
     m_failReason = reason;
-    qCCritical(taskLogC) << "Task" << identityText() << "failed:" << reason;
+    if (m_failureLoggedElsewhere)
+        qCWarning(taskLogC) << "Task" << identityText() << "failed:" << reason;
+    else
+        qCCritical(taskLogC) << "Task" << identityText() << "failed:" << reason;
     emit failed(reason);
     emit finished();
 }

@@ -94,12 +94,18 @@ protected:
     // emitFailed or emitAborted.
     virtual void executeTask() = 0;
 
+    // For a task whose failure was already logged as critical where it arose (a subtask's
+    // failure, a request's own error line): its own failure line is then a warning, so one
+    // failure makes one critical line in the log. Cleared on every start.
+    void setFailureLoggedElsewhere() { m_failureLoggedElsewhere = true; }
+
     // Composite tasks reset the current value without a signal when they are refilled.
     qint64 m_progress = 0;
     qint64 m_progressTotal = 100;
 
 private:
     RunState m_state = RunState::Idle;
+    bool m_failureLoggedElsewhere = false;
     QStringList m_warnings;
     QString m_failReason = QStringLiteral("");
     QString m_status;

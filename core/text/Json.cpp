@@ -170,6 +170,22 @@ Expected<bool> boolMemberOrError(const QJsonObject &object, const QString &key, 
     return readMember(object, key, what, &boolOrError);
 }
 
+Expected<QList<QJsonObject>> requireObjectArray(const QJsonObject &object, const QString &key, const QString &what)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd())
+        return Unexpected(memberWhat(what, key) + QStringLiteral(" is missing from its parent object"));
+    const QJsonArray array = it.value().toArray();
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isObject())
+            return Unexpected(memberWhat(what, key) + QStringLiteral(" is not an object"));
+        objects.append(element.toObject());
+    }
+    return objects;
+}
+
 QStringList parseStringList(const QString &text)
 {
     const auto document = parseDocumentOrError(text.toUtf8());

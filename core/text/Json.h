@@ -51,6 +51,10 @@ Expected<qint32> integerMemberOrError(const QJsonObject &object, const QString &
                                       const QString &what = QStringLiteral("__placeholder__"));
 Expected<bool> boolMemberOrError(const QJsonObject &object, const QString &key,
                                  const QString &what = QStringLiteral("__placeholder__"));
+// A member that lists objects. Missing fails; a value that is not an array counts as an empty
+// list, as formats written by hand carry null or text there; an element that is not an object fails.
+Expected<QList<QJsonObject>> requireObjectArray(const QJsonObject &object, const QString &key,
+                                                const QString &what = QStringLiteral("__placeholder__"));
 
 // Settings values kept as JSON text. The readers give an empty list or map on any error.
 QStringList parseStringList(const QString &text);

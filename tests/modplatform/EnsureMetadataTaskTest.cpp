@@ -187,6 +187,29 @@ private slots:
         }
     }
 
+    // The version records the digest of its primary file; the local file is another of its files.
+    void identifiesAnyFileOfAVersion()
+    {
+        Fixture f;
+        QJsonObject version = FakeModrinth::version(QStringLiteral("verX"), QStringLiteral("AAAA1111"), "2.0",
+                                                    {"1.20.1"}, {"fabric"}, QStringLiteral("https://127.0.0.1:9/x.jar"));
+        QJsonArray files = version.value(QLatin1String("files")).toArray();
+        files.append(QJsonObject{{"url", "https://127.0.0.1:9/x-extra.jar"},
+                                 {"filename", "x-extra.jar"},
+                                 {"primary", false},
+                                 {"hashes", QJsonObject{{"sha1", hashOf("extra", Hashing::Algorithm::Sha1)},
+                                                        {"sha512", hashOf("extra", Hashing::Algorithm::Sha512)}}}});
+        version.insert(QStringLiteral("files"), files);
+        f.fakes.modrinth.addVersion(version);
+        const auto resource = f.add(QStringLiteral("x-extra.jar"), "extra");
+        EnsureMetadataTask task(resource, f.indexDir(), ResourceProvider::MODRINTH);
+        f.listen(task);
+        QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(f.reportOf(resource), QStringList{"ready"});
+        QCOMPARE(Packwiz::V1::loadMetadata(f.indexDir(), QStringLiteral("alpha")).filename,
+                 QStringLiteral("x-extra.jar"));
+    }
+
     void recordsDisabledFileByItsEnabledName()
     {
         Fixture f;
@@ -211,6 +234,19 @@ private slots:
         f.listen(task);
         QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
         QVERIFY(f.reports.isEmpty());
+    }
+
+    void reportsUnreadableFileFailed()
+    {
+        Fixture f;
+        const auto gone = f.add(QStringLiteral("gone.jar"), "alpha 1");
+        const auto kept = f.add(QStringLiteral("b.jar"), "beta 1");
+        EnsureMetadataTask task(f.resources, f.indexDir(), ResourceProvider::FLAME);
+        f.listen(task);
+        QVERIFY(QFile::remove(gone->fileinfo().absoluteFilePath())); // after the listing, before hashing
+        QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(f.reportOf(gone), QStringList{"failed"});
+        QCOMPARE(f.reportOf(kept), QStringList{"ready"});
     }
 
     void takesKnownHashesWithoutHashing()

@@ -1,6 +1,7 @@
 #include "net/NetJob.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
@@ -26,6 +27,7 @@ private slots:
     void retriesFailuresAutomatically_data();
     void retriesFailuresAutomatically();
     void reportsExactlyTheFailedUrls();
+    void aFailedDownloadIsOneCriticalLine();
     void notFoundIsFinalButPrompts();
     void promptCountFollowsSetting_data();
     void promptCountFollowsSetting();
@@ -183,6 +185,24 @@ void NetJobTest::reportsExactlyTheFailedUrls()
     QCOMPARE(failed, QStringList({m_server->url("/bad").toString(), m_server->url("/gone").toString()}));
     QVERIFY2(job->failReason().startsWith(QStringLiteral("Multiple subtasks failed\n")), qPrintable(job->failReason()));
     QCOMPARE(TestFiles::read(fileFor("/good")), QByteArray("fine"));
+}
+
+// The request logs what went wrong; the request's and the job's own failure lines repeat it
+// as warnings, so a user reading the log sees one error per failed download.
+void NetJobTest::aFailedDownloadIsOneCriticalLine()
+{
+    m_server->on(QStringLiteral("/gone"), Reply::withStatus(404));
+    auto job = makeJob({"/gone"});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    LogCapture log;
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    const QStringList critical = log.messages(QtCriticalMsg);
+    QCOMPARE(critical.size(), 1);
+    QVERIFY2(critical.first().contains(m_server->url("/gone").toString()), qPrintable(critical.first()));
+    QVERIFY(log.messages(QtWarningMsg).join('\n').contains(QStringLiteral("failed:")));
 }
 
 void NetJobTest::notFoundIsFinalButPrompts()

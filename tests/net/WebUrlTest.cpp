@@ -8,6 +8,8 @@ class WebUrlTest : public QObject {
 private slots:
     void fromText_data();
     void fromText();
+    void allowsHttpsOrLoopback_data();
+    void allowsHttpsOrLoopback();
 };
 
 void WebUrlTest::fromText_data()
@@ -36,6 +38,29 @@ void WebUrlTest::fromText()
     const QUrl parsed = WebUrl::fromText(text);
     QCOMPARE(parsed.toString(), url);
     QCOMPARE(WebUrl::isWeb(QUrl(text.trimmed())), !url.isEmpty());
+}
+
+void WebUrlTest::allowsHttpsOrLoopback_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://cdn.example.org/a.jar" << true;
+    QTest::newRow("http to loopback address") << "http://127.0.0.1:8080/a.jar" << true;
+    QTest::newRow("http to localhost") << "http://localhost/a.jar" << true;
+    QTest::newRow("http to IPv6 loopback") << "http://[::1]/a.jar" << true;
+    QTest::newRow("http elsewhere") << "http://cdn.example.org/a.jar" << false;
+    QTest::newRow("http to a private address") << "http://192.168.1.2/a.jar" << false;
+    QTest::newRow("http to a name starting like loopback") << "http://127.0.0.1.example.org/a.jar" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("no host") << "https:///a.jar" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void WebUrlTest::allowsHttpsOrLoopback()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(WebUrl::isHttpsOrLoopback(QUrl(url)), allowed);
 }
 
 QTEST_GUILESS_MAIN(WebUrlTest)

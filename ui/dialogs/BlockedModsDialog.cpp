@@ -1,6 +1,7 @@
 #include "ui/dialogs/BlockedModsDialog.h"
 
 #include "core/AppServices.h"
+#include "core/files/RegularFile.h"
 #include "ui/DesktopShell.h"
 
 #include <QDebug>
@@ -46,8 +47,9 @@ BlockedModsDialog::BlockedModsDialog(QWidget *parent, const QString &title, cons
                                      QList<BlockedMod> &mods, const QString &hashType)
     : QDialog(parent), m_mods(mods), m_hashType(hashType)
 {
-    m_hashTask = makeShared<ConcurrentTask>(QStringLiteral("MakeHashesTask"),
-                                            std::max(1, AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"))));
+    m_hashTask = makeShared<ConcurrentTask>(
+        QStringLiteral("MakeHashesTask"),
+        std::max(1, AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"))));
     connect(m_hashTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
     m_chooseFolder = [](QWidget *chooserParent, const QString &caption, const QString &start) {
         return QFileDialog::getExistingDirectory(chooserParent, caption, start, QFileDialog::ShowDirsOnly);
@@ -95,10 +97,12 @@ BlockedModsDialog::~BlockedModsDialog()
 
 void BlockedModsDialog::done(int r)
 {
-    QDialog::done(r);
+    // Stopped before the end is announced: a caller that copies the matches from its handler of
+    // accepted or finished must find the list as it was when the user chose.
     m_closed = true;
     disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
     stopHashing();
+    QDialog::done(r);
 }
 
 // The installer works on the list once the dialog has ended: no later hash may change it then.
@@ -246,11 +250,16 @@ void BlockedModsDialog::runHashTask()
 
 void BlockedModsDialog::addHasher(const QString &path)
 {
+    // A named pipe would keep a pool thread reading forever, and this dialog waiting for it when
+    // it closes; a folder or device is no download either.
+    if (const auto regular = FS::checkRegularFile(path); !regular) {
+        qDebug() << "Failed to hash path:" << path << regular.error();
+        return;
+    }
     const Hashing::Hasher::Ptr hasher = Hashing::hasherForTypeName(path, m_hashType);
     qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
-    connect(hasher.get(), &Hashing::Hasher::resultsReady, this, [this, path](const QString &hash) {
-        checkHash(hash, path);
-    });
+    connect(hasher.get(), &Hashing::Hasher::resultsReady, this,
+            [this, path](const QString &hash) { checkHash(hash, path); });
     connect(hasher.get(), &Task::failed, this, [path] { qDebug() << "Failed to hash path:" << path; });
     m_hashers.append(hasher);
     m_hashTask->queueSubtask(hasher);
@@ -281,8 +290,8 @@ void BlockedModsDialog::checkHash(const QString &hash, const QString &path)
 
 bool BlockedModsDialog::shouldMove(const QString &path) const
 {
-    return AppServices::boolSetting(QStringLiteral("MoveModsFromDownloadsDir"))
-        && BlockedMods::isInside(path, AppServices::stringSetting(QStringLiteral("DownloadsDir")));
+    return AppServices::boolSetting(QStringLiteral("MoveModsFromDownloadsDir")) &&
+           BlockedMods::isInside(path, AppServices::stringSetting(QStringLiteral("DownloadsDir")));
 }
 
 void BlockedModsDialog::dragEnterEvent(QDragEnterEvent *event)
@@ -315,7 +324,8 @@ void BlockedModsDialog::dropEvent(QDropEvent *event)
 void BlockedModsDialog::updateState()
 {
     refreshDisplay();
-    const bool allMatched = std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod &mod) { return mod.matched; });
+    const bool allMatched =
+        std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod &mod) { return mod.matched; });
     if (allMatched)
         accept();
 }
@@ -324,7 +334,8 @@ void BlockedModsDialog::refreshDisplay()
 {
     m_modsListing->setHtml(listingHtml());
     m_watchedListing->setHtml(watchedHtml());
-    const bool missing = std::any_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod &mod) { return !mod.matched; });
+    const bool missing =
+        std::any_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod &mod) { return !mod.matched; });
     if (missing) {
         m_labelModsFound->setText(tr("Please download the missing mods."));
         m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Skip"));
@@ -335,12 +346,12 @@ QString BlockedModsDialog::listingHtml() const
 {
     QString html;
     for (const BlockedMod &mod : std::as_const(m_mods)) {
-        const QString status = mod.matched
-            ? tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(escapedForListing(mod.localPath))
-            : tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
+        const QString status = mod.matched ? tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>")
+                                                 .arg(escapedForListing(mod.localPath))
+                                           : tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
         html += tr("%1: <a href='%2'>%3</a> <p>Hash: %4 %5</p> <br/>")
-                    .arg(escapedForListing(mod.name), linkTarget(mod.websiteUrl), escapedForListing(mod.websiteUrl),
-                         escapedForListing(mod.hash), status);
+                    .arg(escapedForListing(mod.name), linkTarget(mod.websiteUrl),
+                         escapedForListing(mod.websiteUrl), escapedForListing(mod.hash), status);
     }
     return html;
 }
@@ -351,7 +362,8 @@ QString BlockedModsDialog::watchedHtml() const
     const QStringList folders = m_watcher.directories();
     for (const QString &folder : folders) {
         html += QStringLiteral("<a href=\"%1\">%2</a><br/>")
-                    .arg(escapedForListing(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)), escapedForListing(folder));
+                    .arg(escapedForListing(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)),
+                         escapedForListing(folder));
     }
     return html;
 }
@@ -380,9 +392,11 @@ void BlockedModsDialog::buildForm()
     labelExplain->setTextFormat(Qt::RichText);
     labelExplain->setText(
         QStringLiteral("<p>%1</p><p>%2</p><p><span style=\"font-weight:600;\">%3 </span></p>")
-            .arg(tr("Your configured global mods folder and default downloads folder are automatically checked for "
+            .arg(tr("Your configured global mods folder and default downloads folder are automatically "
+                    "checked for "
                     "the downloaded mods and they will be copied to the instance if found."),
-                 tr("Optionally, you may drag and drop the downloaded mods onto this dialog or add a folder to watch "
+                 tr("Optionally, you may drag and drop the downloaded mods onto this dialog or add a folder "
+                    "to watch "
                     "if you did not download the mods to a default location."),
                  tr("Click 'Open Missing' to open all the download links in the browser.")));
     layout->addWidget(labelExplain);
@@ -395,7 +409,8 @@ void BlockedModsDialog::buildForm()
     m_modsListing->setObjectName(QStringLiteral("textBrowserModsListing"));
     // Links come from the pack: they open only through the web opener, never by the browser widget.
     m_modsListing->setOpenLinks(false);
-    connect(m_modsListing, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
+    connect(m_modsListing, &QTextBrowser::anchorClicked, this,
+            [](const QUrl &url) { DesktopShell::openWebUrl(url); });
     m_openMissingButton = new QPushButton(tr("Open Missing"), modsTab);
     m_openMissingButton->setObjectName(QStringLiteral("openMissingButton"));
     auto *modsButtons = new QHBoxLayout();

@@ -28,7 +28,8 @@ class BlockedModsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    using FolderChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &start)>;
+    using FolderChooser =
+        std::function<QString(QWidget *parent, const QString &caption, const QString &start)>;
 
     // mods: the caller's list, edited in place while the dialog lives. hashType: the hashing
     // service's name of the entries' hash ("sha1", "md5").

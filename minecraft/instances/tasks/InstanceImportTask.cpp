@@ -508,6 +508,7 @@ void InstanceImportTask::handOver(PackHandOverRequest request, const QString &ic
     InstanceTask *step = task.get();
     connect(step, &Task::succeeded, this, [this, step] {
         setOverrideExisting(step->overrideExisting());
+        adoptRemovals(*step);
         if (!step->overrideId().isEmpty())
             setOverrideId(step->overrideId());
         emitSucceeded();

@@ -75,6 +75,7 @@ void InstanceStaging::childSucceeded()
     const quint32 wait = m_backoff.next();
     if (m_instanceList->placeStagedInstance(m_stagingPath, m_child.get(), m_child->groupName())) {
         m_backoffTimer.stop();
+        m_child->removePlannedFiles();
         emitSucceeded();
         return;
     }

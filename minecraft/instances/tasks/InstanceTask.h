@@ -71,6 +71,13 @@ public:
     // comes from the old pack's manifest: one that leaves folder is refused with a warning. Save
     // files ("saves/...") go only after the user agreed, which is asked once per task.
     void planOldFileRemoval(const QString &folder, const QString &relativePath, bool alsoCounterpart);
+    // Takes over the removals another task planned (the installer an import handed its pack to).
+    void adoptRemovals(const InstanceTask &other);
+    // Called once the staged instance is committed over the old one, never before, so a failed
+    // or aborted update leaves every old file: deletes the planned files. A path that leads
+    // through a symbolic link below the planned folder is left alone; what could not be deleted
+    // is reported as a warning.
+    void removePlannedFiles();
 
 public slots:
     // Passed on to the running sub-task, when there is one; false when this task cannot abort.
@@ -102,6 +109,8 @@ private:
     QString m_baseVersion;
     QString m_modifiedName;
     QStringList m_filesToRemove;
+    // The folder the planned paths lie below.
+    QString m_removalFolder;
     SavesDecision m_savesDecision = SavesDecision::NotAsked;
     Task::Ptr m_currentSubTask;
 };

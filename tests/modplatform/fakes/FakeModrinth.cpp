@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 QStringList stringList(const QJsonValue &value)
@@ -134,8 +136,12 @@ QJsonObject FakeModrinth::versionsByHash(const QJsonDocument &body, bool latest)
     QJsonObject answer;
     for (const QString &hash : stringList(request.value(QLatin1String("hashes")))) {
         for (const QJsonObject &version : m_versions) {
-            const QJsonObject file = version.value(QLatin1String("files")).toArray().first().toObject();
-            if (file.value(QLatin1String("hashes")).toObject().value(algorithm).toString() != hash)
+            // Any file of the version names it, not only its primary one.
+            const QJsonArray files = version.value(QLatin1String("files")).toArray();
+            const bool named = std::any_of(files.begin(), files.end(), [&](const QJsonValue &file) {
+                return file.toObject().value(QLatin1String("hashes")).toObject().value(algorithm).toString() == hash;
+            });
+            if (!named)
                 continue;
             QJsonObject chosen = version;
             if (latest) {

@@ -92,8 +92,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("hashes");
         QTest::addColumn<QList<CaseFile>>("files");
-        QTest::addColumn<QStringList>("found");  // per entry: the file it matched, or ""
-        QTest::addColumn<QStringList>("hashed"); // files whose hash must be checked
+        QTest::addColumn<QStringList>("found");     // per entry: the file it matched, or ""
+        QTest::addColumn<QStringList>("hashed");    // files whose hash must be checked
         QTest::addColumn<QString>("witnessFolder"); // a watched folder holding the last file
 
         const QByteArray a("first mod bytes");
@@ -113,7 +113,8 @@ private slots:
             << QStringList{} << QString(d.chopped(1));
         QTest::newRow("lax name, right hash")
             << QStringList{"Alpha-Mod_1.0+mc1.20.jar", "Beta.jar"} << QStringList{sha1(a), sha1(b)}
-            << QList<CaseFile>{{d + "alpha mod  1 0 mc1 20 jar", a}} << QStringList{d + "alpha mod  1 0 mc1 20 jar", ""}
+            << QList<CaseFile>{{d + "alpha mod  1 0 mc1 20 jar", a}}
+            << QStringList{d + "alpha mod  1 0 mc1 20 jar", ""}
             << QStringList{d + "alpha mod  1 0 mc1 20 jar"} << QString(d.chopped(1));
         QTest::newRow("lax name without a hash is not enough")
             << QStringList{"Alpha-1.0.jar", "Beta.jar"} << QStringList{"", sha1(b)}
@@ -125,22 +126,24 @@ private slots:
             << QStringList{d + "Alpha-1.0.jar"} << QString(d.chopped(1));
         QTest::newRow("right hash under an unrelated name")
             << QStringList{"Alpha-1.0.jar", "Beta.jar"} << QStringList{sha1(a), sha1(b)}
-            << QList<CaseFile>{{d + "download(1).bin", a}} << QStringList{"", ""}
-            << QStringList{} << QString(d.chopped(1));
+            << QList<CaseFile>{{d + "download(1).bin", a}} << QStringList{"", ""} << QStringList{}
+            << QString(d.chopped(1));
         QTest::newRow("one file for two entries of the same hash")
-            << QStringList{"Alpha-1.0.jar", "alpha-1.0.jar", "Beta.jar"} << QStringList{sha1(a), sha1(a), sha1(b)}
-            << QList<CaseFile>{{d + "Alpha-1.0.jar", a}} << QStringList{d + "Alpha-1.0.jar", "", ""}
-            << QStringList{d + "Alpha-1.0.jar"} << QString(d.chopped(1));
+            << QStringList{"Alpha-1.0.jar", "alpha-1.0.jar", "Beta.jar"}
+            << QStringList{sha1(a), sha1(a), sha1(b)} << QList<CaseFile>{{d + "Alpha-1.0.jar", a}}
+            << QStringList{d + "Alpha-1.0.jar", "", ""} << QStringList{d + "Alpha-1.0.jar"}
+            << QString(d.chopped(1));
         QTest::newRow("in the central mods folder, below a subfolder")
             << QStringList{"Alpha-1.0.jar", "Beta.jar"} << QStringList{sha1(a), sha1(b)}
             << QList<CaseFile>{{"mods/extra/Alpha-1.0.jar", a}} << QStringList{"mods/extra/Alpha-1.0.jar", ""}
             << QStringList{"mods/extra/Alpha-1.0.jar"} << QString("mods/extra");
         QTest::newRow("below a subfolder of downloads, not watched recursively")
             << QStringList{"Alpha-1.0.jar", "Beta.jar"} << QStringList{sha1(a), sha1(b)}
-            << QList<CaseFile>{{d + "sub/Alpha-1.0.jar", a}} << QStringList{"", ""}
-            << QStringList{} << QString(d.chopped(1));
+            << QList<CaseFile>{{d + "sub/Alpha-1.0.jar", a}} << QStringList{"", ""} << QStringList{}
+            << QString(d.chopped(1));
         QTest::newRow("two entries, two files")
-            << QStringList{"Alpha-1.0.jar", "Beta.jar", "Gamma.jar"} << QStringList{sha1(a), sha1(b), sha1("c")}
+            << QStringList{"Alpha-1.0.jar", "Beta.jar", "Gamma.jar"}
+            << QStringList{sha1(a), sha1(b), sha1("c")}
             << QList<CaseFile>{{d + "Alpha-1.0.jar", a}, {"mods/Beta.jar", b}}
             << QStringList{d + "Alpha-1.0.jar", "mods/Beta.jar", ""}
             << QStringList{d + "Alpha-1.0.jar", "mods/Beta.jar"} << QString("mods");
@@ -163,7 +166,8 @@ private slots:
             QList<BlockedMod> mods = makeMods(names, hashes);
             if (beforeOpen)
                 writeFiles(files);
-            auto dialog = std::make_unique<BlockedModsDialog>(nullptr, "Blocked mods found", "text", mods, "sha1");
+            auto dialog =
+                std::make_unique<BlockedModsDialog>(nullptr, "Blocked mods found", "text", mods, "sha1");
             dialog->show();
             QTRY_VERIFY(watched(*dialog).contains(m_dir->filePath("Downloads")));
             if (!beforeOpen)
@@ -184,7 +188,8 @@ private slots:
         QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
         BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
         dialog.show();
-        QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->text(), QString("Skip"));
+        QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->text(),
+                 QString("Skip"));
         QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
         QVERIFY(TestFiles::write(m_dir->filePath("Downloads/Alpha.jar"), "a"));
         QTRY_VERIFY(!dialog.isVisible());
@@ -200,9 +205,9 @@ private slots:
 
     void hashesWithTheCallersHashType()
     {
-        QList<BlockedMod> mods = makeMods({"Alpha.jar", "Beta.jar"},
-                                          {QString::fromLatin1(QCryptographicHash::hash("a", QCryptographicHash::Md5).toHex()),
-                                           "ffff"});
+        QList<BlockedMod> mods = makeMods(
+            {"Alpha.jar", "Beta.jar"},
+            {QString::fromLatin1(QCryptographicHash::hash("a", QCryptographicHash::Md5).toHex()), "ffff"});
         QVERIFY(TestFiles::write(m_dir->filePath("Downloads/Alpha.jar"), "a"));
         BlockedModsDialog dialog(nullptr, "t", "x", mods, "md5");
         dialog.show();
@@ -265,6 +270,21 @@ private slots:
         QVERIFY(QFileInfo::exists(path)); // the dialog never moves a file itself
     }
 
+    void listsAnAddedFolderByItsName()
+    {
+        const QString odd = m_dir->filePath("a <i>b</i> & 'c'");
+        QVERIFY(QDir().mkpath(odd));
+        QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
+        BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+        dialog.setFolderChooser([&](QWidget *, const QString &, const QString &) { return odd; });
+        dialog.show();
+        QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+        dialog.findChild<QPushButton *>("downloadFolderButton")->click();
+        QVERIFY2(watched(dialog).contains(odd), qPrintable(watched(dialog)));
+        QVERIFY(TestFiles::write(odd + "/Alpha.jar", "a"));
+        QTRY_VERIFY(mods.first().matched);
+    }
+
     void cancellingTheFolderChooserAddsNothing()
     {
         QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
@@ -294,20 +314,15 @@ private slots:
     // addresses that are not local files are left alone.
     void takesDroppedFiles()
     {
-        QList<BlockedMod> mods = makeMods({"Alpha.jar", "Beta.jar", "Gamma.jar"}, {sha1("a"), sha1("b"), sha1("c")});
+        QList<BlockedMod> mods =
+            makeMods({"Alpha.jar", "Beta.jar", "Gamma.jar"}, {sha1("a"), sha1("b"), sha1("c")});
         const QString dropped = m_dir->filePath("elsewhere/renamed by the browser.bin");
         QVERIFY(TestFiles::write(dropped, "a"));
         BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
         dialog.show();
         QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
 
-        auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(dropped), QUrl("https://example.com/Beta.jar")});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &drop);
+        QVERIFY(dropUrls(dialog, {QUrl::fromLocalFile(dropped), QUrl("https://example.com/Beta.jar")}));
         QTRY_VERIFY(mods.at(0).matched);
         QCOMPARE(mods.at(0).localPath, dropped);
         QVERIFY(watched(dialog).contains(m_dir->filePath("elsewhere")));
@@ -315,15 +330,60 @@ private slots:
         // A later file in the dropped file's folder is found by itself.
         QVERIFY(TestFiles::write(m_dir->filePath("elsewhere/Beta.jar"), "b"));
         QTRY_VERIFY(mods.at(1).matched);
-        delete data;
+    }
+
+    // What cannot be hashed is logged and left aside: a folder, and a named pipe that would
+    // keep a reader (and the dialog that waits for it) forever. The rest goes on.
+    void leavesAsideWhatIsNoFile()
+    {
+        LogCapture log;
+        QList<BlockedMod> mods = makeMods({"Alpha.jar", "Beta.jar"}, {sha1("a"), sha1("b")});
+        const QString pipe = m_dir->filePath("elsewhere/Beta.jar");
+        QVERIFY(TestFiles::makeNamedPipe(pipe));
+        const QString folder = m_dir->filePath("folder.jar");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = m_dir->filePath("elsewhere/Alpha.jar");
+        QVERIFY(TestFiles::write(file, "a"));
+        {
+            BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+            dialog.show();
+            QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+            QVERIFY(dropUrls(
+                dialog, {QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}));
+            QTRY_VERIFY(mods.at(0).matched);
+            QTRY_VERIFY(!log.linesWith("Failed to hash path:").filter('"' + pipe + '"').isEmpty());
+            QTRY_VERIFY(!log.linesWith("Failed to hash path:").filter('"' + folder + '"').isEmpty());
+        }
+        QVERIFY(!mods.at(1).matched);
+    }
+
+    // A file that shows up while hashing runs waits for that run and is hashed in the next.
+    void hashesAgainForFilesFoundMeanwhile()
+    {
+        LogCapture log;
+        const QByteArray big(48 * 1024 * 1024, 'x');
+        QList<BlockedMod> mods =
+            makeMods({"Big.jar", "Alpha.jar", "Beta.jar"}, {sha1(big), sha1("a"), sha1("b")});
+        const QString bigPath = m_dir->filePath("elsewhere/Big.jar");
+        QVERIFY(TestFiles::write(bigPath, big));
+        BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+        dialog.show();
+        QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+        QVERIFY(dropUrls(dialog, {QUrl::fromLocalFile(bigPath)}));
+        QVERIFY(TestFiles::write(m_dir->filePath("Downloads/Alpha.jar"), "a"));
+        QTRY_VERIFY(mods.at(0).matched);
+        QTRY_VERIFY(mods.at(1).matched);
+        if (log.linesWith("queueing another run").isEmpty())
+            QSKIP("the big file was hashed before the small one showed up");
+        QVERIFY(!log.linesWith("rerunning").isEmpty());
     }
 
     // Remote texts are shown as text; only web addresses reach the desktop.
     void listsRemoteTextsAsTextAndOpensOnlyWebAddresses()
     {
         OpenedWebUrls opened;
-        QList<BlockedMod> mods = makeMods({"<b>Bold</b>.jar", "Quote.jar", "Found.jar", "Script.jar"},
-                                          {"<i>", "", "", ""});
+        QList<BlockedMod> mods =
+            makeMods({"<b>Bold</b>.jar", "Quote.jar", "Found.jar", "Script.jar"}, {"<i>", "", "", ""});
         mods[0].websiteUrl = "https://www.curseforge.com/minecraft/mc-mods/bold/download/1";
         mods[1].websiteUrl = "https://example.com/x' onclick='y?a=1&b=\"2\"";
         mods[2].websiteUrl = "https://example.com/found";
@@ -346,13 +406,21 @@ private slots:
                  QUrl::fromPercentEncoding(QUrl(mods[1].websiteUrl, QUrl::TolerantMode).toEncoded()));
 
         dialog.findChild<QPushButton *>("openMissingButton")->click();
-        QCOMPARE(opened.urls, (QList<QUrl>{QUrl(mods[0].websiteUrl), QUrl(mods[1].websiteUrl, QUrl::TolerantMode)}));
+        QCOMPARE(opened.urls,
+                 (QList<QUrl>{QUrl(mods[0].websiteUrl), QUrl(mods[1].websiteUrl, QUrl::TolerantMode)}));
         opened.urls.clear();
         emit listing->anchorClicked(QUrl("javascript:alert(1)"));
         emit listing->anchorClicked(QUrl("file:///etc/passwd"));
         QVERIFY(opened.urls.isEmpty());
         emit listing->anchorClicked(QUrl(mods[2].websiteUrl));
         QCOMPARE(opened.urls, QList<QUrl>{QUrl(mods[2].websiteUrl)});
+
+        // The watched folders open in the file manager; nothing else opens from that list.
+        opened.urls.clear();
+        auto *folders = dialog.findChild<QTextBrowser *>("textBrowserWatched");
+        emit folders->anchorClicked(QUrl("https://example.com/"));
+        emit folders->anchorClicked(QUrl::fromLocalFile(m_dir->filePath("Downloads")));
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir->filePath("Downloads"))});
     }
 
     // Once closed, the dialog leaves the list alone: a second dialog on the same folders shows
@@ -380,7 +448,8 @@ private slots:
     {
         const QString big = m_dir->filePath("Downloads/Alpha.jar");
         QVERIFY(TestFiles::write(big, QByteArray(32 * 1024 * 1024, 'x')));
-        QList<BlockedMod> mods = makeMods({"Alpha.jar", "Beta.jar"}, {sha1(QByteArray(32 * 1024 * 1024, 'x')), sha1("b")});
+        QList<BlockedMod> mods =
+            makeMods({"Alpha.jar", "Beta.jar"}, {sha1(QByteArray(32 * 1024 * 1024, 'x')), sha1("b")});
         {
             LogCapture log;
             BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
@@ -434,6 +503,20 @@ private:
         return paths;
     }
 
+    // Drags the addresses onto the dialog and drops them; false when the drag was refused.
+    static bool dropUrls(BlockedModsDialog &dialog, const QList<QUrl> &urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &drop);
+        return true;
+    }
+
     static QString listing(const BlockedModsDialog &dialog)
     {
         return dialog.findChild<QTextBrowser *>("textBrowserModsListing")->toPlainText();
@@ -443,7 +526,8 @@ private:
     static QStringList anchors(const BlockedModsDialog &dialog)
     {
         QStringList hrefs;
-        const QTextDocument *document = dialog.findChild<QTextBrowser *>("textBrowserModsListing")->document();
+        const QTextDocument *document =
+            dialog.findChild<QTextBrowser *>("textBrowserModsListing")->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QString href = it.fragment().charFormat().anchorHref();
@@ -463,7 +547,8 @@ private:
     // witness file written last into a watched folder is matched by its name during the scan
     // of that folder, the files expected to be hashed have been checked, and the last hashing
     // run has ended.
-    void settle(QList<BlockedMod> &mods, const LogCapture &log, const QString &folder, const QStringList &hashed)
+    void settle(QList<BlockedMod> &mods, const LogCapture &log, const QString &folder,
+                const QStringList &hashed)
     {
         BlockedMod witness;
         witness.name = "zz-witness.jar";
@@ -480,8 +565,9 @@ private:
 
     static bool hashingIdle(const LogCapture &log)
     {
-        const QStringList steps = log.lines().filter(QRegularExpression(
-            "adding a Hash task|queueing another run|building and running|All hash tasks finished|rerunning"));
+        const QStringList steps =
+            log.lines().filter(QRegularExpression("adding a Hash task|queueing another run|building and "
+                                                  "running|All hash tasks finished|rerunning"));
         return steps.isEmpty() || steps.last().contains("All hash tasks finished");
     }
 

@@ -14,14 +14,15 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("selected");
         QTest::newRow("untouched") << QStringList{} << QStringList{};
-        QTest::newRow("select all") << QStringList{"all"} << QStringList{"mods/a.jar", "mods/b.jar", "config/c.cfg"};
+        QTest::newRow("select all") << QStringList{"all"}
+                                    << QStringList{"mods/a.jar", "mods/b.jar", "config/c.cfg"};
         QTest::newRow("select all, uncheck one")
             << QStringList{"all", "uncheck 1"} << QStringList{"mods/a.jar", "config/c.cfg"};
         QTest::newRow("select all, deselect all") << QStringList{"all", "none"} << QStringList{};
         QTest::newRow("activated once") << QStringList{"toggle 2"} << QStringList{"config/c.cfg"};
         QTest::newRow("activated twice") << QStringList{"toggle 2", "toggle 2"} << QStringList{};
-        QTest::newRow("later rows first") << QStringList{"toggle 2", "toggle 0"}
-                                          << QStringList{"mods/a.jar", "config/c.cfg"};
+        QTest::newRow("later rows first")
+            << QStringList{"toggle 2", "toggle 0"} << QStringList{"mods/a.jar", "config/c.cfg"};
     }
 
     void returnsTheCheckedNamesInListOrder()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/InstalledHook.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How the modpack installers put their questions to the user: the interface installs its boxes
+// and dialogs at start-up; a test installs its own answers. Without one every question gets the
+// answer that changes nothing the user has.
+class ModpackPrompter : public InstalledHook<ModpackPrompter> {
+public:
+    virtual ~ModpackPrompter() = default;
+
+    // A warning box with OK and Cancel; true for OK.
+    virtual bool confirmWithoutOldIndex(const QString &title, const QString &text) = 0;
+    // A question box with Yes and No; true for Yes.
+    virtual bool askRenameInstance(const QString &title, const QString &text) = 0;
+    // Lets the user tick which of the pack's optional files to enable; the ticked paths, or none
+    // when the user refused the whole installation.
+    virtual std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) = 0;
+    // Warns that the pack carries files from outside the mod platform; true when the user goes on.
+    virtual bool confirmUntrustedFiles(const QStringList &paths) = 0;
+
+    // The installed prompter, else the unattended one (no update without the old index, no
+    // rename, no optional file enabled, no untrusted file accepted).
+    static ModpackPrompter &current();
+};

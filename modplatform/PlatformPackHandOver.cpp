@@ -1,0 +1,12 @@
+#include "modplatform/PlatformPackHandOver.h"
+
+#include "modplatform/modrinth/ModrinthCreationTask.h"
+
+shared_qobject_ptr<InstanceTask> PlatformPackHandOver::creationTask(const PackHandOverRequest &request)
+{
+    if (request.kind != PackKind::Modrinth)
+        return nullptr;
+    return makeShared<ModrinthCreationTask>(request.stagingPath, request.trustedSource, request.globalSettings,
+                                            m_instanceList, request.packId, request.packVersionId,
+                                            request.overrideId);
+}

@@ -1,0 +1,542 @@
+#include "modplatform/modrinth/ModrinthCreationTask.h"
+
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceList.h"
+#include "minecraft/instances/tasks/InstanceStaging.h"
+#include "modplatform/ModpackPrompter.h"
+#include "tests/common/TaskEndRecorder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/instances/ScriptedInstancePrompter.h"
+#include "tests/modplatform/fakes/FakeModrinth.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QStringList>)
+Q_DECLARE_METATYPE(InstancePrompter::SimilarPackAction)
+
+namespace {
+
+QString sha512Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
+}
+
+// Answers the installer's questions as the test says, recording each one.
+class ScriptedModpackPrompter : public ModpackPrompter {
+public:
+    ScriptedModpackPrompter() { install(this); }
+    ~ScriptedModpackPrompter() override { install(nullptr); }
+    ScriptedModpackPrompter(const ScriptedModpackPrompter &) = delete;
+    ScriptedModpackPrompter &operator=(const ScriptedModpackPrompter &) = delete;
+
+    bool confirmWithoutOldIndex(const QString &, const QString &) override
+    {
+        asked << "no index";
+        return continueWithoutIndex;
+    }
+    bool askRenameInstance(const QString &, const QString &text) override
+    {
+        asked << "rename";
+        renameText = text;
+        return rename;
+    }
+    std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) override
+    {
+        asked << "optional";
+        offered = paths;
+        return optionalChoice;
+    }
+    bool confirmUntrustedFiles(const QStringList &paths) override
+    {
+        asked << "untrusted";
+        untrusted = paths;
+        return acceptUntrusted;
+    }
+
+    bool continueWithoutIndex = true;
+    bool rename = false;
+    std::optional<QStringList> optionalChoice = QStringList();
+    bool acceptUntrusted = true;
+    QStringList asked;
+    QStringList offered;
+    QStringList untrusted;
+    QString renameText;
+};
+
+// Every file below folder with its bytes, for comparing a whole instance before and after.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), TestFiles::read(path));
+    }
+    return files;
+}
+
+struct Environment {
+    InstanceFixture fixture;
+    QNetworkAccessManager network;
+    FakeModrinth modrinth;
+    ScriptedInstancePrompter instancePrompter;
+    ScriptedModpackPrompter prompter;
+    std::unique_ptr<InstanceList> list;
+
+    Environment()
+    {
+        TestHttpServer::trustCertificate();
+        fixture.services().settings = &fixture.global();
+        fixture.services().networkManager = &network;
+        modrinth.install(fixture.services().platforms);
+        InstanceFactory::setGameCreator(
+            [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &root) {
+                return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), root));
+            });
+    }
+    ~Environment() { InstanceFactory::setGameCreator({}); }
+
+    bool isValid() const { return fixture.isValid() && modrinth.isListening(); }
+
+    InstanceList &instances()
+    {
+        list = std::make_unique<InstanceList>(&fixture.global(), QStringList{QStringLiteral("instances")});
+        list->reloadInstances();
+        return *list;
+    }
+
+    // Where the file host serves the next file of that index path: each its own.
+    QString urlPath(const QString &path)
+    {
+        return QString("/data/%1/").arg(++servedCount) + QString(path).replace('/', '_').replace('\\', '_');
+    }
+    int servedCount = 0;
+
+    // A file entry served by the fake file host.
+    QJsonObject served(const QString &path, const QByteArray &bytes, const QJsonValue &env = QJsonValue::Undefined)
+    {
+        const QString url = modrinth.addFile(urlPath(path), bytes);
+        QJsonObject entry{{"path", path},
+                          {"hashes", QJsonObject{{"sha1", "00"}, {"sha512", sha512Of(bytes)}}},
+                          {"downloads", QJsonArray{url}}};
+        if (!env.isUndefined())
+            entry.insert("env", env);
+        return entry;
+    }
+
+    static QByteArray index(const QJsonValue &files, const QString &name = "Pack")
+    {
+        return QJsonDocument(QJsonObject{{"formatVersion", 1},
+                                         {"game", "minecraft"},
+                                         {"name", name},
+                                         {"versionId", "v2"},
+                                         {"dependencies", QJsonObject{{"minecraft", "1.20.1"},
+                                                                      {"fabric-loader", "0.15.0"}}},
+                                         {"files", files}})
+            .toJson();
+    }
+
+    shared_qobject_ptr<ModrinthCreationTask> task(const QString &staging, bool trusted = true)
+    {
+        auto task = makeShared<ModrinthCreationTask>(staging, trusted, &fixture.global(), list.get(), "proj", "");
+        task->setBaseName("Pack");
+        task->setBaseVersion("2.0");
+        task->setIconKey("default");
+        return task;
+    }
+
+    // Runs the task to its end; the failure reason, empty on success.
+    static QString run(Task &task, TaskEndRecorder &ends)
+    {
+        QString reason;
+        QObject::connect(&task, &Task::failed, &task, [&reason](const QString &why) { reason = why; });
+        task.start();
+        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
+            return "timed out";
+        return reason;
+    }
+
+    int downloads() const { return modrinth.files.requests().size(); }
+};
+
+} // namespace
+
+class ModrinthCreationTaskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void installsNewInstance()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QVERIFY(TestFiles::write(staging + "/overrides/config/a.cfg", "a"));
+        QVERIFY(TestFiles::write(staging + "/overrides/options.txt", "o"));
+        QVERIFY(TestFiles::write(staging + "/client-overrides/config/a.cfg", "client"));
+        const QJsonArray files{env.served("mods/a.jar", "jar a"), env.served("config\\b.json", "b"),
+                               env.served("mods/server.jar", "s", QJsonObject{{"server", "required"}}),
+                               env.served("mods/c!d.jar", "cd")};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(files)));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+
+        const QString game = staging + "/minecraft/";
+        QCOMPARE(TestFiles::read(game + "mods/a.jar"), QByteArray("jar a"));
+        QCOMPARE(TestFiles::read(game + "config/b.json"), QByteArray("b"));
+        QCOMPARE(TestFiles::read(game + "mods/c-d.jar"), QByteArray("cd"));
+        QCOMPARE(TestFiles::read(game + "config/a.cfg"), QByteArray("client"));
+        QVERIFY(!QFile::exists(game + "mods/server.jar"));
+        QCOMPARE(env.downloads(), 3);
+        QVERIFY(QFile::exists(staging + "/mrpack/modrinth.index.json"));
+        QVERIFY(!QFile::exists(staging + "/modrinth.index.json"));
+        QCOMPARE(TestFiles::read(staging + "/mrpack/client-overrides.txt"), QByteArray("config/a.cfg\n"));
+        QCOMPARE(TestFiles::read(staging + "/mrpack/overrides.txt").split('\n').size(), 3);
+
+        const QString cfg = staging + "/instance.cfg";
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackType").toString(), "modrinth");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackID").toString(), "proj");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionID").toString(), "v2");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "name").toString(), "Pack 2.0");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "iconKey").toString(), "modrinth");
+        const QByteArray components = TestFiles::read(staging + "/zlr-pack.json");
+        QVERIFY(components.contains("net.fabricmc.fabric-loader"));
+        QVERIFY(components.contains("1.20.1"));
+        QVERIFY(env.prompter.asked.isEmpty());
+    }
+
+    void refusesPathsOutsideTheGameFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("parent") << "../x";
+        QTest::newRow("deeper parent") << "mods/../../x";
+        QTest::newRow("drive") << "C:/x";
+        QTest::newRow("absolute") << "/tmp/x";
+        QTest::newRow("through a linked folder") << "linked/x.jar";
+    }
+
+    void refusesPathsOutsideTheGameFolder()
+    {
+        QFETCH(QString, path);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        const QString outside = env.fixture.path("outside");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(staging + "/overrides"));
+        QVERIFY(QFile::link(outside, staging + "/overrides/linked"));
+        const QJsonArray files{env.served("mods/fine.jar", "f"), env.served(path, "x")};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(files)));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.contains("leads to an arbitrary location"), qPrintable(reason));
+        QVERIFY(reason.contains(QString(path).replace(':', '-')));
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+        QCOMPARE(env.downloads(), 0);
+        QCOMPARE(TestFiles::filesBelow(outside), QStringList());
+    }
+
+    void fallsBackToSecondAddressOnly_data()
+    {
+        QTest::addColumn<int>("badAddresses");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("first bad") << 1 << true;
+        QTest::newRow("first two bad") << 2 << false;
+    }
+
+    void fallsBackToSecondAddressOnly()
+    {
+        QFETCH(int, badAddresses);
+        QFETCH(bool, installs);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QJsonObject entry = env.served("mods/a.jar", "good");
+        const QString good = entry["downloads"].toArray().first().toString();
+        QJsonArray downloads;
+        for (int i = 0; i < badAddresses; ++i)
+            downloads.append(env.modrinth.files.base(QString("/missing/%1").arg(i)));
+        downloads.append(good);
+        entry["downloads"] = downloads;
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(QJsonArray{entry})));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QCOMPARE(reason.isEmpty(), installs);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(installs ? "succeeded" : "failed"));
+        QCOMPARE(env.modrinth.files.requests(QUrl(good).path()).size(), installs ? 1 : 0);
+        QCOMPARE(QFile::exists(staging + "/minecraft/mods/a.jar"), installs);
+    }
+
+    void failsOnBadDownload_data()
+    {
+        QTest::addColumn<bool>("missing"); // else the bytes differ from the hash
+        QTest::newRow("missing file") << true;
+        QTest::newRow("wrong hash") << false;
+    }
+
+    void failsOnBadDownload()
+    {
+        QFETCH(bool, missing);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QJsonObject entry = env.served("mods/a.jar", "good");
+        if (missing)
+            entry["downloads"] = QJsonArray{env.modrinth.files.base("/nowhere.jar")};
+        else
+            entry["downloads"] = QJsonArray{env.modrinth.addFile("/evil/a.jar", "evil")};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(QJsonArray{entry})));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY(!QFile::exists(staging + "/minecraft/mods/a.jar"));
+    }
+
+    void installsNoFilesForFilesAsText()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index("mods/a.jar")));
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(env.downloads(), 0);
+    }
+
+    void letsUserChooseOptionalFiles_data()
+    {
+        QTest::addColumn<std::optional<QStringList>>("choice");
+        QTest::addColumn<QStringList>("installed"); // empty: aborted
+        QTest::newRow("chosen") << std::optional<QStringList>(QStringList{"mods/opt.jar"})
+                                << QStringList{"opt.jar", "req.jar"};
+        QTest::newRow("not chosen") << std::optional<QStringList>(QStringList{})
+                                    << QStringList{"opt.jar.disabled", "req.jar"};
+        QTest::newRow("dialog refused") << std::optional<QStringList>() << QStringList{};
+    }
+
+    void letsUserChooseOptionalFiles()
+    {
+        QFETCH(std::optional<QStringList>, choice);
+        QFETCH(QStringList, installed);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.prompter.optionalChoice = choice;
+        const QString staging = env.fixture.path("staging");
+        const QJsonArray files{env.served("mods/req.jar", "r"),
+                               env.served("mods/opt.jar", "o", QJsonObject{{"client", "optional"}})};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(files)));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        Environment::run(*task, ends);
+        QCOMPARE(env.prompter.offered, QStringList{"mods/opt.jar"});
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(installed.isEmpty() ? "aborted" : "succeeded"));
+        QCOMPARE(TestFiles::filesBelow(staging + "/minecraft/mods"), installed);
+    }
+
+    void asksAboutUntrustedFiles_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QStringList>("listed"); // empty: not asked
+        const QStringList both{"mods/bundled.jar", "mods/elsewhere.jar"};
+        QTest::newRow("accepted") << false << true << both;
+        QTest::newRow("refused") << false << false << both;
+        QTest::newRow("trusted source") << true << false << QStringList{};
+    }
+
+    void asksAboutUntrustedFiles()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(bool, accept);
+        QFETCH(QStringList, listed);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.prompter.acceptUntrusted = accept;
+        const QString staging = env.fixture.path("staging");
+        QVERIFY(TestFiles::write(staging + "/overrides/mods/bundled.jar", "b"));
+        QJsonObject elsewhere = env.served("mods/elsewhere.jar", "e");
+        // The same file, from a host that is not the platform's.
+        elsewhere["downloads"] = QJsonArray{elsewhere["downloads"].toArray().first().toString().replace("127.0.0.1", "localhost")};
+        const QJsonArray files{env.served("mods/platform.jar", "p"), elsewhere};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(files)));
+
+        auto task = env.task(staging, trusted);
+        TaskEndRecorder ends(task.get());
+        Environment::run(*task, ends);
+        QStringList untrusted = env.prompter.untrusted;
+        untrusted.sort();
+        QCOMPARE(untrusted, listed);
+        const bool installs = trusted || accept;
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(installs ? "succeeded" : "aborted"));
+        QCOMPARE(env.downloads(), installs ? 2 : 0);
+    }
+
+    void stopsDuringDownloadOnce_data()
+    {
+        QTest::addColumn<bool>("destroy"); // else aborted
+        QTest::newRow("aborted") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void stopsDuringDownloadOnce()
+    {
+        QFETCH(bool, destroy);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json",
+                                 Environment::index(QJsonArray{env.served("mods/a.jar", "a")})));
+        env.modrinth.files.fail(FakePlatformServer::Failure::Hang);
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        task->start();
+        QTRY_VERIFY(task->isAbortable());
+        QTRY_COMPARE(env.downloads(), 1);
+        if (destroy) {
+            task.reset();
+            QTest::qWait(50);
+            // Gone without a word, or with its one ending; never twice.
+            QVERIFY(ends.events.isEmpty() || ends.events == TaskEndRecorder::endedWith("aborted"));
+            return;
+        }
+        QVERIFY(task->abort());
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!QFile::exists(staging + "/minecraft/mods/a.jar"));
+    }
+
+    // An update through the staging: the old instance changes only with the commit.
+    void updatesInstalledPack_data()
+    {
+        QTest::addColumn<bool>("newFileServed");
+        QTest::addColumn<bool>("renameAnswer");
+        QTest::newRow("succeeds, renamed") << true << true;
+        QTest::newRow("succeeds, name kept") << true << false;
+        QTest::newRow("fails mid-way") << false << true;
+    }
+
+    void updatesInstalledPack()
+    {
+        QFETCH(bool, newFileServed);
+        QFETCH(bool, renameAnswer);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.prompter.rename = renameAnswer;
+        env.instancePrompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+
+        // The installed version 1.0: its index, its override list and what the user did since.
+        const QString root = env.fixture.path("instances/pack");
+        QVERIFY(env.fixture.writeInstance("instances", "pack",
+                                          "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
+                                          "ManagedPackName=Pack\nManagedPackVersionName=1.0\nMaxMemAlloc=6144\n"));
+        const QJsonArray oldFiles{env.served("mods/old.jar", "old"), env.served("mods/moved.jar", "moved"),
+                                  env.served("mods/changed.jar", "changed v1")};
+        QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
+        QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", "config/old.cfg\n../../escape.txt\n"));
+        QVERIFY(TestFiles::write(root + "/minecraft/mods/old.jar.disabled", "old"));
+        QVERIFY(TestFiles::write(root + "/minecraft/mods/moved.jar", "moved"));
+        QVERIFY(TestFiles::write(root + "/minecraft/mods/changed.jar", "changed v1"));
+        QVERIFY(TestFiles::write(root + "/minecraft/config/old.cfg", "c"));
+        QVERIFY(TestFiles::write(root + "/minecraft/mine.txt", "user"));
+        QVERIFY(TestFiles::write(env.fixture.path("instances/escape.txt"), "keep"));
+        InstanceList &list = env.instances();
+        const auto before = snapshot(root);
+        auto task = env.task(QString());
+        InstanceStaging staging(&list, task, &env.fixture.global());
+        QVERIFY(!staging.stagingPath().isEmpty());
+        QJsonObject fresh = env.served("mods/new.jar", "new");
+        if (!newFileServed)
+            fresh["downloads"] = QJsonArray{env.modrinth.files.base("/gone.jar")};
+        QJsonObject moved = env.served("mods/moved-here.jar", "moved");
+        const QJsonArray newFiles{moved, fresh, env.served("mods/changed.jar", "changed v2")};
+        QVERIFY(TestFiles::write(staging.stagingPath() + "/modrinth.index.json", Environment::index(newFiles)));
+        QVERIFY(TestFiles::write(staging.stagingPath() + "/overrides/config/new.cfg", "n"));
+
+        const int servedBefore = env.downloads();
+        TaskEndRecorder ends(&staging);
+        const QString reason = Environment::run(staging, ends);
+        QCOMPARE(env.modrinth.files.requests(QUrl(moved["downloads"].toArray().first().toString()).path()).size(), 0);
+
+        if (!newFileServed) {
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+            QCOMPARE(snapshot(root), before);
+            QVERIFY(env.prompter.asked.isEmpty());
+            return;
+        }
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(env.downloads() - servedBefore, 2);
+        QCOMPARE(TestFiles::filesBelow(root + "/minecraft"),
+                 (QStringList{"config/new.cfg", "mine.txt", "mods/changed.jar", "mods/moved.jar", "mods/new.jar"}));
+        QCOMPARE(TestFiles::read(root + "/minecraft/mods/changed.jar"), QByteArray("changed v2"));
+        QCOMPARE(TestFiles::read(env.fixture.path("instances/escape.txt")), QByteArray("keep"));
+        const QString cfg = root + "/instance.cfg";
+        QCOMPARE(InstanceFixture::fileValue(cfg, "name").toString(), renameAnswer ? "Pack 2.0" : "Pack 1.0");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), "2.0");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "MaxMemAlloc").toInt(), 6144);
+        QCOMPARE(env.prompter.asked, QStringList{"rename"});
+        QVERIFY(env.prompter.renameText.contains("Old name: Pack 1.0\nNew name: Pack 2.0"));
+    }
+
+    void endsOnceWhenUpdateIsDeclined_data()
+    {
+        QTest::addColumn<bool>("withOldIndex");
+        QTest::addColumn<InstancePrompter::SimilarPackAction>("action");
+        QTest::newRow("similar pack cancelled") << true << InstancePrompter::SimilarPackAction::Cancel;
+        QTest::newRow("no old index, cancelled") << false << InstancePrompter::SimilarPackAction::UpdateExisting;
+    }
+
+    void endsOnceWhenUpdateIsDeclined()
+    {
+        QFETCH(bool, withOldIndex);
+        QFETCH(InstancePrompter::SimilarPackAction, action);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.instancePrompter.similarPack = action;
+        env.prompter.continueWithoutIndex = false;
+        const QString root = env.fixture.path("instances/pack");
+        QVERIFY(env.fixture.writeInstance("instances", "pack", "name=Pack\nManagedPack=true\nManagedPackName=Pack\n"));
+        if (withOldIndex)
+            QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(QJsonArray{})));
+        env.instances();
+        const auto before = snapshot(root);
+        const QString staging = env.fixture.path("staging");
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json",
+                                 Environment::index(QJsonArray{env.served("mods/a.jar", "a")})));
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        Environment::run(*task, ends);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(env.downloads(), 0);
+        QCOMPARE(snapshot(root), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(ModrinthCreationTaskTest)
+#include "ModrinthCreationTaskTest.moc"
