@@ -14,6 +14,8 @@
 #include "minecraft/mod/LocalResourceUtils.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/world/World.h"
+#include "modplatform/ModpackPrompter.h"
+#include "modplatform/OverrideList.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
 #include "net/ChecksumValidator.h"
@@ -40,8 +42,8 @@ const QString manifestName = QStringLiteral("manifest.json");
 
 FlameCreationTask::FlameCreationTask(const QString &stagingPath, bool trusted, SettingsObject *globalSettings,
                                      InstanceList *instances, QString packId, QString packVersionId,
-                                     QString overrideId, Prompts prompts)
-    : m_instances(instances), m_trusted(trusted), m_prompts(std::move(prompts)), m_packId(std::move(packId)),
+                                     QString overrideId)
+    : m_instances(instances), m_trusted(trusted), m_packId(std::move(packId)),
       m_packVersionId(std::move(packVersionId))
 {
     setStagingPath(stagingPath);
@@ -159,18 +161,14 @@ void FlameCreationTask::executeTask()
 
 void FlameCreationTask::askToContinue(const QString &title, const QString &text)
 {
-    const auto answer = [self = QPointer<FlameCreationTask>(this)](bool ok) {
-        if (!self || !self->isRunning())
-            return;
-        if (!ok)
-            self->emitAborted();
-        else
-            self->overrideInstance();
-    };
-    if (m_prompts.confirm)
-        m_prompts.confirm(title, text, answer);
+    // The same OK-or-Cancel warning as for a missing index.
+    const bool goOn = ModpackPrompter::current().confirmWithoutOldIndex(title, text);
+    if (!isRunning())
+        return;
+    if (goOn)
+        overrideInstance();
     else
-        answer(false);
+        emitAborted();
 }
 
 void FlameCreationTask::removeOldFiles()
@@ -190,6 +188,10 @@ void FlameCreationTask::removeOldFiles()
         old.files.remove(it.key());
         it = m_pack.files.erase(it);
     }
+    // What the old version's override folder brought goes too (saves only when the user agrees).
+    const QString oldGame = m_existing->gameFolder();
+    for (const QString &path : OverrideList::read(QStringLiteral("overrides"), oldIndexFolder))
+        planOldFileRemoval(oldGame, path, false);
     fetchOldFiles(old.files.keys());
 }
 
@@ -287,6 +289,7 @@ void FlameCreationTask::createInstance()
             return;
         }
         if (QFileInfo(*overrides).isDir()) {
+            OverrideList::write(QStringLiteral("overrides"), indexFolder, *overrides);
             if (!FS::movePath(*overrides, gameFolder())) {
                 emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
                 return;
@@ -309,18 +312,13 @@ void FlameCreationTask::checkUntrustedMods()
         buildInstance();
         return;
     }
-    const auto answer = [self = QPointer<FlameCreationTask>(this)](bool trusted) {
-        if (!self || !self->isRunning())
-            return;
-        if (trusted)
-            self->buildInstance();
-        else
-            self->emitAborted();
-    };
-    if (m_prompts.untrustedFiles)
-        m_prompts.untrustedFiles(files, answer);
+    const bool trusted = ModpackPrompter::current().confirmUntrustedFiles(files);
+    if (!isRunning())
+        return;
+    if (trusted)
+        buildInstance();
     else
-        answer(false);
+        emitAborted();
 }
 
 void FlameCreationTask::buildInstance()
@@ -503,20 +501,17 @@ void FlameCreationTask::idResolverSucceeded()
     for (const FileRef &file : std::as_const(m_files))
         if (!file.required)
             optional << FS::joinPaths(file.targetFolder, file.version.fileName);
-    if (optional.isEmpty() || !m_prompts.optionalFiles) {
-        sortFiles();
-        return;
-    }
-    m_prompts.optionalFiles(optional, [self = QPointer<FlameCreationTask>(this)](std::optional<QStringList> kept) {
-        if (!self || !self->isRunning())
+    if (!optional.isEmpty()) {
+        const std::optional<QStringList> kept = ModpackPrompter::current().chooseOptionalFiles(optional);
+        if (!isRunning())
             return;
         if (!kept) {
-            self->emitAborted();
+            emitAborted();
             return;
         }
-        self->m_selectedOptionalMods = *kept;
-        self->sortFiles();
-    });
+        m_selectedOptionalMods = *kept;
+    }
+    sortFiles();
 }
 
 void FlameCreationTask::sortFiles()
@@ -540,24 +535,21 @@ void FlameCreationTask::sortFiles()
         return;
     }
     qWarning() << "Blocked mods found, displaying mod list";
-    // The dialog edits the list in place while it runs; the list lives until it answers.
-    auto mods = std::make_shared<QList<BlockedMod>>(std::move(blocked));
-    const auto answer = [self = QPointer<FlameCreationTask>(this), mods](bool accepted) {
-        if (!self || !self->isRunning())
-            return;
-        if (!accepted) {
-            self->m_resolver.reset();
-            self->emitAborted();
-            return;
-        }
-        qDebug() << "Post dialog blocked mods list:" << *mods;
-        self->copyBlockedMods(*mods);
-        self->setupDownloadJob();
-    };
-    if (m_prompts.blockedFiles)
-        m_prompts.blockedFiles(*mods, answer);
-    else
-        answer(false);
+    const bool accepted = ModpackPrompter::current().findBlockedFiles(
+        tr("Blocked mods found"),
+        tr("The following files are not available for download in third party launchers.<br/>You will need to "
+           "manually download them and add them to the instance."),
+        blocked, QStringLiteral("sha1"));
+    if (!isRunning())
+        return;
+    if (!accepted) {
+        m_resolver.reset();
+        emitAborted();
+        return;
+    }
+    qDebug() << "Post dialog blocked mods list:" << blocked;
+    copyBlockedMods(blocked);
+    setupDownloadJob();
 }
 
 void FlameCreationTask::copyBlockedMods(const QList<BlockedMod> &blockedMods)
@@ -719,5 +711,22 @@ void FlameCreationTask::finishInstall()
     // folder is committed over the instance, so a failure before that leaves it untouched.
     if (m_updating || overrideExisting())
         setAbortable(false);
+    if (m_updating)
+        keepFilesStagedAgain(m_updating->instanceRoot());
     runGameFilesDownload(m_instance.get());
+}
+
+void FlameCreationTask::keepFilesStagedAgain(const QString &instanceRoot)
+{
+    // The commit puts the new version's files over the old ones before the removal: a file of
+    // the old version that the new one brings again (a new file id under the same name, an
+    // override kept) must stay.
+    const QDir root(instanceRoot);
+    QStringList remove;
+    for (const QString &path : filesToRemove()) {
+        const QFileInfo staged(FS::joinPaths(stagingPath(), root.relativeFilePath(path)));
+        if (!staged.exists() && !staged.isSymLink())
+            remove << path;
+    }
+    setFilesToRemove(remove);
 }

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class BaseInstance;
 class InstanceList;
@@ -25,34 +24,16 @@ class MinecraftInstance;
 // override folder as the game folder, resolves the pack's files on CurseForge, downloads them
 // into the staging folder and writes their metadata records. Nothing outside the staging folder
 // is changed: the files an update no longer has are listed in filesToRemove() and go only once
-// the staging folder was committed over the instance.
+// the staging folder was committed over the instance. The user's answers come from the
+// installed ModpackPrompter.
 class FlameCreationTask : public InstanceTask {
     Q_OBJECT
 
 public:
-    // The user's answers, each given later through its callback (never inside the call). An
-    // unset question gets the answer that installs nothing the user did not agree to.
-    struct Prompts {
-        // The pack brings these files (relative to the game folder) in its own folder instead of
-        // from the platform: true when the user trusts them. Unset: not trusted.
-        std::function<void(const QStringList &files, std::function<void(bool trusted)> answer)> untrustedFiles;
-        // The optional files (folder/name): the ones the user keeps, or none when the dialog was
-        // cancelled. Unset: all are installed disabled.
-        std::function<void(const QStringList &files, std::function<void(std::optional<QStringList> kept)> answer)>
-            optionalFiles;
-        // Files the user must fetch by hand from the platform's website: finds them on disk and
-        // marks the list in place; true when the user goes on (found or not). Unset: cancelled.
-        std::function<void(QList<BlockedMod> &files, std::function<void(bool accepted)> answer)> blockedFiles;
-        // A warning with OK and Cancel: true for OK. Unset: Cancel.
-        std::function<void(const QString &title, const QString &text, std::function<void(bool ok)> answer)>
-            confirm;
-    };
-
     // instances: where an earlier version of the pack is looked for; not owned, may be null
     // (always a new instance).
     FlameCreationTask(const QString &stagingPath, bool trusted, SettingsObject *globalSettings,
-                      InstanceList *instances, QString packId, QString packVersionId, QString overrideId,
-                      Prompts prompts = {});
+                      InstanceList *instances, QString packId, QString packVersionId, QString overrideId);
     ~FlameCreationTask() override;
 
     // Tests pretend to have this much memory; 0 asks the machine.
@@ -93,6 +74,7 @@ private:
     void installWorld(const QString &path);
     void writeMetadata();
     void finishInstall();
+    void keepFilesStagedAgain(const QString &instanceRoot);
 
     // Stops every job of the task without letting its end reach the task.
     void stopJobs();
@@ -104,7 +86,6 @@ private:
 
     InstanceList *m_instances; // not owned
     bool m_trusted;
-    Prompts m_prompts;
     QString m_packId;
     QString m_packVersionId;
     QString m_rootName = QStringLiteral("minecraft");

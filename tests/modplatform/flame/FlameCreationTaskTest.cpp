@@ -15,7 +15,9 @@
 #include "tests/minecraft/instances/ScriptedInstancePrompter.h"
 #include "tests/minecraft/world/WorldFixtures.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
+#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -46,9 +48,7 @@ struct Environment {
     QNetworkAccessManager network;
     PlatformFakes fakes;
     QString staging = fixture.path(QStringLiteral("instances/.tmp/new"));
-    FlameCreationTask::Prompts prompts;
-    QStringList offeredOptional;
-    QStringList untrustedShown;
+    ScriptedModpackPrompter prompter;
 
     Environment()
     {
@@ -60,18 +60,15 @@ struct Environment {
         auto &cf = fakes.curseForge;
         cf.addMod(FakeCurseForge::mod(100, QStringLiteral("jei"), QStringLiteral("JEI")));
         cf.addMod(FakeCurseForge::mod(300, QStringLiteral("faithful"), QStringLiteral("Faithful"), 12));
-        prompts.untrustedFiles = [this](const QStringList &files, std::function<void(bool)> answer) {
-            untrustedShown = files;
-            answer(trustAnswer);
-        };
-        prompts.optionalFiles = [this](const QStringList &files, std::function<void(std::optional<QStringList>)> answer) {
-            offeredOptional = files;
-            answer(keptOptional);
-        };
     }
 
-    bool trustAnswer = true;
-    std::optional<QStringList> keptOptional = QStringList();
+    // Jobs released with deleteLater() go before the network manager and the fakes they used.
+    // (a released task releases its jobs in turn, so several rounds).
+    ~Environment()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     bool isValid() const { return fixture.isValid() && fakes.isListening(); }
 
@@ -128,7 +125,7 @@ struct Environment {
                                                 const QString &overrideId = QString())
     {
         return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), instances,
-                                                   QStringLiteral("1234"), QStringLiteral("5678"), overrideId, prompts);
+                                                   QStringLiteral("1234"), QStringLiteral("5678"), overrideId);
     }
 };
 
@@ -269,12 +266,12 @@ private slots:
         env.serveFile(501, QStringLiteral("jei:1.jar"), "jei bytes");
         env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
         env.serveFile(503, QStringLiteral("kept.jar"), "kept bytes");
-        env.keptOptional = QStringList{QStringLiteral("mods/kept.jar")};
+        env.prompter.optionalChoice = QStringList{QStringLiteral("mods/kept.jar")};
         env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502, false),
                                                 Environment::fileEntry(100, 503, false)});
         auto task = env.makeTask();
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
-        QCOMPARE(env.offeredOptional, QStringList({"mods/extra.jar", "mods/kept.jar"}));
+        QCOMPARE(env.prompter.offered, QStringList({"mods/extra.jar", "mods/kept.jar"}));
         // ":" is no file-name character everywhere; the name keeps the rest.
         QCOMPARE(TestFiles::read(env.inGame("mods/jei-1.jar")), QByteArray("jei bytes"));
         QCOMPARE(TestFiles::read(env.inGame("mods/extra.jar.disabled")), QByteArray("extra bytes"));
@@ -343,11 +340,7 @@ private slots:
         QFETCH(bool, updates);
         Environment env;
         env.fixture.global().registerSettingKey(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
-        QStringList confirmations;
-        env.prompts.confirm = [&](const QString &title, const QString &, std::function<void(bool)> answer) {
-            confirmations << title;
-            answer(confirm);
-        };
+        env.prompter.continueWithoutIndex = confirm;
         InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
                                            const QString &root) -> std::unique_ptr<BaseInstance> {
             return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
@@ -359,6 +352,10 @@ private slots:
         const QString old = env.fixture.path("instances/old");
         QVERIFY(TestFiles::write(old + "/minecraft/mods/old-jei.jar", "old"));
         QVERIFY(TestFiles::write(old + "/minecraft/mods/jei.jar", "kept"));
+        // The old overrides: one file the new version no longer has, one it brings again.
+        if (oldIndex)
+            QVERIFY(TestFiles::write(old + "/flame/overrides.txt", "config/old.cfg\nconfig/a.cfg\n"));
+        QVERIFY(TestFiles::write(env.staging + "/overrides/config/a.cfg", "new a"));
         if (oldIndex)
             QVERIFY(TestFiles::write(old + "/flame/manifest.json",
                                      QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
@@ -380,7 +377,7 @@ private slots:
         auto task = env.makeTask(true, &instances, overrideId);
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
         QCOMPARE(task->overrideExisting(), updates);
-        QCOMPARE(confirmations.size(), oldIndex ? 0 : 1);
+        QCOMPARE(env.prompter.asked.count("no index"), oldIndex ? 0 : 1);
         // Nothing of the old instance changes before the commit.
         QCOMPARE(TestFiles::read(old + "/minecraft/mods/old-jei.jar"), QByteArray("old"));
         if (end != "succeeded")
@@ -394,7 +391,8 @@ private slots:
         }
         QCOMPARE(task->overrideId(), QStringLiteral("old"));
         if (oldIndex)
-            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/mods/old-jei.jar",
+            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/config/old.cfg",
+                                                         old + "/minecraft/mods/old-jei.jar",
                                                          old + "/minecraft/mods/old-jei.jar.disabled"}));
         // An update keeps the memory the user gave the instance.
         QVERIFY(!InstanceFixture::fileValue(env.staging + "/instance.cfg", "OverrideMemory").toBool());
@@ -416,7 +414,7 @@ private slots:
     {
         Environment env;
         env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
-        env.keptOptional.reset();
+        env.prompter.optionalChoice.reset();
         env.writeManifest(Environment::game(), {Environment::fileEntry(100, 502, false)});
         auto task = env.makeTask();
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("aborted"));
@@ -447,7 +445,7 @@ private slots:
         QFETCH(QString, end);
         QFETCH(QString, message);
         Environment env;
-        env.trustAnswer = answer;
+        env.prompter.acceptUntrusted = answer;
         const QString folder = overrides == "absent" ? QStringLiteral("overrides") : overrides;
         if (!folder.startsWith('.') && !folder.startsWith('/')) {
             QVERIFY(TestFiles::write(env.staging + "/" + folder + "/mods/own.jar", "own"));
@@ -456,7 +454,7 @@ private slots:
         env.writeManifest(Environment::game(), {}, {{"overrides", overrides}});
         auto task = env.makeTask(trusted);
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
-        QCOMPARE(env.untrustedShown, trusted || overrides == "absent" ? QStringList() : QStringList{"mods/own.jar"});
+        QCOMPARE(env.prompter.untrusted, trusted || overrides == "absent" ? QStringList() : QStringList{"mods/own.jar"});
         if (end == "failed")
             QVERIFY2(task->failReason().contains(message), qPrintable(task->failReason()));
         else if (!message.isEmpty())
@@ -491,16 +489,16 @@ private slots:
         env.fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
         const QString downloaded = env.fixture.path(QStringLiteral("Downloads/faithful.zip"));
         QVERIFY(TestFiles::write(downloaded, "fetched by hand"));
-        env.keptOptional = keepOptional ? QStringList{"mods/faithful.zip"} : QStringList();
+        env.prompter.optionalChoice = keepOptional ? QStringList{"mods/faithful.zip"} : QStringList();
         QList<BlockedMod> shown;
-        env.prompts.blockedFiles = [&](QList<BlockedMod> &mods, std::function<void(bool)> answer) {
+        env.prompter.acceptBlocked = accept;
+        env.prompter.onBlocked = [&](QList<BlockedMod> &mods) {
             shown = mods;
             if (found) {
                 mods[0].matched = true;
                 mods[0].localPath = downloaded;
                 mods[0].move = true;
             }
-            answer(accept);
         };
         env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701, false)});
         auto task = env.makeTask();
@@ -510,6 +508,7 @@ private slots:
         QVERIFY(shown[0].websiteUrl.endsWith(QStringLiteral("/minecraft/mc-mods/faithful/download/701")));
         QCOMPARE(shown[0].hash, QString::fromLatin1(QCryptographicHash::hash("701", QCryptographicHash::Sha1).toHex()));
         QCOMPARE(shown[0].disabled, !keepOptional);
+        QCOMPARE(env.prompter.blockedHashType, QStringLiteral("sha1"));
         // The user's download stays where it is, whatever the dialog said about moving it.
         QCOMPARE(TestFiles::read(downloaded), QByteArray("fetched by hand"));
         if (!installedAs.isEmpty())
