@@ -22,6 +22,13 @@ public:
 
 } // namespace
 
+bool ModpackPrompter::findBlockedFiles(const QString &title, const QString &, QList<BlockedMod> &files,
+                                       const QString &)
+{
+    qWarning() << title + QLatin1String(":") << files;
+    return false;
+}
+
 ModpackPrompter &ModpackPrompter::current()
 {
     static UnattendedModpackPrompter unattended;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InstalledHook.h"
+#include "modplatform/BlockedMod.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,13 @@ public:
     // Warns that the pack carries files from outside the mod platform; true when the user goes on.
     virtual bool confirmUntrustedFiles(const QStringList &paths) = 0;
 
+    // Lists the pack's files the platform lets only its website download, so the user fetches
+    // them, and finds them on disk: marks the list in place (hashType names the entries' hash);
+    // true when the user goes on, whether all were found or not. Unless overridden: cancelled.
+    virtual bool findBlockedFiles(const QString &title, const QString &text, QList<BlockedMod> &files,
+                                  const QString &hashType);
+
     // The installed prompter, else the unattended one (no update without the old index, no
-    // rename, no optional file enabled, no untrusted file accepted).
+    // rename, no optional file enabled, no untrusted file accepted, no blocked file looked for).
     static ModpackPrompter &current();
 };

@@ -5,7 +5,7 @@
 class InstanceList;
 
 // The installers of the platform packs an import recognises, installed by the application:
-// Modrinth packs so far.
+// Modrinth and CurseForge packs so far.
 class PlatformPackHandOver : public ModpackHandOver {
 public:
     // instanceList: where updates find the instance of the same pack; not owned, may be null.

@@ -14,13 +14,15 @@
 #include "minecraft/mod/LocalResourceUtils.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/world/World.h"
+#include "modplatform/ModpackPrompter.h"
+#include "modplatform/OverrideList.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
 #include "net/ChecksumValidator.h"
+#include "net/WebUrl.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -40,8 +42,8 @@ const QString manifestName = QStringLiteral("manifest.json");
 
 FlameCreationTask::FlameCreationTask(const QString &stagingPath, bool trusted, SettingsObject *globalSettings,
                                      InstanceList *instances, QString packId, QString packVersionId,
-                                     QString overrideId, Prompts prompts)
-    : m_instances(instances), m_trusted(trusted), m_prompts(std::move(prompts)), m_packId(std::move(packId)),
+                                     QString overrideId)
+    : m_instances(instances), m_trusted(trusted), m_packId(std::move(packId)),
       m_packVersionId(std::move(packVersionId))
 {
     setStagingPath(stagingPath);
@@ -159,18 +161,14 @@ void FlameCreationTask::executeTask()
 
 void FlameCreationTask::askToContinue(const QString &title, const QString &text)
 {
-    const auto answer = [self = QPointer<FlameCreationTask>(this)](bool ok) {
-        if (!self || !self->isRunning())
-            return;
-        if (!ok)
-            self->emitAborted();
-        else
-            self->overrideInstance();
-    };
-    if (m_prompts.confirm)
-        m_prompts.confirm(title, text, answer);
+    // The same OK-or-Cancel warning as for a missing index.
+    const bool goOn = ModpackPrompter::current().confirmWithoutOldIndex(title, text);
+    if (!isRunning())
+        return;
+    if (goOn)
+        overrideInstance();
     else
-        answer(false);
+        emitAborted();
 }
 
 void FlameCreationTask::removeOldFiles()
@@ -190,6 +188,10 @@ void FlameCreationTask::removeOldFiles()
         old.files.remove(it.key());
         it = m_pack.files.erase(it);
     }
+    // What the old version's override folder brought goes too (saves only when the user agrees).
+    const QString oldGame = m_existing->gameFolder();
+    for (const QString &path : OverrideList::read(QStringLiteral("overrides"), oldIndexFolder))
+        planOldFileRemoval(oldGame, path, false);
     fetchOldFiles(old.files.keys());
 }
 
@@ -287,6 +289,7 @@ void FlameCreationTask::createInstance()
             return;
         }
         if (QFileInfo(*overrides).isDir()) {
+            OverrideList::write(QStringLiteral("overrides"), indexFolder, *overrides);
             if (!FS::movePath(*overrides, gameFolder())) {
                 emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
                 return;
@@ -303,28 +306,19 @@ void FlameCreationTask::checkUntrustedMods()
 {
     QStringList files;
     if (!m_trusted) {
-        const QDir game(gameFolder());
-        QDirIterator it(FS::joinPaths(gameFolder(), QStringLiteral("mods")), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (it.hasNext())
-            files << game.relativeFilePath(it.next());
+        files = FlamePackFiles::filesBelow(gameFolder(), QStringLiteral("mods"));
     }
     if (files.isEmpty()) {
         buildInstance();
         return;
     }
-    const auto answer = [self = QPointer<FlameCreationTask>(this)](bool trusted) {
-        if (!self || !self->isRunning())
-            return;
-        if (trusted)
-            self->buildInstance();
-        else
-            self->emitAborted();
-    };
-    if (m_prompts.untrustedFiles)
-        m_prompts.untrustedFiles(files, answer);
+    const bool trusted = ModpackPrompter::current().confirmUntrustedFiles(files);
+    if (!isRunning())
+        return;
+    if (trusted)
+        buildInstance();
     else
-        answer(false);
+        emitAborted();
 }
 
 void FlameCreationTask::buildInstance()
@@ -380,18 +374,7 @@ void FlameCreationTask::withLoaderVersion(const Flame::ManifestLoader &loader,
         m_loaderLoad.reset();
         if (!isRunning())
             return;
-        Meta::Version::Ptr chosen;
-        // Forge builds belong to one game version; other loaders run on any.
-        if (loader.type == QLatin1String("forge") || loader.type == QLatin1String("neoforge")) {
-            chosen = list->recommendedRequiring(gameUid, m_gameVersion);
-        } else {
-            for (const Meta::Version::Ptr &version : list->versions()) {
-                if (version->isRecommended()) {
-                    chosen = version;
-                    break;
-                }
-            }
-        }
+        const Meta::Version::Ptr chosen = FlamePackFiles::recommendedLoader(*list, loader.type, m_gameVersion);
         if (!chosen) {
             emitFailed(tr("Failed to find version for %1 loader").arg(loader.type));
             return;
@@ -422,14 +405,8 @@ void FlameCreationTask::completeInstance(const QString &loaderUid, const QString
 
 void FlameCreationTask::applyIconAndMemory()
 {
-    if (iconKey() == QLatin1String("default")) {
-        if (m_pack.name.contains(QLatin1String("Thornvale20")))
-            setIconKey(QStringLiteral("steve"));
-        else if (m_pack.name.contains(QLatin1String("FTB")) || m_pack.name.contains(QLatin1String("Feed The Beast")))
-            setIconKey(QStringLiteral("ftb_logo"));
-        else
-            setIconKey(QStringLiteral("flame"));
-    }
+    if (iconKey() == QLatin1String("default"))
+        setIconKey(FlamePackFiles::iconKeyFor(m_pack.name));
     m_instance->assignIcon(iconKey());
 
     // An update keeps the memory the user chose for the instance.
@@ -524,39 +501,88 @@ void FlameCreationTask::idResolverSucceeded()
     for (const FileRef &file : std::as_const(m_files))
         if (!file.required)
             optional << FS::joinPaths(file.targetFolder, file.version.fileName);
-    if (optional.isEmpty() || !m_prompts.optionalFiles) {
-        sortFiles();
-        return;
-    }
-    m_prompts.optionalFiles(optional, [self = QPointer<FlameCreationTask>(this)](std::optional<QStringList> kept) {
-        if (!self || !self->isRunning())
+    if (!optional.isEmpty()) {
+        const std::optional<QStringList> kept = ModpackPrompter::current().chooseOptionalFiles(optional);
+        if (!isRunning())
             return;
         if (!kept) {
-            self->emitAborted();
+            emitAborted();
             return;
         }
-        self->m_selectedOptionalMods = *kept;
-        self->sortFiles();
-    });
+        m_selectedOptionalMods = *kept;
+    }
+    sortFiles();
 }
 
 void FlameCreationTask::sortFiles()
 {
-    QStringList blocked;
+    QList<BlockedMod> blocked;
     for (const FileRef &file : std::as_const(m_files)) {
         if (file.pack.resourceType != ModPlatform::ResourceType::Mod)
             m_otherResources.append({file.version.fileName, file.targetFolder});
-        if (Flame::FileResolvingTask::isBlocked(file.version))
-            blocked << QStringLiteral("%1 (%2/download/%3)").arg(file.version.fileName, file.pack.websiteUrl).arg(file.fileId);
+        if (!Flame::FileResolvingTask::isBlocked(file.version))
+            continue;
+        BlockedMod mod;
+        mod.name = file.version.fileName;
+        mod.websiteUrl = QStringLiteral("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
+        mod.hash = file.version.hash;
+        mod.targetFolder = file.targetFolder;
+        mod.disabled = !keepsOptional(file);
+        blocked.append(mod);
     }
-    if (!blocked.isEmpty()) {
-        qWarning() << "Blocked mods found, displaying mod list";
-        emitFailed(tr("CurseForge lets only its own website download these files of the pack: %1. Download them "
-                      "there by hand, then install the pack again.")
-                       .arg(blocked.join(QStringLiteral(", "))));
+    if (blocked.isEmpty()) {
+        setupDownloadJob();
         return;
     }
+    qWarning() << "Blocked mods found, displaying mod list";
+    const bool accepted = ModpackPrompter::current().findBlockedFiles(
+        tr("Blocked mods found"),
+        tr("The following files are not available for download in third party launchers.<br/>You will need to "
+           "manually download them and add them to the instance."),
+        blocked, QStringLiteral("sha1"));
+    if (!isRunning())
+        return;
+    if (!accepted) {
+        m_resolver.reset();
+        emitAborted();
+        return;
+    }
+    qDebug() << "Post dialog blocked mods list:" << blocked;
+    copyBlockedMods(blocked);
     setupDownloadJob();
+}
+
+void FlameCreationTask::copyBlockedMods(const QList<BlockedMod> &blockedMods)
+{
+    setStatus(tr("Copying Blocked Mods..."));
+    setAbortable(false);
+    const int total = int(blockedMods.size());
+    int done = 0;
+    setProgress(0, total);
+    QStringList missing;
+    for (const BlockedMod &mod : blockedMods) {
+        if (!mod.matched) {
+            qDebug() << mod.name << "was not matched to a local file, skipping copy";
+            missing << QStringLiteral("%1 (%2)").arg(mod.name, mod.websiteUrl);
+            continue;
+        }
+        setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
+        // The user's own download is copied even when it was to be moved: an abort or a failed
+        // commit must never lose it.
+        const auto destination = packFilePath(mod.targetFolder, mod.name, mod.disabled);
+        const QString target = destination ? *destination : destination.error();
+        qDebug() << "Will try to copy" << mod.localPath << "to" << target;
+        if (!destination || !FS::makeParentFolder(*destination) || !FS::copy(mod.localPath, *destination).run(false)) {
+            qDebug() << "Copy of" << mod.localPath << "to" << target << "Failed";
+            addWarning(tr("Could not copy %1 into the instance: %2").arg(mod.localPath, target));
+        }
+        setProgress(++done, total);
+    }
+    if (!missing.isEmpty())
+        addWarning(tr("These files of the pack were not found and are not installed; download them by hand and add "
+                      "them to the instance: %1")
+                       .arg(missing.join(QStringLiteral(", "))));
+    setAbortable(true);
 }
 
 void FlameCreationTask::setupDownloadJob()
@@ -571,8 +597,15 @@ void FlameCreationTask::setupDownloadJob()
             emitFailed(path.error());
             return;
         }
-        qDebug() << "Will download" << file.version.downloadUrl << "to" << *path;
-        auto request = Net::Request::makeFileDownload(QUrl(file.version.downloadUrl), *path);
+        const QUrl url(file.version.downloadUrl);
+        // Addresses come from the platforms' replies: only https is fetched (http only to this
+        // machine, where tests serve).
+        if (!WebUrl::isHttpsOrLoopback(url)) {
+            emitFailed(tr("Refusing to download %1 from %2: not an https address.").arg(file.version.fileName, url.toString()));
+            return;
+        }
+        qDebug() << "Will download" << url << "to" << *path;
+        auto request = Net::Request::makeApiFileDownload(url, *path, Net::Request::NoOptions, {});
         if (const auto algorithm = FlamePackFiles::checksumAlgorithm(file.version.hashType); algorithm && !file.version.hash.isEmpty())
             request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(*algorithm, file.version.hash));
         m_downloadJob->addRequest(request);
@@ -678,5 +711,22 @@ void FlameCreationTask::finishInstall()
     // folder is committed over the instance, so a failure before that leaves it untouched.
     if (m_updating || overrideExisting())
         setAbortable(false);
+    if (m_updating)
+        keepFilesStagedAgain(m_updating->instanceRoot());
     runGameFilesDownload(m_instance.get());
+}
+
+void FlameCreationTask::keepFilesStagedAgain(const QString &instanceRoot)
+{
+    // The commit puts the new version's files over the old ones before the removal: a file of
+    // the old version that the new one brings again (a new file id under the same name, an
+    // override kept) must stay.
+    const QDir root(instanceRoot);
+    QStringList remove;
+    for (const QString &path : filesToRemove()) {
+        const QFileInfo staged(FS::joinPaths(stagingPath(), root.relativeFilePath(path)));
+        if (!staged.exists() && !staged.isSymLink())
+            remove << path;
+    }
+    setFilesToRemove(remove);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "modplatform/BlockedMod.h"
 #include "modplatform/flame/FileResolvingTask.h"
 #include "modplatform/flame/PackManifest.h"
 #include "net/NetJob.h"
@@ -13,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class BaseInstance;
 class InstanceList;
@@ -24,31 +24,16 @@ class MinecraftInstance;
 // override folder as the game folder, resolves the pack's files on CurseForge, downloads them
 // into the staging folder and writes their metadata records. Nothing outside the staging folder
 // is changed: the files an update no longer has are listed in filesToRemove() and go only once
-// the staging folder was committed over the instance.
+// the staging folder was committed over the instance. The user's answers come from the
+// installed ModpackPrompter.
 class FlameCreationTask : public InstanceTask {
     Q_OBJECT
 
 public:
-    // The user's answers, each given later through its callback (never inside the call). An
-    // unset question gets the answer that installs nothing the user did not agree to.
-    struct Prompts {
-        // The pack brings these files (relative to the game folder) in its own folder instead of
-        // from the platform: true when the user trusts them. Unset: not trusted.
-        std::function<void(const QStringList &files, std::function<void(bool trusted)> answer)> untrustedFiles;
-        // The optional files (folder/name): the ones the user keeps, or none when the dialog was
-        // cancelled. Unset: all are installed disabled.
-        std::function<void(const QStringList &files, std::function<void(std::optional<QStringList> kept)> answer)>
-            optionalFiles;
-        // A warning with OK and Cancel: true for OK. Unset: Cancel.
-        std::function<void(const QString &title, const QString &text, std::function<void(bool ok)> answer)>
-            confirm;
-    };
-
     // instances: where an earlier version of the pack is looked for; not owned, may be null
     // (always a new instance).
     FlameCreationTask(const QString &stagingPath, bool trusted, SettingsObject *globalSettings,
-                      InstanceList *instances, QString packId, QString packVersionId, QString overrideId,
-                      Prompts prompts = {});
+                      InstanceList *instances, QString packId, QString packVersionId, QString overrideId);
     ~FlameCreationTask() override;
 
     // Tests pretend to have this much memory; 0 asks the machine.
@@ -83,11 +68,13 @@ private:
     // The pack's files
     void idResolverSucceeded();
     void sortFiles();
+    void copyBlockedMods(const QList<BlockedMod> &blockedMods);
     void setupDownloadJob();
     void validateOtherResources();
     void installWorld(const QString &path);
     void writeMetadata();
     void finishInstall();
+    void keepFilesStagedAgain(const QString &instanceRoot);
 
     // Stops every job of the task without letting its end reach the task.
     void stopJobs();
@@ -99,7 +86,6 @@ private:
 
     InstanceList *m_instances; // not owned
     bool m_trusted;
-    Prompts m_prompts;
     QString m_packId;
     QString m_packVersionId;
     QString m_rootName = QStringLiteral("minecraft");

@@ -3,7 +3,14 @@
 #include "core/text/Json.h"
 #include "modplatform/flame/FlameJson.h"
 
+#include "core/files/FileSystem.h"
+#include "meta/Index.h"
+#include "meta/Version.h"
+#include "meta/VersionList.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 
 namespace FlamePackFiles {
@@ -64,6 +71,38 @@ Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &r
         records.append(std::move(*version));
     }
     return records;
+}
+
+QString iconKeyFor(const QString &packName)
+{
+    if (packName.contains(QLatin1String("Thornvale20")))
+        return QStringLiteral("steve");
+    if (packName.contains(QLatin1String("FTB")) || packName.contains(QLatin1String("Feed The Beast")))
+        return QStringLiteral("ftb_logo");
+    return QStringLiteral("flame");
+}
+
+std::shared_ptr<Meta::Version> recommendedLoader(const Meta::VersionList &list, const QString &loaderType,
+                                     const QString &gameVersion)
+{
+    // Forge builds belong to one game version; other loaders run on any.
+    if (loaderType == QLatin1String("forge") || loaderType == QLatin1String("neoforge"))
+        return list.recommendedRequiring(QStringLiteral("net.minecraft"), gameVersion);
+    for (const Meta::Version::Ptr &version : list.versions())
+        if (version->isRecommended())
+            return version;
+    return {};
+}
+
+QStringList filesBelow(const QString &root, const QString &folder)
+{
+    QStringList files;
+    const QDir base(root);
+    QDirIterator it(FS::joinPaths(root, folder), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext())
+        files << base.relativeFilePath(it.next());
+    return files;
 }
 
 } // namespace FlamePackFiles

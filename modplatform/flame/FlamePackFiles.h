@@ -8,8 +8,15 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
+
+namespace Meta {
+class Version;
+class VersionList;
+} // namespace Meta
 
 // What the CurseForge pack installer decides about single files of a pack.
 namespace FlamePackFiles {
@@ -24,5 +31,17 @@ QString expectedFolder(LocalResourceType type);
 // itself where a single file was asked for; both are read either way. Reading stops at the
 // first unreadable record: the records before it are given, with the error logged.
 Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &reply);
+
+// The icon of an instance made from the pack, when the user chose none.
+QString iconKeyFor(const QString &packName);
+
+// The recommended version of a loader list for the pack's game version: for Forge and NeoForge
+// one that requires exactly that game version, for other loaders the first recommended one.
+std::shared_ptr<Meta::Version> recommendedLoader(const Meta::VersionList &list, const QString &loaderType,
+                                     const QString &gameVersion);
+
+// The files below folder (recursively, links followed, hidden ones included), as paths relative
+// to root, where folder is relative to root too.
+QStringList filesBelow(const QString &root, const QString &folder);
 
 } // namespace FlamePackFiles

@@ -4,6 +4,7 @@
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,14 @@ struct Fixture {
         fakes.modrinth.addVersion(FakeModrinth::version(
             QStringLiteral("502"), QStringLiteral("AANobbMI"), QStringLiteral("2"), {QStringLiteral("1.20.1")},
             {QStringLiteral("forge")}, fakes.modrinth.addFile(QStringLiteral("/jei-2.jar"), "two")));
+    }
+
+    // Jobs released with deleteLater() go before the network manager and the fakes they used.
+    // (a released task releases its jobs in turn, so several rounds).
+    ~Fixture()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static Flame::PackManifest manifest(const QList<QPair<int, int>> &projectAndFile)

@@ -1,13 +1,23 @@
 #include "modplatform/flame/FlameCreationTask.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "meta/Index.h"
+#include "meta/Version.h"
+#include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceList.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/PackFileComponents.h"
+#include "tests/minecraft/instances/ScriptedInstancePrompter.h"
+#include "tests/minecraft/world/WorldFixtures.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
+#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTest>
 
 using Failure = FakePlatformServer::Failure;
@@ -26,14 +37,18 @@ QString sha1(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
+// A zip with these entries, as bytes.
+QByteArray zipOf(const QString &path, const QList<ArchiveFixtures::Entry> &entries)
+{
+    return ArchiveFixtures::makeArchive(path, entries) ? TestFiles::read(path) : QByteArray();
+}
+
 struct Environment {
     InstanceFixture fixture;
     QNetworkAccessManager network;
     PlatformFakes fakes;
     QString staging = fixture.path(QStringLiteral("instances/.tmp/new"));
-    FlameCreationTask::Prompts prompts;
-    QStringList offeredOptional;
-    QStringList untrustedShown;
+    ScriptedModpackPrompter prompter;
 
     Environment()
     {
@@ -45,18 +60,15 @@ struct Environment {
         auto &cf = fakes.curseForge;
         cf.addMod(FakeCurseForge::mod(100, QStringLiteral("jei"), QStringLiteral("JEI")));
         cf.addMod(FakeCurseForge::mod(300, QStringLiteral("faithful"), QStringLiteral("Faithful"), 12));
-        prompts.untrustedFiles = [this](const QStringList &files, std::function<void(bool)> answer) {
-            untrustedShown = files;
-            answer(trustAnswer);
-        };
-        prompts.optionalFiles = [this](const QStringList &files, std::function<void(std::optional<QStringList>)> answer) {
-            offeredOptional = files;
-            answer(keptOptional);
-        };
     }
 
-    bool trustAnswer = true;
-    std::optional<QStringList> keptOptional = QStringList();
+    // Jobs released with deleteLater() go before the network manager and the fakes they used.
+    // (a released task releases its jobs in turn, so several rounds).
+    ~Environment()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     bool isValid() const { return fixture.isValid() && fakes.isListening(); }
 
@@ -109,10 +121,11 @@ struct Environment {
         return ends.events;
     }
 
-    std::unique_ptr<FlameCreationTask> makeTask(bool trusted = false)
+    std::unique_ptr<FlameCreationTask> makeTask(bool trusted = false, InstanceList *instances = nullptr,
+                                                const QString &overrideId = QString())
     {
-        return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), nullptr, QStringLiteral("1234"),
-                                                   QStringLiteral("5678"), QString(), prompts);
+        return std::make_unique<FlameCreationTask>(staging, trusted, &fixture.global(), instances,
+                                                   QStringLiteral("1234"), QStringLiteral("5678"), overrideId);
     }
 };
 
@@ -161,6 +174,60 @@ private slots:
         QCOMPARE(instance->managedPackVersionName(), QStringLiteral("1.0"));
     }
 
+    // Loader lists as the metadata service gives them, newest first: "a" is recommended for any
+    // game version, "b" is recommended and needs 1.20.1, "c" needs 1.20.1 but is not recommended.
+    void findsRecommendedLoader_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QString>("chosen"); // uid@version; else the failure text
+        QTest::newRow("fabric takes the first recommended")
+            << "fabric-recommended" << "1.20.1" << "net.fabricmc.fabric-loader@a";
+        QTest::newRow("forge takes the one for the game version")
+            << "forge-recommended" << "1.20.1" << "net.minecraftforge@b";
+        QTest::newRow("forge for another game version") << "forge-recommended" << "1.19.2"
+                                                        << "Failed to find version for forge loader";
+        QTest::newRow("empty version") << "quilt-" << "1.20.1" << "No loader version set for modpack!";
+    }
+
+    void findsRecommendedLoader()
+    {
+        QFETCH(QString, loader);
+        QFETCH(QString, gameVersion);
+        QFETCH(QString, chosen);
+        Environment env;
+        QList<Meta::VersionList::Ptr> lists;
+        for (const QString uid : {"net.fabricmc.fabric-loader", "net.minecraftforge"}) {
+            auto list = std::make_shared<Meta::VersionList>(uid);
+            QList<Meta::Version::Ptr> versions;
+            for (const auto &[id, recommended, game] :
+                 {std::tuple{"c", false, "1.20.1"}, {"a", true, ""}, {"b", true, "1.20.1"}}) {
+                auto version = std::make_shared<Meta::Version>(uid, QString::fromLatin1(id));
+                version->setRecommended(recommended);
+                if (*game)
+                    version->setRequires({Meta::Require{QStringLiteral("net.minecraft"), QString::fromLatin1(game), {}}},
+                                         {});
+                versions << version;
+            }
+            list->replaceVersions(versions);
+            list->setState(Meta::BaseEntity::State::FromNetwork);
+            lists << list;
+        }
+        Meta::Index index(lists);
+        env.fixture.services().index = &index;
+        env.writeManifest(Environment::game(gameVersion, loader), {});
+        auto task = env.makeTask();
+        const QStringList ends = env.run(*task);
+        if (chosen.contains('@')) {
+            QCOMPARE(ends, TaskEndRecorder::endedWith("succeeded"));
+            QCOMPARE(PackFileComponents::describe(env.staging + "/zlr-pack.json").value(1), chosen);
+        } else {
+            QCOMPARE(ends, TaskEndRecorder::endedWith("failed"));
+            QCOMPARE(task->failReason(), chosen);
+        }
+        env.fixture.services().index = nullptr;
+    }
+
     void choosesIconAndMemory_data()
     {
         QTest::addColumn<QString>("name");
@@ -199,18 +266,136 @@ private slots:
         env.serveFile(501, QStringLiteral("jei:1.jar"), "jei bytes");
         env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
         env.serveFile(503, QStringLiteral("kept.jar"), "kept bytes");
-        env.keptOptional = QStringList{QStringLiteral("mods/kept.jar")};
+        env.prompter.optionalChoice = QStringList{QStringLiteral("mods/kept.jar")};
         env.writeManifest(Environment::game(), {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502, false),
                                                 Environment::fileEntry(100, 503, false)});
         auto task = env.makeTask();
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
-        QCOMPARE(env.offeredOptional, QStringList({"mods/extra.jar", "mods/kept.jar"}));
+        QCOMPARE(env.prompter.offered, QStringList({"mods/extra.jar", "mods/kept.jar"}));
         // ":" is no file-name character everywhere; the name keeps the rest.
         QCOMPARE(TestFiles::read(env.inGame("mods/jei-1.jar")), QByteArray("jei bytes"));
         QCOMPARE(TestFiles::read(env.inGame("mods/extra.jar.disabled")), QByteArray("extra bytes"));
         QCOMPARE(TestFiles::read(env.inGame("mods/kept.jar")), QByteArray("kept bytes"));
         // One record per project, naming its last file.
         QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"jei.pw.toml"});
+    }
+
+    // Files of projects that are no mods are placed by what they hold, whatever the platform says.
+    void placesResourcesByContent()
+    {
+        Environment env;
+        auto &cf = env.fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(200, QStringLiteral("castle"), QStringLiteral("Castle"), 17));
+        cf.addMod(FakeCurseForge::mod(400, QStringLiteral("sneaky"), QStringLiteral("Sneaky"), 12));
+        const QString made = env.fixture.path(QStringLiteral("made"));
+        QDir().mkpath(made);
+        using ArchiveFixtures::fileEntry;
+        env.serveFile(701, QStringLiteral("faithful.zip"),
+                      zipOf(made + "/pack.zip", {fileEntry("pack.mcmeta", R"({"pack":{"pack_format":15,"description":"x"}})")}),
+                      300);
+        env.serveFile(801, QStringLiteral("sneaky.zip"),
+                      zipOf(made + "/mod.zip", {fileEntry("fabric.mod.json", R"({"schemaVersion":1,"id":"sneaky","version":"1.0"})")}),
+                      400);
+        env.serveFile(601, QStringLiteral("castle.zip"),
+                      zipOf(made + "/world.zip",
+                            {fileEntry("Castle/level.dat", WorldFixtures::levelDat({.name = QStringLiteral("Castle")}))}),
+                      200);
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701), Environment::fileEntry(400, 801),
+                                                Environment::fileEntry(200, 601)});
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        QVERIFY(QFileInfo::exists(env.inGame("resourcepacks/faithful.zip")));
+        QVERIFY(!QFileInfo::exists(env.inGame("mods/faithful.zip")));
+        QVERIFY(QFileInfo::exists(env.inGame("mods/sneaky.zip")));
+        QVERIFY(QFileInfo::exists(env.inGame("saves/castle.zip")));
+        QVERIFY(QFileInfo(env.inGame("saves/Castle")).isDir());
+        // Only what is a mod by its content gets a mod's record.
+        QCOMPARE(QDir(env.inGame("mods/.index")).entryList(QDir::Files), QStringList{"sneaky.pw.toml"});
+    }
+
+    // An instance from version 0.9 of the pack: file 501 stays, file 499 is gone in 1.0, file 502 is new.
+    void updatesInstance_data()
+    {
+        QTest::addColumn<QString>("overrideId");
+        QTest::addColumn<bool>("skipPrompt");
+        QTest::addColumn<bool>("oldIndex");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("updates");
+        QTest::newRow("found by name") << "" << false << true << false << "succeeded" << true;
+        QTest::newRow("named instance") << "old" << false << true << false << "succeeded" << true;
+        QTest::newRow("prompt switched off") << "" << true << true << false << "succeeded" << false;
+        QTest::newRow("no old index, continue") << "" << false << false << true << "succeeded" << true;
+        QTest::newRow("no old index, cancel") << "" << false << false << false << "aborted" << false;
+        QTest::newRow("named instance missing") << "gone" << false << true << false << "failed" << false;
+    }
+
+    void updatesInstance()
+    {
+        QFETCH(QString, overrideId);
+        QFETCH(bool, skipPrompt);
+        QFETCH(bool, oldIndex);
+        QFETCH(bool, confirm);
+        QFETCH(QString, end);
+        QFETCH(bool, updates);
+        Environment env;
+        env.fixture.global().registerSettingKey(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
+        env.prompter.continueWithoutIndex = confirm;
+        InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
+                                           const QString &root) -> std::unique_ptr<BaseInstance> {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        });
+        const auto dropCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
+        QVERIFY(env.fixture.writeInstance("instances", "old",
+                                          "name=Test Pack\nManagedPack=true\nManagedPackType=flame\n"
+                                          "ManagedPackName=Test Pack\nManagedPackVersionName=0.9\n"));
+        const QString old = env.fixture.path("instances/old");
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/old-jei.jar", "old"));
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/jei.jar", "kept"));
+        // The old overrides: one file the new version no longer has, one it brings again.
+        if (oldIndex)
+            QVERIFY(TestFiles::write(old + "/flame/overrides.txt", "config/old.cfg\nconfig/a.cfg\n"));
+        QVERIFY(TestFiles::write(env.staging + "/overrides/config/a.cfg", "new a"));
+        if (oldIndex)
+            QVERIFY(TestFiles::write(old + "/flame/manifest.json",
+                                     QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                                               {"manifestVersion", 1},
+                                                               {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                                               {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                                                    Environment::fileEntry(100, 501)}}})
+                                         .toJson()));
+        InstanceList instances(&env.fixture.global(), {QStringLiteral("instances")});
+        instances.reloadInstances();
+        ScriptedInstancePrompter prompter;
+        prompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+
+        env.serveFile(499, QStringLiteral("old-jei.jar"), "old");
+        env.serveFile(501, QStringLiteral("jei.jar"), "kept");
+        env.serveFile(502, QStringLiteral("new.jar"), "new");
+        env.writeManifest(Environment::game(QStringLiteral("1.20.1"), QString(), 4096),
+                          {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502)});
+        auto task = env.makeTask(true, &instances, overrideId);
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        QCOMPARE(task->overrideExisting(), updates);
+        QCOMPARE(env.prompter.asked.count("no index"), oldIndex ? 0 : 1);
+        // Nothing of the old instance changes before the commit.
+        QCOMPARE(TestFiles::read(old + "/minecraft/mods/old-jei.jar"), QByteArray("old"));
+        if (end != "succeeded")
+            return;
+        QCOMPARE(TestFiles::read(env.inGame("mods/new.jar")), QByteArray("new"));
+        const bool unchangedKept = updates && oldIndex;
+        QCOMPARE(QFileInfo::exists(env.inGame("mods/jei.jar")), !unchangedKept);
+        if (!updates) {
+            QVERIFY(task->filesToRemove().isEmpty());
+            return;
+        }
+        QCOMPARE(task->overrideId(), QStringLiteral("old"));
+        if (oldIndex)
+            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/config/old.cfg",
+                                                         old + "/minecraft/mods/old-jei.jar",
+                                                         old + "/minecraft/mods/old-jei.jar.disabled"}));
+        // An update keeps the memory the user gave the instance.
+        QVERIFY(!InstanceFixture::fileValue(env.staging + "/instance.cfg", "OverrideMemory").toBool());
     }
 
     void refusesWrongChecksum()
@@ -229,7 +414,7 @@ private slots:
     {
         Environment env;
         env.serveFile(502, QStringLiteral("extra.jar"), "extra bytes");
-        env.keptOptional.reset();
+        env.prompter.optionalChoice.reset();
         env.writeManifest(Environment::game(), {Environment::fileEntry(100, 502, false)});
         auto task = env.makeTask();
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("aborted"));
@@ -260,7 +445,7 @@ private slots:
         QFETCH(QString, end);
         QFETCH(QString, message);
         Environment env;
-        env.trustAnswer = answer;
+        env.prompter.acceptUntrusted = answer;
         const QString folder = overrides == "absent" ? QStringLiteral("overrides") : overrides;
         if (!folder.startsWith('.') && !folder.startsWith('/')) {
             QVERIFY(TestFiles::write(env.staging + "/" + folder + "/mods/own.jar", "own"));
@@ -269,7 +454,7 @@ private slots:
         env.writeManifest(Environment::game(), {}, {{"overrides", overrides}});
         auto task = env.makeTask(trusted);
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
-        QCOMPARE(env.untrustedShown, trusted || overrides == "absent" ? QStringList() : QStringList{"mods/own.jar"});
+        QCOMPARE(env.prompter.untrusted, trusted || overrides == "absent" ? QStringList() : QStringList{"mods/own.jar"});
         if (end == "failed")
             QVERIFY2(task->failReason().contains(message), qPrintable(task->failReason()));
         else if (!message.isEmpty())
@@ -278,15 +463,58 @@ private slots:
             QCOMPARE(TestFiles::read(env.inGame("config/a.cfg")), QByteArray("a"));
     }
 
-    void blockedFilesAreNamed()
+    // Files CurseForge lets only its website download: the user fetches them; the dialog finds
+    // them (scripted here) and the installer copies them, never moving the user's own file.
+    void installsBlockedFiles_data()
     {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("keepOptional");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("installedAs"); // below the game folder; empty: nothing
+        QTest::newRow("found") << true << true << true << "succeeded" << "mods/faithful.zip";
+        QTest::newRow("found, optional not kept") << true << true << false << "succeeded" << "mods/faithful.zip.disabled";
+        QTest::newRow("not found") << true << false << true << "succeeded" << "";
+        QTest::newRow("dialog cancelled") << false << true << true << "aborted" << "";
+    }
+
+    void installsBlockedFiles()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, found);
+        QFETCH(bool, keepOptional);
+        QFETCH(QString, end);
+        QFETCH(QString, installedAs);
         Environment env;
         env.fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
-        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701)});
+        const QString downloaded = env.fixture.path(QStringLiteral("Downloads/faithful.zip"));
+        QVERIFY(TestFiles::write(downloaded, "fetched by hand"));
+        env.prompter.optionalChoice = keepOptional ? QStringList{"mods/faithful.zip"} : QStringList();
+        QList<BlockedMod> shown;
+        env.prompter.acceptBlocked = accept;
+        env.prompter.onBlocked = [&](QList<BlockedMod> &mods) {
+            shown = mods;
+            if (found) {
+                mods[0].matched = true;
+                mods[0].localPath = downloaded;
+                mods[0].move = true;
+            }
+        };
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701, false)});
         auto task = env.makeTask();
-        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
-        QVERIFY2(task->failReason().contains("faithful.zip"), qPrintable(task->failReason()));
-        QVERIFY2(task->failReason().contains("/download/701"), qPrintable(task->failReason()));
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].name, QStringLiteral("faithful.zip"));
+        QVERIFY(shown[0].websiteUrl.endsWith(QStringLiteral("/minecraft/mc-mods/faithful/download/701")));
+        QCOMPARE(shown[0].hash, QString::fromLatin1(QCryptographicHash::hash("701", QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(shown[0].disabled, !keepOptional);
+        QCOMPARE(env.prompter.blockedHashType, QStringLiteral("sha1"));
+        // The user's download stays where it is, whatever the dialog said about moving it.
+        QCOMPARE(TestFiles::read(downloaded), QByteArray("fetched by hand"));
+        if (!installedAs.isEmpty())
+            QCOMPARE(TestFiles::read(env.inGame(installedAs)), QByteArray("fetched by hand"));
+        if (end == "succeeded" && !found)
+            QVERIFY2(task->warningList().join('\n').contains("faithful.zip"), qPrintable(task->warningList().join('\n')));
     }
 
     void failedResolutionIsReported()

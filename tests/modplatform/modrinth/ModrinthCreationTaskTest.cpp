@@ -4,12 +4,12 @@
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
-#include "modplatform/ModpackPrompter.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/ScriptedInstancePrompter.h"
 #include "tests/modplatform/fakes/FakeModrinth.h"
+#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,48 +33,6 @@ QString sha512Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
 }
-
-// Answers the installer's questions as the test says, recording each one.
-class ScriptedModpackPrompter : public ModpackPrompter {
-public:
-    ScriptedModpackPrompter() { install(this); }
-    ~ScriptedModpackPrompter() override { install(nullptr); }
-    ScriptedModpackPrompter(const ScriptedModpackPrompter &) = delete;
-    ScriptedModpackPrompter &operator=(const ScriptedModpackPrompter &) = delete;
-
-    bool confirmWithoutOldIndex(const QString &, const QString &) override
-    {
-        asked << "no index";
-        return continueWithoutIndex;
-    }
-    bool askRenameInstance(const QString &, const QString &text) override
-    {
-        asked << "rename";
-        renameText = text;
-        return rename;
-    }
-    std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) override
-    {
-        asked << "optional";
-        offered = paths;
-        return optionalChoice;
-    }
-    bool confirmUntrustedFiles(const QStringList &paths) override
-    {
-        asked << "untrusted";
-        untrusted = paths;
-        return acceptUntrusted;
-    }
-
-    bool continueWithoutIndex = true;
-    bool rename = false;
-    std::optional<QStringList> optionalChoice = QStringList();
-    bool acceptUntrusted = true;
-    QStringList asked;
-    QStringList offered;
-    QStringList untrusted;
-    QString renameText;
-};
 
 // Every file below folder with its bytes, for comparing a whole instance before and after.
 QMap<QString, QByteArray> snapshot(const QString &folder)
