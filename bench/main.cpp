@@ -58,6 +58,9 @@ int modsBench(const QStringList &args);
 // FingerprintBench.cpp
 int fingerprintBench(const QStringList &args);
 
+// UpdateCheckBench.cpp
+int updateCheckBench(const QStringList &args);
+
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
 // logview declarations: it makes its own application object
@@ -117,6 +120,9 @@ std::map<QString, Subcommand> subcommands()
     // resources
     commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
+    commands[QStringLiteral("update-check")] = {
+        QStringLiteral("DIR  (500 mods with records written there, checked against a loopback Modrinth)"),
+        updateCheckBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
