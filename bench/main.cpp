@@ -120,9 +120,11 @@ std::map<QString, Subcommand> subcommands()
     // resources
     commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
+#ifdef VELTRANE_BENCH_UPDATE_CHECK
     commands[QStringLiteral("update-check")] = {
         QStringLiteral("DIR  (500 mods with records written there, checked against a loopback Modrinth)"),
         updateCheckBench};
+#endif
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
