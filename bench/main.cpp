@@ -60,6 +60,8 @@ int fingerprintBench(const QStringList &args);
 
 // mrpack-install declarations
 int mrpackInstallBench(const QStringList &args);
+// UpdateCheckBench.cpp
+int updateCheckBench(const QStringList &args);
 
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
@@ -123,6 +125,11 @@ std::map<QString, Subcommand> subcommands()
     // resources
     commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
+#ifdef VELTRANE_BENCH_UPDATE_CHECK
+    commands[QStringLiteral("update-check")] = {
+        QStringLiteral("DIR  (500 mods with records written there, checked against a loopback Modrinth)"),
+        updateCheckBench};
+#endif
 
     // mrpack-install
     commands[QStringLiteral("mrpack-install")] = {

@@ -143,18 +143,21 @@ QJsonObject FakeModrinth::versionsByHash(const QJsonDocument &body, bool latest)
             });
             if (!named)
                 continue;
-            QJsonObject chosen = version;
+            QJsonObject chosen = latest ? QJsonObject() : version;
             if (latest) {
+                // As the service does: a hash whose project has no version fitting the filters
+                // is left out of the answer.
                 const QJsonArray candidates =
                     versionsOf(version.value(QLatin1String("project_id")).toString(),
                                stringList(request.value(QLatin1String("loaders"))),
                                stringList(request.value(QLatin1String("game_versions"))));
                 for (const QJsonValue &candidate : candidates)
-                    if (candidate.toObject().value(QLatin1String("date_published")).toString() >
-                        chosen.value(QLatin1String("date_published")).toString())
+                    if (chosen.isEmpty() || candidate.toObject().value(QLatin1String("date_published")).toString() >
+                                                chosen.value(QLatin1String("date_published")).toString())
                         chosen = candidate.toObject();
             }
-            answer.insert(hash, chosen);
+            if (!chosen.isEmpty())
+                answer.insert(hash, chosen);
         }
     }
     return answer;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "modplatform/CheckUpdateTask.h"
+#include "net/Request.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// The CurseForge update check: the file list of every resource's project for the game version
+// is fetched (one request each, in one job), the newest acceptable file chosen, and the
+// changelogs of the updates fetched afterwards as jobs of their own. Files the author lets no
+// other program download are reported through checkFailed with the page where the user can
+// fetch them by hand. A resource whose files could not be fetched or read is reported too.
+class FlameCheckUpdate : public CheckUpdateTask {
+    Q_OBJECT
+
+public:
+    using CheckUpdateTask::CheckUpdateTask;
+
+protected slots:
+    void executeTask() override;
+
+private slots:
+    void getLatestVersionCallback(Resource *resource, const QByteArray &response);
+    void collectBlockedMods();
+
+private:
+    struct Changelog {
+        std::size_t update; // index into the update records
+        std::shared_ptr<QString> text;
+    };
+
+    void versionsEnded();
+    void getChangelogs();
+    void reportBlocked(const ModPlatform::IndexedPack &project, Resource *resource);
+    void readBlockedProjects(const QByteArray &response, const QHash<QString, Resource *> &byProject);
+    static QString blockedReason();
+    void forwardProgress(const Task::Ptr &job);
+
+    QHash<Resource *, QString> m_blocked; // resource → id of its newest, not downloadable file
+    // The requests for file lists that have not been answered, and whose they are.
+    QHash<Resource *, Net::Request::Ptr> m_unanswered;
+    QList<Changelog> m_changelogs;
+};
