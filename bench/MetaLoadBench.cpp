@@ -131,9 +131,20 @@ bool runToEnd(const Task::Ptr &task, QTextStream &err)
     return true;
 }
 
+// As a refresh that downloads the same document reads it: from its bytes, and through the JSON
+// document only when the entity's reader does not take them.
 Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path)
 {
-    const auto object = Json::readObjectOrError(path, path);
+    const auto bytes = FS::readBytes(path);
+    if (!bytes)
+        return Unexpected(bytes.error());
+    if (const auto reader = entity.documentReader()) {
+        if (auto read = reader(*bytes)) {
+            entity.mergeParsed(read);
+            return {};
+        }
+    }
+    const auto object = Json::parseObjectOrError(*bytes, path);
     if (!object)
         return Unexpected(object.error());
     return entity.loadFromJson(*object);

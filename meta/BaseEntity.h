@@ -47,6 +47,11 @@ public:
     // mergeParsed() there.
     using DocumentParser = Expected<std::shared_ptr<BaseEntity>> (*)(const QJsonObject &object, QThread *home);
 
+    // Reads a document of the entity's kind straight from its bytes into a new entity of the
+    // calling thread, for the kinds whose documents are large. Null when it does not take the
+    // document as it stands: the document parser then reads it and says what is wrong.
+    using DocumentReader = std::shared_ptr<BaseEntity> (*)(const QByteArray &bytes);
+
     BaseEntity();
     virtual ~BaseEntity();
     BaseEntity(const BaseEntity &) = delete;
@@ -63,6 +68,10 @@ public:
     QUrl sourceUrl() const;
 
     virtual DocumentParser documentParser() const = 0;
+    // None by default: every document goes through the document parser.
+    virtual DocumentReader documentReader() const { return nullptr; }
+    // Hands a freshly read entity, and the objects it holds, to the thread that will merge it.
+    virtual void moveToHomeThread(QThread *) {}
     // Takes over what a document parsed by documentParser() says. Nothing is ever removed.
     virtual void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) = 0;
     // Parses and merges at once, on the calling thread; a document that fails changes nothing.

@@ -94,12 +94,13 @@ void BaseEntityLoadTask::executeTask()
     setStatus(tr("Loading local file"));
     const bool parse = entity->state() == BaseEntity::State::Unloaded;
     m_worker = QtConcurrent::run(&BaseEntityLoadTask::readLocalCopy, m_path, parse, entity->documentParser(),
-                                 thread());
+                                 entity->documentReader(), thread());
     m_workerWatcher.setFuture(m_worker);
 }
 
 void BaseEntityLoadTask::readLocalCopy(QPromise<LocalCopy> &promise, const QString &path, bool parse,
-                                       BaseEntity::DocumentParser parser, QThread *home)
+                                       BaseEntity::DocumentParser parser, BaseEntity::DocumentReader reader,
+                                       QThread *home)
 {
     LocalCopy copy;
     auto bytes = FS::readBytes(path);
@@ -117,18 +118,24 @@ void BaseEntityLoadTask::readLocalCopy(QPromise<LocalCopy> &promise, const QStri
     // one parses. The hash is waited for on every path out, so it never outlives this call; a
     // pool with no thread free runs it here when it is waited for.
     QFuture<QString> hashing = QtConcurrent::run(&entityFileSha256, *bytes);
-    const auto object = Json::parseObjectOrError(*bytes, path);
+    std::shared_ptr<BaseEntity> read = reader ? reader(*bytes) : nullptr;
+    const auto object = read ? Expected<QJsonObject>(QJsonObject()) : Json::parseObjectOrError(*bytes, path);
     // Cancelled, the objects the parse would make are not wanted, and they must be destroyed
     // on this thread, before they are handed to another.
     if (promise.isCanceled()) {
+        read.reset();
         hashing.waitForFinished();
         return;
     }
-    auto parsed = object ? parser(*object, home) : Expected<std::shared_ptr<BaseEntity>>(Unexpected(object.error()));
-    if (parsed)
+    if (read) {
+        read->moveToHomeThread(home);
+        copy.parsed = std::move(read);
+    } else if (auto parsed = object ? parser(*object, home)
+                                    : Expected<std::shared_ptr<BaseEntity>>(Unexpected(object.error()))) {
         copy.parsed = std::move(*parsed);
-    else
+    } else {
         copy.error = parsed.error();
+    }
     copy.sha256 = hashing.result();
     promise.addResult(std::move(copy));
 }
@@ -220,7 +227,7 @@ void BaseEntityLoadTask::startDownload(BaseEntity &entity, bool unconditional)
     if (!entity.expectedSha256().isEmpty())
         request->sink()->attachValidator(
             std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha256, entity.expectedSha256()));
-    m_parsing = std::make_shared<ParsingValidator>(entity.documentParser(), m_fileName);
+    m_parsing = std::make_shared<ParsingValidator>(entity.documentParser(), entity.documentReader(), m_fileName);
     request->sink()->attachValidator(m_parsing);
 
     m_job->addRequest(request);

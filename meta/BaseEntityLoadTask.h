@@ -51,7 +51,8 @@ private:
     };
 
     static void readLocalCopy(QPromise<LocalCopy> &promise, const QString &path, bool parse,
-                              BaseEntity::DocumentParser parser, QThread *home);
+                              BaseEntity::DocumentParser parser, BaseEntity::DocumentReader reader,
+                              QThread *home);
 
     // Null once the entity is gone.
     BaseEntity *entity() const;

@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/tasks/SequentialTask.h"
 #include "meta/JsonFormat.h"
+#include "meta/OnDemandFormat.h"
 
 #include <QThread>
 
@@ -93,10 +94,20 @@ Expected<std::shared_ptr<BaseEntity>> Index::parseDocument(const QJsonObject &ob
     if (!parsed)
         return Unexpected(parsed.error());
     const std::shared_ptr<Index> &index = *parsed;
-    index->moveToThread(home);
-    for (const auto &list : std::as_const(index->m_lists))
-        list->moveToThread(home);
+    index->moveToHomeThread(home);
     return std::shared_ptr<BaseEntity>(index);
+}
+
+std::shared_ptr<BaseEntity> Index::readDocument(const QByteArray &bytes)
+{
+    return readIndexOnDemand(bytes);
+}
+
+void Index::moveToHomeThread(QThread *home)
+{
+    moveToThread(home);
+    for (const auto &list : std::as_const(m_lists))
+        list->moveToThread(home);
 }
 
 void Index::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)

@@ -58,6 +58,8 @@ public:
 
     QStringList mirrorPathParts() const override { return {QStringLiteral("index.json")}; }
     DocumentParser documentParser() const override { return &Index::parseDocument; }
+    DocumentReader documentReader() const override { return &Index::readDocument; }
+    void moveToHomeThread(QThread *home) override;
     void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -66,6 +68,7 @@ public:
 
 private:
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    static std::shared_ptr<BaseEntity> readDocument(const QByteArray &bytes);
     // Enters the list at the next row: lookup, owner and the row's change notices.
     void adoptList(const VersionList::Ptr &list);
 

@@ -50,12 +50,23 @@ Expected<QString> optionalString(const QJsonObject &object, const QString &key)
     return Json::stringMemberOrError(object, key);
 }
 
+char16_t textUnit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t textUnit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // Reads count digits at from; false when one is no digit.
-bool jsonFormatDigits(QStringView text, qsizetype from, qsizetype count, int &value)
+template <typename Text>
+bool jsonFormatDigits(Text text, qsizetype from, qsizetype count, int &value)
 {
     value = 0;
     for (qsizetype at = from; at < from + count; ++at) {
-        const char16_t c = text[at].unicode();
+        const char16_t c = textUnit(text[at]);
         if (c < u'0' || c > u'9')
             return false;
         value = value * 10 + (c - u'0');
@@ -66,12 +77,15 @@ bool jsonFormatDigits(QStringView text, qsizetype from, qsizetype count, int &va
 // The service writes its times as "yyyy-MM-ddTHH:mm:ss" followed by "Z" or "+HH:MM", one per
 // version; those are read here digit by digit to what QDateTime makes of them. Anything else
 // (fractions of a second, no zone, which means local time, a date that does not exist) is
-// left to QDateTime.
-std::optional<qint64> plainIsoSeconds(QStringView text)
+// left to QDateTime. Text is a QStringView or the UTF-8 bytes of a document.
+template <typename Text>
+std::optional<qint64> plainIsoSeconds(Text text)
 {
-    if (text.size() != 20 && text.size() != 25)
+    const auto size = qsizetype(text.size());
+    if (size != 20 && size != 25)
         return std::nullopt;
-    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+    if (textUnit(text[4]) != u'-' || textUnit(text[7]) != u'-' || textUnit(text[10]) != u'T' ||
+        textUnit(text[13]) != u':' || textUnit(text[16]) != u':')
         return std::nullopt;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!jsonFormatDigits(text, 0, 4, year) || !jsonFormatDigits(text, 5, 2, month) ||
@@ -82,26 +96,21 @@ std::optional<qint64> plainIsoSeconds(QStringView text)
     if (year < 1900 || !date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     int offset = 0;
-    if (text.size() == 20) {
-        if (text[19] != u'Z')
+    if (size == 20) {
+        if (textUnit(text[19]) != u'Z')
             return std::nullopt;
     } else {
-        const char16_t sign = text[19].unicode();
+        const char16_t sign = textUnit(text[19]);
         int offsetHours = 0, offsetMinutes = 0;
-        if ((sign != u'+' && sign != u'-') || text[22] != u':' || !jsonFormatDigits(text, 20, 2, offsetHours) ||
-            !jsonFormatDigits(text, 23, 2, offsetMinutes) || offsetHours > 13 || offsetMinutes > 59)
+        if ((sign != u'+' && sign != u'-') || textUnit(text[22]) != u':' ||
+            !jsonFormatDigits(text, 20, 2, offsetHours) || !jsonFormatDigits(text, 23, 2, offsetMinutes) ||
+            offsetHours > 13 || offsetMinutes > 59)
             return std::nullopt;
         offset = (offsetHours * 60 + offsetMinutes) * 60 * (sign == u'-' ? -1 : 1);
     }
     return QDate(1970, 1, 1).daysTo(date) * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 
-qint64 secondsSinceEpoch(const QString &isoText)
-{
-    if (const auto seconds = plainIsoSeconds(isoText))
-        return *seconds;
-    return QDateTime::fromString(isoText, Qt::ISODate).toMSecsSinceEpoch() / 1000;
-}
 
 // The texts that most entries of a list repeat (types, component uids, the versions they ask
 // for), each kept once and shared by every entry: a list's versions stay in memory for the
@@ -181,6 +190,20 @@ Expected<std::shared_ptr<Version>> readVersionEntry(const QString &uid, const QJ
 
 
 } // namespace
+
+qint64 secondsSinceEpoch(const QString &isoText)
+{
+    if (const auto seconds = plainIsoSeconds(QStringView(isoText)))
+        return *seconds;
+    return QDateTime::fromString(isoText, Qt::ISODate).toMSecsSinceEpoch() / 1000;
+}
+
+qint64 secondsSinceEpoch(std::string_view utf8)
+{
+    if (const auto seconds = plainIsoSeconds(utf8))
+        return *seconds;
+    return secondsSinceEpoch(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
 
 Expected<void> checkFormatVersion(const QJsonObject &object, bool required)
 {

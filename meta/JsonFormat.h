@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 // Readers of the metadata service's three documents (the index, a package's version list and a
 // version) and of requirement lists. A reader either yields the whole parsed entity or an error
@@ -16,6 +17,11 @@ namespace Meta {
 class Index;
 class Version;
 class VersionList;
+
+// A release time as the service writes it (ISO 8601) in whole seconds since the Unix epoch; the
+// second form reads the UTF-8 text of a document as it stands.
+qint64 secondsSinceEpoch(const QString &isoText);
+qint64 secondsSinceEpoch(std::string_view utf8);
 
 // Only format versions 0 and 1 are understood.
 Expected<void> checkFormatVersion(const QJsonObject &object, bool required);

@@ -6,8 +6,9 @@
 
 namespace Meta {
 
-ParsingValidator::ParsingValidator(BaseEntity::DocumentParser parser, QString fileName)
-    : m_parser(parser), m_fileName(std::move(fileName))
+ParsingValidator::ParsingValidator(BaseEntity::DocumentParser parser, BaseEntity::DocumentReader reader,
+                                   QString fileName)
+    : m_parser(parser), m_reader(reader), m_fileName(std::move(fileName))
 {
 }
 
@@ -33,10 +34,17 @@ Expected<void> ParsingValidator::validate()
     m_document.reset();
     // The sink keeps its validators as long as the request lives; the bytes are not needed
     // after this.
-    const auto object = Json::parseObjectOrError(std::exchange(m_data, {}), m_fileName);
+    const QByteArray data = std::exchange(m_data, {});
+    // Validators run on the thread of the request, which is the entity's.
+    if (m_reader) {
+        if (auto read = m_reader(data)) {
+            m_document = std::move(read);
+            return {};
+        }
+    }
+    const auto object = Json::parseObjectOrError(data, m_fileName);
     if (!object)
         return Unexpected(object.error());
-    // Validators run on the thread of the request, which is the entity's.
     auto parsed = m_parser(*object, QThread::currentThread());
     if (!parsed)
         return Unexpected(m_fileName + QStringLiteral(": ") + parsed.error());

@@ -17,7 +17,7 @@ namespace Meta {
 class ParsingValidator : public Net::Validator {
 public:
     // fileName names the document in messages.
-    ParsingValidator(BaseEntity::DocumentParser parser, QString fileName);
+    ParsingValidator(BaseEntity::DocumentParser parser, BaseEntity::DocumentReader reader, QString fileName);
 
     void init() override;
     void write(const QByteArray &chunk) override;
@@ -30,6 +30,7 @@ public:
 private:
     QByteArray m_data;
     BaseEntity::DocumentParser m_parser;
+    BaseEntity::DocumentReader m_reader;
     QString m_fileName;
     std::shared_ptr<BaseEntity> m_document;
 };

@@ -3,6 +3,7 @@
 #include "core/tasks/SequentialTask.h"
 #include "meta/Index.h"
 #include "meta/JsonFormat.h"
+#include "meta/OnDemandFormat.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -212,6 +213,11 @@ Expected<std::shared_ptr<BaseEntity>> VersionList::parseDocument(const QJsonObje
     const Ptr &list = *parsed;
     list->moveToThread(home);
     return std::shared_ptr<BaseEntity>(list);
+}
+
+std::shared_ptr<BaseEntity> VersionList::readDocument(const QByteArray &bytes)
+{
+    return readVersionListOnDemand(bytes);
 }
 
 void VersionList::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)

@@ -77,6 +77,8 @@ public:
 
     QStringList mirrorPathParts() const override;
     DocumentParser documentParser() const override { return &VersionList::parseDocument; }
+    DocumentReader documentReader() const override { return &VersionList::readDocument; }
+    void moveToHomeThread(QThread *home) override { moveToThread(home); }
     void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
     QVariant data(const QModelIndex &index, int role) const override;
@@ -100,6 +102,7 @@ protected:
 
 private:
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    static std::shared_ptr<BaseEntity> readDocument(const QByteArray &bytes);
     friend class Version;
 
     // Makes the version's changes show as changes of that row. Nothing is watched until
