@@ -1,0 +1,392 @@
+#include "net/HttpMetaCache.h"
+#include "tests/modplatform/fakes/FakeFtb.h"
+#include "tests/ui/dialogs/NewInstanceBench.h"
+#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/pages/PageContainer.h"
+#include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
+#include "ui/pages/modplatform/ftb/FilterModel.h"
+#include "ui/pages/modplatform/ftb/FtbPage.h"
+#include "ui/pages/modplatform/ftb/ListModel.h"
+#include "ui/widgets/ProjectDescriptionPage.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+const QString apiPath = QStringLiteral("/v1/modpacks/public/modpack/");
+
+// A pack as "/modpack/<id>" answers it.
+QJsonObject packJson(int id, const QString &name, const QStringList &versions = {"1.0"}, int plays = 0,
+                     int installs = 0, const QString &logoUrl = {})
+{
+    QJsonArray versionArray;
+    int versionId = id * 100;
+    for (const QString &version : versions)
+        versionArray.append(QJsonObject{{"id", ++versionId},
+                                        {"name", version},
+                                        {"type", "Release"},
+                                        {"updated", 0},
+                                        {"specs", QJsonObject{{"id", 1}, {"minimum", 2048}, {"recommended", 4096}}}});
+    QJsonArray art;
+    if (!logoUrl.isEmpty())
+        art.append(QJsonObject{{"id", 1},       {"url", logoUrl},     {"type", "square"}, {"width", 64},
+                               {"height", 64},  {"compressed", false}, {"sha1", ""},      {"updated", 0}});
+    return {{"id", id},           {"name", name},       {"synopsis", "About " + name},
+            {"description", "# " + name}, {"type", "Public"}, {"featured", false},
+            {"installs", installs}, {"plays", plays},     {"updated", 0},
+            {"art", art},         {"authors", QJsonArray{}}, {"versions", versionArray},
+            {"tags", QJsonArray{}}};
+}
+
+QByteArray bytesOf(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray pngLogo()
+{
+    QImage logo(32, 32, QImage::Format_ARGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    logo.save(&buffer, "PNG");
+    return png;
+}
+
+// The new-instance dialog over the loopback FTB fake, with its FTB page.
+struct FtbBench {
+    NewInstanceBench bench;
+    FakeFtb ftb;
+    std::unique_ptr<NewInstanceDialog> dialog;
+    FtbPage *page = nullptr;
+
+    bool setUp()
+    {
+        if (!bench.setUp() || !ftb.isListening())
+            return false;
+        ftb.install(bench.profile.meta().services().platforms);
+        bench.profile.meta().cache().registerBase(QStringLiteral("FTBPacks"), bench.path(QStringLiteral("cache/FTBPacks")));
+        dialog = std::make_unique<NewInstanceDialog>(bench.services(), QString());
+        page = dynamic_cast<FtbPage *>(dialog->container()->getPage(QStringLiteral("ftb")));
+        return page != nullptr;
+    }
+    void list(const QList<int> &ids)
+    {
+        QJsonArray packs;
+        for (int id : ids)
+            packs.append(id);
+        ftb.serve("GET", apiPath + "all", bytesOf({{"packs", packs}}));
+    }
+    void addPack(const QJsonObject &pack) { ftb.serve("GET", apiPath + QString::number(pack["id"].toInt()), bytesOf(pack)); }
+    bool open() { return dialog->container()->selectPage(QStringLiteral("ftb")); }
+    bool leave() { return dialog->container()->selectPage(QStringLiteral("vanilla")); }
+    int requestsOf(const QString &what) const { return int(ftb.requests(apiPath + what).size()); }
+    QStringList rows() const
+    {
+        QStringList names;
+        for (int row = 0; row < page->filterModel()->rowCount(); ++row)
+            names << page->filterModel()->index(row, 0).data().toString();
+        return names;
+    }
+    bool offered() const { return NewInstanceBench::okButton(*dialog)->isEnabled(); }
+    void select(int row) { page->packView()->setCurrentIndex(page->filterModel()->index(row, 0)); }
+};
+
+} // namespace
+
+class FtbPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadingStopsAtAnUnreadablePack_data()
+    {
+        QTest::addColumn<FakePlatformServer::Failure>("failure");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("message");
+        using F = FakePlatformServer::Failure;
+        QTest::newRow("all read") << F::None << QStringList{"Five", "Seven", "Nine"} << false;
+        QTest::newRow("not found") << F::NotFound << QStringList{"Five"} << true;
+        QTest::newRow("not JSON") << F::NotJson << QStringList{"Five"} << true;
+        QTest::newRow("wrong shape") << F::WrongShape << QStringList{"Five"} << true;
+    }
+    void loadingStopsAtAnUnreadablePack()
+    {
+        QFETCH(FakePlatformServer::Failure, failure);
+        QFETCH(QStringList, rows);
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7, 9});
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 30));
+        fixture.addPack(packJson(7, "Seven", {"1.0"}, 20));
+        fixture.addPack(packJson(9, "Nine", {"1.0"}, 10));
+        fixture.ftb.fail(failure, apiPath + "7");
+        QAbstractItemModelTester tester(fixture.page->listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(fixture.requestsOf("7") == 1 && !fixture.page->listModel()->isLoading());
+        QTest::qWait(100);
+        QCOMPARE(fixture.rows(), rows);
+        QCOMPARE(fixture.requestsOf("9"), rows.size() == 3 ? 1 : 0);
+        QTEST(fixture.page->messageLabel()->isVisibleTo(fixture.page), "message");
+        QCOMPARE(fixture.page->messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void listRepliesWithoutPacks_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("empty list") << QByteArray(R"({"packs":[]})") << false;
+        QTest::newRow("no packs") << QByteArray(R"({"status":"success"})") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << true;
+    }
+    void listRepliesWithoutPacks()
+    {
+        QFETCH(QByteArray, reply);
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.ftb.serve("GET", apiPath + "all", reply);
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(fixture.requestsOf("all") == 1 && !fixture.page->listModel()->isLoading());
+        QTest::qWait(50);
+        QCOMPARE(fixture.page->listModel()->rowCount(), 0);
+        QCOMPARE(fixture.ftb.requests().size(), 1);
+        QTEST(fixture.page->messageLabel()->isVisibleTo(fixture.page), "message");
+    }
+
+    void packWithoutVersionsIsLeftOut()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7, 9});
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 3));
+        fixture.addPack(packJson(7, "Seven", {}, 2));
+        fixture.addPack(packJson(9, "Nine", {"1.0"}, 1));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.rows(), (QStringList{"Five", "Nine"}));
+    }
+
+    void closingDuringLoadStartsOverOnReopening()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7});
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 2));
+        fixture.addPack(packJson(7, "Seven", {"1.0"}, 1));
+        fixture.ftb.fail(FakePlatformServer::Failure::Hang, apiPath + "7");
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.requestsOf("7"), 1);
+        QVERIFY(fixture.leave());
+        QVERIFY(fixture.page->listModel()->aborted());
+        fixture.ftb.fail(FakePlatformServer::Failure::None, apiPath + "7");
+        fixture.ftb.releaseHeld();
+        QTest::qWait(100);
+        QCOMPARE(fixture.rows(), QStringList{"Five"});
+
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.rows(), (QStringList{"Five", "Seven"}));
+        QCOMPARE(fixture.requestsOf("all"), 2);
+        // Loaded whole, the catalogue is not asked for again.
+        QVERIFY(fixture.leave());
+        QVERIFY(fixture.open());
+        QTest::qWait(100);
+        QCOMPARE(fixture.requestsOf("all"), 2);
+        QCOMPARE(fixture.rows(), (QStringList{"Five", "Seven"}));
+    }
+
+    void slowPackRepliesStillArriveInOrder()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7});
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 1));
+        fixture.addPack(packJson(7, "Seven", {"1.0"}, 2));
+        fixture.ftb.delayMs = 300;
+        fixture.ftb.fail(FakePlatformServer::Failure::Delay, apiPath + "5");
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 2);
+        QCOMPARE(fixture.page->listModel()->index(0).data().toString(), QStringLiteral("Five"));
+        QCOMPARE(fixture.rows(), (QStringList{"Seven", "Five"})); // most played first
+    }
+
+    void returnAndKeypadEnterFilterWithoutAccepting_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void returnAndKeypadEnterFilterWithoutAccepting()
+    {
+        QFETCH(int, key);
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7});
+        fixture.addPack(packJson(5, "SkyCraft Adventures"));
+        fixture.addPack(packJson(7, "Ocean"));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 2);
+        fixture.select(0);
+        QVERIFY(fixture.offered());
+        QSignalSpy accepted(fixture.dialog.get(), &QDialog::accepted);
+        QSignalSpy returned(fixture.page->searchEdit(), &QLineEdit::returnPressed);
+        fixture.page->searchEdit()->setText(QStringLiteral("  craft "));
+        QCOMPARE(fixture.rows(), QStringList{"SkyCraft Adventures"});
+        QTest::keyClick(fixture.page->searchEdit(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(returned.size(), 0);
+        QCOMPARE(accepted.size(), 0);
+    }
+
+    void sortingAndFiltering()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({11, 12, 13});
+        fixture.addPack(packJson(11, "Pack 10", {"1.0"}, 5, 100));
+        fixture.addPack(packJson(12, "Pack 2", {"1.0"}, 50, 1));
+        fixture.addPack(packJson(13, "Alpha", {"1.0"}, 20, 10));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 3);
+        QComboBox *sortBox = fixture.page->sortByBox();
+        QCOMPARE(sortBox->currentText(), QStringLiteral("Sort by Plays"));
+        QStringList labels;
+        for (int i = 0; i < sortBox->count(); ++i)
+            labels << sortBox->itemText(i);
+        QCOMPARE(labels, (QStringList{"Sort by Installs", "Sort by Name", "Sort by Plays"}));
+        QCOMPARE(fixture.rows(), (QStringList{"Pack 2", "Alpha", "Pack 10"}));
+        sortBox->setCurrentText(QStringLiteral("Sort by Installs"));
+        QCOMPARE(fixture.rows(), (QStringList{"Pack 10", "Alpha", "Pack 2"}));
+        sortBox->setCurrentText(QStringLiteral("Sort by Name"));
+        QCOMPARE(fixture.rows(), (QStringList{"Alpha", "Pack 2", "Pack 10"}));
+        fixture.page->setSearchTerm(QStringLiteral("PACK"));
+        QCOMPARE(fixture.rows(), (QStringList{"Pack 2", "Pack 10"}));
+        fixture.page->setSearchTerm(QString());
+        QCOMPARE(fixture.rows().size(), 3);
+    }
+
+    void versionsAreListedNewestFirst()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5});
+        fixture.addPack(packJson(5, "Five", {"1.0", "1.1", "1.2"}));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
+        fixture.select(0);
+        QComboBox *versions = fixture.page->versionSelectionBox();
+        QStringList listed;
+        for (int i = 0; i < versions->count(); ++i)
+            listed << versions->itemText(i);
+        QCOMPARE(listed, (QStringList{"1.2", "1.1", "1.0"}));
+        QVERIFY(fixture.offered());
+        QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Five"));
+        QCOMPARE(fixture.dialog->suggestedVersion(), QStringLiteral("1.2"));
+        versions->setCurrentIndex(2);
+        QCOMPARE(fixture.dialog->suggestedVersion(), QStringLiteral("1.0"));
+
+        // The row lost: nothing is offered.
+        fixture.page->packView()->setCurrentIndex({});
+        QVERIFY(!fixture.offered());
+    }
+
+    void sharedLogoIsFetchedOnceAndOfferedOnceAtHand()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        const QString logo = fixture.ftb.addDownload(QStringLiteral("/art/sky.png"), pngLogo());
+        fixture.list({5, 7});
+        fixture.addPack(packJson(5, "Sky Pack", {"1.0"}, 2, 0, logo));
+        fixture.addPack(packJson(7, "sky-pack", {"1.0"}, 1, 0, logo));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 2);
+        // Selected before any row was drawn: the download starts, no icon is offered yet.
+        fixture.select(0);
+        QVERIFY(fixture.offered());
+        QSignalSpy changed(fixture.page->listModel(), &QAbstractItemModel::dataChanged);
+        for (int row = 0; row < 2; ++row)
+            fixture.page->listModel()->index(row).data(Qt::DecorationRole);
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(fixture.ftb.requests(QStringLiteral("/art/sky.png")).size(), 1);
+
+        fixture.select(1);
+        fixture.dialog->accept();
+        QCOMPARE(QDir(fixture.bench.path(QStringLiteral("icons"))).entryList(QDir::Files),
+                 QStringList{"ftb_skypack.png"});
+        QCOMPARE(fixture.ftb.requests(QStringLiteral("/art/sky.png")).size(), 1);
+    }
+
+    void descriptionGoesThroughTheSafeView()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        QJsonObject pack = packJson(5, "Five");
+        pack["description"] = QStringLiteral("Hello <script>bad()</script>[js](javascript:alert(1)) [web](https://example.org/)");
+        fixture.list({5});
+        fixture.addPack(pack);
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
+        fixture.select(0);
+        const QString html = fixture.page->packDescription()->toHtml();
+        QVERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("Hello")));
+        QVERIFY2(!html.contains(QStringLiteral("javascript")), qPrintable(html));
+        QVERIFY(!fixture.page->packDescription()->toPlainText().contains(QStringLiteral("bad()")));
+        QVERIFY(html.contains(QStringLiteral("https://example.org/")));
+    }
+
+    void blockedFilesPromptAnswersWhenClosed_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("rejected") << false;
+    }
+    void blockedFilesPromptAnswersWhenClosed()
+    {
+        QFETCH(bool, accept);
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        FTB::PackInstallTask::BlockedFilesQuestion question;
+        question.title = QStringLiteral("Blocked files found");
+        question.text = QStringLiteral("Fetch these");
+        question.files = {BlockedMod{QStringLiteral("veltrane-test-nowhere.jar"), QStringLiteral("https://example.org/f"),
+                                     QString(), false, QString(), QStringLiteral("mods")}};
+        question.hashType = QStringLiteral("sha1");
+        int answers = 0;
+        bool answeredAccepted = false;
+        QList<BlockedMod> answeredFiles;
+        auto prompt = FtbBlockedFiles::prompt(nullptr);
+        prompt(question, [&](bool accepted, const QList<BlockedMod> &files) {
+            ++answers;
+            answeredAccepted = accepted;
+            answeredFiles = files;
+        });
+        QCOMPARE(answers, 0);
+        BlockedModsDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<BlockedModsDialog *>(widget))
+                dialog = found;
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), question.title);
+        QPointer<BlockedModsDialog> watched(dialog);
+        accept ? dialog->accept() : dialog->reject();
+        QCOMPARE(answers, 1);
+        QCOMPARE(answeredAccepted, accept);
+        QCOMPARE(answeredFiles.size(), 1);
+        QCOMPARE(answeredFiles.first().name, question.files.first().name);
+        QTRY_VERIFY(!watched);
+    }
+};
+
+QTEST_MAIN(FtbPageTest)
+#include "FtbPageTest.moc"
