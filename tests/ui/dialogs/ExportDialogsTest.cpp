@@ -5,6 +5,7 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/mod/Mod.h"
 #include "tests/common/TestFiles.h"
+#include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QCheckBox>
@@ -135,6 +136,31 @@ private slots:
         QCOMPARE(save.caption, QStringLiteral("Export My: Pack/1"));
         QCOMPARE(QFileInfo(save.start).fileName(), QStringLiteral("My- Pack-1.zip"));
         QVERIFY(QFileInfo::exists(env.instanceRoot() + QStringLiteral("/.packignore")));
+    }
+
+    // The archive holds the ticked files under their paths in the instance folder: hidden ones as
+    // the tree shows them, never the always-ignored ones or what a link leads to elsewhere.
+    void instanceZipHoldsTheTickedFiles()
+    {
+        ProfileFixture env;
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/options.txt"), "o"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/.hidden"), "h"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/logs/latest.log"), "l"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/config/drop.cfg"), "d"));
+        QTemporaryDir outside;
+        QVERIFY(TestFiles::write(outside.filePath(QStringLiteral("secret.txt")), "s"));
+        QVERIFY(QFile::link(outside.path(), env.instanceRoot() + QStringLiteral("/minecraft/linked")));
+        QVERIFY(env.writeFile(QStringLiteral(".packignore"), "minecraft/config\r\n"));
+        auto instance = env.openInstance();
+        ExportInstanceDialog dialog(instance.get(), nullptr, nullptr);
+        SaveAnswer save;
+        save.answer = outside.filePath(QStringLiteral("out.zip"));
+        dialog.askSaveFile = save.asker();
+        dialog.show();
+        dialog.done(QDialog::Accepted);
+        QVERIFY(!dialog.isVisible());
+        QStringList names = ArchiveFixtures::readArchive(save.answer).keys();
+        QCOMPARE(names, (QStringList{".packignore", "instance.cfg", "minecraft/.hidden", "minecraft/options.txt"}));
     }
 
     void modListFollowsFormatAndTemplate()
