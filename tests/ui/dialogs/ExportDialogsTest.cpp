@@ -6,10 +6,12 @@
 #include "minecraft/mod/Mod.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
+#include "ui/icons/IconList.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +163,39 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QStringList names = ArchiveFixtures::readArchive(save.answer).keys();
         QCOMPARE(names, (QStringList{".packignore", "instance.cfg", "minecraft/.hidden", "minecraft/options.txt"}));
+    }
+
+    // The instance's own icon travels in the archive; a file of that name the user keeps in the
+    // instance folder is left as it is.
+    void instanceIconIsCopiedWithoutOverwriting_data()
+    {
+        QTest::addColumn<bool>("ownFile");
+        QTest::newRow("no file of that name") << false;
+        QTest::newRow("the user's own file") << true;
+    }
+
+    void instanceIconIsCopiedWithoutOverwriting()
+    {
+        QFETCH(bool, ownFile);
+        ProfileFixture env;
+        QTemporaryDir icons;
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(icons.filePath(QStringLiteral("custom.png"))));
+        IconList list({}, icons.path());
+        QVERIFY(env.writeFile(QStringLiteral("instance.cfg"), "[General]\nname=inst\niconKey=custom\n"));
+        if (ownFile)
+            QVERIFY(env.writeFile(QStringLiteral("custom.png"), "mine"));
+        auto instance = env.openInstance();
+        ExportInstanceDialog dialog(instance.get(), &list, nullptr);
+        SaveAnswer save;
+        save.answer = icons.filePath(QStringLiteral("out.zip"));
+        dialog.askSaveFile = save.asker();
+        dialog.done(QDialog::Accepted);
+        const QByteArray original = TestFiles::read(icons.filePath(QStringLiteral("custom.png")));
+        const QByteArray expected = ownFile ? QByteArray("mine") : original;
+        QCOMPARE(env.readFile(QStringLiteral("custom.png")), expected);
+        QCOMPARE(ArchiveFixtures::readArchive(save.answer).value(QStringLiteral("custom.png")), expected);
     }
 
     void modListFollowsFormatAndTemplate()
