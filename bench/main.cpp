@@ -62,6 +62,8 @@ int fingerprintBench(const QStringList &args);
 int mrpackInstallBench(const QStringList &args);
 // UpdateCheckBench.cpp
 int updateCheckBench(const QStringList &args);
+// mrpack-export declarations
+int mrpackExportBench(const QStringList &args);
 
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
@@ -136,6 +138,12 @@ std::map<QString, Subcommand> subcommands()
         QStringLiteral("PACK DIR [API]  (make the pack: bench/mrpack_reference.py --generate; reference: "
                        "bench/mrpack_reference.py PACK DIR CA)"),
         mrpackInstallBench};
+
+    // mrpack-export
+    commands[QStringLiteral("mrpack-export")] = {
+        QStringLiteral("DIR  (an instance folder; make its mods: mods --generate 300 DIR/minecraft/mods; reference: "
+                       "zip -r, run alongside)"),
+        mrpackExportBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};

@@ -421,8 +421,27 @@ Expected<Extraction> extractAll(ArchiveReader &reader, const QString &prefix, co
     return std::move(extraction.result());
 }
 
+// Whether a canonical path is the folder or lies below it.
+bool isInside(const QString &canonical, const QString &folder)
+{
+    return canonical == folder || canonical.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// A link whose target lies outside the confining folder (none set: every link is fine).
+bool leadsOut(const QFileInfo &entry, const FileListOptions &options)
+{
+    if (options.confineTo.isEmpty() || !entry.isSymLink())
+        return false;
+    const QString target = entry.canonicalFilePath();
+    if (!target.isEmpty() && isInside(target, options.confineTo))
+        return false;
+    qWarning() << "Not following" << entry.absoluteFilePath() << "- it leads out of" << options.confineTo;
+    return true;
+}
+
 bool collectFolder(const QString &root, const QString &folder, QFileInfoList *files,
-                   const std::function<bool(const QFileInfo &)> &excluded, QStringList &openFolders)
+                   const std::function<bool(const QFileInfo &)> &excluded, QStringList &openFolders,
+                   const FileListOptions &options)
 {
     if (!QFileInfo(folder).isDir())
         return false;
@@ -436,11 +455,16 @@ bool collectFolder(const QString &root, const QString &folder, QFileInfoList *fi
     const QDir dir(folder);
     const auto folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &sub : folders) {
-        if (!collectFolder(root, sub.absoluteFilePath(), files, excluded, openFolders))
+        if (leadsOut(sub, options))
+            continue;
+        if (!collectFolder(root, sub.absoluteFilePath(), files, excluded, openFolders, options))
             return false;
     }
-    const auto entries = dir.entryInfoList(QDir::Files, QDir::Unsorted);
+    const auto filter = options.includeHidden ? QDir::Files | QDir::Hidden : QDir::Files;
+    const auto entries = dir.entryInfoList(filter, QDir::Unsorted);
     for (const QFileInfo &file : entries) {
+        if (leadsOut(file, options))
+            continue;
         if (excluded && excluded(file)) {
             qCDebug(archiveEntryLogC) << "Skipping file" << QDir(root).relativeFilePath(file.absoluteFilePath());
             continue;
@@ -567,8 +591,16 @@ bool collectFileList(const QString &root, const QString &subFolder, QFileInfoLis
 {
     if (!QFileInfo(root).isDir())
         return false;
+    return collectFileList(root, subFolder, files, excluded, FileListOptions());
+}
+
+bool collectFileList(const QString &root, const QString &subFolder, QFileInfoList *files,
+                     const std::function<bool(const QFileInfo &)> &excluded, const FileListOptions &options)
+{
+    if (!QFileInfo(root).isDir())
+        return false;
     QStringList openFolders;
-    return collectFolder(root, subFolder.isEmpty() ? root : subFolder, files, excluded, openFolders);
+    return collectFolder(root, subFolder.isEmpty() ? root : subFolder, files, excluded, openFolders, options);
 }
 
 } // namespace ZLRZip

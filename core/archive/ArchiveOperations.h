@@ -71,4 +71,14 @@ Expected<void> addFolderFiles(ArchiveWriter &writer, const QString &folder, cons
 bool collectFileList(const QString &root, const QString &subFolder, QFileInfoList *files,
                      const std::function<bool(const QFileInfo &)> &excluded = {});
 
+struct FileListOptions {
+    // Hidden files are collected too (hidden folders are always searched).
+    bool includeHidden = false;
+    // When set (a canonical path): a link, to a folder or a file, whose target lies outside it
+    // is left out, so nothing from elsewhere on the disk is collected.
+    QString confineTo;
+};
+bool collectFileList(const QString &root, const QString &subFolder, QFileInfoList *files,
+                     const std::function<bool(const QFileInfo &)> &excluded, const FileListOptions &options);
+
 } // namespace ZLRZip

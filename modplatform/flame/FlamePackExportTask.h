@@ -1,10 +1,24 @@
 #pragma once
 
+#include "modplatform/PackExportTask.h"
+
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
-// Export of an instance as a CurseForge pack.
-class FlamePackExportTask {
+class QJsonObject;
+class QJsonValue;
+namespace ModPlatform {
+struct IndexedPack;
+}
+
+// Export of an instance as a CurseForge pack: "manifest.json" names every kept file CurseForge
+// knows (from the mod's own record, else found by its fingerprint), "modlist.html" lists the
+// mods among them, and every other kept file goes into "overrides/".
+class FlamePackExportTask : public PackExportTask {
+    Q_OBJECT
+
 public:
     // A mod file is fingerprinted when its name ends with a dot and one of these suffixes,
     // optionally followed by ".disabled".
@@ -12,4 +26,52 @@ public:
 
     // One item of the pack's HTML mod list, line feed included.
     static const QString modListItemTemplate;
+
+    // A file waiting for its fingerprint match.
+    struct PendingFile {
+        QString name;
+        QString path;
+        bool enabled = true;
+        bool isModFile = true;
+    };
+
+    // A file that goes into the manifest.
+    struct MatchedFile {
+        qint32 projectId = 0;
+        qint32 fileId = 0;
+        bool enabled = true;
+        bool isModFile = true;
+        QString name;
+        QString slug; // empty: the project still has to be looked up
+        QString authors;
+    };
+
+    FlamePackExportTask(QString name, QString version, QString author, bool includeOptional,
+                        MinecraftInstance *instance, QString outputPath, Filter filter, qint32 recommendedRam);
+
+    QByteArray buildManifest() const;
+    QByteArray buildModList() const;
+
+protected:
+    void executeTask() override;
+    void hashFiles() override;
+
+private:
+    void matchFingerprints();
+    void readFingerprintReply(const QByteArray &reply);
+    void queryProjects();
+    void readProjectReply(const ModPlatform::IndexedPack &project);
+    void readProjectsReply(const QByteArray &reply);
+    void applyProject(const ModPlatform::IndexedPack &project);
+    void writePack();
+
+    QString m_name;
+    QString m_version;
+    QString m_author;
+    bool m_includeOptional;
+    qint32 m_recommendedRam;
+    // By the decimal fingerprint.
+    QMap<QString, PendingFile> m_pending;
+    // By absolute path.
+    QMap<QString, MatchedFile> m_matched;
 };

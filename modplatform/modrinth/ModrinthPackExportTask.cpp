@@ -1,5 +1,28 @@
 #include "modplatform/modrinth/ModrinthPackExportTask.h"
 
+#include "core/AppServices.h"
+#include "core/text/Json.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/mod/Resource.h"
+#include "minecraft/profile/Component.h"
+#include "minecraft/profile/PackProfile.h"
+#include "modplatform/modrinth/ModrinthAPI.h"
+#include "modplatform/modrinth/ModrinthPackIndex.h"
+#include "modplatform/packwiz/Packwiz.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <algorithm>
+
+#include <limits>
+
 const QStringList ModrinthPackExportTask::lookupFolders = {
     QStringLiteral("mods/"),         QStringLiteral("coremods/"),    QStringLiteral("resourcepacks/"),
     QStringLiteral("texturepacks/"), QStringLiteral("shaderpacks/"),
@@ -10,3 +33,155 @@ const QStringList ModrinthPackExportTask::lookupSuffixes = {
     QStringLiteral("litemod"),
     QStringLiteral("zip"),
 };
+
+namespace {
+
+bool isModrinthCandidate(const QString &relative)
+{
+    const bool inFolder = std::any_of(ModrinthPackExportTask::lookupFolders.cbegin(),
+                                      ModrinthPackExportTask::lookupFolders.cend(),
+                                      [&relative](const QString &folder) { return relative.startsWith(folder); });
+    if (!inFolder)
+        return false;
+    return std::any_of(ModrinthPackExportTask::lookupSuffixes.cbegin(), ModrinthPackExportTask::lookupSuffixes.cend(),
+                       [&relative](const QString &suffix) {
+                           const QString ending = QLatin1Char('.') + suffix;
+                           return relative.endsWith(ending) || relative.endsWith(ending + QStringLiteral(".disabled"));
+                       });
+}
+
+// A record's address the pack may name as it is: https on one of the build's trusted hosts.
+bool isTrustedRecordAddress(const QString &address)
+{
+    const QUrl url(address);
+    return url.scheme() == QLatin1String("https") &&
+           BuildInfo::current().trustedDownloadHosts.contains(url.host(QUrl::FullyDecoded));
+}
+
+QString hexHashOf(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
+}
+
+} // namespace
+
+ModrinthPackExportTask::ModrinthPackExportTask(QString name, QString version, QString summary, bool includeOptional,
+                                               MinecraftInstance *instance, QString outputPath, Filter filter)
+    : PackExportTask(instance, std::move(outputPath), std::move(filter)), m_name(std::move(name)),
+      m_version(std::move(version)), m_summary(std::move(summary)), m_includeOptional(includeOptional)
+{
+}
+
+void ModrinthPackExportTask::executeTask()
+{
+    setStatus(tr("Searching for files..."));
+    setProgress(0, 0);
+    m_queued.clear();
+    m_hashed.clear();
+    scanFiles();
+}
+
+void ModrinthPackExportTask::hashFiles()
+{
+    setStatus(tr("Finding file hashes..."));
+    const QList<Resource *> resources = m_instance->modsModel()->listResources();
+    for (const QFileInfo &file : std::as_const(m_files)) {
+        QCoreApplication::processEvents();
+        if (!isRunning())
+            return;
+        const QString relative = relativePath(file);
+        if (!isModrinthCandidate(relative))
+            continue;
+        QFile input(file.absoluteFilePath());
+        if (!input.open(QIODevice::ReadOnly)) {
+            qWarning() << "Could not open" << relative << "for hashing:" << input.errorString();
+            continue;
+        }
+        const QByteArray bytes = input.readAll();
+        if (input.error() != QFileDevice::NoError) {
+            qWarning() << "Could not read" << relative << "error:" << input.errorString();
+            continue;
+        }
+        const QString sha512 = hexHashOf(bytes, QCryptographicHash::Sha512);
+
+        const Resource *resource = resourceOf(file, resources);
+        const auto &record = resource ? resource->metadata() : nullptr;
+        if (record && !record->url.isEmpty() && isTrustedRecordAddress(record->url)) {
+            qDebug() << "Resolving" << relative << "from index";
+            m_hashed.insert(relative, HashedFile{hexHashOf(bytes, QCryptographicHash::Sha1), sha512,
+                                                 QUrl(record->url).toString(QUrl::FullyEncoded), file.size(),
+                                                 record->side});
+            continue;
+        }
+        qDebug() << "Enqueueing" << relative << "for Modrinth query";
+        m_queued.insert(relative, sha512);
+    }
+    setAbortable(true);
+    queryVersions();
+}
+
+void ModrinthPackExportTask::queryVersions()
+{
+    if (m_queued.isEmpty()) {
+        writePack();
+        return;
+    }
+    setStatus(tr("Finding versions for hashes..."));
+    const auto lookup = ModrinthAPI().currentVersionsTask(m_queued.values(), QStringLiteral("sha512"));
+    const auto reply = lookup.response;
+    runSubtask(lookup.job, [this, reply] { readVersionsReply(*reply); });
+}
+
+void ModrinthPackExportTask::readVersionsReply(const QByteArray &reply)
+{
+    const auto document = Json::parseObjectOrError(reply, QStringLiteral("Document"));
+    if (!document) {
+        emitFailed(tr("Failed to parse versions response: %1").arg(document.error()));
+        return;
+    }
+    for (auto it = m_queued.cbegin(); it != m_queued.cend(); ++it) {
+        const QJsonObject version = document->value(it.value()).toObject();
+        const QJsonArray files = version.value(QStringLiteral("files")).toArray();
+        for (const QJsonValue &entry : files) {
+            const QJsonObject file = entry.toObject();
+            const QJsonObject hashes = file.value(QStringLiteral("hashes")).toObject();
+            if (hashes.value(QStringLiteral("sha512")).toString() != it.value())
+                continue;
+            const QString url = file.value(QStringLiteral("url")).toString();
+            // A download entry without an address could never be fetched: the file stays an
+            // override instead.
+            if (url.isEmpty())
+                break;
+            const double size = file.value(QStringLiteral("size")).toDouble();
+            const bool wholeSize = size >= 0 && size <= std::numeric_limits<qint32>::max() && size == qint64(size);
+            m_hashed.insert(it.key(), HashedFile{hashes.value(QStringLiteral("sha1")).toString(), it.value(), url,
+                                                 wholeSize ? qint64(size) : 0, 0});
+            break;
+        }
+    }
+    m_queued.clear();
+    writePack();
+}
+
+void ModrinthPackExportTask::writePack()
+{
+    writeArchive({{QStringLiteral("modrinth.index.json"), buildIndex()}}, m_hashed.keys());
+}
+
+QByteArray ModrinthPackExportTask::buildIndex() const
+{
+    Modrinth::ExportedPack pack;
+    pack.name = m_name;
+    pack.versionId = m_version;
+    pack.summary = m_summary;
+    pack.optionalFiles = m_includeOptional;
+    if (const PackProfile *profile = m_instance->packProfile()) {
+        for (const Modrinth::DependencyKey &key : Modrinth::dependencyKeys()) {
+            if (const auto component = profile->findComponent(key.uid))
+                pack.components.insert(key.uid, component->version);
+        }
+    }
+    for (auto it = m_hashed.cbegin(); it != m_hashed.cend(); ++it)
+        pack.files.append(Modrinth::ExportedFile{it.key(), it->sha1, it->sha512, it->url, it->size, it->side == 1});
+    return Modrinth::buildIndex(pack);
+}

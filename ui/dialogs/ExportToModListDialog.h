@@ -1,13 +1,66 @@
 #pragma once
 
+#include "modplatform/ModListExport.h"
+
+#include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 
-// The dialog that exports an instance's mods as a list.
-class ExportToModListDialog {
+#include <functional>
+
+class Mod;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTextBrowser;
+class QTextEdit;
+
+// Turns a list of installed mods into text in one of the list formats, with a preview for HTML
+// and Markdown; the text is copied or saved to a file.
+class ExportToModListDialog : public QDialog {
+    Q_OBJECT
+
 public:
     // The one-line template of each export format (0 HTML, 1 Markdown, 2 plain text, 3 JSON,
     // 4 CSV); the custom format has none. Editing the shown template away from its format's text
     // switches the dialog to the custom format.
     static const QMap<int, QString> defaultTemplates;
+
+    ExportToModListDialog(QString name, QList<Mod *> mods, QWidget *parent = nullptr);
+
+    void done(int result) override;
+    void showTemplateButtons(bool on);
+
+    // Asks for the output file (caption, start path, filter); the file dialog unless replaced.
+    std::function<QString(const QString &, const QString &, const QString &)> askSaveFile;
+
+    QString text() const;
+
+public slots:
+    void formatChanged(int index);
+    void triggerImp();
+    void trigger();
+    void addExtra(int option);
+
+private:
+    void buildForm();
+
+    QList<Mod *> m_mods;
+    bool m_customTemplateUsed = false;
+    QString m_name;
+    ModListExport::Format m_format = ModListExport::Html;
+
+    QComboBox *m_formatBox = nullptr;
+    QTextEdit *m_template = nullptr;
+    QCheckBox *m_versionCheck = nullptr;
+    QCheckBox *m_authorsCheck = nullptr;
+    QCheckBox *m_urlCheck = nullptr;
+    QCheckBox *m_filenameCheck = nullptr;
+    QList<QPushButton *> m_placeholderButtons;
+    QPlainTextEdit *m_finalText = nullptr;
+    QTextBrowser *m_resultText = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
 };

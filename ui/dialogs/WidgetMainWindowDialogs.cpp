@@ -8,6 +8,8 @@
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/CopyInstanceDialog.h"
 #include "ui/dialogs/CreateShortcutDialog.h"
+#include "ui/dialogs/ExportInstanceDialog.h"
+#include "ui/dialogs/ExportPackDialog.h"
 #include "ui/dialogs/IconPickerDialog.h"
 #include "ui/dialogs/ImportResourceDialog.h"
 #include "ui/dialogs/MSALoginDialog.h"
@@ -118,17 +120,6 @@ QString WidgetMainWindowDialogs::chooseImportTarget(QWidget *parent, const QStri
     return dialog.chosenInstanceId;
 }
 
-namespace {
-
-// Dialogs that come with the instance windows; until they are built the user learns
-// what is missing.
-void mainWindowDialogMissing(QWidget *parent, const QString &title, const QString &text)
-{
-    mainWindowPlainBox(parent, title, text, QMessageBox::Information, QMessageBox::Ok, QMessageBox::NoButton)->exec();
-}
-
-} // namespace
-
 std::optional<QString> WidgetMainWindowDialogs::askIcon(QWidget *parent, const QString &currentKey)
 {
     return IconPickerDialog::pick(m_newInstance.icons, parent, currentKey);
@@ -173,9 +164,19 @@ QString WidgetMainWindowDialogs::askSaveFile(QWidget *parent, const QString &cap
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
-void WidgetMainWindowDialogs::exportInstance(QWidget *parent, BaseInstance *, ExportFormat)
+void WidgetMainWindowDialogs::exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format)
 {
-    mainWindowDialogMissing(parent, tr("Export"), tr("Exporting an instance is not available in this build."));
+    if (!instance)
+        return;
+    if (format == ExportFormat::Zip) {
+        ExportInstanceDialog dialog(instance, m_newInstance.icons, parent);
+        dialog.exec();
+        return;
+    }
+    ExportPackDialog dialog(instance, parent,
+                            format == ExportFormat::CurseForge ? ModPlatform::ResourceProvider::FLAME
+                                                               : ModPlatform::ResourceProvider::MODRINTH);
+    dialog.exec();
 }
 
 void WidgetMainWindowDialogs::showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList)

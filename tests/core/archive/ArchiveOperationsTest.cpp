@@ -810,6 +810,28 @@ private slots:
         QCOMPARE(collected, QStringList({"a/file.txt", "linked/other.txt"}));
     }
 
+    // For an export: hidden files as the file tree shows them, and nothing a link leads to
+    // outside the confining folder.
+    void collectFileListKeepsToItsFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("root");
+        QVERIFY(TestFiles::write(root + "/a/file.txt", "f"));
+        QVERIFY(TestFiles::write(root + "/a/.hidden", "h"));
+        QVERIFY(QFile::link(root + "/a", root + "/inside"));
+        QVERIFY(TestFiles::write(dir.filePath("elsewhere/other.txt"), "o"));
+        QVERIFY(QFile::link(dir.filePath("elsewhere"), root + "/linked"));
+        QVERIFY(QFile::link(dir.filePath("elsewhere/other.txt"), root + "/other-link.txt"));
+        ZLRZip::FileListOptions options;
+        options.includeHidden = true;
+        options.confineTo = QFileInfo(root).canonicalFilePath();
+        QFileInfoList files;
+        QVERIFY(ZLRZip::collectFileList(root, QString(), &files, {}, options));
+        QStringList collected = names(files, root);
+        collected.sort();
+        QCOMPARE(collected, QStringList({"a/.hidden", "a/file.txt", "inside/.hidden", "inside/file.txt"}));
+    }
+
     // A pack of thousands of files must not write a line per file unless someone asks for it.
     void entryLinesNeedALoggingRule_data()
     {

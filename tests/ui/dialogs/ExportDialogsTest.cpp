@@ -1,0 +1,255 @@
+#include "ui/dialogs/ExportInstanceDialog.h"
+#include "ui/dialogs/ExportPackDialog.h"
+#include "ui/dialogs/ExportToModListDialog.h"
+
+#include "core/settings/SettingsObject.h"
+#include "minecraft/mod/Mod.h"
+#include "tests/common/TestFiles.h"
+#include "tests/core/archive/ArchiveFixtures.h"
+#include "ui/icons/IconList.h"
+#include "tests/minecraft/profile/ProfileFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+// Records the save-file question and answers it.
+struct SaveAnswer {
+    QString answer;
+    QString caption;
+    QString start;
+    auto asker()
+    {
+        return [this](const QString &askedCaption, const QString &askedStart, const QString &) {
+            caption = askedCaption;
+            start = askedStart;
+            return answer;
+        };
+    }
+};
+
+template <typename T> T *child(QWidget &parent, const char *name)
+{
+    return parent.findChild<T *>(QString::fromLatin1(name));
+}
+
+QPushButton *okButton(QWidget &dialog)
+{
+    return child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+}
+
+} // namespace
+
+class ExportDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modrinthNeedsAVersion()
+    {
+        ProfileFixture env;
+        auto instance = env.openInstance();
+        ExportPackDialog dialog(instance.get(), nullptr, ModPlatform::ResourceProvider::MODRINTH);
+        dialog.show();
+        auto *version = child<QLineEdit>(dialog, "version");
+        QCOMPARE(version->text(), QStringLiteral("1.0.0"));
+        version->selectAll();
+        QTest::keyClick(version, Qt::Key_Backspace);
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QTest::keyClicks(version, QStringLiteral("2"));
+        QVERIFY(okButton(dialog)->isEnabled());
+        QVERIFY(child<QWidget>(dialog, "recommendedMemoryWidget")->isHidden());
+    }
+
+    void curseForgeMemoryDefaultsAndSettings()
+    {
+        ProfileFixture env;
+        auto instance = env.openInstance();
+        SettingsObject *settings = instance->settingsObject();
+        env.global().setValue(QStringLiteral("MaxMemAlloc"), 16384);
+        {
+            ExportPackDialog dialog(instance.get(), nullptr, ModPlatform::ResourceProvider::FLAME);
+            QVERIFY(!child<QCheckBox>(dialog, "recommendedMemoryCheckBox")->isChecked());
+            QCOMPARE(child<QSpinBox>(dialog, "recommendedMemory")->value(), 12288);
+            QVERIFY(!child<QSpinBox>(dialog, "recommendedMemory")->isEnabled());
+            child<QLineEdit>(dialog, "author")->setText(QStringLiteral("Me"));
+            dialog.reject();
+        }
+        QCOMPARE(settings->value(QStringLiteral("ExportAuthor")).toString(), QStringLiteral("Me"));
+        QVERIFY(!settings->value(QStringLiteral("ExportRecommendedRAM")).isValid());
+        QCOMPARE(settings->value(QStringLiteral("ExportName")).toString(), QString());
+        QVERIFY(QFileInfo::exists(env.instanceRoot() + QStringLiteral("/.packignore")));
+    }
+
+    void proposedPackPaths_data()
+    {
+        QTest::addColumn<bool>("flame");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("curseforge appends to another case") << true << "/x/pack.ZIP" << "/x/pack.ZIP.zip";
+        QTest::newRow("curseforge keeps .zip") << true << "/x/pack.zip" << "/x/pack.zip";
+        QTest::newRow("modrinth keeps .zip") << false << "/x/pack.zip" << "/x/pack.zip";
+        QTest::newRow("modrinth appends .mrpack") << false << "/x/pack.txt" << "/x/pack.txt.mrpack";
+    }
+
+    void proposedPackPaths()
+    {
+        QFETCH(bool, flame);
+        QFETCH(QString, typed);
+        QFETCH(QString, used);
+        ProfileFixture env;
+        auto instance = env.openInstance();
+        ExportPackDialog dialog(instance.get(), nullptr,
+                                flame ? ModPlatform::ResourceProvider::FLAME : ModPlatform::ResourceProvider::MODRINTH);
+        child<QLineEdit>(dialog, "name")->setText(QStringLiteral("My: Pack/1"));
+        SaveAnswer save;
+        dialog.askSaveFile = save.asker();
+        dialog.done(QDialog::Rejected);
+        QVERIFY(save.caption.isEmpty());
+        dialog.show();
+        // No path: the dialog stays open and nothing is written.
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(save.caption, QStringLiteral("Export My: Pack/1"));
+        QCOMPARE(QFileInfo(save.start).fileName(), flame ? QStringLiteral("My- Pack-1.zip") : QStringLiteral("My- Pack-1.mrpack"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ExportPackDialog::withPackSuffix(flame ? ModPlatform::ResourceProvider::FLAME
+                                                        : ModPlatform::ResourceProvider::MODRINTH,
+                                                  typed),
+                 used);
+    }
+
+    void instanceDialogProposesCleanName()
+    {
+        ProfileFixture env;
+        auto instance = env.openInstance();
+        instance->assignName(QStringLiteral("My: Pack/1"));
+        ExportInstanceDialog dialog(instance.get(), nullptr, nullptr);
+        SaveAnswer save;
+        dialog.askSaveFile = save.asker();
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(save.caption, QStringLiteral("Export My: Pack/1"));
+        QCOMPARE(QFileInfo(save.start).fileName(), QStringLiteral("My- Pack-1.zip"));
+        QVERIFY(QFileInfo::exists(env.instanceRoot() + QStringLiteral("/.packignore")));
+    }
+
+    // The archive holds the ticked files under their paths in the instance folder: hidden ones as
+    // the tree shows them, never the always-ignored ones or what a link leads to elsewhere.
+    void instanceZipHoldsTheTickedFiles()
+    {
+        ProfileFixture env;
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/options.txt"), "o"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/.hidden"), "h"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/logs/latest.log"), "l"));
+        QVERIFY(env.writeFile(QStringLiteral("minecraft/config/drop.cfg"), "d"));
+        QTemporaryDir outside;
+        QVERIFY(TestFiles::write(outside.filePath(QStringLiteral("secret.txt")), "s"));
+        QVERIFY(QFile::link(outside.path(), env.instanceRoot() + QStringLiteral("/minecraft/linked")));
+        QVERIFY(env.writeFile(QStringLiteral(".packignore"), "minecraft/config\r\n"));
+        auto instance = env.openInstance();
+        ExportInstanceDialog dialog(instance.get(), nullptr, nullptr);
+        SaveAnswer save;
+        save.answer = outside.filePath(QStringLiteral("out.zip"));
+        dialog.askSaveFile = save.asker();
+        dialog.show();
+        dialog.done(QDialog::Accepted);
+        QVERIFY(!dialog.isVisible());
+        QStringList names = ArchiveFixtures::readArchive(save.answer).keys();
+        QCOMPARE(names, (QStringList{".packignore", "instance.cfg", "minecraft/.hidden", "minecraft/options.txt"}));
+    }
+
+    // The instance's own icon travels in the archive; a file of that name the user keeps in the
+    // instance folder is left as it is.
+    void instanceIconIsCopiedWithoutOverwriting_data()
+    {
+        QTest::addColumn<bool>("ownFile");
+        QTest::newRow("no file of that name") << false;
+        QTest::newRow("the user's own file") << true;
+    }
+
+    void instanceIconIsCopiedWithoutOverwriting()
+    {
+        QFETCH(bool, ownFile);
+        ProfileFixture env;
+        QTemporaryDir icons;
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(icons.filePath(QStringLiteral("custom.png"))));
+        IconList list({}, icons.path());
+        QVERIFY(env.writeFile(QStringLiteral("instance.cfg"), "[General]\nname=inst\niconKey=custom\n"));
+        if (ownFile)
+            QVERIFY(env.writeFile(QStringLiteral("custom.png"), "mine"));
+        auto instance = env.openInstance();
+        ExportInstanceDialog dialog(instance.get(), &list, nullptr);
+        SaveAnswer save;
+        save.answer = icons.filePath(QStringLiteral("out.zip"));
+        dialog.askSaveFile = save.asker();
+        dialog.done(QDialog::Accepted);
+        const QByteArray original = TestFiles::read(icons.filePath(QStringLiteral("custom.png")));
+        const QByteArray expected = ownFile ? QByteArray("mine") : original;
+        QCOMPARE(env.readFile(QStringLiteral("custom.png")), expected);
+        QCOMPARE(ArchiveFixtures::readArchive(save.answer).value(QStringLiteral("custom.png")), expected);
+    }
+
+    void modListFollowsFormatAndTemplate()
+    {
+        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
+        ModDetails details;
+        details.name = QStringLiteral("A");
+        details.version = QStringLiteral("1");
+        mod->setDetails(details);
+        ExportToModListDialog dialog(QStringLiteral("a/b"), {mod.get()});
+        auto *text = child<QPlainTextEdit>(dialog, "finalText");
+        auto *templateText = child<QTextEdit>(dialog, "templateText");
+        QCOMPARE(text->toPlainText(), QStringLiteral("<html><body><ul>\n\t<li>A</li>\n</ul></body></html>"));
+        QCOMPARE(templateText->toPlainText(), ExportToModListDialog::defaultTemplates.value(0));
+
+        child<QCheckBox>(dialog, "versionCheckBox")->setChecked(true);
+        QCOMPARE(text->toPlainText(), QStringLiteral("<html><body><ul>\n\t<li>A [1]</li>\n</ul></body></html>"));
+
+        templateText->setPlainText(QStringLiteral("* {name}"));
+        templateText->moveCursor(QTextCursor::End);
+        QCOMPARE(child<QComboBox>(dialog, "formatComboBox")->currentIndex(), 5);
+        QCOMPARE(text->toPlainText(), QStringLiteral("* A"));
+        QVERIFY(child<QCheckBox>(dialog, "versionCheckBox")->isHidden());
+        child<QPushButton>(dialog, "versionButton")->click();
+        QCOMPARE(text->toPlainText(), QStringLiteral("* A1"));
+
+        child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+        QCOMPARE(templateText->toPlainText(), QStringLiteral("* {name}{version}"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("- A [1]"));
+
+        SaveAnswer save;
+        dialog.askSaveFile = save.asker();
+        dialog.done(QDialog::Accepted);
+        QCOMPARE(QFileInfo(save.start).fileName(), QStringLiteral("a-b.md"));
+    }
+
+    void modListSaveFailureKeepsDialogOpen()
+    {
+        ExportToModListDialog dialog(QStringLiteral("x"), {});
+        QTemporaryDir dir;
+        SaveAnswer save;
+        save.answer = dir.filePath(QStringLiteral("missing/folder/list.html"));
+        TestFiles::write(dir.filePath(QStringLiteral("missing")), "a file, not a folder");
+        dialog.askSaveFile = save.asker();
+        dialog.show();
+        dialog.done(QDialog::Accepted);
+        QVERIFY(dialog.isVisible());
+
+        save.answer = dir.filePath(QStringLiteral("list.html"));
+        dialog.done(QDialog::Accepted);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(TestFiles::read(save.answer), QByteArray("<html><body><ul>\n\t\n</ul></body></html>"));
+    }
+};
+
+QTEST_MAIN(ExportDialogsTest)
+#include "ExportDialogsTest.moc"
