@@ -282,7 +282,8 @@ private slots:
                            {"displayName", "<b>Bold</b> & co"},
                            {"user", "<i>me</i>"},
                            {"platformUrl", "javascript:alert(1)\"><script>x</script>"},
-                           {"description", "<script>alert(1)</script><p>About</p>"}});
+                           {"description", "<script>alert(1)</script><p>About</p><img src=\"" +
+                                               fixture.technic.base(QStringLiteral("/img/d.png")) + "\">"}});
         QVERIFY(fixture.selectPack(QStringLiteral("abc")));
         QTRY_VERIFY(fixture.offered());
         const QString text = fixture.page->packDescription()->toPlainText();
@@ -291,6 +292,9 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("About")));
         QVERIFY(!text.contains(QStringLiteral("alert")));
         QVERIFY(!fixture.page->packDescription()->toHtml().contains(QStringLiteral("javascript:")));
+        // Its images are not fetched.
+        QTest::qWait(100);
+        QCOMPARE(fixture.technic.requests(QStringLiteral("/img/d.png")).size(), 0);
     }
 
     void logoAtHandIsSuggested()

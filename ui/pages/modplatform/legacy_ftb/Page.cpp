@@ -159,10 +159,10 @@ QWidget *Page::buildTab(PackType type, QWidget *tab)
     list->setAlternatingRowColors(true);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid->addWidget(list, 0, 0);
-    // The descriptions come from the distribution's lists: shown through the one safe view.
+    // The descriptions come from the distribution's lists: shown through the one safe view,
+    // without fetching their images.
     auto *description = new ProjectDescriptionPage(tab);
     description->setObjectName(QLatin1String(descriptionNames[i]));
-    description->setCacheBase(QStringLiteral("FTBPacks"));
     m_lists[i] = list;
     m_descriptions[i] = description;
     if (type != PackType::Private) {
@@ -278,7 +278,7 @@ void Page::selectPack(const std::optional<Modpack> &pack)
 {
     m_versionSelectionBox->clear();
     if (!pack) {
-        m_currentModpackInfo->setDescriptionHtml(QString());
+        m_currentModpackInfo->setDescriptionHtml(QString(), SafeHtml::Images::Drop);
         m_versionSelectionBox->clear();
         if (isOpened)
             m_dialog->offerTask(QString(), {});
@@ -293,7 +293,7 @@ void Page::selectPack(const std::optional<Modpack> &pack)
                          QStringLiteral("<br>Minecraft ") + pack->mcVersion.toHtmlEscaped() +
                          QStringLiteral("<br><br>") + pack->description + QStringLiteral("<ul><li>") + mods +
                          QStringLiteral("</li></ul>");
-    m_currentModpackInfo->setDescriptionHtml(StringUtils::fixHtmlListSpacing(html));
+    m_currentModpackInfo->setDescriptionHtml(StringUtils::fixHtmlListSpacing(html), SafeHtml::Images::Drop);
     for (const QString &version : pack->oldVersions)
         m_versionSelectionBox->addItem(version);
     if (!pack->oldVersions.contains(pack->currentVersion))

@@ -84,10 +84,10 @@ void TechnicPage::buildForm()
     m_packView->setIconSize(QSize(48, 48));
     m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalLayout->addWidget(m_packView);
-    // The metadata's description comes from strangers: shown through the one safe view.
+    // The metadata's description comes from strangers: shown through the one safe view, without
+    // fetching its images.
     m_packDescription = new ProjectDescriptionPage(this);
     m_packDescription->setObjectName(QStringLiteral("packDescription"));
-    m_packDescription->setCacheBase(QStringLiteral("TechnicPacks"));
     horizontalLayout->addWidget(m_packDescription);
     verticalLayout->addLayout(horizontalLayout);
 
@@ -252,7 +252,8 @@ void TechnicPage::metadataLoaded()
     if (!m_current.author.isEmpty())
         text += QStringLiteral("<br>") + tr(" by ") + m_current.author.toHtmlEscaped();
     text += QStringLiteral("<br><br>");
-    m_packDescription->setDescriptionHtml(StringUtils::fixHtmlListSpacing(text + m_current.description));
+    m_packDescription->setDescriptionHtml(StringUtils::fixHtmlListSpacing(text + m_current.description),
+                                          SafeHtml::Images::Drop);
 
     if (m_current.isSolder) {
         while (m_current.url.endsWith(QLatin1Char('/')))
