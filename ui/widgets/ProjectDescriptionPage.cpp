@@ -24,9 +24,9 @@ void ProjectDescriptionPage::setCacheBase(const QString &base)
         m_imageObject->setCacheBase(base);
 }
 
-void ProjectDescriptionPage::setDescriptionHtml(const QString &html)
+void ProjectDescriptionPage::setDescriptionHtml(const QString &html, SafeHtml::Images images)
 {
-    setHtml(StringUtils::fixHtmlListSpacing(SafeHtml::fromHtml(html, SafeHtml::Images::KeepWeb)));
+    setHtml(StringUtils::fixHtmlListSpacing(SafeHtml::fromHtml(html, images)));
     flush();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/SafeHtml.h"
+
 #include <QPointer>
 #include <QTextBrowser>
 
@@ -16,7 +18,8 @@ public:
 
     void setCacheBase(const QString &base);
     // Sanitizes the HTML, shows it and drops the image downloads of what was shown before.
-    void setDescriptionHtml(const QString &html);
+    // images: Drop for a view that fetches nothing from the web.
+    void setDescriptionHtml(const QString &html, SafeHtml::Images images = SafeHtml::Images::KeepWeb);
 
 public slots:
     // Call when the content is replaced: downloads for the old content are then ignored.

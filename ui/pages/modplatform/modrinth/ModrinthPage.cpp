@@ -4,6 +4,7 @@
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/modrinth/ModpackListModel.h"
 #include "ui/widgets/ModFilterWidget.h"
@@ -52,25 +53,9 @@ ModrinthPage::ModrinthPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialo
     createFilterWidget();
     m_packView->setModel(m_model);
 
-    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    m_searchTimer.setTimerType(Qt::CoarseTimer);
-    m_searchTimer.setSingleShot(true);
-    connect(&m_searchTimer, &QTimer::timeout, this, &ModrinthPage::triggerSearch);
-    connect(m_searchEdit, &QLineEdit::textEdited, this, [this] {
-        if (m_searchTimer.isActive())
-            m_searchTimer.stop();
-        m_searchTimer.start(350);
-    });
-
-    m_fetchProgress = new ProgressWidget(this, false);
-    m_fetchProgress->setHideWhenInactive(true);
-    m_fetchProgress->setFixedHeight(24);
-    m_fetchProgress->setProgressFormat(QString());
-    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_fetchProgress);
-    m_fetchProgress->hide();
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
+    m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 
     for (const char *text : sortTexts)
         m_sortByBox->addItem(tr(text));
@@ -115,12 +100,7 @@ void ModrinthPage::buildForm()
     horizontalLayout->addWidget(m_searchEdit);
     verticalLayout->addLayout(horizontalLayout);
 
-    // Failures of the service show here: the dialog stays usable, and the text is plain.
-    m_messageLabel = new QLabel(this);
-    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->hide();
+    m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     verticalLayout->addWidget(m_messageLabel);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);

@@ -1,17 +1,87 @@
 #pragma once
 
-#include "ui/pages/modplatform/ModpackStandInPage.h"
+#include "net/NetJob.h"
+#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/pages/modplatform/technic/TechnicModpack.h"
 
-#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
-// The Technic modpack browser of the new-instance dialog.
-class TechnicPage : public ModpackStandInPage {
-    Q_DECLARE_TR_FUNCTIONS(TechnicPage)
+class NewInstanceDialog;
+class ProgressWidget;
+class ProjectDescriptionPage;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace Technic {
+class ListModel;
+}
+
+// The Technic modpack browser of the new-instance dialog: searches as the user types, loads the
+// selected pack's metadata and, for a Solder pack, its builds, and offers the dialog the install
+// of the chosen build. Answers for a pack that is no longer selected are dropped; failures show
+// in the page.
+class TechnicPage : public QWidget, public ModpackProviderBasePage {
+    Q_OBJECT
 
 public:
-    explicit TechnicPage(NewInstanceDialog *dialog)
-        : ModpackStandInPage(dialog, QStringLiteral("technic"), tr("Technic"), QStringLiteral("technic"),
-                             QStringLiteral("Technic-platform"))
-    {
-    }
+    explicit TechnicPage(NewInstanceDialog *dialog);
+    ~TechnicPage() override;
+
+    QString id() const override { return QStringLiteral("technic"); }
+    QString displayName() const override { return tr("Technic"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("technic")); }
+    QString helpPage() const override { return QStringLiteral("Technic-platform"); }
+    void opened() override;
+    void retranslate() override;
+    void setSearchTerm(const QString &term) override;
+    QString searchTerm() const override;
+
+    // Offers the dialog the selected pack, loading its metadata first; only while open.
+    void suggestCurrent();
+
+    // The form and state, for tests.
+    QLineEdit *searchEdit() const { return m_searchEdit; }
+    QListView *packView() const { return m_packView; }
+    ProjectDescriptionPage *packDescription() const { return m_packDescription; }
+    QComboBox *versionSelectionBox() const { return m_versionSelectionBox; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    Technic::ListModel *model() const { return m_model; }
+    const Technic::Modpack &current() const { return m_current; }
+    // The running metadata or build-list request; null when none.
+    Task::Ptr pageJob() const { return m_pageJob; }
+
+public slots:
+    void triggerSearch();
+
+private slots:
+    void onSelectionChanged(const QModelIndex &first, const QModelIndex &second);
+    void onVersionSelectionChanged(const QString &version);
+
+private:
+    void buildForm();
+    void metadataReplied(const QByteArray &response, const QString &slug);
+    void onSolderLoaded(const QByteArray &response, const QString &slug);
+    void metadataLoaded();
+    void selectVersion();
+    void startPageJob(const QString &name, const QUrl &url, void (TechnicPage::*handler)(const QByteArray &, const QString &));
+    void offerNothing();
+    void showError(const QString &reason);
+
+    NewInstanceDialog *m_dialog; // not owned: it owns this page
+    Technic::ListModel *m_model = nullptr; // our child
+    Technic::Modpack m_current;
+    QString m_selectedVersion;
+    NetJob::Ptr m_pageJob;
+    QTimer m_searchTimer;
+    ProgressWidget *m_fetchProgress = nullptr;
+
+    QLineEdit *m_searchEdit = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QListView *m_packView = nullptr;
+    ProjectDescriptionPage *m_packDescription = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QComboBox *m_versionSelectionBox = nullptr;
 };

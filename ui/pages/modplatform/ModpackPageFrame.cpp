@@ -1,0 +1,54 @@
+#include "ui/pages/modplatform/ModpackPageFrame.h"
+
+#include "ui/widgets/ProgressWidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ModpackPageFrame {
+
+void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search)
+{
+    timer.setTimerType(Qt::CoarseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, context, search);
+    QObject::connect(searchEdit, &QLineEdit::textEdited, context, [&timer] {
+        if (timer.isActive())
+            timer.stop();
+        timer.start(350);
+    });
+}
+
+ProgressWidget *insertFetchProgress(QWidget *page, QVBoxLayout *layout, int position)
+{
+    auto *progress = new ProgressWidget(page, false);
+    progress->setHideWhenInactive(true);
+    progress->setFixedHeight(24);
+    progress->setProgressFormat(QString());
+    layout->insertWidget(position, progress);
+    progress->hide();
+    return progress;
+}
+
+QLabel *makeMessageLabel(QWidget *page)
+{
+    auto *label = new QLabel(page);
+    label->setObjectName(QStringLiteral("messageLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void setUpVersionBox(QComboBox *box)
+{
+    box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto *list = qobject_cast<QListView *>(box->view()))
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+} // namespace ModpackPageFrame

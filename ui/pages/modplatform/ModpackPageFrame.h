@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class ProgressWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
+
+// The parts every modpack browser page sets up the same way.
+namespace ModpackPageFrame {
+
+// Searches once the user pauses typing: every edit restarts the timer for 350 ms.
+void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search);
+// The progress of the list's fetch, hidden while idle, inserted into the layout at position.
+ProgressWidget *insertFetchProgress(QWidget *page, QVBoxLayout *layout, int position);
+// Where failures of the service show: the dialog stays usable, and the text is plain.
+QLabel *makeMessageLabel(QWidget *page);
+// The version box's drop-down scrolls per pixel, with a scroll bar as needed.
+void setUpVersionBox(QComboBox *box);
+
+} // namespace ModpackPageFrame

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "net/NetJob.h"
+#include "ui/pages/modplatform/technic/TechnicModpack.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class PackLogoCache;
+
+namespace Technic {
+
+// The Technic packs of the page's search: the trending packs for an empty term, the packs
+// matching a term, or the one pack named by "#<slug>" or by its address on the platform. A new
+// term while a search runs aborts it; the new search starts once the aborted one has ended.
+class ListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum class SearchResultKind { List, Single };
+
+    explicit ListModel(QObject *parent);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void searchWithTerm(const QString &term);
+    // The running search, for a progress widget; null when none runs.
+    Task::Ptr activeSearchJob() const;
+    void getLogo(const QString &logoName, const QString &logoUrl, const std::function<void(const QString &)> &callback);
+
+    // The address a term asks, and what kind of reply it gets; the cid parameter is added when
+    // a client id is set. Empty for a "#" term or pack address whose slug names no pack.
+    static QUrl searchUrl(const QString &term, SearchResultKind &kind);
+
+signals:
+    // A search failed, or its reply could not be used; the text is plain.
+    void searchFailedMessage(const QString &message);
+
+private:
+    void performSearch();
+    void searchRequestFinished(const QByteArray &response);
+    void searchRequestFailed(const QString &reason);
+    void resetRows();
+    void logoLoaded(const QString &logoName);
+
+    PackLogoCache *m_logos; // our child
+    QList<Modpack> m_modpacks;
+    QString m_currentSearchTerm;
+    bool m_resetRequested = false;
+    SearchResultKind m_kind = SearchResultKind::List;
+    NetJob::Ptr m_searchJob;
+    // Tells the handlers of the current job from those of jobs replaced since.
+    quint64 m_searchSerial = 0;
+};
+
+} // namespace Technic

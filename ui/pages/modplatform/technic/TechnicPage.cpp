@@ -1,0 +1,351 @@
+#include "ui/pages/modplatform/technic/TechnicPage.h"
+
+#include "core/AppServices.h"
+#include "core/text/Json.h"
+#include "core/text/StringUtils.h"
+#include "modplatform/technic/SingleZipPackInstallTask.h"
+#include "modplatform/technic/SolderPackInstallTask.h"
+#include "modplatform/technic/SolderPackManifest.h"
+#include "net/Request.h"
+#include "net/WebUrl.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
+#include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/technic/ListModel.h"
+#include "ui/widgets/ProgressWidget.h"
+#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/ProjectItemDelegate.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+// Optional text members: missing or of another type, they are empty.
+QString technicText(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+{
+    buildForm();
+    m_model = new Technic::ListModel(this);
+    m_packView->setModel(m_model);
+
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
+    m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
+
+    m_packView->setItemDelegate(new ProjectItemDelegate(this));
+    connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TechnicPage::onSelectionChanged);
+    connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &TechnicPage::onVersionSelectionChanged);
+    connect(m_model, &Technic::ListModel::searchFailedMessage, this, &TechnicPage::showError);
+}
+
+TechnicPage::~TechnicPage()
+{
+    // Its handlers belong to this page; the job must not run on into a page that is gone.
+    const NetJob::Ptr job = std::move(m_pageJob);
+    if (job) {
+        disconnect(job.get(), nullptr, this, nullptr);
+        if (job->isRunning())
+            job->abort();
+    }
+}
+
+void TechnicPage::buildForm()
+{
+    setObjectName(QStringLiteral("TechnicPage"));
+    resize(546, 405);
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    verticalLayout->addWidget(m_searchEdit);
+
+    m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
+    verticalLayout->addWidget(m_messageLabel);
+
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_packView = new QListView(this);
+    m_packView->setObjectName(QStringLiteral("packView"));
+    m_packView->setAlternatingRowColors(true);
+    m_packView->setIconSize(QSize(48, 48));
+    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalLayout->addWidget(m_packView);
+    // The metadata's description comes from strangers: shown through the one safe view, without
+    // fetching its images.
+    m_packDescription = new ProjectDescriptionPage(this);
+    m_packDescription->setObjectName(QStringLiteral("packDescription"));
+    horizontalLayout->addWidget(m_packDescription);
+    verticalLayout->addLayout(horizontalLayout);
+
+    auto *horizontalLayout2 = new QHBoxLayout;
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    horizontalLayout2->addItem(new QSpacerItem(1, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    m_versionLabel = new QLabel(this);
+    m_versionLabel->setObjectName(QStringLiteral("label"));
+    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    horizontalLayout2->addWidget(m_versionLabel);
+    m_versionSelectionBox = new QComboBox(this);
+    m_versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
+    horizontalLayout2->addWidget(m_versionSelectionBox);
+    verticalLayout->addLayout(horizontalLayout2);
+    retranslate();
+}
+
+void TechnicPage::retranslate()
+{
+    m_searchEdit->setPlaceholderText(tr("Search and filter..."));
+    m_versionLabel->setText(tr("Version selected:"));
+}
+
+void TechnicPage::opened()
+{
+    suggestCurrent();
+    triggerSearch();
+}
+
+void TechnicPage::setSearchTerm(const QString &term)
+{
+    m_searchEdit->setText(term);
+}
+
+QString TechnicPage::searchTerm() const
+{
+    return m_searchEdit->text();
+}
+
+void TechnicPage::triggerSearch()
+{
+    m_messageLabel->hide();
+    m_model->searchWithTerm(m_searchEdit->text());
+    m_fetchProgress->watch(m_model->activeSearchJob().get());
+}
+
+void TechnicPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
+{
+    Q_UNUSED(second)
+    m_versionSelectionBox->clear();
+    if (!first.isValid()) {
+        if (isOpened)
+            offerNothing();
+        return;
+    }
+    m_messageLabel->hide();
+    m_current = m_model->data(first, Qt::UserRole).value<Technic::Modpack>();
+    suggestCurrent();
+}
+
+void TechnicPage::offerNothing()
+{
+    m_dialog->offerTask(QString(), {});
+}
+
+void TechnicPage::suggestCurrent()
+{
+    if (!isOpened)
+        return;
+    if (m_current.broken) {
+        offerNothing();
+        return;
+    }
+    const QString key = PackLogoCache::iconKey(QStringLiteral("technic_"), m_current.logoName);
+    NewInstanceDialog *dialog = m_dialog;
+    m_model->getLogo(m_current.logoName, m_current.logoUrl, [dialog, key](const QString &path) {
+        if (!key.isEmpty())
+            dialog->applySuggestedIconFile(path, key);
+    });
+    if (m_current.metadataLoaded) {
+        metadataLoaded();
+        return;
+    }
+    const PlatformServices platforms = AppServices::platformServicesInUse();
+    const QString address = QStringLiteral("%1modpack/%2?build=%3")
+                                .arg(platforms.technicApiBase,
+                                     QString::fromLatin1(QUrl::toPercentEncoding(m_current.slug)),
+                                     QString::fromLatin1(QUrl::toPercentEncoding(BuildInfo::current().technicApiBuild)));
+    startPageJob(QStringLiteral("Technic::PackMeta(%1)").arg(m_current.name), QUrl(address, QUrl::TolerantMode),
+                 &TechnicPage::metadataReplied);
+}
+
+void TechnicPage::startPageJob(const QString &name, const QUrl &url,
+                               void (TechnicPage::*handler)(const QByteArray &, const QString &))
+{
+    NetJob::Ptr job(new NetJob(name, AppServices::instance()->network()));
+    auto [request, response] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
+    job->addRequest(request);
+    NetJob *running = job.get();
+    // Only the job the page holds answers: one it replaced says nothing more.
+    connect(running, &Task::succeeded, this, [this, running, handler, response = response, slug = m_current.slug] {
+        if (m_pageJob.get() == running)
+            (this->*handler)(*response, slug);
+    });
+    connect(running, &Task::failed, this, [this, running](const QString &reason) {
+        if (m_pageJob.get() != running)
+            return;
+        m_pageJob.reset();
+        showError(reason);
+    });
+    m_pageJob = job;
+    job->start();
+}
+
+void TechnicPage::metadataReplied(const QByteArray &response, const QString &slug)
+{
+    const QByteArray bytes = response;
+    m_pageJob.reset();
+    if (m_current.slug != slug)
+        return;
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    if (!document) {
+        qWarning().noquote() << "Error while parsing JSON response from Technic" << document.error();
+        qWarning() << bytes;
+        showError(tr("The Technic platform sent pack information that cannot be read: %1").arg(document.error()));
+        return;
+    }
+    const QJsonObject object = document->object();
+    if (!object.contains(QStringLiteral("url"))) {
+        qWarning() << "Json doesn't contain an url key";
+        showError(tr("The Technic platform names no download for %1.").arg(m_current.name));
+        return;
+    }
+    const QJsonValue url = object.value(QStringLiteral("url"));
+    if (url.isString()) {
+        m_current.url = url.toString();
+    } else {
+        const QJsonValue solder = object.value(QStringLiteral("solder"));
+        if (!solder.isString()) {
+            qWarning() << "Json doesn't contain a valid url or solder key";
+            showError(tr("The Technic platform names no download for %1.").arg(m_current.name));
+            return;
+        }
+        m_current.url = solder.toString();
+        m_current.isSolder = true;
+    }
+    m_current.minecraftVersion = technicText(object, "minecraft");
+    m_current.websiteUrl = technicText(object, "platformUrl");
+    m_current.author = technicText(object, "user");
+    m_current.description = technicText(object, "description");
+    m_current.currentVersion = technicText(object, "version");
+    m_current.metadataLoaded = true;
+    metadataLoaded();
+}
+
+void TechnicPage::metadataLoaded()
+{
+    const QString name = m_current.name.toHtmlEscaped();
+    QString text = m_current.websiteUrl.isEmpty()
+                       ? name
+                       : QStringLiteral("<a href=\"%1\">%2</a>").arg(m_current.websiteUrl.toHtmlEscaped(), name);
+    if (!m_current.author.isEmpty())
+        text += QStringLiteral("<br>") + tr(" by ") + m_current.author.toHtmlEscaped();
+    text += QStringLiteral("<br><br>");
+    m_packDescription->setDescriptionHtml(StringUtils::fixHtmlListSpacing(text + m_current.description),
+                                          SafeHtml::Images::Drop);
+
+    if (m_current.isSolder) {
+        while (m_current.url.endsWith(QLatin1Char('/')))
+            m_current.url.chop(1);
+        if (m_current.versionsLoaded) {
+            for (auto it = m_current.versions.crbegin(); it != m_current.versions.crend(); ++it)
+                m_versionSelectionBox->addItem(*it);
+            const int recommended = m_versionSelectionBox->findText(m_current.recommended, Qt::MatchExactly);
+            if (recommended >= 0)
+                m_versionSelectionBox->setCurrentIndex(recommended);
+        } else {
+            m_versionSelectionBox->addItem(m_current.currentVersion);
+            const QUrl solder(m_current.url, QUrl::TolerantMode);
+            // The address comes from the platform's reply: the build list is asked only over https.
+            if (WebUrl::isHttpsOrLoopback(solder)) {
+                const QUrl builds(QStringLiteral("%1/modpack/%2")
+                                      .arg(m_current.url, QString::fromLatin1(QUrl::toPercentEncoding(m_current.slug))),
+                                  QUrl::TolerantMode);
+                startPageJob(QStringLiteral("Technic::SolderMeta(%1)").arg(m_current.name), builds,
+                             &TechnicPage::onSolderLoaded);
+            }
+        }
+    } else {
+        m_versionSelectionBox->addItem(m_current.currentVersion);
+    }
+    selectVersion();
+}
+
+void TechnicPage::onSolderLoaded(const QByteArray &response, const QString &slug)
+{
+    const QByteArray bytes = response;
+    m_pageJob.reset();
+    // The build list of one pack is no choice for another.
+    if (m_current.slug != slug || !m_current.isSolder)
+        return;
+    m_current.versions.clear();
+    Technic::SolderPack pack;
+    Expected<void> read;
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    if (!document)
+        read = Unexpected(document.error());
+    else
+        read = Technic::readSolderPack(pack, document->object());
+    m_current.versionsLoaded = true;
+    if (!read) {
+        qWarning().noquote() << "Error while parsing JSON response from Solder:" << read.error();
+        qWarning() << bytes;
+        m_current.versions = {m_current.currentVersion};
+        return;
+    }
+    m_current.recommended = pack.recommended;
+    m_current.versions.append(pack.builds);
+    m_versionSelectionBox->clear();
+    metadataLoaded();
+}
+
+void TechnicPage::onVersionSelectionChanged(const QString &version)
+{
+    if (version.isEmpty()) {
+        m_selectedVersion.clear();
+        return;
+    }
+    m_selectedVersion = version;
+    selectVersion();
+}
+
+void TechnicPage::selectVersion()
+{
+    if (!isOpened)
+        return;
+    if (m_current.broken || !m_current.metadataLoaded || m_selectedVersion.isEmpty()) {
+        offerNothing();
+        return;
+    }
+    const QUrl url(m_current.url, QUrl::TolerantMode);
+    // The address comes from the platform's reply: only https is downloaded from.
+    if (!WebUrl::isHttpsOrLoopback(url)) {
+        offerNothing();
+        showError(tr("%1 cannot be installed: its download address is not an https address.").arg(m_current.name));
+        return;
+    }
+    shared_qobject_ptr<InstanceTask> task;
+    if (m_current.isSolder)
+        task = makeShared<Technic::SolderPackInstallTask>(AppServices::instance()->network(), url, m_current.slug,
+                                                          m_selectedVersion, m_current.minecraftVersion);
+    else
+        task = makeShared<Technic::SingleZipPackInstallTask>(url, m_current.minecraftVersion);
+    m_dialog->offerTaskWithVersion(m_current.name, m_selectedVersion, task);
+}
+
+void TechnicPage::showError(const QString &reason)
+{
+    m_messageLabel->setText(reason);
+    m_messageLabel->show();
+}
