@@ -66,6 +66,7 @@ private slots:
     void uploadsSeveralAsAlbum();
     void uploadsOneAndLinksIt();
     void refusesApplyWhileUploading();
+    void closingMidUploadAbortsIt();
 
 private:
     QString shot(const QString &name, const QColor &colour = Qt::red, int ageSeconds = 0);
@@ -374,6 +375,26 @@ void ScreenshotsPageTest::refusesApplyWhileUploading()
     host.releaseHeld();
     QTRY_VERIFY(m_page->apply());
     QTRY_COMPARE(boxTexts(m_page.get(), QStringLiteral("Upload finished")).size(), 1);
+}
+
+void ScreenshotsPageTest::closingMidUploadAbortsIt()
+{
+    FakeImageHost host;
+    QVERIFY(host.isListening());
+    host.holdUploads = true;
+    shot(QStringLiteral("a.png"));
+    openPage();
+    m_page->setImageHost(host.endpoint());
+    QTRY_VERIFY(item(QStringLiteral("a")).isValid());
+    select({"a"});
+    QApplication::clipboard()->clear();
+    m_page->findChild<QAction *>(QStringLiteral("actionUpload"))->trigger();
+    QTRY_COMPARE(host.uploads().size(), 1);
+
+    m_page.reset();
+    host.releaseHeld();
+    QTest::qWait(50);
+    QVERIFY(QApplication::clipboard()->text().isEmpty());
 }
 
 QTEST_MAIN(ScreenshotsPageTest)

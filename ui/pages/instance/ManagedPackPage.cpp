@@ -60,8 +60,12 @@ ManagedPackPage::ManagedPackPage(BaseInstance *instance, const QString &helpPage
 
 ManagedPackPage::~ManagedPackPage()
 {
-    if (m_updateTask && m_updateTask->isRunning())
-        m_updateTask->abort();
+    // Nothing is reported for a page that is going away.
+    if (m_updateTask) {
+        m_updateTask->disconnect(this);
+        if (m_updateTask->isRunning())
+            m_updateTask->abort();
+    }
 }
 
 void ManagedPackPage::buildForm()

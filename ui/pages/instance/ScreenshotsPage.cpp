@@ -65,8 +65,12 @@ ScreenshotsPage::ScreenshotsPage(const QString &folder, QWidget *parent)
 
 ScreenshotsPage::~ScreenshotsPage()
 {
-    if (m_uploadTask && m_uploadTask->isRunning())
-        m_uploadTask->abort();
+    // Nothing is reported for a page that is going away.
+    if (m_uploadTask) {
+        m_uploadTask->disconnect(this);
+        if (m_uploadTask->isRunning())
+            m_uploadTask->abort();
+    }
     m_listView->setModel(nullptr);
 }
 
