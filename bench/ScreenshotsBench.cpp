@@ -1,3 +1,4 @@
+#include "bench/ProcStatus.h"
 #include "ui/pages/instance/ScreenshotsPage.h"
 
 #include <QApplication>
@@ -15,19 +16,6 @@
 // frame, the time until every visible item has its thumbnail, and the resident memory then.
 
 namespace {
-
-qint64 residentKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Whether every item the view shows has left the placeholder.
 bool visibleThumbnailsReady(QListView *view, const QIcon &placeholder)
@@ -84,7 +72,7 @@ int screenshotsBench(int argc, char **argv)
     }
     const qint64 thumbnails = timer.elapsed();
     QTextStream(stdout) << "screenshots " << count << ": listed and first frame " << firstFrame
-                        << " ms, visible thumbnails " << thumbnails << " ms, resident " << residentKiB("VmRSS")
-                        << " KiB, peak " << residentKiB("VmHWM") << " KiB\n";
+                        << " ms, visible thumbnails " << thumbnails << " ms, resident " << ProcStatus::kiB("VmRSS")
+                        << " KiB, peak " << ProcStatus::kiB("VmHWM") << " KiB\n";
     return 0;
 }
