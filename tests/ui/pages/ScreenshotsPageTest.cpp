@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,7 @@ private slots:
     void cleanup();
 
     void listsPngFilesNewestFirst();
+    void namesDropOnlyExactPngSuffix();
     void actionStatesFollowSelection_data();
     void actionStatesFollowSelection();
     void renameRenamesFileOrReports_data();
@@ -150,7 +152,6 @@ void ScreenshotsPageTest::listsPngFilesNewestFirst()
     QDir().mkpath(m_folder);
     TestFiles::write(QDir(m_folder).filePath(QStringLiteral("photo.jpg")), "not a png");
     openPage();
-    QAbstractItemModelTester tester(m_page->listView()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     const QAbstractItemModel *model = m_page->listView()->model();
     const QPersistentModelIndex root = m_page->listView()->rootIndex();
@@ -162,6 +163,21 @@ void ScreenshotsPageTest::listsPngFilesNewestFirst()
         return names;
     };
     QTRY_COMPARE(names(), (QStringList{QStringLiteral("new|new"), QStringLiteral("old|old")}));
+}
+
+void ScreenshotsPageTest::namesDropOnlyExactPngSuffix()
+{
+    // Over a fixed model: the file model follows a folder that other programs change too.
+    QStandardItemModel files;
+    for (const char *name : {"a.png", "B.PNG", "notes.txt", "x.png.png"})
+        files.appendRow(new QStandardItem(QString::fromLatin1(name)));
+    FilterModel filter;
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    filter.setSourceModel(&files);
+    QStringList names;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        names.append(filter.index(row, 0).data(Qt::EditRole).toString());
+    QCOMPARE(names, (QStringList{"a", "B.PNG", "notes.txt", "x.png"}));
 }
 
 void ScreenshotsPageTest::actionStatesFollowSelection_data()
