@@ -1065,6 +1065,7 @@ InstanceWindow *Application::openInstanceWindow(BaseInstance *instance, const QS
     if (created) {
         InstanceWindowServices services;
         services.icons = m_icons.get();
+        services.instances = m_instances.get();
         services.launch = [this](BaseInstance *target, LaunchMode mode, const MinecraftAccount::Ptr &account) {
             launch(target, mode, {}, account);
         };

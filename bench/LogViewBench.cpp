@@ -1,5 +1,6 @@
 #include "bench/BenchServices.h"
 #include "bench/GameLogSample.h"
+#include "bench/ProcStatus.h"
 #include "core/logs/LogModel.h"
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
@@ -45,20 +46,6 @@ public:
     using MinecraftInstance::MinecraftInstance;
     using BaseInstance::setLaunchTask;
 };
-
-// A field of /proc/self/status in KiB; -1 when it cannot be read.
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Output lines to cycle through, made once so that making them is not timed.
 QStringList sampleLines(qsizetype length)
@@ -140,7 +127,7 @@ int logViewBench(int argc, char **argv)
         // The window gets its turn between two reads of the pipe: scrolling, painting.
         QCoreApplication::processEvents();
         if (atLimitKiB < 0 && model->rowCount() >= logViewModelLimit)
-            atLimitKiB = statusKiB("VmRSS");
+            atLimitKiB = ProcStatus::kiB("VmRSS");
     }
     const qint64 elapsedMs = std::max<qint64>(timer.elapsed(), 1);
 
@@ -153,7 +140,7 @@ int logViewBench(int argc, char **argv)
     out << "logview: " << count << " lines in " << elapsedMs << " ms: " << qint64(count * 1000 / elapsedMs)
         << " lines/s; the model holds " << model->rowCount() << " lines, the view " << view->blockCount()
         << " blocks; resident memory at the model's limit " << atLimitKiB << " KiB, at the end "
-        << statusKiB("VmRSS") << " KiB, peak " << statusKiB("VmHWM") << " KiB\n";
+        << ProcStatus::kiB("VmRSS") << " KiB, peak " << ProcStatus::kiB("VmHWM") << " KiB\n";
     instance.setLaunchTask({});
     AppServices::install(nullptr);
     return 0;

@@ -69,6 +69,8 @@ int mrpackExportBench(const QStringList &args);
 int versionFilterBench(int argc, char **argv);
 // logview declarations: it makes its own application object
 int logViewBench(int argc, char **argv);
+// screenshots declarations: it makes its own application object
+int screenshotsBench(int argc, char **argv);
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
 int modpackSearchBench(int argc, char **argv);
 #endif
@@ -164,6 +166,8 @@ std::map<QString, Subcommand> subcommands()
                                                   nullptr};
     // logview (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("logview")] = {QStringLiteral("[N [LENGTH]]  (default 1000000 game lines; LENGTH: every line that many characters)"), nullptr};
+    // screenshots (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("screenshots")] = {QStringLiteral("[N]  (default 200 full-HD PNG files)"), nullptr};
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
     // modpack-search (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("modpack-search")] = {QStringLiteral("[N]  (default 100 results)"), nullptr};
@@ -195,6 +199,8 @@ int main(int argc, char *argv[])
         return versionFilterBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "logview") == 0)
         return logViewBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "screenshots") == 0)
+        return screenshotsBench(argc, argv);
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
     if (argc > 1 && qstrcmp(argv[1], "modpack-search") == 0)
         return modpackSearchBench(argc, argv);

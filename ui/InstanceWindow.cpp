@@ -47,8 +47,10 @@ InstanceWindow::InstanceWindow(BaseInstance *instance, InstanceWindowServices se
     connect(instance, &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
 
     if (auto *packPage =
-            dynamic_cast<ManagedPackPage *>(m_container->getPage(QStringLiteral("managed_pack"))))
+            dynamic_cast<ManagedPackPage *>(m_container->getPage(QStringLiteral("managed_pack")))) {
         packPage->setInstanceWindow(this);
+        packPage->setInstanceList(m_services.instances);
+    }
 
     show();
 }

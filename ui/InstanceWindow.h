@@ -11,6 +11,7 @@
 
 class BasePageProvider;
 class IconList;
+class InstanceList;
 class LaunchTask;
 class PageContainer;
 class QPushButton;
@@ -21,6 +22,7 @@ class QToolButton;
 // before the game starts.
 struct InstanceWindowServices {
     IconList *icons = nullptr; // not owned; null: no window icon
+    InstanceList *instances = nullptr; // not owned; where the pack page stages its updates
     LaunchMenu::Launcher launch;
     // True when a kill of the running instance was started.
     std::function<bool(BaseInstance *instance)> kill;

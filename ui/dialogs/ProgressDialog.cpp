@@ -136,13 +136,26 @@ int ProgressDialog::runTaskOwned(std::unique_ptr<Task> task)
 
 int ProgressDialog::runTaskModal(Task *task)
 {
-    m_task = task;
     if (!task) {
         qDebug() << "Programmer error: Progress dialog created with null task.";
         return QDialog::Accepted;
     }
-    if (!task->isRunning() && task->runState() != Task::RunState::Idle)
+    if (!watchTask(task))
         return task->wasSuccessful() ? QDialog::Accepted : QDialog::Rejected;
+    return exec();
+}
+
+void ProgressDialog::openForTask(Task *task)
+{
+    if (task && watchTask(task))
+        open();
+}
+
+bool ProgressDialog::watchTask(Task *task)
+{
+    m_task = task;
+    if (!task->isRunning() && task->runState() != Task::RunState::Idle)
+        return false;
 
     m_taskConnections = {
         connect(task, &Task::started, this, &ProgressDialog::onTaskStarted),
@@ -168,7 +181,7 @@ int ProgressDialog::runTaskModal(Task *task)
         // Started from the dialog's own loop: a task that ends at once still ends that loop.
         QMetaObject::invokeMethod(task, "start", Qt::QueuedConnection);
     }
-    return exec();
+    return true;
 }
 
 void ProgressDialog::onTaskStarted() {}

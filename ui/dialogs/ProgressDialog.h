@@ -29,6 +29,9 @@ public:
     int runTaskModal(Task *task);
     // As runTaskModal; the task is deleted (later) when the dialog goes.
     int runTaskOwned(std::unique_ptr<Task> task);
+    // As runTaskModal, without waiting: the dialog opens window-modal and the caller goes on
+    // from the task's own signals. A task that has ended already opens nothing.
+    void openForTask(Task *task);
     // Offers the skip button with this label; it, or Escape, aborts the task while enabled.
     void showSkipButton(const QString &label);
     void fitToContents(bool recentreOnParent);
@@ -51,6 +54,8 @@ protected:
 private:
     struct Ui;
     bool taskIsRunning() const;
+    // Follows the task and starts it when idle; false when it has ended already.
+    bool watchTask(Task *task);
 
     std::unique_ptr<Ui> ui;
     Task *m_task = nullptr; // not owned

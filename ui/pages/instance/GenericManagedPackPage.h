@@ -4,6 +4,8 @@
 
 // Stands for any other pack type, so the id is always there; never listed.
 class GenericManagedPackPage : public ManagedPackPage {
+    Q_OBJECT
+
 public:
     explicit GenericManagedPackPage(BaseInstance *instance) : ManagedPackPage(instance, QString(), false) {}
 };
