@@ -1,66 +1,13 @@
 #include "ui/pages/modplatform/flame/FlameModel.h"
 
-#include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/ProjectItemDelegate.h"
-
 #include <QDebug>
 #include <QRegularExpression>
-#include <QSize>
 
 namespace Flame {
 
 ListModel::ListModel(QObject *parent)
-    : QAbstractListModel(parent),
-      m_logos(new PackLogoCache(QStringLiteral("FlamePacks"), QStringLiteral("Flame"), this))
+    : PackListModel(QStringLiteral("FlamePacks"), QStringLiteral("Flame"), parent)
 {
-    connect(m_logos, &PackLogoCache::logoLoaded, this, &ListModel::logoLoaded);
-}
-
-int ListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ListModel::data(const QModelIndex &index, int role) const
-{
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
-        return QStringLiteral("INVALID INDEX %1").arg(row);
-    const ModPlatform::IndexedPack::Ptr &pack = m_modpacks.at(row);
-    switch (role) {
-    case Qt::DecorationRole:
-        return m_logos->icon(pack->logoName, pack->logoUrl);
-    case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack->description);
-    case Qt::SizeHintRole:
-        return QSize(0, 58);
-    case Qt::UserRole:
-        return QVariant::fromValue(pack);
-    case ProjectItemDelegate::TitleRole:
-        return pack->name;
-    case ProjectItemDelegate::DescriptionRole:
-        return pack->description;
-    case ProjectItemDelegate::InstalledRole:
-        return false;
-    default:
-        return {};
-    }
-}
-
-bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    Q_UNUSED(role)
-    const int row = index.row();
-    if (!index.isValid() || row >= m_modpacks.size() || !value.canConvert<ModPlatform::IndexedPack::Ptr>())
-        return false;
-    m_modpacks[row] = value.value<ModPlatform::IndexedPack::Ptr>();
-    return true;
 }
 
 bool ListModel::canFetchMore(const QModelIndex &parent) const
@@ -87,12 +34,6 @@ Task::Ptr ListModel::activeSearchJob() const
     return {};
 }
 
-void ListModel::getLogo(const QString &logo, const QString &logoUrl,
-                        const std::function<void(const QString &)> &callback)
-{
-    m_logos->getLogo(logo, logoUrl, callback);
-}
-
 void ListModel::searchWithTerm(const QString &term, int sortIndex,
                                std::shared_ptr<ModFilterWidget::Filter> filter, bool filterChanged)
 {
@@ -115,10 +56,8 @@ void ListModel::searchWithTerm(const QString &term, int sortIndex,
 
 void ListModel::resetRows()
 {
-    beginResetModel();
-    m_modpacks.clear();
+    clearPacks();
     m_nextSearchOffset = 0;
-    endResetModel();
     m_searchState = SearchState::Idle;
 }
 
@@ -218,21 +157,13 @@ void ListModel::searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr> &newL
         m_nextSearchOffset += pageSize;
         m_searchState = SearchState::MorePagesAvailable;
     }
-    if (newList.isEmpty())
-        return;
-    const int first = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), first, first + int(newList.size()) - 1);
-    m_modpacks.append(newList);
-    endInsertRows();
+    appendPacks(newList);
 }
 
 void ListModel::searchRequestForOneSucceeded(const ModPlatform::IndexedPack::Ptr &pack)
 {
     m_searchJob.reset();
-    const int row = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_modpacks.append(pack);
-    endInsertRows();
+    appendPacks({pack});
 }
 
 // networkErrorCode: the HTTP status; -1 for none (no reply), 0 for an end that says nothing to
@@ -254,14 +185,6 @@ void ListModel::searchRequestFailed(const QString &reason, int networkErrorCode)
         return;
     }
     m_searchState = SearchState::Complete;
-}
-
-void ListModel::logoLoaded(const QString &logo)
-{
-    for (int row = 0; row < m_modpacks.size(); ++row) {
-        if (m_modpacks.at(row)->logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 } // namespace Flame

@@ -5,14 +5,13 @@
 #include "net/NetJob.h"
 #include "ui/widgets/ModFilterWidget.h"
 
-#include <QAbstractListModel>
+#include "ui/pages/modplatform/PackListModel.h"
+
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class PackLogoCache;
 
 namespace Flame {
 
@@ -20,7 +19,7 @@ namespace Flame {
 // scrolls, or the one project of a "#<digits>" term (a plain text search for the whole term when
 // CurseForge has no such project), with the packs' logos fetched for the rows shown. One page is
 // fetched at a time; a new search while one runs aborts it and starts once the aborted one ended.
-class ListModel : public QAbstractListModel {
+class ListModel : public PackListModel {
     Q_OBJECT
 
 public:
@@ -29,12 +28,6 @@ public:
 
     explicit ListModel(QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    // Stores a record the page completed (Qt::UserRole form) in its row; false when the row is
-    // gone. No change is signalled.
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -43,8 +36,6 @@ public:
                         bool filterChanged);
     // The running search, for a progress widget; null when none runs.
     Task::Ptr activeSearchJob() const;
-    void getLogo(const QString &logo, const QString &logoUrl,
-                 const std::function<void(const QString &)> &callback);
 
     SearchState searchState() const { return m_searchState; }
 
@@ -62,11 +53,8 @@ private:
     void startLookup(const QString &projectId);
     void startPageSearch();
     void resetRows();
-    void logoLoaded(const QString &logo);
 
     FlameAPI m_api;
-    PackLogoCache *m_logos; // our child
-    QList<ModPlatform::IndexedPack::Ptr> m_modpacks;
     QString m_currentSearchTerm;
     int m_currentSort = 0;
     std::shared_ptr<ModFilterWidget::Filter> m_filter;
