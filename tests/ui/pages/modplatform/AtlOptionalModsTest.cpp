@@ -204,16 +204,21 @@ private slots:
 
     void optionalModsAnswer_data()
     {
-        QTest::addColumn<bool>("install");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("install with nothing checked is an answer") << true << "[]";
-        QTest::newRow("closed is a cancel") << false << "none";
+        QTest::newRow("install with nothing checked is an answer") << "install"
+                                                                   << "[]";
+        QTest::newRow("closed is a cancel") << "close"
+                                            << "none";
+        QTest::newRow("its parent gone is a cancel") << "parent gone"
+                                                     << "none";
     }
     void optionalModsAnswer()
     {
-        QFETCH(bool, install);
+        QFETCH(QString, how);
         QFETCH(QString, answer);
-        QWidget parent;
+        auto parentOwner = std::make_unique<QWidget>();
+        QWidget &parent = *parentOwner;
         auto *support = new AtlUserInteractionSupportImpl(&parent);
         std::unique_ptr<ATLauncher::UserInteractionSupport> owner(support);
         QString got = QStringLiteral("unanswered");
@@ -224,11 +229,17 @@ private slots:
         auto *dialog = parent.findChild<AtlOptionalModDialog *>();
         QVERIFY(dialog);
         QCOMPARE(got, QStringLiteral("unanswered")); // nothing waited in a loop of its own
-        if (install)
+        if (how == QLatin1String("install"))
             dialog->installButton()->click();
-        else
+        else if (how == QLatin1String("close"))
             dialog->close();
+        else
+            parentOwner.reset();
         QCOMPARE(got, answer);
+        // Answered once: the window's later end changes nothing.
+        got.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(got, QString());
     }
 
     void chooserPrefersFirstRecommendedForTheGame()

@@ -8,6 +8,8 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
 AtlUserInteractionSupportImpl::AtlUserInteractionSupportImpl(QWidget *parent) : m_parentWidget(parent) {}
 
 AtlUserInteractionSupportImpl::~AtlUserInteractionSupportImpl()
@@ -21,11 +23,18 @@ AtlUserInteractionSupportImpl::~AtlUserInteractionSupportImpl()
     }
 }
 
-void AtlUserInteractionSupportImpl::track(QWidget *window)
+void AtlUserInteractionSupportImpl::track(QWidget *window, const std::shared_ptr<bool> &answered,
+                                          std::function<void()> cancel)
 {
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, [answered, cancel = std::move(cancel)] {
+        if (*answered)
+            return;
+        *answered = true;
+        cancel();
+    });
 }
 
 void AtlUserInteractionSupportImpl::selectOptionalMods(const ATLauncher::PackVersion &version,
@@ -33,8 +42,11 @@ void AtlUserInteractionSupportImpl::selectOptionalMods(const ATLauncher::PackVer
                                                        std::function<void(std::optional<QStringList>)> done)
 {
     auto *dialog = new AtlOptionalModDialog(m_parentWidget, version, mods);
-    track(dialog);
-    connect(dialog, &QDialog::finished, this, [dialog, done](int result) {
+    const auto answered = std::make_shared<bool>(false);
+    track(dialog, answered, [done] { done(std::nullopt); });
+    connect(dialog, &QDialog::finished, this, [dialog, done, answered](int result) {
+        if (std::exchange(*answered, true))
+            return;
         if (result != QDialog::Accepted) {
             done(std::nullopt);
             return;
@@ -73,7 +85,8 @@ void AtlUserInteractionSupportImpl::chooseLoaderVersion(const Meta::VersionList:
     }
     auto *dialog =
         new VersionSelectDialog(versions.get(), QStringLiteral("Choose Version"), m_parentWidget, false);
-    track(dialog);
+    const auto answered = std::make_shared<bool>(false);
+    track(dialog, answered, [done] { done(QString()); });
     if (gameVersion.isEmpty()) {
         dialog->setEmptyString(tr("No versions are currently available"));
     } else {
@@ -84,7 +97,9 @@ void AtlUserInteractionSupportImpl::chooseLoaderVersion(const Meta::VersionList:
     if (const QString preferred = preferredVersion(*versions, gameVersion); !preferred.isEmpty())
         dialog->setCurrentVersion(preferred);
     // Closed without choosing (Escape, the window's close button) is no version: the install stops.
-    connect(dialog, &QDialog::finished, this, [dialog, versions, done](int result) {
+    connect(dialog, &QDialog::finished, this, [dialog, versions, done, answered](int result) {
+        if (std::exchange(*answered, true))
+            return;
         const BaseVersion::Ptr chosen = result == QDialog::Accepted ? dialog->selectedVersion() : nullptr;
         done(chosen ? chosen->versionId() : QString());
     });
@@ -98,8 +113,11 @@ void AtlUserInteractionSupportImpl::resolveBlockedMods(
     // The dialog edits the list in place while it lives; the list lives as long as the answer.
     auto list = std::make_shared<QList<BlockedMod>>(mods);
     auto *dialog = new BlockedModsDialog(m_parentWidget, title, text, *list, hashType);
-    track(dialog);
-    connect(dialog, &QDialog::finished, this, [list, done](int result) {
+    const auto answered = std::make_shared<bool>(false);
+    track(dialog, answered, [done] { done(std::nullopt); });
+    connect(dialog, &QDialog::finished, this, [list, done, answered](int result) {
+        if (std::exchange(*answered, true))
+            return;
         if (result != QDialog::Accepted) {
             done(std::nullopt);
             return;
@@ -115,7 +133,11 @@ void AtlUserInteractionSupportImpl::showMessage(const QString &message, std::fun
         new QMessageBox(QMessageBox::Information, tr("Installing"), message, QMessageBox::Ok, m_parentWidget);
     // The pack's own text: shown as it is written, never as markup.
     box->setTextFormat(Qt::PlainText);
-    track(box);
-    connect(box, &QMessageBox::finished, this, [done](int) { done(); });
+    const auto answered = std::make_shared<bool>(false);
+    track(box, answered, done);
+    connect(box, &QMessageBox::finished, this, [done, answered](int) {
+        if (!std::exchange(*answered, true))
+            done();
+    });
     box->open();
 }

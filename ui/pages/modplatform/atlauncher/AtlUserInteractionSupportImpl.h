@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 // Answers the ATLauncher install's questions with windows over the given widget. Each window is
 // shown without a loop of its own and answers through the question's callback when it closes;
 // a window the user closes without answering counts as cancelling.
@@ -30,8 +32,9 @@ public:
     static QString preferredVersion(const Meta::VersionList &versions, const QString &gameVersion);
 
 private:
-    // Keeps the window so that it closes with this object; a window gone unanswered cancels.
-    void track(QWidget *window);
+    // Keeps the window so that it closes with this object. A window destroyed before it was
+    // answered (its parent went first) cancels: the install must not wait for it forever.
+    void track(QWidget *window, const std::shared_ptr<bool> &answered, std::function<void()> cancel);
 
     QPointer<QWidget> m_parentWidget;
     QList<QPointer<QWidget>> m_windows;
