@@ -7,6 +7,7 @@
 #include "ui/widgets/ProjectDescriptionPage.h"
 
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -205,6 +206,30 @@ private slots:
         // Every request went to CurseForge with the key; without it the fake answers nothing.
         for (const TestHttpRequest &request : fixture.curseforge.api.requests())
             QCOMPARE(request.header("x-api-key"), fixture.curseforge.apiKey);
+    }
+
+    void descriptionListsLinksAndKeepsOnlySafeHtml()
+    {
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        QJsonObject mod =
+            FakeCurseForge::mod(12, QStringLiteral("pack12"), QStringLiteral("Pack <b>12</b>"), 4471);
+        QJsonObject links = mod.value(QLatin1String("links")).toObject();
+        links.insert(QStringLiteral("sourceUrl"), QStringLiteral("https://127.0.0.1:9/source"));
+        links.insert(QStringLiteral("wikiUrl"), QStringLiteral("https://127.0.0.1:9/wiki"));
+        mod.insert(QStringLiteral("links"), links);
+        fixture.curseforge.addMod(mod);
+        fixture.curseforge.addFile(FakeCurseForge::file(1200, 12, QStringLiteral("p.zip"),
+                                                        QStringLiteral("https://127.0.0.1:9/p.zip"), 1200));
+        fixture.curseforge.descriptions.insert(12, QStringLiteral("<p>Body</p><script>alert(1)</script>"));
+        QVERIFY(fixture.openAndList(1));
+        fixture.select(0);
+        QTRY_VERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("Body")));
+        const QString text = fixture.page->packDescription()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Pack <b>12</b>")), qPrintable(text)); // the name is text
+        QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) < text.indexOf(QStringLiteral("Source code: ")));
+        QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) >= 0);
+        QVERIFY(!text.contains(QStringLiteral("alert")));
     }
 
     void versionsWithoutADownload_data()
