@@ -8,6 +8,9 @@
 #include "ui/widgets/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,6 +192,42 @@ private slots:
 
         fixture.page->packView()->setCurrentIndex({});
         QVERIFY(!fixture.offered());
+    }
+    void logoIsOfferedOnceLoaded_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QStringList>("icons");
+        QTest::newRow("loaded logo") << true << QStringList{"atl_testpack.png"};
+        QTest::newRow("failed logo") << false << QStringList{};
+    }
+    void logoIsOfferedOnceLoaded()
+    {
+        QFETCH(bool, served);
+        QFETCH(QStringList, icons);
+        AtlBench fixture;
+        QVERIFY(fixture.setUp(index({pack(1, 1, "Test Pack")})));
+        const QString logoPath = QStringLiteral("/containers/atl/launcher/images/testpack.png");
+        if (served) {
+            QImage logo(32, 32, QImage::Format_ARGB32);
+            logo.fill(Qt::blue);
+            QByteArray png;
+            QBuffer buffer(&png);
+            logo.save(&buffer, "PNG");
+            fixture.atl.serve("GET", logoPath, png);
+        }
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
+        const QModelIndex row = fixture.page->filterModel()->index(0, 0);
+        fixture.page->packView()->setCurrentIndex(row);
+        QTRY_COMPARE(fixture.atl.requests(logoPath).size(), 1);
+        QTest::qWait(200);
+        fixture.page->packView()->setCurrentIndex({});
+        fixture.page->packView()->setCurrentIndex(row);
+        QVERIFY(fixture.offered());
+        fixture.dialog->accept();
+        QCOMPARE(QDir(fixture.bench.path(QStringLiteral("icons"))).entryList(QDir::Files), icons);
+        // A failed logo is not asked for again.
+        QCOMPARE(fixture.atl.requests(logoPath).size(), 1);
     }
 };
 
