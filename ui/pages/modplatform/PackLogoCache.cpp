@@ -42,7 +42,7 @@ QIcon PackLogoCache::icon(const QString &logoName, const QString &logoUrl)
     if (const auto found = m_logos.constFind(plain); found != m_logos.constEnd())
         return *found;
     requestLogo(logoName, logoUrl);
-    return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
+    return QIcon::fromTheme(m_placeholder);
 }
 
 void PackLogoCache::getLogo(const QString &logoName, const QString &logoUrl,

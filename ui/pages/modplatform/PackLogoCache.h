@@ -33,6 +33,8 @@ public:
     static QString plainName(const QString &logoName);
     // prefix ("modrinth_", ...) and the plain name; empty when the logo name makes none.
     static QString iconKey(const QString &prefix, const QString &logoName);
+    // The theme icon shown until a logo is at hand.
+    void setPlaceholder(const QString &iconName) { m_placeholder = iconName; }
 
 signals:
     void logoLoaded(const QString &logoName);
@@ -43,6 +45,7 @@ private:
 
     QString m_cacheBase;
     QString m_platform;
+    QString m_placeholder = QStringLiteral("screenshot-placeholder");
     QHash<QString, QIcon> m_logos; // by plain name
     QSet<QString> m_loading;
     QSet<QString> m_failed;

@@ -3,72 +3,20 @@
 #include "core/BuildInfo.h"
 #include "net/Request.h"
 #include "ui/pages/BasePage.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/ProjectItemDelegate.h"
 
 #include <QDebug>
-#include <QSize>
 
 namespace Modrinth {
 
 ModpackListModel::ModpackListModel(BasePage *ownerPage, QObject *parent)
-    : QAbstractListModel(parent), m_ownerPage(ownerPage),
-      m_logos(new PackLogoCache(QStringLiteral("ModrinthModpacks"), QStringLiteral("Modrinth"), this))
+    : PackListModel(QStringLiteral("ModrinthModpacks"), QStringLiteral("Modrinth"), parent), m_ownerPage(ownerPage)
 {
-    connect(m_logos, &PackLogoCache::logoLoaded, this, &ModpackListModel::logoLoaded);
 }
 
 QStringList ModpackListModel::sortKeys()
 {
     return {QStringLiteral("relevance"), QStringLiteral("downloads"), QStringLiteral("follows"),
             QStringLiteral("newest"),    QStringLiteral("updated"),   QStringLiteral("relevance")};
-}
-
-int ModpackListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ModpackListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ModpackListModel::data(const QModelIndex &index, int role) const
-{
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
-        return QStringLiteral("INVALID INDEX %1").arg(row);
-    const ModPlatform::IndexedPack::Ptr &pack = m_modpacks.at(row);
-    switch (role) {
-    case Qt::DecorationRole:
-        return m_logos->icon(pack->logoName, pack->logoUrl);
-    case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack->description);
-    case Qt::SizeHintRole:
-        return QSize(0, 58);
-    case Qt::UserRole:
-        return QVariant::fromValue(pack);
-    case ProjectItemDelegate::TitleRole:
-        return pack->name;
-    case ProjectItemDelegate::DescriptionRole:
-        return pack->description;
-    case ProjectItemDelegate::InstalledRole:
-        return false;
-    default:
-        return {};
-    }
-}
-
-bool ModpackListModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    Q_UNUSED(role)
-    const int row = index.row();
-    if (!index.isValid() || row >= m_modpacks.size() || !value.canConvert<ModPlatform::IndexedPack::Ptr>())
-        return false;
-    m_modpacks[row] = value.value<ModPlatform::IndexedPack::Ptr>();
-    return true;
 }
 
 bool ModpackListModel::canFetchMore(const QModelIndex &parent) const
@@ -92,12 +40,6 @@ Task::Ptr ModpackListModel::activeSearchJob() const
     if (m_searchJob && m_searchJob->isRunning())
         return m_searchJob;
     return {};
-}
-
-void ModpackListModel::getLogo(const QString &logo, const QString &logoUrl,
-                               const std::function<void(const QString &)> &callback)
-{
-    m_logos->getLogo(logo, logoUrl, callback);
 }
 
 void ModpackListModel::searchWithTerm(const QString &term, int sortIndex,
@@ -126,10 +68,8 @@ void ModpackListModel::searchWithTerm(const QString &term, int sortIndex,
 
 void ModpackListModel::resetRows()
 {
-    beginResetModel();
-    m_modpacks.clear();
+    clearPacks();
     m_nextSearchOffset = 0;
-    endResetModel();
     m_searchState = SearchState::Idle;
 }
 
@@ -227,21 +167,13 @@ void ModpackListModel::searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr
         m_nextSearchOffset += pageSize;
         m_searchState = SearchState::MorePagesAvailable;
     }
-    if (newList.isEmpty())
-        return;
-    const int first = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), first, first + int(newList.size()) - 1);
-    m_modpacks.append(newList);
-    endInsertRows();
+    appendPacks(newList);
 }
 
 void ModpackListModel::searchRequestForOneSucceeded(const ModPlatform::IndexedPack::Ptr &pack)
 {
     m_searchJob.reset();
-    const int row = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_modpacks.append(pack);
-    endInsertRows();
+    appendPacks({pack});
 }
 
 // networkErrorCode: the HTTP status; -1 for none (no reply), 0 for an abort, which says nothing.
@@ -266,14 +198,6 @@ void ModpackListModel::searchRequestFailed(const QString &reason, int networkErr
         return;
     }
     m_searchState = SearchState::Complete;
-}
-
-void ModpackListModel::logoLoaded(const QString &logo)
-{
-    for (int row = 0; row < m_modpacks.size(); ++row) {
-        if (m_modpacks.at(row)->logoName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 } // namespace Modrinth

@@ -5,7 +5,8 @@
 #include "net/NetJob.h"
 #include "ui/widgets/ModFilterWidget.h"
 
-#include <QAbstractListModel>
+#include "ui/pages/modplatform/PackListModel.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,15 +14,13 @@
 #include <memory>
 
 class BasePage;
-class PackLogoCache;
-
 namespace Modrinth {
 
 // The Modrinth modpacks of the page's search: pages of 25 results appended as the view scrolls,
 // or the one project of a "#<id>" term (a plain text search for the whole term when Modrinth
 // has no such project), with the packs' logos fetched for the rows shown. A new search while
 // one runs aborts it and starts once the aborted one has ended.
-class ModpackListModel : public QAbstractListModel {
+class ModpackListModel : public PackListModel {
     Q_OBJECT
 
 public:
@@ -31,12 +30,6 @@ public:
     // ownerPage: the page that shows the list, not owned; its name goes into messages.
     ModpackListModel(BasePage *ownerPage, QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    // Stores a record the page completed (Qt::UserRole form) in its row; false when the row is
-    // gone. No change is signalled.
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -45,7 +38,6 @@ public:
                         bool filterChanged);
     // The running search, for a progress widget; null when none runs.
     Task::Ptr activeSearchJob() const;
-    void getLogo(const QString &logo, const QString &logoUrl, const std::function<void(const QString &)> &callback);
 
     SearchState searchState() const { return m_searchState; }
     // The sort keys in the order of the page's sort box.
@@ -65,12 +57,9 @@ private:
     void startLookup(const QString &projectId);
     void startPageSearch();
     void resetRows();
-    void logoLoaded(const QString &logo);
 
     BasePage *m_ownerPage; // not owned
     ModrinthAPI m_api;
-    PackLogoCache *m_logos; // our child
-    QList<ModPlatform::IndexedPack::Ptr> m_modpacks;
     QString m_currentSearchTerm;
     QString m_currentSort;
     std::shared_ptr<ModFilterWidget::Filter> m_filter;

@@ -5,6 +5,7 @@
 #include "net/WebUrl.h"
 #include "ui/dialogs/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
+#include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/modrinth/ModpackListModel.h"
 #include "ui/widgets/ModFilterWidget.h"
@@ -28,21 +29,12 @@
 namespace {
 
 const char *const sortTexts[] = {
-    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Relevance"),   QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Total Downloads"),
-    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Follows"),     QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Newest"),
+    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Relevance"),
+    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Total Downloads"),
+    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Follows"),
+    QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Newest"),
     QT_TRANSLATE_NOOP("ModrinthPage", "Sort by Last Updated"),
 };
-
-QString escaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
-// A link whose address and text come from a reply: both escaped, the address quoted.
-QString link(const QString &url, const QString &text)
-{
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(escaped(url), escaped(text));
-}
 
 } // namespace
 
@@ -63,7 +55,8 @@ ModrinthPage::ModrinthPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialo
     connect(m_sortByBox, &QComboBox::currentIndexChanged, this, &ModrinthPage::triggerSearch);
     connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ModrinthPage::onSelectionChanged);
-    connect(m_versionSelectionBox, &QComboBox::currentIndexChanged, this, &ModrinthPage::onVersionSelectionChanged);
+    connect(m_versionSelectionBox, &QComboBox::currentIndexChanged, this,
+            &ModrinthPage::onVersionSelectionChanged);
     connect(m_model, &Modrinth::ModpackListModel::searchFailedMessage, this, &ModrinthPage::showError);
 
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
@@ -191,7 +184,8 @@ void ModrinthPage::startCategoriesJob()
     const QPointer<ModrinthPage> self(this);
     connect(m_categoriesJob.job.get(), &Task::succeeded, this, [self, response = m_categoriesJob.response] {
         if (self && self->m_filterWidget)
-            self->m_filterWidget->setCategories(ModrinthAPI::readCategories(*response, QStringLiteral("modpack")));
+            self->m_filterWidget->setCategories(
+                ModrinthAPI::readCategories(*response, QStringLiteral("modpack")));
     });
     m_categoriesJob.job->start();
 }
@@ -205,7 +199,8 @@ void ModrinthPage::triggerSearch()
     m_versionSelectionBox->clear();
 
     const bool changed = m_filterWidget && m_filterWidget->changed();
-    const auto filter = m_filterWidget ? m_filterWidget->getFilter() : std::shared_ptr<ModFilterWidget::Filter>();
+    const auto filter =
+        m_filterWidget ? m_filterWidget->getFilter() : std::shared_ptr<ModFilterWidget::Filter>();
     const QString term = m_searchEdit->text();
     m_model->searchWithTerm(term, m_sortByBox->currentIndex(), filter, changed);
     const Task::Ptr job = m_model->activeSearchJob();
@@ -303,7 +298,8 @@ void ModrinthPage::loadVersions(const QModelIndex &curr)
         m_versionsJob->start();
 }
 
-void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack)
+void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index,
+                              const ModPlatform::IndexedPack &pack)
 {
     if (!m_current || m_current->projectId != id)
         return;
@@ -318,18 +314,6 @@ void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index, cons
     updateUi();
 }
 
-bool ModrinthPage::filterAccepts(const ModPlatform::IndexedVersion &version) const
-{
-    const auto filter = m_filterWidget ? m_filterWidget->getFilter() : nullptr;
-    if (!filter)
-        return true;
-    if (filter->loaders && version.loaders && !(filter->loaders & version.loaders))
-        return false;
-    if (!filter->releases.isEmpty() && !filter->releases.contains(version.releaseType))
-        return false;
-    return filter->matchesGameVersions(version.gameVersions);
-}
-
 void ModrinthPage::versionsLoaded(const QVariant &id, const QModelIndex &index,
                                   const QList<ModPlatform::IndexedVersion> &versions)
 {
@@ -337,7 +321,10 @@ void ModrinthPage::versionsLoaded(const QVariant &id, const QModelIndex &index,
         return;
     m_current->versions = versions;
     m_current->versionsLoaded = true;
-    m_current->versions.removeIf([this](const ModPlatform::IndexedVersion &version) { return !filterAccepts(version); });
+    const auto filter = m_filterWidget ? m_filterWidget->getFilter() : nullptr;
+    m_current->versions.removeIf([&filter](const ModPlatform::IndexedVersion &version) {
+        return !PackDescriptionHtml::versionAccepted(filter.get(), version);
+    });
     for (const ModPlatform::IndexedVersion &version : std::as_const(m_current->versions))
         m_versionSelectionBox->addItem(version.labelText(), version.fileId);
     if (!m_model->setData(index, QVariant::fromValue(m_current), Qt::UserRole))
@@ -373,7 +360,8 @@ void ModrinthPage::suggestCurrent()
     const QUrl download(found->downloadUrl);
     if (!WebUrl::isWeb(download)) {
         m_dialog->offerTask(QString(), {});
-        showError(tr("The version %1 of %2 has no web address to download it from.").arg(found->name, m_current->name));
+        showError(tr("The version %1 of %2 has no web address to download it from.")
+                      .arg(found->name, m_current->name));
         return;
     }
     auto extra = std::make_shared<QMap<QString, QString>>();
@@ -397,24 +385,20 @@ void ModrinthPage::updateUi()
     if (!m_current)
         return;
     const ModPlatform::IndexedPack &pack = *m_current;
-    QString text = pack.websiteUrl.isEmpty() ? escaped(pack.name) : link(pack.websiteUrl, pack.name);
-    if (!pack.authors.isEmpty()) {
-        QStringList authors;
-        for (const ModPlatform::ProjectAuthor &author : pack.authors)
-            authors.append(author.url.isEmpty() ? escaped(author.name) : link(author.url, author.name));
-        text += QStringLiteral("<br>") + tr(" by ") + authors.join(QStringLiteral(", "));
-    }
+    QString text = PackDescriptionHtml::titleAndAuthors(pack, tr(" by "));
     if (pack.extraDataLoaded) {
         const ModPlatform::ProjectExtraInfo &extra = pack.extraData;
         if (extra.status == QLatin1String("archived"))
-            text += QStringLiteral("<br><br>") +
-                    tr("<b>This project has been archived. It will not receive any further updates unless the "
-                       "author decides to unarchive the project.</b>");
+            text +=
+                QStringLiteral("<br><br>") +
+                tr("<b>This project has been archived. It will not receive any further updates unless the "
+                   "author decides to unarchive the project.</b>");
         if (!extra.donationLinks.isEmpty()) {
             QStringList donations;
             for (const ModPlatform::DonationLink &donation : extra.donationLinks)
-                donations.append(link(donation.url, donation.platform));
-            text += QStringLiteral("<br><br>") + tr("Donate information: ") + donations.join(QStringLiteral(", "));
+                donations.append(PackDescriptionHtml::link(donation.url, donation.platform));
+            text += QStringLiteral("<br><br>") + tr("Donate information: ") +
+                    donations.join(QStringLiteral(", "));
         }
         if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty() ||
             !extra.discordUrl.isEmpty())
@@ -427,11 +411,11 @@ void ModrinthPage::updateUi()
         };
         for (const auto &[url, format] : links) {
             if (!url.isEmpty())
-                text += QStringLiteral("- ") + format.arg(escaped(url)) + QStringLiteral("<br>");
+                text += QStringLiteral("- ") + format.arg(url.toHtmlEscaped()) + QStringLiteral("<br>");
         }
     }
     text += QStringLiteral("<hr>") + renderMarkdownHtml(pack.extraData.body);
-    text += escaped(pack.description);
+    text += pack.description.toHtmlEscaped();
     m_packDescription->setDescriptionHtml(text);
 }
 

@@ -73,7 +73,6 @@ private:
     void loadVersions(const QModelIndex &curr);
     void infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack);
     void versionsLoaded(const QVariant &id, const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
-    bool filterAccepts(const ModPlatform::IndexedVersion &version) const;
     void showError(const QString &reason);
 
     NewInstanceDialog *m_dialog; // not owned: it owns this page

@@ -1,0 +1,192 @@
+#include "ui/pages/modplatform/atlauncher/AtlPage.h"
+
+#include "modplatform/atlauncher/PackInstallTask.h"
+#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
+#include "ui/pages/modplatform/atlauncher/AtlListModel.h"
+#include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
+#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/ProjectItemDelegate.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+{
+    buildForm();
+    m_filterModel = new Atl::FilterModel(this);
+    m_listModel = new Atl::ListModel(this);
+    m_filterModel->setSourceModel(m_listModel);
+    m_packView->setModel(m_filterModel);
+    m_packView->setSortingEnabled(true);
+    m_packView->header()->hide();
+    m_packView->setIndentation(0);
+
+    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    const auto sortings = m_filterModel->getAvailableSortings();
+    for (auto it = sortings.cbegin(); it != sortings.cend(); ++it)
+        m_sortByBox->addItem(it.key());
+    m_sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
+
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
+    connect(m_sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
+    connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &AtlPage::onSelectionChanged);
+    connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    m_packView->setItemDelegate(new ProjectItemDelegate(this));
+}
+
+void AtlPage::buildForm()
+{
+    setObjectName(QStringLiteral("AtlPage"));
+    resize(837, 685);
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    m_warningLabel = new QLabel(this);
+    m_warningLabel->setObjectName(QStringLiteral("label_2"));
+    QFont italic = m_warningLabel->font();
+    italic.setItalic(true);
+    m_warningLabel->setFont(italic);
+    m_warningLabel->setAlignment(Qt::AlignCenter);
+    m_warningLabel->setWordWrap(true);
+    verticalLayout->addWidget(m_warningLabel);
+
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setClearButtonEnabled(true);
+    verticalLayout->addWidget(m_searchEdit);
+
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_packView = new QTreeView(this);
+    m_packView->setObjectName(QStringLiteral("packView"));
+    m_packView->setAlternatingRowColors(true);
+    m_packView->setIconSize(QSize(96, 48));
+    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalLayout->addWidget(m_packView);
+    // The safe view: the index's descriptions are outside HTML.
+    m_packDescription = new ProjectDescriptionPage(this);
+    m_packDescription->setObjectName(QStringLiteral("packDescription"));
+    horizontalLayout->addWidget(m_packDescription);
+    verticalLayout->addLayout(horizontalLayout);
+
+    auto *horizontalLayout2 = new QHBoxLayout;
+    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    m_sortByBox = new QComboBox(this);
+    m_sortByBox->setObjectName(QStringLiteral("sortByBox"));
+    m_versionLabel = new QLabel(this);
+    m_versionLabel->setObjectName(QStringLiteral("label"));
+    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_versionSelectionBox = new QComboBox(this);
+    m_versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
+    horizontalLayout2->addWidget(m_sortByBox);
+    horizontalLayout2->addWidget(m_versionLabel);
+    horizontalLayout2->addWidget(m_versionSelectionBox);
+    verticalLayout->addLayout(horizontalLayout2);
+
+    setTabOrder(m_searchEdit, m_packView);
+    setTabOrder(m_packView, m_packDescription);
+    setTabOrder(m_packDescription, m_sortByBox);
+    setTabOrder(m_sortByBox, m_versionSelectionBox);
+    retranslate();
+}
+
+void AtlPage::retranslate()
+{
+    m_warningLabel->setText(
+        tr("Warning: This is still a work in progress. If you run into issues with the imported "
+           "modpack, it may be a bug."));
+    m_searchEdit->setPlaceholderText(tr("Search and filter..."));
+    m_versionLabel->setText(tr("Version selected:"));
+}
+
+void AtlPage::opened()
+{
+    if (!m_initialized) {
+        m_listModel->request();
+        m_initialized = true;
+    }
+    suggestCurrent();
+}
+
+void AtlPage::setSearchTerm(const QString &term)
+{
+    m_searchEdit->setText(term);
+}
+
+QString AtlPage::searchTerm() const
+{
+    return m_searchEdit->text();
+}
+
+void AtlPage::triggerSearch()
+{
+    m_filterModel->setSearchTerm(m_searchEdit->text().trimmed());
+}
+
+void AtlPage::onSortingSelectionChanged(const QString &data)
+{
+    m_filterModel->setSorting(
+        m_filterModel->getAvailableSortings().value(data, Atl::FilterModel::ByPopularity));
+}
+
+void AtlPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
+{
+    Q_UNUSED(second)
+    m_versionSelectionBox->clear();
+    if (!first.isValid()) {
+        if (isOpened)
+            m_dialog->offerTask(QString(), {});
+        return;
+    }
+    m_selected = m_filterModel->data(first, Qt::UserRole).value<ATLauncher::IndexedPack>();
+    m_selected.description.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    m_packDescription->setDescriptionHtml(m_selected.description);
+    for (const ATLauncher::IndexedVersion &version : std::as_const(m_selected.versions))
+        m_versionSelectionBox->addItem(version.version);
+    suggestCurrent();
+}
+
+void AtlPage::onVersionSelectionChanged(const QString &data)
+{
+    if (data.isEmpty()) {
+        m_selectedVersion.clear();
+        return;
+    }
+    m_selectedVersion = data;
+    suggestCurrent();
+}
+
+void AtlPage::suggestCurrent()
+{
+    if (!isOpened)
+        return;
+    if (m_selectedVersion.isEmpty()) {
+        m_dialog->offerTask(QString(), {});
+        return;
+    }
+    // The task owns the answering object; its windows open over this page.
+    auto *support = new AtlUserInteractionSupportImpl(this);
+    shared_qobject_ptr<InstanceTask> task =
+        makeShared<ATLauncher::PackInstallTask>(support, m_selected.name, m_selectedVersion);
+    m_dialog->offerTaskWithVersion(m_selected.name, m_selectedVersion, task);
+
+    const QString key = PackLogoCache::iconKey(QStringLiteral("atl_"), m_selected.safeName);
+    NewInstanceDialog *dialog = m_dialog;
+    m_listModel->getLogo(m_selected.safeName, Atl::ListModel::logoUrl(m_selected.safeName),
+                         [dialog, key](const QString &path) {
+                             if (!key.isEmpty())
+                                 dialog->applySuggestedIconFile(path, key);
+                         });
+}
