@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 LogView::LogView(QWidget *parent) : QPlainTextEdit(parent)
 {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -44,6 +46,15 @@ void LogView::setWordWrap(bool wrapping)
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setLineWrapMode(QPlainTextEdit::NoWrap);
     }
+}
+
+void LogView::setLineCut(qsizetype characters)
+{
+    characters = std::max<qsizetype>(characters, 0);
+    if (characters == m_lineCut)
+        return;
+    m_lineCut = characters;
+    repopulate();
 }
 
 void LogView::setColorLines(bool colorLines)
@@ -151,8 +162,8 @@ void LogView::rowsInserted(const QModelIndex &parent, int first, int last)
     end.setPosition(document()->characterCount() - 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
-        end.insertText(LogModel::cutLongLine(index.data(Qt::DisplayRole).toString(), maxShownLineLength),
-                       rowFormat(index));
+        const QString line = index.data(Qt::DisplayRole).toString();
+        end.insertText(m_lineCut > 0 ? LogModel::cutLongLine(line, m_lineCut) : line, rowFormat(index));
         end.insertBlock();
     }
     end.endEditBlock();

@@ -28,6 +28,14 @@ public:
     // belong to the owner, so they work anywhere on its page.
     void attachSearchBar(QLineEdit *searchBar, QWidget *shortcutOwner);
 
+    // Wrapping a line costs the text layout far more than its length: a game printing dumps of
+    // tens of thousands of characters a line keeps the window busy while its pipe fills and
+    // the game waits. A console shows the start of such a line (this many characters, ending
+    // in the cut marker); copying the log still takes the model's whole line. 0 shows whole
+    // lines, as a view of a log file does.
+    void setLineCut(qsizetype characters);
+    static constexpr qsizetype consoleLineCut = 1024;
+
 public slots:
     void setWordWrap(bool wrapping);
     void setColorLines(bool colorLines);
@@ -54,11 +62,6 @@ private:
         QVariant background;
     };
     static constexpr qsizetype maxKnownFormats = 32;
-    // Wrapping a line costs the text layout far more than its length: a game printing dumps of
-    // tens of thousands of characters a line would keep the window busy while its pipe fills
-    // and the game waits. The view shows the start of such a line; copying the log still
-    // takes the model's whole line.
-    static constexpr qsizetype maxShownLineLength = 1024;
 
     QPointer<QAbstractItemModel> m_model;
     QList<std::pair<FormatKey, QTextCharFormat>> m_formats;
@@ -67,4 +70,5 @@ private:
     bool m_scrollPending = false;
     bool m_layoutHeld = false;
     bool m_colorLines = true;
+    qsizetype m_lineCut = 0;
 };

@@ -231,7 +231,7 @@ void LogViewTest::textStaysAsBoundedAsTheModel()
 }
 
 // Laying out a line of tens of thousands of characters keeps the window busy while the game's
-// pipe fills; the view shows its start, the model keeps the line.
+// pipe fills; a console view shows its start, the model keeps the line; a file view shows it all.
 void LogViewTest::showsTheStartOfVeryLongLines()
 {
     const QString dump = QStringLiteral("dump ") + QString(100000, QLatin1Char('x'));
@@ -240,6 +240,8 @@ void LogViewTest::showsTheStartOfVeryLongLines()
     model.appendRow(logRow(QStringLiteral("after")));
     LogView view;
     view.setModel(&model);
+    QCOMPARE(shownLines(view).at(0), dump);
+    view.setLineCut(LogView::consoleLineCut);
 
     const QStringList lines = shownLines(view);
     QCOMPARE(lines.size(), 2);

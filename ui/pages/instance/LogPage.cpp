@@ -70,6 +70,7 @@ void LogPage::setupForm()
     grid->addLayout(row, 0, 0, 1, 5);
 
     m_text = named(new LogView(this), "text");
+    m_text->setLineCut(LogView::consoleLineCut);
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                     | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
