@@ -10,12 +10,13 @@
 
 namespace ShellBuilders {
 
-QLabel *makeTitleLabel(const QString &text, int pixelSize, QWidget *parent)
+QLabel *makeTitleLabel(const QString &text, int designPixels, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
+    // In points, as the body text is: a larger font setting of the screen keeps the titles above it.
+    font.setPointSizeF(designPixels * 0.75);
     font.setBold(true);
     label->setFont(font);
     return label;

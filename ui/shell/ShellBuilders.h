@@ -11,8 +11,9 @@ class QWidget;
 // dashboard itself (VeltraneShellWidget::tr), so all of it shares one context.
 namespace ShellBuilders {
 
-// A bold label of the given pixel size; plain text, as names from outside land in them.
-QLabel *makeTitleLabel(const QString &text, int pixelSize, QWidget *parent);
+// A bold label as large as the given pixel size at the standard screen density, growing with
+// the screen's font scaling as body text does; plain text, as names from outside land in them.
+QLabel *makeTitleLabel(const QString &text, int designPixels, QWidget *parent);
 // A secondary label: the theme picks it by its "muted" property.
 QLabel *makeMutedLabel(const QString &text, QWidget *parent);
 // A push button the theme styles by its object name.

@@ -106,6 +106,11 @@ VeltraneHeroFrame::VeltraneHeroFrame(QWidget *parent) : QFrame(parent)
     setMinimumHeight(296);
     setMaximumHeight(330);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The painted sky is dark in every theme: its text stays light, also under a bright palette.
+    QPalette onSky = palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        onSky.setColor(role, QColor(244, 246, 249));
+    setPalette(onSky);
     m_clock.start();
     ShellBuilders::startFrameTimer(this);
 }

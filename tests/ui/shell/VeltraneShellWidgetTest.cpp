@@ -154,6 +154,25 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_userConfig->path());
     }
 
+    // The hero's painted sky is dark under every theme; a bright palette must not make its
+    // texts dark on it.
+    void heroTextsStayLightUnderABrightPalette()
+    {
+        const QPalette before = qApp->palette();
+        QPalette bright = before;
+        bright.setColor(QPalette::WindowText, QColor(17, 17, 17));
+        bright.setColor(QPalette::Window, Qt::white);
+        qApp->setPalette(bright);
+        VeltraneShellWidget shell;
+        for (const char *name : {"veltraneHeroTagline", "veltraneHeroClock", "veltraneHeroDate"}) {
+            auto *label = shell.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label, name);
+            label->ensurePolished();
+            QVERIFY2(label->palette().color(QPalette::WindowText).lightness() > 200, name);
+        }
+        qApp->setPalette(before);
+    }
+
     void declaresTheRequests()
     {
         VeltraneShellWidget shell;
@@ -649,10 +668,11 @@ private slots:
         VeltraneShellWidget shell;
         if (!given.isEmpty())
             shell.setClientStatus(given[0], given[1], given[2]);
-        // The installed and channel labels are the two 21 px labels of the Modules page.
+        // The installed and channel labels are the two labels of the Modules page drawn 21 px
+        // high at the standard screen density.
         QStringList texts;
         for (QLabel *label : shell.findChildren<QLabel *>()) {
-            if (label->font().pixelSize() == 21)
+            if (qFuzzyCompare(label->font().pointSizeF(), 21 * 0.75))
                 texts << label->text();
         }
         QCOMPARE(texts, shown.mid(0, 2));

@@ -12,6 +12,8 @@
 #include "ui/themes/VeltraneTheme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -37,6 +39,17 @@ std::unique_ptr<ITheme> builtInTheme(const QString &id)
 }
 
 // Whether two colours differ by at most a step of 8 bits per channel.
+// The lightest pixel of an area of an image, by its lightness.
+int lightest(const QImage &image, const QRect &area)
+{
+    int best = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, image.pixelColor(x, y).lightness());
+    }
+    return best;
+}
+
 bool closeColor(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
@@ -315,6 +328,56 @@ private slots:
 
         for (const QString &message : log.messages())
             QVERIFY2(!message.contains(QStringLiteral("parse"), Qt::CaseInsensitive), qPrintable(message));
+    }
+
+    // States stay visible on the dark sheet: a disabled menu item is dimmer than an enabled
+    // one, a ticked box differs from an empty one, and a separator line is not white text.
+    void productSheetShowsStates()
+    {
+        const LookScope scope;
+        VeltraneTheme().apply(false);
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("Enabled entry"));
+        menu.addAction(QStringLiteral("Disabled entry"))->setEnabled(false);
+        menu.ensurePolished();
+        menu.adjustSize();
+        const QImage menuImage = menu.grab().toImage();
+        const QList<QAction *> actions = menu.actions();
+        const int enabled = lightest(menuImage, menu.actionGeometry(actions.at(0)));
+        const int disabled = lightest(menuImage, menu.actionGeometry(actions.at(1)));
+        QVERIFY2(disabled + 60 < enabled, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
+
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *ticked = new QCheckBox(QString(), &page);
+        ticked->setChecked(true);
+        auto *empty = new QCheckBox(QString(), &page);
+        auto *line = new QFrame(&page);
+        line->setFrameShape(QFrame::HLine);
+        line->setMinimumWidth(100);
+        layout->addWidget(ticked);
+        layout->addWidget(empty);
+        layout->addWidget(line);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage tickedImage = ticked->grab().toImage();
+        const QImage emptyImage = empty->grab().toImage();
+        QVERIFY(tickedImage != emptyImage);
+        // The ticked box is filled with the accent; the empty one shows none of it.
+        const auto accentPixels = [](const QImage &image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    count += pixel.red() > 200 && pixel.green() < 160 && pixel.blue() < 120;
+                }
+            }
+            return count;
+        };
+        QVERIFY2(accentPixels(tickedImage) > 20, qPrintable(QString::number(accentPixels(tickedImage))));
+        QCOMPARE(accentPixels(emptyImage), 0);
+        QVERIFY2(lightest(line->grab().toImage(), line->rect()) < 128, "the separator is drawn near white");
     }
 
     void darkToolTipsComeFromTheSheet()
