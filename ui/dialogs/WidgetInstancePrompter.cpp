@@ -1,5 +1,6 @@
 #include "ui/dialogs/WidgetInstancePrompter.h"
 
+#include "ui/dialogs/BlockedModsDialog.h"
 #include "ui/dialogs/OptionalModDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/UntrustedModsDialog.h"
@@ -138,6 +139,18 @@ std::optional<QStringList> WidgetInstancePrompter::chooseOptionalFiles(const QSt
 bool WidgetInstancePrompter::confirmUntrustedFiles(const QStringList &paths)
 {
     QPointer<UntrustedModsDialog> dialog = new UntrustedModsDialog(paths, parentWindow());
+    const int result = dialog->exec();
+    const bool accepted = dialog && result == QDialog::Accepted;
+    delete dialog.data();
+    return accepted;
+}
+
+bool WidgetInstancePrompter::findBlockedFiles(const QString &title, const QString &text, QList<BlockedMod> &files,
+                                              const QString &hashType)
+{
+    // The dialog marks the list in place as it finds the files; the list is the caller's, so it
+    // stays whatever becomes of the dialog.
+    QPointer<BlockedModsDialog> dialog = new BlockedModsDialog(parentWindow(), title, text, files, hashType);
     const int result = dialog->exec();
     const bool accepted = dialog && result == QDialog::Accepted;
     delete dialog.data();

@@ -23,6 +23,8 @@ public:
     bool askRenameInstance(const QString &title, const QString &text) override;
     std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) override;
     bool confirmUntrustedFiles(const QStringList &paths) override;
+    bool findBlockedFiles(const QString &title, const QString &text, QList<BlockedMod> &files,
+                          const QString &hashType) override;
 
 private:
     static QWidget *parentWindow();

@@ -112,6 +112,38 @@ private slots:
         QCOMPARE(result.remember, remember);
     }
 
+    // The blocked files question is the dialog that looks for them: going on or not is the
+    // user's answer, and the files it found are marked in the caller's list.
+    void blockedFilesAnswer_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("continue") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void blockedFilesAnswer()
+    {
+        QFETCH(bool, accept);
+        WidgetInstancePrompter prompter;
+        QList<BlockedMod> files;
+        BlockedMod file;
+        file.name = QStringLiteral("blocked.jar");
+        file.websiteUrl = QStringLiteral("https://example.org/blocked");
+        files.append(file);
+        QString title;
+        QObject context;
+        QTimer::singleShot(0, &context, [&title, accept] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            accept ? dialog->accept() : dialog->reject();
+        });
+        QCOMPARE(prompter.findBlockedFiles("Blocked mods found", "Text", files, "sha1"), accept);
+        QCOMPARE(title, QStringLiteral("Blocked mods found"));
+        QCOMPARE(files.size(), 1);
+    }
+
     // Enter on the linked-instances warning must not go ahead.
     void linkedInstancesDefaultIsNo()
     {
