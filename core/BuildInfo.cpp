@@ -108,6 +108,7 @@ PlatformServices BuildInfo::platformServices() const
     platforms.legacyFtbDownloadBase = legacyFtbDownloadBase;
     platforms.atlDownloadBase = atlDownloadBase;
     platforms.atlApiBase = atlApiBase;
+    platforms.imgurApiBase = imgurBaseUrl;
     platforms.technicApiBase = technicApiBase;
     return platforms;
 }

@@ -36,6 +36,7 @@ struct PlatformServices {
     QString atlDownloadBase;        // ends in "/"
     QString atlApiBase;             // ends in "/"
     QString technicApiBase;         // ends in "/"
+    QString imgurApiBase;           // the image host's API, ends in "/"
 };
 
 // Everything fixed when the program is built: names, version and channel, build environment,

@@ -1,5 +1,6 @@
 #include "net/ImgurAPI.h"
 
+#include "core/AppServices.h"
 #include "core/BuildInfo.h"
 #include "core/text/Json.h"
 #include "net/NetLogging.h"
@@ -134,8 +135,7 @@ QByteArray albumForm(const QList<ScreenShot::Ptr> &screenshots)
 
 Endpoint defaultEndpoint()
 {
-    const BuildInfo &info = BuildInfo::current();
-    return {info.imgurBaseUrl, info.imgurClientId};
+    return {AppServices::platformServicesInUse().imgurApiBase, BuildInfo::current().imgurClientId};
 }
 
 std::pair<Net::Request::Ptr, std::shared_ptr<QString>> makeUpload(ScreenShot::Ptr screenshot,

@@ -328,7 +328,7 @@ void ScreenshotsPageTest::uploadsSeveralAsAlbum()
     for (const char *name : {"a.png", "b.png", "c.png"})
         shot(QString::fromLatin1(name));
     openPage();
-    m_page->setImageHost(host.endpoint());
+    m_services->platforms.imgurApiBase = host.endpoint().apiBase;
     QTRY_COMPARE(m_page->listView()->model()->rowCount(m_page->listView()->rootIndex()), 3);
     select({"a", "b", "c"});
     QApplication::clipboard()->clear();
@@ -360,7 +360,7 @@ void ScreenshotsPageTest::uploadsOneAndLinksIt()
     QVERIFY(host.isListening());
     shot(QStringLiteral("a.png"));
     openPage();
-    m_page->setImageHost(host.endpoint());
+    m_services->platforms.imgurApiBase = host.endpoint().apiBase;
     QTRY_VERIFY(item(QStringLiteral("a")).isValid());
     select({"a"});
 
@@ -379,7 +379,7 @@ void ScreenshotsPageTest::refusesApplyWhileUploading()
     host.holdUploads = true;
     shot(QStringLiteral("a.png"));
     openPage();
-    m_page->setImageHost(host.endpoint());
+    m_services->platforms.imgurApiBase = host.endpoint().apiBase;
     QTRY_VERIFY(item(QStringLiteral("a")).isValid());
     select({"a"});
     QVERIFY(m_page->apply());
@@ -400,7 +400,7 @@ void ScreenshotsPageTest::closingMidUploadAbortsIt()
     host.holdUploads = true;
     shot(QStringLiteral("a.png"));
     openPage();
-    m_page->setImageHost(host.endpoint());
+    m_services->platforms.imgurApiBase = host.endpoint().apiBase;
     QTRY_VERIFY(item(QStringLiteral("a")).isValid());
     select({"a"});
     QApplication::clipboard()->clear();

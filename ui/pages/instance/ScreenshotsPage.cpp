@@ -321,7 +321,7 @@ void ScreenshotsPage::on_actionUpload_triggered()
     const QStringList paths = selectedPaths();
     if (paths.isEmpty())
         return;
-    const ImgurAPI::Endpoint endpoint = m_imageHost;
+    const ImgurAPI::Endpoint endpoint = ImgurAPI::defaultEndpoint();
     const QString host = QUrl(endpoint.apiBase).host();
     const QString text =
         paths.size() == 1

@@ -41,8 +41,6 @@ public:
     QMenu *createPopupMenu() override;
 
     void setConfirmation(Confirmation confirmation) { m_confirmation = std::move(confirmation); }
-    // The image host uploads go to; the build's by default.
-    void setImageHost(const ImgurAPI::Endpoint &endpoint) { m_imageHost = endpoint; }
     QListView *listView() const { return m_listView; }
     WideBar *toolBar() const { return m_toolBar; }
     // The context menu as showContextMenu would show it; the caller deletes it.
@@ -78,7 +76,6 @@ private:
     bool m_uploadRunning = false;
     Task::Ptr m_uploadTask;
     Confirmation m_confirmation;
-    ImgurAPI::Endpoint m_imageHost = ImgurAPI::defaultEndpoint();
 
     QListView *m_listView = nullptr;
     WideBar *m_toolBar = nullptr;
