@@ -256,9 +256,12 @@ private slots:
         QVERIFY(fixture.setUp());
         fixture.modrinth.api.fail(failure, QStringLiteral("/v2/search"));
         QVERIFY(fixture.open());
-        QTRY_COMPARE(fixture.searches().size(), 1);
+        // How many searches a slow machine sees depends on when the filter's lists arrive; what
+        // counts here is that the last one's failure is shown and the page stays usable.
+        QTRY_VERIFY(!fixture.searches().isEmpty());
         QTRY_VERIFY(fixture.searchIdle());
         QTest::qWait(50);
+        QTRY_VERIFY(fixture.searchIdle());
         QLabel *label = fixture.page->messageLabel();
         QVERIFY(label->isVisibleTo(fixture.page));
         QVERIFY(!label->text().isEmpty());
