@@ -1,5 +1,6 @@
 #include "ui/resourcedownload/ModModel.h"
 
+#include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/ImageChecks.h"
 #include "tests/ui/resourcedownload/ResourceModelBench.h"
 
@@ -186,6 +187,58 @@ private slots:
         QCOMPARE(bench.searches().size(), 2);
     }
 
+    // Answers that arrive after the page (and its model) went find nothing to change.
+    void modelGoneBeforeTheAnswers()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
+                                                        QStringLiteral("Alpha")));
+        ModModel &model = bench.make();
+        model.searchWithTerm(QStringLiteral("a"), 0);
+        QVERIFY(bench.settle());
+        bench.modrinth.api.fail(FakePlatformServer::Failure::Hang);
+        model.loadEntry(model.index(0));
+        QTRY_COMPARE(bench.modrinth.api.requests(QStringLiteral("/v2/project/AAAA/version")).size(), 1);
+        model.searchWithTerm(QStringLiteral("b"), 0);
+        QTRY_COMPARE(bench.searches().size(), 2);
+        Task::Ptr search = model.runningSearchJob();
+        QVERIFY(search);
+        bench.tester.reset();
+        bench.model.reset();
+        QVERIFY(!ResourceModel::isAlive(&model));
+        QVERIFY(!search->isRunning()); // stopped with its model
+        bench.modrinth.api.fail(FakePlatformServer::Failure::None);
+        bench.modrinth.api.releaseHeld();
+        QTest::qWait(200);
+        QVERIFY(bench.errors.isEmpty());
+    }
+
+    // A new search while a row's versions load: the loading stops, the search starts at once.
+    void refreshDuringVersionLoading()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
+                                                        QStringLiteral("Alpha")));
+        ModModel &model = bench.make();
+        model.searchWithTerm(QStringLiteral("a"), 0);
+        QVERIFY(bench.settle());
+        bench.modrinth.api.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/v2/project/AAAA/version"));
+        QSignalSpy updated(&model, &ResourceModel::versionListUpdated);
+        model.loadEntry(model.index(0));
+        QTRY_COMPARE(bench.modrinth.api.requests(QStringLiteral("/v2/project/AAAA/version")).size(), 1);
+        model.searchWithTerm(QStringLiteral("b"), 0);
+        QVERIFY(bench.settle());
+        QCOMPARE(bench.searches(), (QStringList{"0|a", "0|b"}));
+        QCOMPARE(model.rowCount(), 1);
+        bench.modrinth.api.fail(FakePlatformServer::Failure::None, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.releaseHeld();
+        QTest::qWait(200);
+        QCOMPARE(updated.size(), 0);
+        QVERIFY(bench.errors.isEmpty());
+    }
+
     void loadsVersionsOfTheRow()
     {
         ResourceModelBench<ModModel> bench;
@@ -206,6 +259,90 @@ private slots:
         QCOMPARE(bench.packAt(0)->versionsLoaded, true);
         QCOMPARE(bench.packAt(0)->versions.size(), 1);
         QCOMPARE(bench.packAt(0)->versions.first().fileId.toString(), QStringLiteral("v1"));
+    }
+
+    void loadsProjectInformationOfTheRow()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
+                                                        QStringLiteral("Alpha")));
+        QJsonObject hit = bench.hit(QStringLiteral("AAAA"), QStringLiteral("Alpha"));
+        hit.remove(QStringLiteral("body"));
+        bench.modrinth.searchHits = QJsonArray{hit};
+        ModModel &model = bench.make();
+        model.searchWithTerm(QStringLiteral("a"), 0);
+        QVERIFY(bench.settle());
+        const auto pack = bench.packAt(0);
+        QVERIFY(!pack->extraDataLoaded);
+        QSignalSpy updated(&model, &ResourceModel::projectInfoUpdated);
+        model.loadEntry(model.index(0));
+        QVERIFY(updated.wait(5000));
+        QCOMPARE(bench.packAt(0), pack); // completed in place: the page and the picks share it
+        QVERIFY(pack->extraDataLoaded);
+        QCOMPARE(pack->extraData.body, QStringLiteral("# Alpha"));
+    }
+
+    void versionFailureIsShownAndTriedAgainLater()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
+                                                        QStringLiteral("Alpha")));
+        ModModel &model = bench.make();
+        model.searchWithTerm(QStringLiteral("a"), 0);
+        QVERIFY(bench.settle());
+        bench.modrinth.api.fail(FakePlatformServer::Failure::NotFound, QStringLiteral("/v2/project/AAAA/version"));
+        model.loadEntry(model.index(0));
+        QTRY_COMPARE(bench.errors.size(), 1);
+        QVERIFY2(bench.errors.first().startsWith(QLatin1String("A network error occurred. Could not load project "
+                                                               "versions: ")),
+                 qPrintable(bench.errors.first()));
+        QVERIFY(!bench.packAt(0)->versionsLoaded);
+        bench.modrinth.api.fail(FakePlatformServer::Failure::None, QStringLiteral("/v2/project/AAAA/version"));
+        QSignalSpy updated(&model, &ResourceModel::versionListUpdated);
+        model.loadEntry(model.index(0));
+        QVERIFY(updated.wait(5000));
+        QVERIFY(bench.packAt(0)->versionsLoaded);
+    }
+
+    // Installed is what the folder's metadata records name: the same project on the same platform.
+    void installedMarksFollowTheFolder()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        ModPlatform::IndexedPack installed;
+        installed.projectId = QStringLiteral("AAAA");
+        installed.slug = QStringLiteral("alpha");
+        installed.name = QStringLiteral("Alpha");
+        ModPlatform::IndexedVersion file;
+        file.fileId = QStringLiteral("v1");
+        file.fileName = QStringLiteral("alpha.jar");
+        QVERIFY(bench.env.writeFile(QStringLiteral("mods/alpha.jar"), "jar"));
+        QVERIFY(Packwiz::V1::storeMetadata(bench.folder->indexDir(), Packwiz::V1::buildMetadata(installed, file)));
+        QSignalSpy loaded(bench.folder.get(), &ResourceFolderModel::updateFinished);
+        bench.folder->update();
+        QVERIFY(loaded.wait(5000));
+        bench.modrinth.searchHits = QJsonArray{bench.hit(QStringLiteral("AAAA")), bench.hit(QStringLiteral("BBBB"))};
+        ModModel &model = bench.make();
+        model.searchWithTerm(QStringLiteral("a"), 0);
+        QVERIFY(bench.settle());
+
+        QCOMPARE(model.data(model.index(0), ResourceModel::InstalledRole).toBool(), true);
+        QCOMPARE(model.data(model.index(1), ResourceModel::InstalledRole).toBool(), false);
+        QCOMPARE(model.installedVersionOf(bench.packAt(0)).toString(), QStringLiteral("v1"));
+        QVERIFY(!model.installedVersionOf(bench.packAt(1)).isValid());
+        auto elsewhere = std::make_shared<ModPlatform::IndexedPack>(*bench.packAt(0));
+        elsewhere->provider = ModPlatform::ResourceProvider::FLAME;
+        QVERIFY(!model.isInstalled(elsewhere));
+
+        auto filter = std::make_shared<ModFilterWidget::Filter>();
+        filter->hideInstalled = true;
+        model.setFilter(filter);
+        model.refresh();
+        QVERIFY(bench.settle());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(bench.packAt(0)->projectId.toString(), QStringLiteral("BBBB"));
     }
 
     // The view moved on: the answer for the project that left the row changes nothing.
