@@ -129,6 +129,33 @@ private slots:
         QVERIFY(!model.createVersionsArguments({}).gameVersions);
     }
 
+    // The instance's loaders and game version stand in where the user's filter names none.
+    void instanceGivesLoadersAndGameVersion()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        QJsonObject game = ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true);
+        game.insert(QStringLiteral("cachedVersion"), QStringLiteral("1.20.1"));
+        QVERIFY(bench.env.writePack(
+            {game, ProfileFixture::component(QStringLiteral("org.quiltmc.quilt-loader"), QStringLiteral("0.20.0"))}));
+        auto instance = bench.env.openLoaded();
+        QVERIFY(instance);
+        bench.useInstance(instance.get());
+        ModModel &mods = bench.make();
+        QCOMPARE(mods.instance(), instance.get());
+        const ResourceAPI::SearchArgs args = mods.createSearchArguments();
+        QVERIFY(args.loaders && args.loaders->testFlag(ModPlatform::Quilt));
+        QVERIFY(!args.versions);
+        mods.setFilter(std::make_shared<ModFilterWidget::Filter>());
+        QVERIFY(!mods.acceptsVersion(version(SideSupport::Both, ModPlatform::Forge)));
+        QVERIFY(mods.acceptsVersion(version(SideSupport::Both, ModPlatform::Quilt)));
+        QVERIFY(mods.acceptsVersion(version(SideSupport::Both)));
+
+        FlameTexturePackModel textures(bench.folder.get(), bench.api, QStringLiteral("Flame"), QStringLiteral("FlameMods"));
+        QCOMPARE(texts(textures.createSearchArguments().versions), QStringList{"1.20.1"});
+        QCOMPARE(textures.logName(), QStringLiteral("Flame (Model)"));
+    }
+
     void kindsSendTheirResourceType()
     {
         ResourceModelBench<ShaderPackResourceModel> shaders;

@@ -44,6 +44,12 @@ template <typename Model> struct ResourceModelBench {
     }
 
     bool isReady() const { return env.error().isEmpty() && modrinth.isListening(); }
+    // The instance's mods folder in place of a folder of no instance.
+    void useInstance(BaseInstance *instance)
+    {
+        folder = std::make_unique<ResourceFolderModel>(QDir(env.instanceRoot() + QStringLiteral("/mods")), instance,
+                                                       true, true);
+    }
 
     template <typename... Args> Model &make(Args &&...args)
     {
