@@ -38,7 +38,8 @@ void ChooseProviderDialog::buildForm()
     m_providersLayout->setObjectName(QStringLiteral("providersLayout"));
     m_providersLayout->setLabelAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_providersLayout->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_tryOthersCheckbox = new QCheckBox(tr("Try to automatically use other providers if the chosen one fails"), this);
+    m_tryOthersCheckbox =
+        new QCheckBox(tr("Try to automatically use other providers if the chosen one fails"), this);
     m_tryOthersCheckbox->setObjectName(QStringLiteral("tryOthersCheckbox"));
     m_tryOthersCheckbox->setChecked(true);
     auto *buttons = new QHBoxLayout();

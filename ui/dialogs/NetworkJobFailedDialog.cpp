@@ -103,8 +103,8 @@ void NetworkJobFailedDialog::copyUrl()
 void NetworkJobFailedDialog::ask(const NetJobRetryQuestion &question, std::function<void(bool)> answer,
                                  QWidget *parent)
 {
-    auto *dialog = new NetworkJobFailedDialog(question.jobName, question.attempts, question.done + question.failed,
-                                              question.failed, parent);
+    auto *dialog = new NetworkJobFailedDialog(question.jobName, question.attempts,
+                                              question.done + question.failed, question.failed, parent);
     for (const auto &failure : question.failures)
         dialog->addFailure(failure.first, failure.second);
     QTreeWidget *table = dialog->m_detailsTable;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
-ScrollMessageBox::ScrollMessageBox(QWidget *parent, const QString &title, const QString &text, const QString &body,
-                                   const QString &optionText)
+ScrollMessageBox::ScrollMessageBox(QWidget *parent, const QString &title, const QString &text,
+                                   const QString &body, const QString &optionText)
     : QDialog(parent)
 {
     buildForm();
@@ -43,7 +43,8 @@ void ScrollMessageBox::buildForm()
     // open, through the one opener.
     m_textBrowser->setOpenExternalLinks(false);
     m_textBrowser->setOpenLinks(false);
-    connect(m_textBrowser, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
+    connect(m_textBrowser, &QTextBrowser::anchorClicked, this,
+            [](const QUrl &url) { DesktopShell::openWebUrl(url); });
     auto *bottom = new QHBoxLayout();
     bottom->setObjectName(QStringLiteral("bottomHBoxLayout"));
     m_optionCheckBox = new QCheckBox(this);

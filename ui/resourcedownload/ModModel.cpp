@@ -6,7 +6,8 @@
 
 namespace ResourceDownload {
 
-ModModel::ModModel(ResourceFolderModel *baseModel, ResourceAPI &api, const QString &name, const QString &cacheBase)
+ModModel::ModModel(ResourceFolderModel *baseModel, ResourceAPI &api, const QString &name,
+                   const QString &cacheBase)
     : ResourceModel(baseModel, api, name, cacheBase)
 {
     if (baseModel)
@@ -59,7 +60,9 @@ bool ModModel::sideAccepted(ModPlatform::SideSupport side) const
 {
     using ModPlatform::SideSupport;
     const SideSupport wanted = m_filter->side;
-    const auto oneSided = [](SideSupport s) { return s == SideSupport::ClientSide || s == SideSupport::ServerSide; };
+    const auto oneSided = [](SideSupport s) {
+        return s == SideSupport::ClientSide || s == SideSupport::ServerSide;
+    };
     return !(oneSided(wanted) && oneSided(side) && wanted != side);
 }
 

@@ -146,8 +146,12 @@ bool ResourceModel::setData(const QModelIndex &index, const QVariant &value, int
 
 QHash<int, QByteArray> ResourceModel::roleNames() const
 {
-    return {{Qt::DecorationRole, "decoration"}, {Qt::ToolTipRole, "toolTip"}, {Qt::SizeHintRole, "sizeHint"},
-            {PackRole, "pack"},                 {TitleRole, "title"},         {DescriptionRole, "description"},
+    return {{Qt::DecorationRole, "decoration"},
+            {Qt::ToolTipRole, "toolTip"},
+            {Qt::SizeHintRole, "sizeHint"},
+            {PackRole, "pack"},
+            {TitleRole, "title"},
+            {DescriptionRole, "description"},
             {InstalledRole, "installed"}};
 }
 
@@ -200,7 +204,7 @@ ResourceAPI::SearchArgs ResourceModel::baseSearchArguments(ModPlatform::Resource
 }
 
 ResourceAPI::VersionSearchArgs ResourceModel::baseVersionsArguments(const QModelIndex &index,
-                                                                   ModPlatform::ResourceType type) const
+                                                                    ModPlatform::ResourceType type) const
 {
     ResourceAPI::VersionSearchArgs args;
     args.pack = createInfoArguments(index);
@@ -254,7 +258,8 @@ void ResourceModel::startLookup(const QString &projectId)
         if (!current())
             return;
         const auto failed = running->failedRequests();
-        const int status = failed.isEmpty() || failed.first()->httpStatus() <= 0 ? -1 : failed.first()->httpStatus();
+        const int status =
+            failed.isEmpty() || failed.first()->httpStatus() <= 0 ? -1 : failed.first()->httpStatus();
         // No such project: the whole term, "#" included, is searched as text instead.
         if (status == 404) {
             m_searchState = SearchState::ResetRequested;
@@ -482,7 +487,8 @@ void ResourceModel::versionRequestFinished(const QList<ModPlatform::IndexedVersi
     emit versionListUpdated(index);
 }
 
-void ResourceModel::infoRequestFinished(const ModPlatform::IndexedPack::Ptr &pack, const QPersistentModelIndex &index)
+void ResourceModel::infoRequestFinished(const ModPlatform::IndexedPack::Ptr &pack,
+                                        const QPersistentModelIndex &index)
 {
     if (!index.isValid())
         return;
@@ -513,7 +519,8 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex &index, const QUrl
         m_iconRequestsFailed.insert(url);
         return std::nullopt;
     }
-    const QString key = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
+    const QString key =
+        QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
     const MetaEntry::Ptr entry = cache->lookupEntry(cacheBase(), QStringLiteral("logos/") + key);
     const QString file = entry ? entry->fullPath().value_or(QString()) : QString();
     if (file.isEmpty()) {
@@ -554,7 +561,8 @@ void ResourceModel::iconLoaded(const QPersistentModelIndex &index, const QUrl &u
 
 namespace {
 
-const Packwiz::V1::Mod *installedRecord(const ResourceFolderModel *folder, const ModPlatform::IndexedPack &pack)
+const Packwiz::V1::Mod *installedRecord(const ResourceFolderModel *folder,
+                                        const ModPlatform::IndexedPack &pack)
 {
     if (!folder)
         return nullptr;
@@ -600,7 +608,8 @@ void ResourceModel::addPack(const ModPlatform::IndexedPack::Ptr &pack, ModPlatfo
                             const QString &dependentOn)
 {
     version.isSelected = true;
-    m_selected.append(makeShared<ResourceDownloadTask>(pack, version, packs, isIndexed, downloadReason, dependentOn));
+    m_selected.append(
+        makeShared<ResourceDownloadTask>(pack, version, packs, isIndexed, downloadReason, dependentOn));
 }
 
 void ResourceModel::addPack(const ModPlatform::IndexedPack::Ptr &pack, ModPlatform::IndexedVersion &version,
@@ -626,8 +635,9 @@ void ResourceModel::removePack(ModPlatform::ResourceProvider provider, const QVa
     ModPlatform::IndexedPack key;
     key.provider = provider;
     key.projectId = projectId;
-    m_selected.removeIf(
-        [&key](const DownloadTaskPtr &task) { return task->getPack() && sameProject(*task->getPack(), key); });
+    m_selected.removeIf([&key](const DownloadTaskPtr &task) {
+        return task->getPack() && sameProject(*task->getPack(), key);
+    });
     for (const ModPlatform::IndexedPack::Ptr &pack : std::as_const(m_packs)) {
         if (!sameProject(*pack, key))
             continue;

@@ -49,7 +49,8 @@ public:
     // baseModel: the instance's folder of this kind, not owned; api: a platform's API, not owned;
     // name: the platform's short name for log lines ("Modrinth", "Flame"); cacheBase: the download
     // cache base of its logos ("ModrinthPacks", "FlameMods").
-    ResourceModel(ResourceFolderModel *baseModel, ResourceAPI &api, const QString &name, const QString &cacheBase);
+    ResourceModel(ResourceFolderModel *baseModel, ResourceAPI &api, const QString &name,
+                  const QString &cacheBase);
     ~ResourceModel() override;
 
     // "<name> (Model)".
@@ -136,7 +137,8 @@ protected:
     // The common search arguments of every kind: offset, term and sorting.
     ResourceAPI::SearchArgs baseSearchArguments(ModPlatform::ResourceType type) const;
     // The common version query: the row's project, no game versions or loaders, no changelog.
-    ResourceAPI::VersionSearchArgs baseVersionsArguments(const QModelIndex &index, ModPlatform::ResourceType type) const;
+    ResourceAPI::VersionSearchArgs baseVersionsArguments(const QModelIndex &index,
+                                                         ModPlatform::ResourceType type) const;
 
     int m_nextSearchOffset = 0;
 

@@ -89,7 +89,8 @@ ResourceAPI::SearchArgs TexturePackResourceModel::createSearchArguments()
 
 ResourceAPI::VersionSearchArgs TexturePackResourceModel::createVersionsArguments(const QModelIndex &index)
 {
-    ResourceAPI::VersionSearchArgs args = baseVersionsArguments(index, ModPlatform::ResourceType::TexturePack);
+    ResourceAPI::VersionSearchArgs args =
+        baseVersionsArguments(index, ModPlatform::ResourceType::TexturePack);
     args.gameVersions = legacyGameVersions();
     return args;
 }

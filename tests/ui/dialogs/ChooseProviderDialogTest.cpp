@@ -37,16 +37,17 @@ private slots:
         QTest::addColumn<int>("chosen");
         QTest::newRow("return confirms Modrinth for this one")
             << QString() << false << "return" << int(QDialog::Accepted) << false << false << true << 0;
-        QTest::newRow("skip all") << QString() << false << "skipAllButton" << int(QDialog::Rejected) << true << false
-                                  << false << 0;
-        QTest::newRow("skip this mod") << "CurseForge" << false << "skipOneButton" << int(QDialog::Rejected) << false
-                                       << false << false << 0;
-        QTest::newRow("window closed") << "CurseForge" << false << "close" << int(QDialog::Rejected) << false << false
-                                       << false << 0;
+        QTest::newRow("skip all") << QString() << false << "skipAllButton" << int(QDialog::Rejected) << true
+                                  << false << false << 0;
+        QTest::newRow("skip this mod") << "CurseForge" << false << "skipOneButton" << int(QDialog::Rejected)
+                                       << false << false << false << 0;
+        QTest::newRow("window closed")
+            << "CurseForge" << false << "close" << int(QDialog::Rejected) << false << false << false << 0;
         QTest::newRow("confirm all CurseForge without others")
-            << "CurseForge" << true << "confirmAllButton" << int(QDialog::Accepted) << false << true << false << 1;
-        QTest::newRow("confirm CurseForge") << "CurseForge" << false << "confirmOneButton" << int(QDialog::Accepted)
-                                            << false << false << true << 1;
+            << "CurseForge" << true << "confirmAllButton" << int(QDialog::Accepted) << false << true << false
+            << 1;
+        QTest::newRow("confirm CurseForge") << "CurseForge" << false << "confirmOneButton"
+                                            << int(QDialog::Accepted) << false << false << true << 1;
     }
 
     void answers()

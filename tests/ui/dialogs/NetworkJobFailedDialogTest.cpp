@@ -40,7 +40,8 @@ private slots:
         QTest::addColumn<QList<int>>("selectedRows");
         QTest::addColumn<bool>("byButton");
         QTest::addColumn<QString>("clipboard");
-        QTest::newRow("two rows, copy key") << QList<int>{0, 2} << false << "https://a.test/1\nhttps://a.test/3";
+        QTest::newRow("two rows, copy key")
+            << QList<int>{0, 2} << false << "https://a.test/1\nhttps://a.test/3";
         QTest::newRow("one row, button") << QList<int>{1} << true << "https://a.test/2";
         QTest::newRow("no selection leaves the clipboard") << QList<int>{} << true << "untouched";
     }
@@ -88,11 +89,15 @@ private slots:
         QFETCH(bool, retry);
         QWidget window;
         window.show();
-        NetJobRetryQuestion question{QStringLiteral("Icons"), 3, 1, 2,
+        NetJobRetryQuestion question{QStringLiteral("Icons"),
+                                     3,
+                                     1,
+                                     2,
                                      {{QStringLiteral("https://a.test/x"), QStringLiteral("Not found")},
                                       {QStringLiteral("https://a.test/y"), QStringLiteral("Timed out")}}};
         QList<bool> answers;
-        NetworkJobFailedDialog::ask(question, [&answers](bool answer) { answers << answer; }, &window);
+        NetworkJobFailedDialog::ask(
+            question, [&answers](bool answer) { answers << answer; }, &window);
         QPointer<NetworkJobFailedDialog> dialog = window.findChild<NetworkJobFailedDialog *>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());

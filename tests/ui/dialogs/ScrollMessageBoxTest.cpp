@@ -45,8 +45,10 @@ private slots:
 
     void cancelRejects()
     {
-        ScrollMessageBox box(nullptr, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("o"));
-        auto *cancel = box.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
+        ScrollMessageBox box(nullptr, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("y"),
+                             QStringLiteral("o"));
+        auto *cancel =
+            box.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
         box.show();
         cancel->click();

@@ -23,9 +23,10 @@ QStringList texts(const std::optional<QList<Version>> &versions)
     return list;
 }
 
-ModPlatform::IndexedVersion version(SideSupport side, ModPlatform::ModLoaderTypes loaders = {},
-                                    const QStringList &gameVersions = {QStringLiteral("1.20.1")},
-                                    ModPlatform::IndexedVersionType type = ModPlatform::IndexedVersionType::Release)
+ModPlatform::IndexedVersion
+version(SideSupport side, ModPlatform::ModLoaderTypes loaders = {},
+        const QStringList &gameVersions = {QStringLiteral("1.20.1")},
+        ModPlatform::IndexedVersionType type = ModPlatform::IndexedVersionType::Release)
 {
     ModPlatform::IndexedVersion v;
     v.side = side;
@@ -58,7 +59,8 @@ private slots:
         QVERIFY(TexturePackResourceModel::legacyVersions().isEmpty());
         ResourceModelBench<TexturePackResourceModel> bench;
         QVERIFY(bench.isReady());
-        bench.env.meta().server().otherwise([](const TestHttpRequest &) { return TestHttpReply::ok().stalled(); });
+        bench.env.meta().server().otherwise(
+            [](const TestHttpRequest &) { return TestHttpReply::ok().stalled(); });
         bench.setHits(25);
         TexturePackResourceModel &model = bench.make();
         model.setVersionListWait(300);
@@ -77,7 +79,8 @@ private slots:
         QCOMPARE(model.rowCount(), 25);
         // No game versions were sent: every texture pack is shown.
         const QString target = bench.modrinth.api.requests(QStringLiteral("/v2/search")).first().target;
-        QVERIFY2(!QUrl::fromPercentEncoding(target.toUtf8()).contains(QLatin1String("versions:")), qPrintable(target));
+        QVERIFY2(!QUrl::fromPercentEncoding(target.toUtf8()).contains(QLatin1String("versions:")),
+                 qPrintable(target));
         QCOMPARE(bench.searches(), QStringList{"0|old"});
     }
 
@@ -86,9 +89,10 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("sent");
         // Rows in this order: only the second fills the shared list.
-        QTest::newRow("all newer: none, asked again next time") << QStringList{"1.7.10", "1.20.1"} << QStringList{};
-        QTest::newRow("1.6 itself included") << QStringList{"1.7.10", "1.6", "1.5.2", "1.6.4"}
-                                             << QStringList{"1.6", "1.5.2"};
+        QTest::newRow("all newer: none, asked again next time")
+            << QStringList{"1.7.10", "1.20.1"} << QStringList{};
+        QTest::newRow("1.6 itself included")
+            << QStringList{"1.7.10", "1.6", "1.5.2", "1.6.4"} << QStringList{"1.6", "1.5.2"};
     }
 
     void texturePacksAskForGameVersionsUpTo16()
@@ -129,6 +133,36 @@ private slots:
         QVERIFY(!model.createVersionsArguments({}).gameVersions);
     }
 
+    // The instance's loaders and game version stand in where the user's filter names none.
+    void instanceGivesLoadersAndGameVersion()
+    {
+        ResourceModelBench<ModModel> bench;
+        QVERIFY(bench.isReady());
+        QJsonObject game =
+            ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true);
+        game.insert(QStringLiteral("cachedVersion"), QStringLiteral("1.20.1"));
+        QVERIFY(
+            bench.env.writePack({game, ProfileFixture::component(QStringLiteral("org.quiltmc.quilt-loader"),
+                                                                 QStringLiteral("0.20.0"))}));
+        auto instance = bench.env.openLoaded();
+        QVERIFY(instance);
+        bench.useInstance(instance.get());
+        ModModel &mods = bench.make();
+        QCOMPARE(mods.instance(), instance.get());
+        const ResourceAPI::SearchArgs args = mods.createSearchArguments();
+        QVERIFY(args.loaders && args.loaders->testFlag(ModPlatform::Quilt));
+        QVERIFY(!args.versions);
+        mods.setFilter(std::make_shared<ModFilterWidget::Filter>());
+        QVERIFY(!mods.acceptsVersion(version(SideSupport::Both, ModPlatform::Forge)));
+        QVERIFY(mods.acceptsVersion(version(SideSupport::Both, ModPlatform::Quilt)));
+        QVERIFY(mods.acceptsVersion(version(SideSupport::Both)));
+
+        FlameTexturePackModel textures(bench.folder.get(), bench.api, QStringLiteral("Flame"),
+                                       QStringLiteral("FlameMods"));
+        QCOMPARE(texts(textures.createSearchArguments().versions), QStringList{"1.20.1"});
+        QCOMPARE(textures.logName(), QStringLiteral("Flame (Model)"));
+    }
+
     void kindsSendTheirResourceType()
     {
         ResourceModelBench<ShaderPackResourceModel> shaders;
@@ -147,7 +181,8 @@ private slots:
         QCOMPARE(dataArgs.type, ModPlatform::ResourceType::DataPack);
         QCOMPARE(*dataArgs.loaders, ModPlatform::ModLoaderTypes(ModPlatform::DataPack));
         QVERIFY(!dataArgs.sorting); // no method has index 0
-        QCOMPARE(*data.model->createVersionsArguments({}).loaders, ModPlatform::ModLoaderTypes(ModPlatform::DataPack));
+        QCOMPARE(*data.model->createVersionsArguments({}).loaders,
+                 ModPlatform::ModLoaderTypes(ModPlatform::DataPack));
     }
 
     void modFilterRulesOutProjectsAndVersions_data()
@@ -163,7 +198,8 @@ private slots:
         const int client = int(SideSupport::ClientSide);
         const int server = int(SideSupport::ServerSide);
         const int both = int(SideSupport::Both);
-        QTest::newRow("server wish hides client-only") << server << 0 << QStringList{} << client << 0 << false;
+        QTest::newRow("server wish hides client-only")
+            << server << 0 << QStringList{} << client << 0 << false;
         QTest::newRow("server wish keeps both") << server << 0 << QStringList{} << both << 0 << true;
         QTest::newRow("server wish keeps unmarked") << server << 0 << QStringList{} << 0 << 0 << true;
         QTest::newRow("no side wish keeps client-only") << 0 << 0 << QStringList{} << client << 0 << true;

@@ -32,8 +32,8 @@ template <typename Model> struct ResourceModelBench {
         modrinth.install(env.meta().services().platforms);
         env.meta().cache().registerBase(QStringLiteral("ModrinthPacks"),
                                         env.meta().dataFolder() + QStringLiteral("/cache/ModrinthPacks"));
-        folder = std::make_unique<ResourceFolderModel>(QDir(env.instanceRoot() + QStringLiteral("/mods")), nullptr,
-                                                       true, true);
+        folder = std::make_unique<ResourceFolderModel>(QDir(env.instanceRoot() + QStringLiteral("/mods")),
+                                                       nullptr, true, true);
         ResourceDownload::ResourceModel::setErrorReporter([this](const QString &text) { errors << text; });
     }
     ~ResourceModelBench()
@@ -44,20 +44,27 @@ template <typename Model> struct ResourceModelBench {
     }
 
     bool isReady() const { return env.error().isEmpty() && modrinth.isListening(); }
+    // The instance's mods folder in place of a folder of no instance.
+    void useInstance(BaseInstance *instance)
+    {
+        folder = std::make_unique<ResourceFolderModel>(QDir(env.instanceRoot() + QStringLiteral("/mods")),
+                                                       instance, true, true);
+    }
 
     template <typename... Args> Model &make(Args &&...args)
     {
-        model = std::make_unique<Model>(folder.get(), api, QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"),
-                                        std::forward<Args>(args)...);
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model = std::make_unique<Model>(folder.get(), api, QStringLiteral("Modrinth"),
+                                        QStringLiteral("ModrinthPacks"), std::forward<Args>(args)...);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         return *model;
     }
 
     // A search hit as Modrinth lists it.
     static QJsonObject hit(const QString &id, const QString &title = {})
     {
-        QJsonObject project = FakeModrinth::project(id, id, title.isEmpty() ? QStringLiteral("Mod %1").arg(id) : title);
+        QJsonObject project =
+            FakeModrinth::project(id, id, title.isEmpty() ? QStringLiteral("Mod %1").arg(id) : title);
         project.insert(QStringLiteral("project_id"), project.take(QStringLiteral("id")));
         return project;
     }

@@ -38,13 +38,16 @@ private slots:
         const QStringList both{"0|sodium", "25|sodium"};
         QTest::newRow("25 results: the next page is asked for")
             << 25 << FakePlatformServer::Failure::None << both << 25 << QString();
-        QTest::newRow("30 results: two pages") << 30 << FakePlatformServer::Failure::None << both << 30 << QString();
-        QTest::newRow("24 results: the last page") << 24 << FakePlatformServer::Failure::None << first << 24 << QString();
+        QTest::newRow("30 results: two pages")
+            << 30 << FakePlatformServer::Failure::None << both << 30 << QString();
+        QTest::newRow("24 results: the last page")
+            << 24 << FakePlatformServer::Failure::None << first << 24 << QString();
         QTest::newRow("failed page") << 25 << FakePlatformServer::Failure::ServerError << first << 0
                                      << "A network error occurred. Could not load mods.";
         QTest::newRow("409: too old") << 25 << FakePlatformServer::Failure::Conflict << first << 0
                                       << "API version too old!\nPlease update";
-        QTest::newRow("404 shows nothing") << 25 << FakePlatformServer::Failure::NotFound << first << 0 << QString();
+        QTest::newRow("404 shows nothing")
+            << 25 << FakePlatformServer::Failure::NotFound << first << 0 << QString();
     }
 
     void pagesOfResults()
@@ -113,14 +116,14 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("errors");
         QTest::newRow("\"#\" alone is text") << "#" << FakePlatformServer::Failure::None << QStringList{"0|#"}
-                                              << QStringList{"Mod s1", "Mod s2"} << 0;
+                                             << QStringList{"Mod s1", "Mod s2"} << 0;
         QTest::newRow("\"#id\" finds the one project")
             << "#AAAA" << FakePlatformServer::Failure::None << QStringList{} << QStringList{"Alpha"} << 0;
-        QTest::newRow("unknown id: the whole term as text") << "#ZZZZ" << FakePlatformServer::Failure::None
-                                                             << QStringList{"0|#ZZZZ"}
-                                                             << QStringList{"Mod s1", "Mod s2"} << 0;
-        QTest::newRow("lookup refused: 409") << "#AAAA" << FakePlatformServer::Failure::Conflict << QStringList{}
-                                             << QStringList{} << 1;
+        QTest::newRow("unknown id: the whole term as text")
+            << "#ZZZZ" << FakePlatformServer::Failure::None << QStringList{"0|#ZZZZ"}
+            << QStringList{"Mod s1", "Mod s2"} << 0;
+        QTest::newRow("lookup refused: 409")
+            << "#AAAA" << FakePlatformServer::Failure::Conflict << QStringList{} << QStringList{} << 1;
     }
 
     void searchesById()
@@ -132,9 +135,10 @@ private slots:
         QFETCH(int, errors);
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
-        bench.modrinth.searchHits = QJsonArray{bench.hit(QStringLiteral("s1")), bench.hit(QStringLiteral("s2"))};
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
+        bench.modrinth.searchHits =
+            QJsonArray{bench.hit(QStringLiteral("s1")), bench.hit(QStringLiteral("s2"))};
         bench.modrinth.api.fail(lookupFailure, QStringLiteral("/v2/project/"));
         ModModel &model = bench.make();
 
@@ -192,8 +196,8 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
@@ -219,12 +223,13 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
-        bench.modrinth.api.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.fail(FakePlatformServer::Failure::Hang,
+                                QStringLiteral("/v2/project/AAAA/version"));
         QSignalSpy updated(&model, &ResourceModel::versionListUpdated);
         model.loadEntry(model.index(0));
         QTRY_COMPARE(bench.modrinth.api.requests(QStringLiteral("/v2/project/AAAA/version")).size(), 1);
@@ -232,7 +237,8 @@ private slots:
         QVERIFY(bench.settle());
         QCOMPARE(bench.searches(), (QStringList{"0|a", "0|b"}));
         QCOMPARE(model.rowCount(), 1);
-        bench.modrinth.api.fail(FakePlatformServer::Failure::None, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.fail(FakePlatformServer::Failure::None,
+                                QStringLiteral("/v2/project/AAAA/version"));
         bench.modrinth.api.releaseHeld();
         QTest::qWait(200);
         QCOMPARE(updated.size(), 0);
@@ -243,12 +249,11 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
-        bench.modrinth.addVersion(FakeModrinth::version(QStringLiteral("v1"), QStringLiteral("AAAA"),
-                                                        QStringLiteral("1.0"), {QStringLiteral("1.20.1")},
-                                                        {QStringLiteral("fabric")},
-                                                        QStringLiteral("https://127.0.0.1:9/a.jar")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
+        bench.modrinth.addVersion(FakeModrinth::version(
+            QStringLiteral("v1"), QStringLiteral("AAAA"), QStringLiteral("1.0"), {QStringLiteral("1.20.1")},
+            {QStringLiteral("fabric")}, QStringLiteral("https://127.0.0.1:9/a.jar")));
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
@@ -265,8 +270,8 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
         QJsonObject hit = bench.hit(QStringLiteral("AAAA"), QStringLiteral("Alpha"));
         hit.remove(QStringLiteral("body"));
         bench.modrinth.searchHits = QJsonArray{hit};
@@ -287,19 +292,22 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
-        bench.modrinth.api.fail(FakePlatformServer::Failure::NotFound, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.fail(FakePlatformServer::Failure::NotFound,
+                                QStringLiteral("/v2/project/AAAA/version"));
         model.loadEntry(model.index(0));
         QTRY_COMPARE(bench.errors.size(), 1);
-        QVERIFY2(bench.errors.first().startsWith(QLatin1String("A network error occurred. Could not load project "
-                                                               "versions: ")),
-                 qPrintable(bench.errors.first()));
+        QVERIFY2(
+            bench.errors.first().startsWith(QLatin1String("A network error occurred. Could not load project "
+                                                          "versions: ")),
+            qPrintable(bench.errors.first()));
         QVERIFY(!bench.packAt(0)->versionsLoaded);
-        bench.modrinth.api.fail(FakePlatformServer::Failure::None, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.fail(FakePlatformServer::Failure::None,
+                                QStringLiteral("/v2/project/AAAA/version"));
         QSignalSpy updated(&model, &ResourceModel::versionListUpdated);
         model.loadEntry(model.index(0));
         QVERIFY(updated.wait(5000));
@@ -319,11 +327,13 @@ private slots:
         file.fileId = QStringLiteral("v1");
         file.fileName = QStringLiteral("alpha.jar");
         QVERIFY(bench.env.writeFile(QStringLiteral("mods/alpha.jar"), "jar"));
-        QVERIFY(Packwiz::V1::storeMetadata(bench.folder->indexDir(), Packwiz::V1::buildMetadata(installed, file)));
+        QVERIFY(Packwiz::V1::storeMetadata(bench.folder->indexDir(),
+                                           Packwiz::V1::buildMetadata(installed, file)));
         QSignalSpy loaded(bench.folder.get(), &ResourceFolderModel::updateFinished);
         bench.folder->update();
         QVERIFY(loaded.wait(5000));
-        bench.modrinth.searchHits = QJsonArray{bench.hit(QStringLiteral("AAAA")), bench.hit(QStringLiteral("BBBB"))};
+        bench.modrinth.searchHits =
+            QJsonArray{bench.hit(QStringLiteral("AAAA")), bench.hit(QStringLiteral("BBBB"))};
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
@@ -350,12 +360,13 @@ private slots:
     {
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
-        bench.modrinth.addProject(FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"),
-                                                        QStringLiteral("Alpha")));
+        bench.modrinth.addProject(
+            FakeModrinth::project(QStringLiteral("AAAA"), QStringLiteral("alpha"), QStringLiteral("Alpha")));
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("a"), 0);
         QVERIFY(bench.settle());
-        bench.modrinth.api.failOnce(FakePlatformServer::Failure::Delay, QStringLiteral("/v2/project/AAAA/version"));
+        bench.modrinth.api.failOnce(FakePlatformServer::Failure::Delay,
+                                    QStringLiteral("/v2/project/AAAA/version"));
         QSignalSpy updated(&model, &ResourceModel::versionListUpdated);
         model.loadEntry(model.index(0));
 
@@ -375,9 +386,12 @@ private slots:
         ResourceModelBench<ModModel> bench;
         QVERIFY(bench.isReady());
         QJsonObject good = bench.hit(QStringLiteral("good"));
-        good.insert(QStringLiteral("icon_url"), bench.modrinth.addFile(QStringLiteral("/icons/good.png"), ImageChecks::filledPng(8, 8, Qt::red)));
+        good.insert(
+            QStringLiteral("icon_url"),
+            bench.modrinth.addFile(QStringLiteral("/icons/good.png"), ImageChecks::filledPng(8, 8, Qt::red)));
         QJsonObject bad = bench.hit(QStringLiteral("bad"));
-        bad.insert(QStringLiteral("icon_url"), bench.modrinth.files.base(QStringLiteral("/icons/missing.png")));
+        bad.insert(QStringLiteral("icon_url"),
+                   bench.modrinth.files.base(QStringLiteral("/icons/missing.png")));
         bench.modrinth.searchHits = QJsonArray{good, bad};
         QPixmapCache::clear();
         ModModel &model = bench.make();
