@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -146,6 +147,7 @@ private:
     QHash<QString, ProviderChoice> m_choices; // internal id → the user's answer
     QList<Resource::Ptr> m_toEnsureModrinth;
     QList<Resource::Ptr> m_toEnsureFlame;
+    QSet<const Resource *> m_metadataAnswered; // found or finally not found
     bool m_confirmRest = false;
     bool m_skipRest = false;
     ProviderChoice m_choiceForRest;

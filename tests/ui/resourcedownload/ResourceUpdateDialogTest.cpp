@@ -2,6 +2,7 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Json.h"
+#include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "net/NetJob.h"
 #include "tests/common/TestFiles.h"
@@ -398,6 +399,21 @@ private slots:
                                      "New version: Version 1.0", "New Version Type: Release",
                                      "Changelog of the latest version"}));
         QCOMPARE(fileIds(dialog->selectedUpdateTasks()), (QStringList{"Lib-1", "Alpha-3"}));
+    }
+
+    // A jar without a mod inside cannot be hashed for a lookup; it is reported, not dropped.
+    void unreadableFileIsReported()
+    {
+        Fixture f;
+        TestFiles::write(f.path("library.jar"), "not a mod");
+        f.resources.append(std::make_shared<Mod>(QFileInfo(f.path("library.jar"))));
+        f.resources.last()->setIndexState(IndexState::Unindexed);
+        auto dialog = f.makeDialog();
+        const QStringList seen = runCheck(*dialog, {"confirmOne", "ok"});
+        QCOMPARE(int(seen.size()), 2);
+        QVERIFY2(seen.at(1).startsWith("Metadata generation failed: Mod name: library"), qPrintable(seen.at(1)));
+        QVERIFY(seen.at(1).contains("File name: library.jar"));
+        QVERIFY(dialog->foundNoUpdates());
     }
 
     void failedChecksAreReported_data()
