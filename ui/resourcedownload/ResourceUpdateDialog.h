@@ -50,7 +50,7 @@ public:
                          QList<ModPlatform::IndexedVersionType> releaseTypes = {});
     ~ResourceUpdateDialog() override;
 
-    // Runs the whole check, once; ends with checkFinished.
+    // Runs the whole check; ends with checkFinished. Later calls do nothing.
     void runUpdateCheck();
     bool wasAborted() const { return m_aborted; }
     bool foundNoUpdates() const { return m_noUpdates; }
@@ -139,6 +139,7 @@ private:
     bool m_aborted = false;
     bool m_includeDeps = false;
     bool m_checking = false;
+    bool m_started = false; // the check runs once
     QList<ModPlatform::ModLoaderType> m_loaders;
     QList<ModPlatform::IndexedVersionType> m_releaseTypes;
 

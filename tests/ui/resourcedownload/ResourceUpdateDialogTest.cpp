@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -446,6 +447,27 @@ private slots:
         QCOMPARE(dialog->wasAborted(), aborted);
         if (!aborted)
             QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"alpha"});
+    }
+
+    // An answer that cannot be read fails the check: the reason stays in sight after the
+    // caller dropped the aborted dialog.
+    void unreadableAnswerAbortsWithTheReason()
+    {
+        Fixture f;
+        f.addModrinthMod("alpha.jar", "Alpha", true);
+        f.fakes.modrinth.api.fail(FakePlatformServer::Failure::NotJson, QStringLiteral("/v2/version_files/update"));
+        auto dialog = f.makeDialog();
+        QCOMPARE(runCheck(*dialog, {}), QStringList{});
+        QVERIFY(dialog->wasAborted());
+        dialog.reset();
+        QMessageBox *error = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box->windowTitle() == "Error")
+                error = box;
+        }
+        QVERIFY(error);
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY(QFileInfo::exists(f.path("alpha.jar")));
     }
 
     void failingPlatformOffersRetry_data()
