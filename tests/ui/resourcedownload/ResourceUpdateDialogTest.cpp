@@ -115,6 +115,36 @@ struct Fixture {
         return mod;
     }
 
+    // A mod installed as file modId*10+1 of a CurseForge project, with its record; with a
+    // changelog, the project has a newer file modId*10+2 with that changelog.
+    Resource::Ptr addFlameMod(const QString &fileName, qint64 modId, const QString &changelog = {})
+    {
+        fakes.curseForge.addMod(FakeCurseForge::mod(modId, QStringLiteral("mod-%1").arg(modId), fileName));
+        const auto addRemoteFile = [this, modId](qint64 fileId, const QString &date) {
+            QJsonObject file = FakeCurseForge::file(fileId, modId, QStringLiteral("file-%1.jar").arg(fileId),
+                                                    QStringLiteral("https://127.0.0.1:9/%1.jar").arg(fileId),
+                                                    quint32(fileId));
+            file.insert(QStringLiteral("fileDate"), date);
+            fakes.curseForge.addFile(file);
+        };
+        addRemoteFile(modId * 10 + 1, QStringLiteral("2024-01-01T00:00:00Z"));
+        if (!changelog.isEmpty())
+            addRemoteFile(modId * 10 + 2, QStringLiteral("2024-02-01T00:00:00Z"));
+        fakes.curseForge.changelogs.insert(modId * 10 + 2, changelog);
+        Packwiz::V1::Mod record;
+        record.name = fileName;
+        record.filename = fileName;
+        record.projectId = modId;
+        record.fileId = modId * 10 + 1;
+        record.provider = ResourceProvider::FLAME;
+        record.mode = QStringLiteral("metadata:curseforge");
+        record.versionNumber = QStringLiteral("file-%1.jar").arg(modId * 10 + 1);
+        Resource::Ptr mod = addFile(fileName, "flame");
+        mod->setMetadata(record);
+        mod->setIndexState(IndexState::Indexed);
+        return mod;
+    }
+
     // A file no platform knows, without a record.
     Resource::Ptr addFile(const QString &fileName, const QByteArray &content)
     {
@@ -241,6 +271,30 @@ private slots:
         row->setCheckState(0, Qt::Unchecked);
         QVERIFY(dialog->selectedUpdateTasks().isEmpty());
         QVERIFY2(f.requestsTo(f.fakes.modrinth.api, "version_files/update") == 1, "one request for all");
+    }
+
+    void curseForgeChangelogGoesThroughTheSafeView()
+    {
+        Fixture f(true);
+        QVERIFY(f.instance);
+        f.addFlameMod("flame.jar", 7,
+                      "<p>New <script>steal()</script><a href='javascript:steal()'>here</a> "
+                      "<a href='https://example.org/c'>page</a></p>");
+        auto dialog = f.makeDialog();
+        QCOMPARE(runCheck(*dialog, {}), QStringList{});
+        QTreeWidget *tree = treeOf(*dialog);
+        QCOMPARE(rowNames(tree), QStringList{"flame"});
+        QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
+        QCOMPARE(row->child(0)->text(0), QStringLiteral("Provider: CurseForge"));
+        QTreeWidgetItem *changelog = row->child(row->childCount() - 1);
+        QCOMPARE(changelog->text(0), QStringLiteral("Changelog of the latest version"));
+        auto *view = qobject_cast<ProjectDescriptionPage *>(tree->itemWidget(changelog->child(0), 0));
+        QVERIFY(view);
+        QVERIFY(view->toPlainText().contains("New"));
+        const QString html = view->document()->toHtml();
+        QVERIFY(html.contains("https://example.org/c"));
+        QVERIFY(!html.contains("javascript") && !html.contains("steal"));
+        QCOMPARE(fileIds(dialog->selectedUpdateTasks()), QStringList{"72"});
     }
 
     void nothingToUpdate_data()
