@@ -342,7 +342,10 @@ private slots:
                 QVERIFY(QFileInfo(curseForgeZip).size() > 0);
             }
         } else {
-            QCOMPARE(treeOf(data + "/instances"), QStringList());
+            // The staging folder the installs share may stay, empty.
+            QStringList left = treeOf(data + "/instances");
+            left.removeAll(QStringLiteral(".tmp"));
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
             QVERIFY(!QFile::exists(data + "/escaped.jar"));
             QVERIFY(!QFile::exists(dir.filePath("escaped.jar")));
         }
