@@ -189,7 +189,8 @@ private:
         };
         const QString packPath = scratch("blocked-pack.zip");
         QVERIFY(ArchiveFixtures::makeArchive(
-            packPath, {ArchiveFixtures::fileEntry("manifest.json", QJsonDocument(manifest).toJson())}));
+            packPath, {ArchiveFixtures::fileEntry("manifest.json", QJsonDocument(manifest).toJson()),
+                       ArchiveFixtures::fileEntry("overrides/options.txt", "lang:en_us\n")}));
         QJsonObject pack = FakeCurseForge::mod(900, "blocked-pack", "Blocked Pack", 4471);
         m_curseForge.addMod(pack);
         m_curseForge.addFile(FakeCurseForge::file(
