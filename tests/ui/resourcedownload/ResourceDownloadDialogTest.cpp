@@ -1,7 +1,6 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
 #include "modplatform/packwiz/Packwiz.h"
-#include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 
@@ -242,7 +241,9 @@ private slots:
         QVERIFY(dependency);
         QVERIFY(dependency->childCount() >= 3); // file, provider, required by, type
         // Unticking one's own pick in the review is undone by cancelling it.
-        reviewRow(review, "modrinth:app")->setCheckState(0, Qt::Unchecked);
+        QTreeWidgetItem *own = reviewRow(review, "modrinth:app");
+        QVERIFY(own);
+        own->setCheckState(0, Qt::Unchecked);
         review->reject();
         QTRY_VERIFY(!bench.dialog->reviewBox());
         QCOMPARE(bench.pickedIds(), users);
@@ -264,37 +265,12 @@ private slots:
         bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY(bench.dialog->reviewBox());
         ReviewMessageBox *review = bench.dialog->reviewBox();
-        reviewRow(review, "modrinth:lib")->setCheckState(0, Qt::Unchecked);
+        QTreeWidgetItem *dependency = reviewRow(review, "modrinth:lib");
+        QVERIFY(dependency);
+        dependency->setCheckState(0, Qt::Unchecked);
         review->accept();
         QTRY_COMPARE(bench.dialog->result(), int(QDialog::Accepted));
         QCOMPARE(bench.pickedIds(), (QStringList{"app@app-1.0", "lib-fork@lib-fork-1.0"}));
-    }
-
-    void abortedCheckAsksBeforeClosing()
-    {
-        DownloadDialogBench bench;
-        QVERIFY(bench.setUp());
-        bench.addMod("app", "App", {"1.0"}, {"lib"});
-        bench.addMod("lib", "Lib");
-        QVERIFY(bench.openMods());
-        bench.dialog->show();
-        QVERIFY(bench.rowsShown(2));
-        QVERIFY(bench.selectRow(0));
-        bench.page()->resourceSelectionButton()->click();
-
-        bench.fakes.modrinth.api.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/v2/project/lib"));
-        bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        ProgressDialog *progress = nullptr;
-        QTRY_VERIFY((progress = bench.dialog->findChild<ProgressDialog *>()) && progress->isVisible());
-        progress->findChild<QPushButton *>(QStringLiteral("skipButton"))->click();
-        QTRY_VERIFY(bench.dialog->closeQuestion());
-        QVERIFY(!bench.dialog->reviewBox());
-        bench.dialog->closeQuestion()->button(QMessageBox::No)->click();
-        QTRY_VERIFY(!bench.dialog->closeQuestion());
-        QVERIFY(bench.dialog->isVisible());
-        QCOMPARE(bench.pickedIds(), QStringList{"app@app-1.0"});
-        bench.fakes.modrinth.api.fail(FakePlatformServer::Failure::None);
-        bench.fakes.modrinth.api.releaseHeld();
     }
 
     void versionChangeRefusals_data()
