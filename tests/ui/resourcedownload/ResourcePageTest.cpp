@@ -1,5 +1,6 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
+#include "tests/ui/DocumentLinks.h"
 #include "tests/ui/OpenedUrls.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ModPage.h"
@@ -8,20 +9,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
-
-QStringList linksOf(const QTextDocument *document)
-{
-    QStringList links;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (const QString href = it.fragment().charFormat().anchorHref(); !href.isEmpty())
-                links << href;
-    return links;
-}
 
 int searches(const DownloadDialogBench &bench)
 {
