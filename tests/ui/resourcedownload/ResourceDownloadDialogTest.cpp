@@ -1,6 +1,7 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
 #include "modplatform/packwiz/Packwiz.h"
+#include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 
@@ -264,6 +265,35 @@ private slots:
         QTRY_VERIFY(!bench.dialog->reviewBox());
         QCOMPARE(bench.dialog->result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(bench.pickedIds(), picked);
+    }
+
+    void abortedCheckAsksBeforeClosing()
+    {
+        DownloadDialogBench bench;
+        QVERIFY(bench.setUp());
+        bench.addMod("app", "App", {"1.0"}, {"lib"});
+        bench.addMod("lib", "Lib");
+        QVERIFY(bench.openMods());
+        bench.dialog->show();
+        QVERIFY(bench.rowsShown(2));
+        QVERIFY(bench.selectRow(0));
+        bench.page()->resourceSelectionButton()->click();
+
+        bench.fakes.modrinth.api.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/v2/project/lib"));
+        bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        // The check waits for the platform's answer about the dependency.
+        QTRY_VERIFY(bench.fakes.modrinth.api.requestLines().join('\n').contains("/v2/project/lib"));
+        auto *progress = bench.dialog->findChild<ProgressDialog *>();
+        QVERIFY(progress);
+        progress->findChild<QPushButton *>(QStringLiteral("skipButton"))->click();
+        QTRY_VERIFY(bench.dialog->closeQuestion());
+        QVERIFY(!bench.dialog->reviewBox());
+        bench.dialog->closeQuestion()->button(QMessageBox::No)->click();
+        QTRY_VERIFY(!bench.dialog->closeQuestion());
+        QVERIFY(bench.dialog->isVisible());
+        QCOMPARE(bench.pickedIds(), QStringList{"app@app-1.0"});
+        bench.fakes.modrinth.api.fail(FakePlatformServer::Failure::None);
+        bench.fakes.modrinth.api.releaseHeld();
     }
 
     void versionChangeRefusals_data()
