@@ -3,17 +3,30 @@
 #include <QDesktopServices>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
-// Catches the folders and files a window opens instead of the desktop, while it lives.
+// Catches what a window asks the desktop to open (by default folders and files) instead of the
+// desktop, while it lives.
 class OpenedUrls : public QObject {
     Q_OBJECT
 
 public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    explicit OpenedUrls(const QStringList &schemes = {QStringLiteral("file")}) : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
     QList<QUrl> urls;
 
 public slots:
     void open(const QUrl &url) { urls << url; }
+
+private:
+    QStringList m_schemes;
 };

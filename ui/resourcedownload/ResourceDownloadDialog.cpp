@@ -143,7 +143,8 @@ ResourcePage *ResourceDownloadDialog::currentResourcePage() const
 
 bool ResourceDownloadDialog::showProviderPage(const QString &pageId)
 {
-    return m_container && m_container->selectPage(pageId);
+    // The container shows its first page for an id it lacks; that would be another platform.
+    return m_container && m_container->getPage(pageId) && m_container->selectPage(pageId);
 }
 
 void ResourceDownloadDialog::updateConfirmButton()

@@ -57,6 +57,8 @@ public:
         QList<QJsonObject> components{ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true)};
         if (!loaderUid.isEmpty())
             components << ProfileFixture::component(loaderUid, QStringLiteral("0.15.0"));
+        // The game's version is known once the component list is resolved.
+        profile.serveStandardTree();
         if (!profile.writePack(components))
             return false;
         instance = profile.openLoaded();

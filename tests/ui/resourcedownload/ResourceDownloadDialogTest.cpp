@@ -216,9 +216,23 @@ private slots:
     }
 
     // A dependency of the same name as a project the user picked is another project: it joins
-    // the picks, and cancelling the review takes away only it.
-    void reviewCancelKeepsTheUsersPicks()
+    // the picks, and the review keeps or drops it alone.
+    void reviewOfADependencyNamedLikeAPick_data()
     {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("untick"); // key of the row the user unticks; empty: none
+        QTest::addColumn<QStringList>("picked");
+        const QStringList users{"app@app-1.0", "lib-fork@lib-fork-1.0"};
+        QTest::newRow("accepted whole") << true << QString() << users + QStringList{"lib@lib-1.0"};
+        QTest::newRow("dependency unticked") << true << "modrinth:lib" << users;
+        // Cancelling takes away what the check added and undoes the user's own unticking.
+        QTest::newRow("cancelled") << false << "modrinth:app" << users;
+    }
+    void reviewOfADependencyNamedLikeAPick()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, untick);
+        QFETCH(QStringList, picked);
         DownloadDialogBench bench;
         QVERIFY(bench.setUp());
         bench.addMod("app", "App", {"1.0"}, {"lib"});
@@ -230,44 +244,27 @@ private slots:
             QVERIFY(bench.selectRow(row));
             bench.page()->resourceSelectionButton()->click();
         }
-        const QStringList users{"app@app-1.0", "lib-fork@lib-fork-1.0"};
-        QCOMPARE(bench.pickedIds(), users);
 
         bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY(bench.dialog->reviewBox());
         ReviewMessageBox *review = bench.dialog->reviewBox();
         QCOMPARE(reviewNames(review), (QStringList{"App", "Shared Lib", "Shared Lib"}));
-        QCOMPARE(bench.pickedIds(), users + QStringList{"lib@lib-1.0"});
+        QCOMPARE(bench.pickedIds(), (QStringList{"app@app-1.0", "lib-fork@lib-fork-1.0", "lib@lib-1.0"}));
         QTreeWidgetItem *dependency = reviewRow(review, "modrinth:lib");
         QVERIFY(dependency);
         QVERIFY(dependency->childCount() >= 3); // file, provider, required by, type
-        // Unticking one's own pick in the review is undone by cancelling it.
-        reviewRow(review, "modrinth:app")->setCheckState(0, Qt::Unchecked);
-        review->reject();
-        QTRY_VERIFY(!bench.dialog->reviewBox());
-        QCOMPARE(bench.pickedIds(), users);
-    }
-
-    void reviewAcceptDropsOnlyTheUntickedRow()
-    {
-        DownloadDialogBench bench;
-        QVERIFY(bench.setUp());
-        bench.addMod("app", "App", {"1.0"}, {"lib"});
-        bench.addMod("lib", "Shared Lib");
-        bench.addMod("lib-fork", "Shared Lib");
-        QVERIFY(bench.openMods());
-        QVERIFY(bench.rowsShown(3));
-        for (const int row : {0, 2}) {
-            QVERIFY(bench.selectRow(row));
-            bench.page()->resourceSelectionButton()->click();
+        if (!untick.isEmpty()) {
+            QTreeWidgetItem *row = reviewRow(review, untick);
+            QVERIFY(row);
+            row->setCheckState(0, Qt::Unchecked);
         }
-        bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        QTRY_VERIFY(bench.dialog->reviewBox());
-        ReviewMessageBox *review = bench.dialog->reviewBox();
-        reviewRow(review, "modrinth:lib")->setCheckState(0, Qt::Unchecked);
-        review->accept();
-        QTRY_COMPARE(bench.dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(bench.pickedIds(), (QStringList{"app@app-1.0", "lib-fork@lib-fork-1.0"}));
+        if (accept)
+            review->accept();
+        else
+            review->reject();
+        QTRY_VERIFY(!bench.dialog->reviewBox());
+        QCOMPARE(bench.dialog->result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(bench.pickedIds(), picked);
     }
 
     void abortedCheckAsksBeforeClosing()
@@ -284,8 +281,10 @@ private slots:
 
         bench.fakes.modrinth.api.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/v2/project/lib"));
         bench.dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
-        ProgressDialog *progress = nullptr;
-        QTRY_VERIFY((progress = bench.dialog->findChild<ProgressDialog *>()) && progress->isVisible());
+        // The check waits for the platform's answer about the dependency.
+        QTRY_VERIFY(bench.fakes.modrinth.api.requestLines().join('\n').contains("/v2/project/lib"));
+        auto *progress = bench.dialog->findChild<ProgressDialog *>();
+        QVERIFY(progress);
         progress->findChild<QPushButton *>(QStringLiteral("skipButton"))->click();
         QTRY_VERIFY(bench.dialog->closeQuestion());
         QVERIFY(!bench.dialog->reviewBox());

@@ -1,49 +1,17 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
+#include "tests/ui/DocumentLinks.h"
+#include "tests/ui/OpenedUrls.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ModPage.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
-
-// Catches what the desktop would be asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    UrlCatcher()
-    {
-        for (const QString &scheme : schemes())
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const QString &scheme : schemes())
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    static QStringList schemes() { return {"https", "http", "ftp", "file", "javascript"}; }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
-QStringList linksOf(const QTextDocument *document)
-{
-    QStringList links;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (const QString href = it.fragment().charFormat().anchorHref(); !href.isEmpty())
-                links << href;
-    return links;
-}
 
 int searches(const DownloadDialogBench &bench)
 {
@@ -108,7 +76,7 @@ private slots:
         QVERIFY(bench.setUp());
         bench.addMod("alpha", "Alpha");
         bench.addMod("beta", "Beta");
-        UrlCatcher catcher;
+        OpenedUrls catcher({"https", "http", "ftp", "file", "javascript"});
         QVERIFY(bench.openMods());
         QVERIFY(bench.rowsShown(2));
         QVERIFY(bench.selectRow(0));

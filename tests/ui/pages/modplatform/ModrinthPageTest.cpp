@@ -1,5 +1,6 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
+#include "tests/ui/DocumentLinks.h"
 #include "ui/widgets/ModFilterWidget.h"
 #include "ui/widgets/ProjectDescriptionPage.h"
 #include "ui/widgets/ProjectItemDelegate.h"
@@ -42,16 +43,6 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
-// Every link address of the document.
-QStringList linksOf(const QTextDocument *document)
-{
-    QStringList links;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (const QString href = it.fragment().charFormat().anchorHref(); !href.isEmpty())
-                links << href;
-    return links;
-}
 
 } // namespace
 
