@@ -38,11 +38,12 @@ QString DownloadFile::savePathPrefix() const
     return QFileInfo(m_target).absoluteFilePath() + QLatin1Char('.');
 }
 
-Expected<void> DownloadFile::open()
+Expected<void> DownloadFile::open(bool ownPlace)
 {
     discard();
+    m_ownPlace = ownPlace;
     // It could be written, but never renamed into place.
-    if (QFileInfo(m_target).isDir())
+    if (!ownPlace && QFileInfo(m_target).isDir())
         return Unexpected(tr("%1 is a folder").arg(m_target));
     QString reason;
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
@@ -82,7 +83,8 @@ Expected<void> DownloadFile::commit()
     }
     m_file->close();
     const QString temporary = m_file->fileName();
-    if (QFileInfo::exists(m_target))
+    // A file of the caller's own has the mode the temporary file was made with.
+    if (!m_ownPlace && QFileInfo::exists(m_target))
         QFile::setPermissions(temporary, QFile::permissions(m_target));
 
     std::error_code error;

@@ -30,7 +30,9 @@ public:
     DownloadFile(const DownloadFile &) = delete;
     DownloadFile &operator=(const DownloadFile &) = delete;
 
-    Expected<void> open();
+    // ownPlace: nothing but files of the caller's own can stand at the target (its folder was
+    // made by the caller just now), so the target is not looked at, here or by commit().
+    Expected<void> open(bool ownPlace = false);
     Expected<void> write(const QByteArray &data);
     // Writes out what is buffered and renames the file over its target; the target keeps its
     // permissions. On failure the temporary file is gone and the target untouched.
@@ -51,6 +53,7 @@ public:
 private:
     QString m_target;
     std::unique_ptr<QFile> m_file;
+    bool m_ownPlace = false;
 };
 
 } // namespace Net

@@ -104,7 +104,11 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
         return Unexpected(tr("Could not create folder"));
     }
     auto transfer = std::make_shared<Transfer>(m_filename);
-    if (auto opened = transfer->file.open(); !opened) {
+    // Another run (a retry, a redirect) follows one that may have failed on what stands at the
+    // target: it looks again.
+    const bool ownPlace = !m_openedBefore && writer().ownsPlaceOf(m_filename);
+    m_openedBefore = true;
+    if (auto opened = transfer->file.open(ownPlace); !opened) {
         const QString error = tr("Could not open %1 for writing: %2").arg(m_filename, opened.error());
         qCCritical(taskNetLogC) << error;
         return Unexpected(error);

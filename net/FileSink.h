@@ -97,6 +97,7 @@ private:
     bool m_wroteAnyData = false;
     bool m_unsynced = false;
     bool m_holdsSavePath = false;
+    bool m_openedBefore = false;
     // The transfer under way; its cancellation is the one thing queued work and answers check.
     std::shared_ptr<Transfer> m_transfer;
     // The body while it is small enough to be handed over whole.

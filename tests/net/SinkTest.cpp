@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
+#include <vector>
+
 
 namespace {
 
@@ -36,6 +39,8 @@ private slots:
     void failedWriteKeepsPreviousContent();
     void initFailsBeforeAnyTransfer_data();
     void initFailsBeforeAnyTransfer();
+    void sharedWriterStillRefusesItsOwnFolders_data();
+    void sharedWriterStillRefusesItsOwnFolders();
     void hasLocalData_data();
     void hasLocalData();
     void byteArraySinkCollectsEachBody();
@@ -234,6 +239,50 @@ void SinkTest::initFailsBeforeAnyTransfer()
     QVERIFY2(outcome.error().startsWith(expected), qPrintable(outcome.error()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("blocker"), QStringLiteral("folder")}));
+}
+
+// A job's writer looks at each folder once and skips the look at a target in a folder it made
+// itself; a folder it made for an earlier file is still no place for a file.
+void SinkTest::sharedWriterStillRefusesItsOwnFolders_data()
+{
+    QTest::addColumn<QStringList>("earlier"); // opened first through the same writer
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("file beside an earlier one") << QStringList{"fresh/a.bin"} << "fresh/b.bin" << true;
+    QTest::newRow("same file again") << QStringList{"fresh/a.bin"} << "fresh/a.bin" << true;
+    QTest::newRow("folder made for an earlier file")
+        << QStringList{"fresh/a.bin", "fresh/sub/b.bin"} << "fresh/sub" << false;
+    QTest::newRow("folder made on the way to an earlier file")
+        << QStringList{"fresh/a.bin", "fresh/sub/deeper/b.bin"} << "fresh/sub" << false;
+}
+
+void SinkTest::sharedWriterStillRefusesItsOwnFolders()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, target);
+    QFETCH(bool, opens);
+
+    QTemporaryDir dir;
+    auto writer = std::make_shared<Net::FileWriter>();
+    std::vector<std::unique_ptr<Net::FileSink>> sinks;
+    for (const QString &name : std::as_const(earlier)) {
+        sinks.push_back(std::make_unique<Net::FileSink>(dir.filePath(name)));
+        sinks.back()->setWriter(writer);
+        QNetworkRequest request;
+        QVERIFY(sinks.back()->init(request));
+    }
+    Net::FileSink sink(dir.filePath(target));
+    sink.setWriter(writer);
+    QNetworkRequest request;
+    const auto outcome = sink.init(request);
+    QCOMPARE(bool(outcome), opens);
+    if (!outcome)
+        QVERIFY2(outcome.error().startsWith(QStringLiteral("Could not open %1 for writing: ").arg(dir.filePath(target))),
+                 qPrintable(outcome.error()));
+    sink.abort();
+    for (const auto &made : sinks)
+        made->abort();
 }
 
 void SinkTest::hasLocalData_data()
