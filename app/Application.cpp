@@ -41,6 +41,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "net/HttpMetaCache.h"
+#include "net/NetJob.h"
 #include "platform/Console.h"
 #include "platform/ElevatedProcess.h"
 #include "ui/InstanceWindow.h"
@@ -54,6 +55,7 @@
 #include "ui/pages/instance/ServersPage.h"
 #include "ui/pages/instance/WorldListPage.h"
 #include "ui/WidgetLaunchDialogs.h"
+#include "ui/dialogs/NetworkJobFailedDialog.h"
 #include "ui/dialogs/PageDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/WidgetInstancePrompter.h"
@@ -210,6 +212,7 @@ Application::~Application()
     InstancePrompter::install(nullptr);
     ModpackPrompter::install(nullptr);
     ModpackHandOver::install(nullptr);
+    NetJob::setRetryPrompt({});
     ResourceFolderModel::setToggleConfirmation({});
     ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
@@ -471,6 +474,11 @@ void Application::createInstanceList()
     // Imported platform packs are built by their installers, which look up earlier versions here.
     m_packHandOver = std::make_unique<PlatformPackHandOver>(m_instances.get());
     ModpackHandOver::install(m_packHandOver.get());
+    // A download job whose requests still fail after its own retries asks the user, without
+    // blocking, whether to try them again.
+    NetJob::setRetryPrompt([](const NetJobRetryQuestion &question, std::function<void(bool)> answer) {
+        NetworkJobFailedDialog::ask(question, std::move(answer), QApplication::activeWindow());
+    });
     ResourceFolderModel::setToggleConfirmation([](const QString &title, const QString &text) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(nullptr, title, text, QMessageBox::Warning,
                                                                       QMessageBox::Yes | QMessageBox::No,

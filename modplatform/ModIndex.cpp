@@ -27,6 +27,16 @@ IndexedVersionType versionTypeFromName(const QString &name)
     return IndexedVersionType::Unknown;
 }
 
+QList<IndexedVersionType> versionTypesFromNames(const QStringList &names)
+{
+    QList<IndexedVersionType> types;
+    for (const QString &name : names) {
+        if (const IndexedVersionType type = versionTypeFromName(name); type != IndexedVersionType::Unknown)
+            types.append(type);
+    }
+    return types;
+}
+
 QStringList providerHashTypes(ResourceProvider provider)
 {
     switch (provider) {

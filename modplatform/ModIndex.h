@@ -143,6 +143,9 @@ struct IndexedPack {
 QString releaseTypeName(int type);
 // The reverse, ignoring case; Unknown for any other text.
 IndexedVersionType versionTypeFromName(const QString &name);
+// The release types of the names, in order (repeats repeated); "Unknown" and names of no type
+// are left out.
+QList<IndexedVersionType> versionTypesFromNames(const QStringList &names);
 // The hash algorithms the platform offers, most preferred first.
 QStringList providerHashTypes(ResourceProvider provider);
 // The platform's web site, without a trailing "/".

@@ -18,6 +18,10 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
                                            QString dependentOn)
     : SequentialTask(QString()), m_pack(std::move(pack)), m_version(std::move(version)), m_packModel(packs)
 {
+    if (!packs) {
+        m_refusal = tr("Cannot install \"%1\": the instance has no folder for it").arg(m_version.fileName);
+        return;
+    }
     const QString folder = packs->dir().absolutePath();
     // The name comes from the platform: it may name a place in the folder, never one outside it.
     const Expected<QString> target = FS::confinedPath(folder, m_version.fileName);

@@ -256,6 +256,18 @@ private slots:
         QCOMPARE(f.record().filename, QStringLiteral("a-1.0.jar"));
     }
 
+    void refusesMissingFolder()
+    {
+        // A page whose instance has no such folder passes no model: the task fails, never crashes.
+        auto task = makeShared<ResourceDownloadTask>(
+            project(), version(QStringLiteral("a.jar"), QStringLiteral("https://example.org/a.jar"), "x"), nullptr, true,
+            QStringLiteral("standalone"));
+        TaskEndRecorder recorder(task.get());
+        task->start();
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task->failReason().contains(QStringLiteral("a.jar")), qPrintable(task->failReason()));
+    }
+
     void refusesPlainHttpElsewhere()
     {
         Fixture f;

@@ -13,7 +13,8 @@ ResourceColumnLayout::ResourceColumnLayout(ResourceFolderModel *model, QTreeView
     m_model->setupColumnLayout(*this);
     // The row icons come as a list the default delegate cannot draw.
     if (m_model->hasRowIcons())
-        view->setItemDelegateForColumn(ResourceFolderModel::NameColumn, new MultiDecorationItemDelegate(view));
+        view->setItemDelegateForColumn(ResourceFolderModel::NameColumn,
+                                       new MultiDecorationItemDelegate(view));
 }
 
 bool ResourceColumnLayout::isColumnHidden(int column) const
@@ -58,8 +59,10 @@ QMenu *ResourceColumnLayout::makeColumnMenu()
     QAction *overrideAction = menu->addAction(tr("Override Columns Visibility"));
     overrideAction->setCheckable(true);
     overrideAction->setChecked(m_model->columnsOverridden());
-    connect(overrideAction, &QAction::toggled, this,
-            [this](bool checked) { m_model->setColumnsOverridden(checked, *this); });
+    connect(overrideAction, &QAction::toggled, this, [this](bool checked) {
+        if (m_model)
+            m_model->setColumnsOverridden(checked, *this);
+    });
 
     menu->addSeparator()->setText(tr("Show / Hide Columns"));
 
@@ -67,8 +70,10 @@ QMenu *ResourceColumnLayout::makeColumnMenu()
         QAction *imageAction = menu->addAction(tr("Image"));
         imageAction->setCheckable(true);
         imageAction->setChecked(m_model->imagesVisible());
-        connect(imageAction, &QAction::toggled, this,
-                [this](bool checked) { m_model->setImagesVisible(checked, *this); });
+        connect(imageAction, &QAction::toggled, this, [this](bool checked) {
+            if (m_model)
+                m_model->setImagesVisible(checked, *this);
+        });
     }
 
     for (int column = 0; column < m_model->columnCount(); ++column) {
@@ -78,6 +83,8 @@ QMenu *ResourceColumnLayout::makeColumnMenu()
         action->setCheckable(true);
         action->setChecked(!m_view->isColumnHidden(column));
         connect(action, &QAction::toggled, this, [this, column](bool checked) {
+            if (!m_model)
+                return;
             setHeaderSignalsBlocked(true);
             m_view->setColumnHidden(column, !checked);
             const auto &modes = m_model->columnResizeModes();

@@ -14,10 +14,14 @@ class ResourceColumnLayout : public QObject, public ResourceColumnView {
     Q_OBJECT
 
 public:
-    // model: not owned, outlives the view.
+    // model: not owned; its owner may drop it before the view goes, and nothing is saved then.
     ResourceColumnLayout(ResourceFolderModel *model, QTreeView *view);
 
-    void save() { m_model->saveColumnLayout(*this); }
+    void save()
+    {
+        if (m_model)
+            m_model->saveColumnLayout(*this);
+    }
     // A new menu, a child of the view, for the caller to show and delete.
     QMenu *makeColumnMenu();
 
@@ -31,6 +35,6 @@ public:
     QObject *context() const override { return const_cast<ResourceColumnLayout *>(this); }
 
 private:
-    ResourceFolderModel *m_model; // not owned
-    QTreeView *m_view;            // not owned: the parent
+    QPointer<ResourceFolderModel> m_model; // not owned
+    QTreeView *m_view;                     // not owned: the parent
 };

@@ -166,13 +166,21 @@ QJsonObject FakeModrinth::versionsByHash(const QJsonDocument &body, bool latest)
 void FakeModrinth::addRoutes()
 {
     using Call = FakePlatformServer::Call;
-    api.route("GET", QStringLiteral("/v2/search"), [this](const Call &) {
+    api.route("GET", QStringLiteral("/v2/search"), [this](const Call &call) {
         QJsonArray hits = searchHits;
         if (hits.isEmpty())
             for (QJsonObject project : m_projects) {
                 project.insert(QStringLiteral("project_id"), project.take(QStringLiteral("id")));
                 hits.append(project);
             }
+        if (pagedSearch) {
+            const int offset = call.query(QStringLiteral("offset")).toInt();
+            const int limit = call.query(QStringLiteral("limit")).toInt();
+            QJsonArray page;
+            for (int i = offset; i < hits.size() && i < offset + limit; ++i)
+                page.append(hits.at(i));
+            hits = page;
+        }
         return FakePlatformServer::json(
             QJsonObject{{"hits", hits}, {"offset", 0}, {"limit", 25}, {"total_hits", hits.size()}});
     });

@@ -33,6 +33,9 @@ public:
     QString addFile(const QString &path, const QByteArray &bytes);
     // The search hits; empty: one hit per added project.
     QJsonArray searchHits;
+    // Whether a search answers only the hits of its page (offset and limit), as the service does;
+    // otherwise every search answers all of them.
+    bool pagedSearch = false;
     QJsonArray categories;
 
     static QJsonObject project(const QString &id, const QString &slug, const QString &title,

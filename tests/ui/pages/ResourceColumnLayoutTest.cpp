@@ -3,6 +3,7 @@
 #include "minecraft/mod/ResourceFolderModel.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
+#include "tests/ui/pages/ResourcePageFixture.h"
 #include "ui/pages/ResourceColumnLayout.h"
 
 #include <QAction>
@@ -16,23 +17,7 @@
 
 #include <memory>
 
-namespace {
-
-// A folder model whose rows carry one red icon in front of their names.
-class IconFolderModel : public ResourceFolderModel {
-public:
-    using ResourceFolderModel::ResourceFolderModel;
-
-    QList<RowIcon> rowDecorations(int) const override
-    {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::red);
-        return {{QIcon(pixmap), QSize(16, 16)}};
-    }
-    bool hasRowIcons() const override { return true; }
-};
-
-} // namespace
+using ResourcePageTesting::IconFolderModel;
 
 class ResourceColumnLayoutTest : public QObject {
     Q_OBJECT
@@ -59,13 +44,13 @@ private slots:
             if (action->text() == QLatin1String("Size"))
                 size = action;
         }
-        QCOMPARE(texts, (QStringList{"Override Columns Visibility", "Show / Hide Columns", "Version", "Last Modified",
-                                     "Provider", "Size", "File Name", "Update"}));
+        QCOMPARE(texts, (QStringList{"Override Columns Visibility", "Show / Hide Columns", "Version",
+                                     "Last Modified", "Provider", "Size", "File Name", "Update"}));
         QVERIFY(size && !size->isChecked());
         size->setChecked(true);
         QVERIFY(!view.isColumnHidden(ResourceFolderModel::SizeColumn));
-        const QVariantMap stored =
-            Json::parseVariantMap(global.value(QStringLiteral("UI/resource_Page/ColumnsVisibility")).toString());
+        const QVariantMap stored = Json::parseVariantMap(
+            global.value(QStringLiteral("UI/resource_Page/ColumnsVisibility")).toString());
         QCOMPARE(stored.value(QStringLiteral("Size")), QVariant(true));
         QCOMPARE(stored.value(QStringLiteral("Update")), QVariant(false));
     }

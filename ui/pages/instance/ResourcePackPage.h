@@ -1,29 +1,32 @@
 #pragma once
 
-#include "ui/pages/instance/StandInPage.h"
-#include "minecraft/instances/BaseInstance.h"
-
-#include <QCoreApplication>
-#include <QPointer>
+#include "ui/pages/instance/ExternalPackPage.h"
 
 class ResourcePackFolderModel;
 
-// The page of the instance's resource packs; its body comes later.
-// Listed unless the game takes texture packs instead, or no packs at all.
-class ResourcePackPage : public StandInPage {
-public:
-    ResourcePackPage(BaseInstance *instance, ResourcePackFolderModel * /*model*/)
-        : StandInPage(QStringLiteral("resourcepacks"), QStringLiteral("resourcepacks"),
-                      QStringLiteral("Resource-packs"), [instance = QPointer<BaseInstance>(instance)] {
-                          const QSet<QString> traits = instance ? instance->profileTraits() : QSet<QString>();
-                          return !traits.contains(QStringLiteral("no-texturepacks")) &&
-                                 !traits.contains(QStringLiteral("texturepacks"));
-                      })
-    {
-    }
+// The instance's resource packs. Listed unless the game takes texture packs instead, or no packs
+// at all.
+class ResourcePackPage : public ExternalPackPage {
+    Q_OBJECT
 
-    QString displayName() const override
-    {
-        return QCoreApplication::translate("ResourcePackPage", "Resource Packs");
-    }
+public:
+    // instance: not owned, may be null; model: the instance's resource pack model (not owned).
+    ResourcePackPage(BaseInstance *instance, ResourcePackFolderModel *model);
+
+    QString id() const override { return QStringLiteral("resourcepacks"); }
+    QString displayName() const override { return tr("Resource Packs"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("resourcepacks")); }
+    QString helpPage() const override { return QStringLiteral("Resource-packs"); }
+    bool shouldDisplay() const override;
+
+public slots:
+    void updateFrame(const QModelIndex &current, const QModelIndex &previous) override;
+    void downloadResourcePacks();
+    void downloadDialogFinished(int result);
+    void updateResourcePacks();
+    void deleteResourcePackMetadata();
+    void changeResourcePackVersion();
+
+protected:
+    Texts packTexts() const override;
 };

@@ -1,0 +1,41 @@
+#include "ui/pages/instance/ShaderPackPage.h"
+
+#include "minecraft/mod/ShaderPackFolderModel.h"
+
+ShaderPackPage::ShaderPackPage(BaseInstance *instance, ShaderPackFolderModel *model)
+    : ExternalPackPage(instance, model)
+{
+    setupPackActions(this, &ShaderPackPage::downloadShaderPack, &ShaderPackPage::updateShaderPacks,
+                     &ShaderPackPage::deleteShaderPackMetadata, &ShaderPackPage::changeShaderPackVersion);
+}
+
+ExternalPackPage::Texts ShaderPackPage::packTexts() const
+{
+    Texts texts;
+    texts.downloadToolTip = tr("Download shader packs from online mod platforms");
+    texts.updateToolTip =
+        tr("Try to check or update all selected shader packs (all shader packs if none are selected)");
+    texts.changeVersionToolTip = tr("Change a shader pack's version.");
+    texts.metadataRefusal = tr("Shader pack updates are unavailable when metadata is disabled!");
+    texts.runningUpdateQuestion =
+        tr("Updating shader packs while the game is running may cause pack duplication "
+           "and game crashes.\nThe old files may not be deleted as they are in use.\nAre "
+           "you sure you want to do this?");
+    texts.allUpToDate = tr("All shader packs are up-to-date! :)");
+    texts.selectedUpToDate = tr("All selected shader packs are up-to-date! :)");
+    texts.metadataQuestion = tr("You are about to remove the metadata for %1 shader packs.\nAre you sure?");
+    return texts;
+}
+
+void ShaderPackPage::downloadShaderPack() {}
+
+void ShaderPackPage::downloadDialogFinished(int) {}
+
+void ShaderPackPage::updateShaderPacks() {}
+
+void ShaderPackPage::deleteShaderPackMetadata()
+{
+    deletePackMetadata();
+}
+
+void ShaderPackPage::changeShaderPackVersion() {}
