@@ -21,6 +21,7 @@
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/PageView.h"
 #include "ui/pages/global/SettingsPagesHost.h"
+#include "ui/pages/instance/DataPackPage.h"
 #include "ui/pages/instance/WorldListProxyModel.h"
 #include "ui/widgets/UiHelpers.h"
 #include "ui/widgets/WideBar.h"
@@ -538,7 +539,9 @@ void WorldListPage::on_actionData_Packs_triggered()
     m_dataPackDialog = dialog;
 
     GenericPageProvider provider(dialog->windowTitle());
-    // DATAPACKPAGE-PENDING
+    provider.addPageCreator([this, dialog] {
+        return static_cast<BasePage *>(new DataPackPage(m_instance, m_dataPackModel, dialog));
+    });
     auto *layout = new QVBoxLayout(dialog);
     // Enter in the page's list must not close the dialog: a hidden default button takes it.
     auto *enterSink = new QPushButton(dialog);
