@@ -10,6 +10,7 @@
 #include "tests/ui/pages/ResourcePageFixture.h"
 #include "ui/pages/instance/CoreModFolderPage.h"
 #include "ui/pages/instance/NilModFolderPage.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
@@ -63,6 +64,7 @@ private slots:
         m_script = ScriptedResourcePrompts();
         m_exported.clear();
         m_loaderDialogs = 0;
+        m_env->global().findOrRegister(QStringLiteral("ModDownloadGeometry"), QString());
     }
     void cleanup()
     {
@@ -207,6 +209,31 @@ private slots:
         QCOMPARE(informed, boxes);
     }
 
+    void downloadDialogEndsInDownloadsOrSaysNothingCame_data()
+    {
+        QTest::addColumn<bool>("dialogGone");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("dialog gone first") << true;
+    }
+    void downloadDialogEndsInDownloadsOrSaysNothingCame()
+    {
+        QFETCH(bool, dialogGone);
+        openPage();
+        m_page->form().actionDownloadItem->trigger();
+        QVERIFY(m_openedDialog);
+        if (dialogGone) {
+            delete m_openedDialog;
+            m_page->downloadDialogFinished(QDialog::Accepted);
+        } else {
+            m_openedDialog->accept();
+        }
+        QCOMPARE(m_script.ranTasks.size(), dialogGone ? 0 : 1);
+        QCOMPARE(m_script.informed.size(), dialogGone ? 1 : 0);
+        if (dialogGone)
+            QVERIFY(m_script.informed.first().text.contains(QStringLiteral("Nothing was downloaded")));
+        QTRY_VERIFY(!m_openedDialog);
+    }
+
     void updatesRefusedWithoutMetadata()
     {
         writeMod("a.jar");
@@ -256,6 +283,13 @@ private:
             for (const Mod *mod : mods)
                 m_exported.append(mod->displayName());
         };
+        dialogs.makeDownloadDialog = [](QWidget *parent, ModFolderModel *mods, MinecraftInstance *instance,
+                                        bool versionChange) {
+            return new ResourceDownload::ResourceDownloadDialog(parent, mods, instance, QStringLiteral("mods"),
+                                                                QStringLiteral("ModDownloadGeometry"),
+                                                                versionChange);
+        };
+        dialogs.openDialog = [this](QDialog *dialog) { m_openedDialog = dialog; };
         m_page->setDialogs(dialogs);
     }
     // The page over the mods folder, every mod read.
@@ -279,6 +313,7 @@ private:
     ScriptedResourcePrompts m_script;
     QStringList m_exported;
     int m_loaderDialogs = 0;
+    QPointer<QDialog> m_openedDialog;
 };
 
 QTEST_MAIN(ModFolderPageTest)

@@ -10,6 +10,8 @@
 #include "ui/dialogs/ExportToModListDialog.h"
 #include "ui/dialogs/InstallLoaderDialog.h"
 #include "ui/pages/BasePageContainer.h"
+#include "ui/resourcedownload/DownloadDialogFactories.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/WideBar.h"
@@ -34,6 +36,10 @@ ModFolderPage::Dialogs ModFolderPage::Dialogs::desktop()
                                         std::move(loaders), std::move(releaseTypes));
     };
     dialogs.openDialog = [](QDialog *dialog) { dialog->open(); };
+    dialogs.makeDownloadDialog = [](QWidget *parent, ModFolderModel *mods, MinecraftInstance *instance,
+                                    bool versionChange) {
+        return ResourceDownload::createModDownloadDialog(parent, mods, instance, versionChange);
+    };
     dialogs.exportList = [](QWidget *parent, const QString &instanceName, const QList<Mod *> &mods) {
         ExportToModListDialog dialog(instanceName, mods, parent);
         dialog.exec();
@@ -201,10 +207,38 @@ void ModFolderPage::downloadMods()
 {
     if (!ensureModLoader())
         return;
+    openDownloadDialog(nullptr);
 }
 
-void ModFolderPage::downloadDialogFinished(int)
+void ModFolderPage::openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod> &versionChangeOf)
 {
+    ModFolderModel *mods = modModel();
+    if (!mods)
+        return;
+    // The dialog is the page's child: it goes with the page.
+    auto *dialog = m_dialogs.makeDownloadDialog(this, mods, qobject_cast<MinecraftInstance *>(instance()),
+                                                bool(versionChangeOf));
+    m_downloadDialog = dialog;
+    connect(dialog, &QDialog::finished, this, &ModFolderPage::downloadDialogFinished);
+    if (versionChangeOf)
+        dialog->openProjectForVersionChange(versionChangeOf);
+    m_dialogs.openDialog(dialog);
+}
+
+void ModFolderPage::downloadDialogFinished(int result)
+{
+    if (result) {
+        if (m_downloadDialog) {
+            QList<Task::Ptr> tasks;
+            for (const auto &task : m_downloadDialog->selectedDownloadTasks())
+                tasks.append(task);
+            runDownloadTasks(tr("Download Mods"), tasks);
+        } else {
+            reportDownloadDialogGone();
+        }
+    }
+    if (m_downloadDialog)
+        m_downloadDialog->deleteLater();
 }
 
 void ModFolderPage::updateMods(bool includeDeps, std::vector<ModPlatform::IndexedVersionType> releaseTypes)
@@ -270,4 +304,8 @@ void ModFolderPage::changeModVersion()
         return;
     if (refusedWithoutMetadata(tr("Mod updates are unavailable when metadata is disabled!")))
         return;
+    const QList<Resource *> selected = selectedResources();
+    if (selected.size() != 1 || !selected.first()->metadata())
+        return;
+    openDownloadDialog(selected.first()->metadata());
 }

@@ -7,12 +7,19 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MinecraftInstance;
 class Mod;
 class QDialog;
 class ResourceUpdateDialog;
+namespace Packwiz::V1 {
+struct Mod;
+}
+namespace ResourceDownload {
+class ResourceDownloadDialog;
+}
 class ModFolderModel;
 class PackProfile;
 class QMenu;
@@ -37,6 +44,11 @@ public:
             makeUpdateDialog;
         // Opens the dialog without waiting for it.
         std::function<void(QDialog *dialog)> openDialog;
+        // The mod download dialog, hidden, a child of parent; versionChange: it will change one
+        // mod's version.
+        std::function<ResourceDownload::ResourceDownloadDialog *(QWidget *parent, ModFolderModel *mods,
+                                                                 MinecraftInstance *instance, bool versionChange)>
+            makeDownloadDialog;
         // Runs the mod list export dialog over the mods.
         std::function<void(QWidget *parent, const QString &instanceName, const QList<Mod *> &mods)> exportList;
 
@@ -78,5 +90,9 @@ protected:
     Dialogs m_dialogs;
 
 private:
+    // Opens the download dialog, for a version change of that mod when one is given.
+    void openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod> &versionChangeOf);
+
     QMenu *m_updateMenu = nullptr; // child
+    QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
 };
