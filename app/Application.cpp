@@ -53,6 +53,7 @@
 #include "ui/pages/instance/LogFormatProxyModel.h"
 #include "ui/pages/instance/OtherLogsPage.h"
 #include "ui/pages/instance/ServersPage.h"
+#include "ui/pages/instance/WorldListPage.h"
 #include "ui/WidgetLaunchDialogs.h"
 #include "ui/dialogs/NetworkJobFailedDialog.h"
 #include "ui/dialogs/PageDialog.h"
@@ -216,6 +217,7 @@ Application::~Application()
     ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
     ServersPage::setJoinLauncher({});
+    WorldListPage::setJoinLauncher({});
     // The factory refers to this object.
     if (m_launchFactoryInstalled) {
         LaunchControllerInterface::setFactory({});
@@ -561,6 +563,9 @@ void Application::installLaunchController()
     m_launchWindows = std::make_unique<DesktopLaunchWindows>([this] { openMainWindow(); });
     LaunchWindows::install(m_launchWindows.get());
     ServersPage::setJoinLauncher([this](BaseInstance *instance, const MinecraftTarget::Ptr &target) {
+        launch(instance, LaunchMode::Normal, target, nullptr, QString());
+    });
+    WorldListPage::setJoinLauncher([this](BaseInstance *instance, const MinecraftTarget::Ptr &target) {
         launch(instance, LaunchMode::Normal, target, nullptr, QString());
     });
     // A test harness may have put controllers of its own in place.

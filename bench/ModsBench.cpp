@@ -1,3 +1,4 @@
+#include "bench/ModJarSamples.h"
 #include "core/archive/ArchiveWriter.h"
 #include "minecraft/mod/ModFolderModel.h"
 
@@ -135,10 +136,7 @@ int generateMods(const QStringList &args)
         }
         const auto descriptor = benchDescriptor(i, count);
         add(descriptor.first, descriptor.second);
-        add(descriptor.first.startsWith(QLatin1String("META-INF")) || descriptor.first == QLatin1String("mcmod.info")
-                ? QStringLiteral("icon.png")
-                : QStringLiteral("assets/mod%1/icon.png").arg(i),
-            logo);
+        add(ModJarSamples::logoPath(i, descriptor.first), logo);
         if (written)
             written = jar.close();
         if (!written) {
@@ -152,21 +150,26 @@ int generateMods(const QStringList &args)
 
 } // namespace
 
-int modsBench(const QStringList &args)
+QPair<QString, QByteArray> ModJarSamples::descriptor(int i, int count)
 {
-    if (args.value(0) == QLatin1String("--generate"))
-        return generateMods(args.mid(1));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: mods DIR | --generate N DIR\n";
-        return 2;
-    }
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    return benchDescriptor(i, count);
+}
 
-    QElapsedTimer timer;
-    timer.start();
-    ModFolderModel model(QDir(args.first()), nullptr, false, false);
+QByteArray ModJarSamples::logo()
+{
+    QRandomGenerator generator(1234);
+    return noiseLogo(generator);
+}
+
+QString ModJarSamples::logoPath(int i, const QString &descriptorPath)
+{
+    return descriptorPath.startsWith(QLatin1String("META-INF")) || descriptorPath == QLatin1String("mcmod.info")
+               ? QStringLiteral("icon.png")
+               : QStringLiteral("assets/mod%1/icon.png").arg(i);
+}
+
+void ModJarSamples::loadAll(ModFolderModel &model)
+{
     QEventLoop loop;
     // Every parse end is followed by the rebuild of the relations; the last one leaves no mod
     // being read.
@@ -188,6 +191,24 @@ int modsBench(const QStringList &args)
     });
     model.update();
     loop.exec();
+}
+
+int modsBench(const QStringList &args)
+{
+    if (args.value(0) == QLatin1String("--generate"))
+        return generateMods(args.mid(1));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() != 1) {
+        err << "usage: mods DIR | --generate N DIR\n";
+        return 2;
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+
+    QElapsedTimer timer;
+    timer.start();
+    ModFolderModel model(QDir(args.first()), nullptr, false, false);
+    ModJarSamples::loadAll(model);
 
     int valid = 0;
     qint64 dependencies = 0;

@@ -71,6 +71,8 @@ int versionFilterBench(int argc, char **argv);
 int logViewBench(int argc, char **argv);
 // screenshots declarations: it makes its own application object
 int screenshotsBench(int argc, char **argv);
+// mods-page declarations: it makes its own application object
+int modsPageBench(int argc, char **argv);
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
 int modpackSearchBench(int argc, char **argv);
 #endif
@@ -168,6 +170,8 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("logview")] = {QStringLiteral("[N [LENGTH]]  (default 1000000 game lines; LENGTH: every line that many characters)"), nullptr};
     // screenshots (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("screenshots")] = {QStringLiteral("[N]  (default 200 full-HD PNG files)"), nullptr};
+    // mods-page (run before any application object exists; listed here for the usage text)
+    commands[QStringLiteral("mods-page")] = {QStringLiteral("[N]  (default 2000 mod jars)"), nullptr};
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
     // modpack-search (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("modpack-search")] = {QStringLiteral("[N]  (default 100 results)"), nullptr};
@@ -201,6 +205,8 @@ int main(int argc, char *argv[])
         return logViewBench(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "screenshots") == 0)
         return screenshotsBench(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "mods-page") == 0)
+        return modsPageBench(argc, argv);
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
     if (argc > 1 && qstrcmp(argv[1], "modpack-search") == 0)
         return modpackSearchBench(argc, argv);

@@ -70,7 +70,7 @@ void VeltraneDashboard::showInstancePageInShell(int page, const QString &title, 
     if (pageId == QLatin1String("mods")) {
         provider.addPageCreator([instance, game] {
             auto *mods = new ModFolderPage(instance, game ? game->modsModel() : nullptr);
-            mods->setFilter(tr("%1 (*.zip *.jar *.litemod *.nilmod)"));
+            mods->pickerFilter = tr("%1 (*.zip *.jar *.litemod *.nilmod)");
             return static_cast<BasePage *>(mods);
         });
     } else if (pageId == QLatin1String("resourcepacks")) {

@@ -22,6 +22,8 @@ SettingsPrompts SettingsPrompts::desktop()
         const std::unique_ptr<QMessageBox> message(
             SelectableMessageBox::create(parent, box.title, box.text, box.icon, box.buttons, box.defaultButton));
         message->setInformativeText(box.informativeText);
+        if (!box.detailedText.isEmpty())
+            message->setDetailedText(box.detailedText);
         return QMessageBox::StandardButton(message->exec());
     };
     prompts.openFolder = [](const QFileInfo &folder) { DesktopShell::openLocalPath(folder, false); };

@@ -19,6 +19,8 @@ struct SettingsPrompts {
         QString informativeText;
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        // Behind the box's "Show Details" button; none when empty.
+        QString detailedText;
     };
 
     // The folder chosen; empty when cancelled.

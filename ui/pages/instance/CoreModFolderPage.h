@@ -1,25 +1,18 @@
 #pragma once
 
-#include "ui/pages/instance/StandInPage.h"
+#include "ui/pages/instance/ModFolderPage.h"
 
-#include <QCoreApplication>
+// The core mods of the old Forge versions that load them from a folder of their own: listed
+// only for a Forge instance whose game was released before Forge dropped that folder.
+class CoreModFolderPage : public ModFolderPage {
+    Q_OBJECT
 
-class BaseInstance;
-class ModFolderModel;
-
-// The page of the instance's core mods; its body comes later.
-// Listed only for the Forge versions that load core mods from their own folder, which
-// this page cannot tell yet: hidden.
-class CoreModFolderPage : public StandInPage {
 public:
-    CoreModFolderPage(BaseInstance * /*instance*/, ModFolderModel * /*model*/)
-        : StandInPage(QStringLiteral("coremods"), QStringLiteral("coremods"), QStringLiteral("Core-mods"),
-                      [] { return false; })
-    {
-    }
+    CoreModFolderPage(BaseInstance *instance, ModFolderModel *model, QWidget *parent = nullptr);
 
-    QString displayName() const override
-    {
-        return QCoreApplication::translate("CoreModFolderPage", "Core Mods");
-    }
+    QString id() const override { return QStringLiteral("coremods"); }
+    QString displayName() const override { return tr("Core Mods"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("coremods")); }
+    QString helpPage() const override { return QStringLiteral("Core-mods"); }
+    bool shouldDisplay() const override;
 };

@@ -33,7 +33,7 @@ QList<BasePage *> InstancePageProvider::getPages()
     pages.append(new VersionPage(instance));
     pages.append(ManagedPackPage::create(instance));
     auto *mods = new ModFolderPage(instance, game ? game->modsModel() : nullptr);
-    mods->setFilter(QStringLiteral("%1 (*.zip *.jar *.litemod *.nilmod)"));
+    mods->pickerFilter = QStringLiteral("%1 (*.zip *.jar *.litemod *.nilmod)");
     pages.append(mods);
     pages.append(new CoreModFolderPage(instance, game ? game->coreModsModel() : nullptr));
     pages.append(new NilModFolderPage(instance, game ? game->nilModsModel() : nullptr));

@@ -1,28 +1,17 @@
 #pragma once
 
-#include "ui/pages/instance/StandInPage.h"
-#include "minecraft/mod/ModFolderModel.h"
+#include "ui/pages/instance/ModFolderPage.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+// The mods of the instance's "nilmods" folder; listed only while that folder exists.
+class NilModFolderPage : public ModFolderPage {
+    Q_OBJECT
 
-class BaseInstance;
-
-// The page of the instance's nil mods; its body comes later.
-// Listed when the folder exists.
-class NilModFolderPage : public StandInPage {
 public:
-    NilModFolderPage(BaseInstance * /*instance*/, ModFolderModel *model)
-        : StandInPage(QStringLiteral("nilmods"), QStringLiteral("coremods"), QStringLiteral("Nilmods"),
-                      [folder = model ? model->dir().absolutePath() : QString()] {
-                          return !folder.isEmpty() && QFileInfo(folder).isDir();
-                      })
-    {
-    }
+    NilModFolderPage(BaseInstance *instance, ModFolderModel *model, QWidget *parent = nullptr);
 
-    QString displayName() const override
-    {
-        return QCoreApplication::translate("NilModFolderPage", "Nilmods");
-    }
+    QString id() const override { return QStringLiteral("nilmods"); }
+    QString displayName() const override { return tr("Nilmods"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("coremods")); }
+    QString helpPage() const override { return QStringLiteral("Nilmods"); }
+    bool shouldDisplay() const override;
 };

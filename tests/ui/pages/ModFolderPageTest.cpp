@@ -1,0 +1,321 @@
+#include "ui/pages/instance/ModFolderPage.h"
+
+#include "meta/Version.h"
+#include "minecraft/mod/Mod.h"
+#include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/profile/PackProfile.h"
+#include "tests/common/TestFiles.h"
+#include "tests/minecraft/mod/ModJars.h"
+#include "tests/minecraft/profile/ProfileFixture.h"
+#include "tests/ui/pages/ResourcePageFixture.h"
+#include "ui/pages/instance/CoreModFolderPage.h"
+#include "ui/pages/instance/NilModFolderPage.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
+#include "ui/widgets/WideBar.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+using namespace ResourcePageTesting;
+
+namespace {
+
+// The action texts of the bar in order, "|" for separators and spacers.
+QStringList barLayout(const ModFolderPage &page)
+{
+    QStringList texts;
+    for (const WideBar::BarEntry &entry : page.form().actionsToolbar->entries())
+        texts.append(entry.action ? entry.action->objectName() : QStringLiteral("|"));
+    return texts;
+}
+
+// A game component of that release time, loaded.
+Component::Ptr loadedComponent(PackProfile &profile, const QString &uid, const QString &version,
+                               const QString &released)
+{
+    auto component = makeShared<Component>(&profile, uid);
+    component->cachedVersion = version;
+    auto meta = std::make_shared<Meta::Version>(uid, version);
+    meta->setTime(QDateTime::fromString(released, Qt::ISODate).toSecsSinceEpoch());
+    component->setMetaVersion(meta);
+    component->setLoaded(true);
+    return component;
+}
+
+} // namespace
+
+class ModFolderPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<ProfileFixture>();
+        QVERIFY2(m_env->error().isEmpty(), qPrintable(m_env->error()));
+        m_env->global().findOrRegister(QStringLiteral("ModDependenciesDisabled"), false);
+        m_env->global().findOrRegister(QStringLiteral("ModMetadataDisabled"), false);
+        m_env->global().findOrRegister(QStringLiteral("NumberOfConcurrentDownloads"), 6);
+        m_modsDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_modsDir->isValid());
+        m_script = ScriptedResourcePrompts();
+        m_exported.clear();
+        m_loaderDialogs = 0;
+        m_env->global().findOrRegister(QStringLiteral("ModDownloadGeometry"), QString());
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_model.reset();
+        m_instance.reset();
+        m_env.reset();
+        m_modsDir.reset();
+    }
+
+    void barHoldsTheModActionsInOrder()
+    {
+        openPage();
+        QCOMPARE(barLayout(*m_page),
+                 (QStringList{"actionDownloadItem", "actionUpdateItem", "actionChangeVersion", "actionLockUpdates",
+                              "actionUnlockUpdates", "actionAddItem", "|", "actionRemoveItem", "actionEnableItem",
+                              "actionDisableItem", "|", "actionViewHomepage", "actionExportMetadata", "|",
+                              "actionViewFolder", "actionViewConfigs"}));
+        QVERIFY(m_page->form().actionDownloadItem->isEnabled());
+        QCOMPARE(m_page->form().actionDownloadItem->text(), QStringLiteral("Download Mods"));
+    }
+
+    void verifyDependenciesFollowsTheSettingLive()
+    {
+        openPage();
+        QAction *verify = m_page->form().actionVerifyItemDependencies;
+        QVERIFY(m_page->updateMenu()->actions().contains(verify));
+        QVERIFY(verify->isVisible());
+        m_env->global().setValue(QStringLiteral("ModDependenciesDisabled"), true);
+        QVERIFY(!verify->isVisible());
+        m_env->global().resetValue(QStringLiteral("ModDependenciesDisabled"));
+        QVERIFY(verify->isVisible());
+    }
+
+    void removalAsksAboutDependents_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"a.jar", "b.jar", "c.jar"};
+        QTest::newRow("disable them") << int(QMessageBox::Yes) << QStringList{"b.jar.disabled", "c.jar.disabled"};
+        QTest::newRow("leave them") << int(QMessageBox::No) << QStringList{"b.jar", "c.jar"};
+    }
+    void removalAsksAboutDependents()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, files);
+        writeMod("a.jar");
+        writeMod("b.jar", {"a"});
+        writeMod("c.jar", {"a"});
+        openPage();
+        QTRY_COMPARE(m_model->index(0, ModFolderModel::RequiredByColumn).data().toString(), QStringLiteral("2"));
+        selectFiles(*m_page, {"a.jar"});
+        m_script.answer = QMessageBox::StandardButton(answer);
+        m_page->form().actionRemoveItem->trigger();
+
+        QCOMPARE(m_script.asked.size(), 1);
+        const SettingsPrompts::Box &box = m_script.asked.first();
+        QCOMPARE(box.title, QStringLiteral("Confirm Disable"));
+        QVERIFY2(box.text.contains(QStringLiteral("required by 2 mods")), qPrintable(box.text));
+        QCOMPARE(box.defaultButton, QMessageBox::Cancel);
+        QVERIFY(box.detailedText.contains(QStringLiteral("\n- b.jar (b mod)")));
+        QVERIFY(box.detailedText.contains(QStringLiteral("\n- c.jar (c mod)")));
+        QTRY_COMPARE(modFiles(), files);
+    }
+
+    void removalWithoutDependentsAsksNothing()
+    {
+        writeMod("a.jar");
+        writeMod("b.jar");
+        openPage();
+        selectFiles(*m_page, {"a.jar"});
+        m_page->form().actionRemoveItem->trigger();
+        QVERIFY(m_script.asked.isEmpty());
+        QTRY_COMPARE(modFiles(), QStringList{"b.jar"});
+    }
+
+    void coreModsListedForOldForgeOnly_data()
+    {
+        QTest::addColumn<QString>("loader");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("released");
+        QTest::addColumn<bool>("listed");
+        const QString forge = QStringLiteral("net.minecraftforge");
+        QTest::newRow("Forge on 1.5.2") << forge << "1.5.2" << "2013-05-02T10:00:00+00:00" << true;
+        QTest::newRow("Forge on 1.6.4") << forge << "1.6.4" << "2013-09-19T15:52:37+00:00" << false;
+        QTest::newRow("Fabric on 1.5.2") << "net.fabricmc.fabric-loader" << "1.5.2" << "2013-05-02T10:00:00+00:00"
+                                         << false;
+        QTest::newRow("Forge a second after the cut") << forge << "1.6" << "2013-06-25T13:08:57+00:00" << false;
+    }
+    void coreModsListedForOldForgeOnly()
+    {
+        QFETCH(QString, loader);
+        QFETCH(QString, version);
+        QFETCH(QString, released);
+        QFETCH(bool, listed);
+        m_instance = m_env->openInstance();
+        PackProfile &profile = *m_instance->packProfile();
+        QVERIFY(profile.pushComponent(loadedComponent(profile, QStringLiteral("net.minecraft"), version, released)));
+        QVERIFY(profile.pushComponent(makeShared<Component>(&profile, loader)));
+        m_model = std::make_unique<ModFolderModel>(QDir(m_modsDir->path()), m_instance.get(), true, true);
+        CoreModFolderPage page(m_instance.get(), m_model.get());
+        QCOMPARE(page.shouldDisplay(), listed);
+        // The game's version is known: nothing is resolved again for the page.
+        QVERIFY(!profile.currentUpdateTask());
+    }
+
+    void nilModsListedWhileTheirFolderExists()
+    {
+        const QString folder = m_modsDir->filePath(QStringLiteral("nilmods"));
+        m_model = std::make_unique<ModFolderModel>(QDir(folder), nullptr, false, false);
+        NilModFolderPage page(nullptr, m_model.get());
+        QVERIFY(!page.shouldDisplay());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(page.shouldDisplay());
+    }
+
+    void missingLoaderIsOfferedBeforeDownloads_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("declined") << int(QMessageBox::No) << 0 << QStringList();
+        QTest::newRow("installed nothing") << int(QMessageBox::Yes) << 1 << QStringList{"Error"};
+    }
+    void missingLoaderIsOfferedBeforeDownloads()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, dialogs);
+        QFETCH(QStringList, boxes);
+        m_instance = m_env->openInstance();
+        m_model = std::make_unique<ModFolderModel>(QDir(m_modsDir->path()), m_instance.get(), true, true);
+        m_page = std::make_unique<ModFolderPage>(m_instance.get(), m_model.get());
+        script();
+        m_script.answer = QMessageBox::StandardButton(answer);
+        m_page->downloadMods();
+        QCOMPARE(m_script.asked.size(), 1);
+        QCOMPARE(m_script.asked.first().title, QStringLiteral("Missing Mod Loader"));
+        QCOMPARE(m_loaderDialogs, dialogs);
+        QStringList informed;
+        for (const auto &box : m_script.informed)
+            informed.append(box.title);
+        QCOMPARE(informed, boxes);
+    }
+
+    void downloadDialogEndsInDownloadsOrSaysNothingCame_data()
+    {
+        QTest::addColumn<bool>("dialogGone");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("dialog gone first") << true;
+    }
+    void downloadDialogEndsInDownloadsOrSaysNothingCame()
+    {
+        QFETCH(bool, dialogGone);
+        openPage();
+        m_page->form().actionDownloadItem->trigger();
+        QVERIFY(m_openedDialog);
+        if (dialogGone) {
+            delete m_openedDialog;
+            m_page->downloadDialogFinished(QDialog::Accepted);
+        } else {
+            m_openedDialog->accept();
+        }
+        QCOMPARE(m_script.ranTasks.size(), dialogGone ? 0 : 1);
+        QCOMPARE(m_script.informed.size(), dialogGone ? 1 : 0);
+        if (dialogGone)
+            QVERIFY(m_script.informed.first().text.contains(QStringLiteral("Nothing was downloaded")));
+        QTRY_VERIFY(!m_openedDialog);
+    }
+
+    void updatesRefusedWithoutMetadata()
+    {
+        writeMod("a.jar");
+        openPage();
+        m_env->global().setValue(QStringLiteral("ModMetadataDisabled"), true);
+        m_page->updateMenu()->actions().at(1)->trigger();
+        QCOMPARE(m_script.asked.size(), 1);
+        QCOMPARE(m_script.asked.first().title, QStringLiteral("Error"));
+        QCOMPARE(m_script.asked.first().text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
+        QVERIFY(m_script.ranTasks.isEmpty());
+    }
+
+    void exportListsModsByName()
+    {
+        writeMod("zeta.jar");
+        writeMod("alpha.jar");
+        writeMod("mid.jar");
+        openPage();
+        m_page->form().actionExportMetadata->trigger();
+        QCOMPARE(m_exported, (QStringList{"alpha mod", "mid mod", "zeta mod"}));
+        selectFiles(*m_page, {"zeta.jar", "alpha.jar"});
+        m_page->form().actionExportMetadata->trigger();
+        QCOMPARE(m_exported, (QStringList{"alpha mod", "zeta mod"}));
+    }
+
+private:
+    void writeMod(const QString &fileName, const QStringList &requires_ = {})
+    {
+        const QString id = fileName.section(QLatin1Char('.'), 0, 0);
+        QVERIFY(ModJars::make(m_modsDir->filePath(fileName), {{"fabric.mod.json", ModJars::fabricJson(id, requires_)}}));
+    }
+    QStringList modFiles() const
+    {
+        QStringList files = QDir(m_modsDir->path()).entryList(QDir::Files, QDir::Name);
+        return files;
+    }
+    void script()
+    {
+        m_page->setPrompts(m_script.prompts());
+        ModFolderPage::Dialogs dialogs;
+        dialogs.installLoader = [this](PackProfile *, QWidget *) {
+            ++m_loaderDialogs;
+            return true;
+        };
+        dialogs.exportList = [this](QWidget *, const QString &, const QList<Mod *> &mods) {
+            m_exported.clear();
+            for (const Mod *mod : mods)
+                m_exported.append(mod->displayName());
+        };
+        dialogs.makeDownloadDialog = [](QWidget *parent, ModFolderModel *mods, MinecraftInstance *instance,
+                                        bool versionChange) {
+            return new ResourceDownload::ResourceDownloadDialog(parent, mods, instance, QStringLiteral("mods"),
+                                                                QStringLiteral("ModDownloadGeometry"),
+                                                                versionChange);
+        };
+        dialogs.openDialog = [this](QDialog *dialog) { m_openedDialog = dialog; };
+        m_page->setDialogs(dialogs);
+    }
+    // The page over the mods folder, every mod read.
+    void openPage()
+    {
+        m_model = std::make_unique<ModFolderModel>(QDir(m_modsDir->path()), nullptr, true, true);
+        m_page = std::make_unique<ModFolderPage>(nullptr, m_model.get());
+        script();
+        QVERIFY(scan(*m_model));
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const Resource &resource = m_model->resourceAtRow(row);
+            QTRY_VERIFY(!resource.isResolving());
+        }
+    }
+
+    std::unique_ptr<ProfileFixture> m_env;
+    std::unique_ptr<QTemporaryDir> m_modsDir;
+    std::unique_ptr<MinecraftInstance> m_instance;
+    std::unique_ptr<ModFolderModel> m_model;
+    std::unique_ptr<ModFolderPage> m_page;
+    ScriptedResourcePrompts m_script;
+    QStringList m_exported;
+    int m_loaderDialogs = 0;
+    QPointer<QDialog> m_openedDialog;
+};
+
+QTEST_MAIN(ModFolderPageTest)
+
+#include "ModFolderPageTest.moc"
