@@ -18,6 +18,7 @@
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -81,6 +82,8 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        // Each test starts from the defaults, whatever the last one stored.
+        QFile::remove(m_dir.filePath(QStringLiteral("global.cfg")));
         m_global = std::make_unique<INISettingsObject>(m_dir.filePath(QStringLiteral("global.cfg")));
         m_global->findOrRegister(QStringLiteral("ModMetadataDisabled"), false);
         m_global->findOrRegister(QStringLiteral("NumberOfConcurrentDownloads"), 3);
@@ -238,8 +241,67 @@ private slots:
             QVERIFY(rescanned.wait());
     }
 
+    void updateRefusedWithoutMetadata_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("resource") << "resourcepacks"
+                                  << "Resource pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("texture") << "texturepacks"
+                                 << "Texture pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("shader") << "shaderpacks"
+                                << "Shader pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("data") << "datapacks"
+                              << "Data pack updates are unavailable when metadata is disabled!";
+    }
+
+    void updateRefusedWithoutMetadata()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const QString folder = m_root + QLatin1Char('/') + kind;
+        const QDir index(folder + QStringLiteral("/.index"));
+        QVERIFY(QDir().mkpath(index.path()));
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/a.zip"), "x"));
+        QVERIFY(Packwiz::V1::storeMetadata(index, recordFor(QStringLiteral("a.zip"))));
+        m_global->setValue(QStringLiteral("ModMetadataDisabled"), true);
+        const MadePage made = makePage(kind, m_instance.get(), folder);
+        QVERIFY(scan(*made.model));
+        ScriptedResourcePrompts script;
+        made.page->setPrompts(script.prompts());
+        selectFiles(*made.page, {"a.zip"});
+        made.page->form().actionUpdateItem->trigger();
+        QCOMPARE(script.asked.size(), 1);
+        for (const SettingsPrompts::Box &box : script.asked) {
+            QCOMPARE(box.title, QStringLiteral("Error"));
+            QCOMPARE(box.text, refusal);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        }
+        QVERIFY(made.page->findChildren<QDialog *>().isEmpty());
+    }
+
+    void updateWhileRunningAsksFirst()
+    {
+        const QString folder = m_root + QStringLiteral("/resourcepacks");
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/a.zip"), "x"));
+        m_instance->setRunning(true);
+        const MadePage made = makePage(QStringLiteral("resourcepacks"), m_instance.get(), folder);
+        QVERIFY(scan(*made.model));
+        ScriptedResourcePrompts script;
+        made.page->setPrompts(script.prompts());
+        made.page->form().actionUpdateItem->trigger();
+        QCOMPARE(script.asked.size(), 1);
+        QCOMPARE(script.asked.first().title, QStringLiteral("Confirm Update"));
+        QVERIFY(script.asked.first().text.startsWith(
+            QStringLiteral("Updating resource packs while the game is running")));
+        QVERIFY(made.page->findChildren<QDialog *>().isEmpty());
+        m_instance->setRunning(false);
+    }
+
     void instanceWidePageFollowsItsSettings()
     {
+        // The instance-wide folder as made without metadata; see the pack pages' tests for the rest.
+        m_global->setValue(QStringLiteral("ModMetadataDisabled"), true);
         const QString root = m_dir.filePath(QStringLiteral("game"));
         QVERIFY(QDir().mkpath(root));
         auto game = std::make_unique<MinecraftInstance>(

@@ -39,7 +39,10 @@ void DataPackPage::downloadDataPacks() {}
 
 void DataPackPage::downloadDialogFinished(int) {}
 
-void DataPackPage::updateDataPacks() {}
+void DataPackPage::updateDataPacks()
+{
+    updatePacks(QStringLiteral("Download Data Packs"), {ModPlatform::ModLoaderType::DataPack});
+}
 
 void DataPackPage::deleteDataPackMetadata()
 {

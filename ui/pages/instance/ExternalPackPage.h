@@ -2,6 +2,8 @@
 
 #include "ui/pages/instance/ExternalResourcesPage.h"
 
+#include "modplatform/ModLoaderType.h"
+
 #include <QAction>
 
 class QMenu;
@@ -50,6 +52,10 @@ protected:
 
     // The metadata removal of the selected packs, asking first for two or more.
     void deletePackMetadata();
+    // Checks the selected packs (all without a selection) for updates on the platforms and
+    // downloads the chosen ones in a task named so. loaders: the loader types an update must be
+    // published for; empty: any.
+    void updatePacks(const QString &taskName, const QList<ModPlatform::ModLoaderType> &loaders = {});
 
 private:
     void placePackActions();

@@ -48,7 +48,10 @@ void ResourcePackPage::downloadResourcePacks() {}
 
 void ResourcePackPage::downloadDialogFinished(int) {}
 
-void ResourcePackPage::updateResourcePacks() {}
+void ResourcePackPage::updateResourcePacks()
+{
+    updatePacks(QStringLiteral("Download Resource Packs"));
+}
 
 void ResourcePackPage::deleteResourcePackMetadata()
 {

@@ -31,7 +31,10 @@ void ShaderPackPage::downloadShaderPack() {}
 
 void ShaderPackPage::downloadDialogFinished(int) {}
 
-void ShaderPackPage::updateShaderPacks() {}
+void ShaderPackPage::updateShaderPacks()
+{
+    updatePacks(QStringLiteral("Download Shader Packs"));
+}
 
 void ShaderPackPage::deleteShaderPackMetadata()
 {

@@ -46,7 +46,10 @@ void TexturePackPage::downloadTexturePacks() {}
 
 void TexturePackPage::downloadDialogFinished(int) {}
 
-void TexturePackPage::updateTexturePacks() {}
+void TexturePackPage::updateTexturePacks()
+{
+    updatePacks(QStringLiteral("Download Texture Packs"));
+}
 
 void TexturePackPage::deleteTexturePackMetadata()
 {
