@@ -1056,11 +1056,13 @@ MainWindow *Application::openMainWindow()
     if (QLayout *layout = m_mainWindow->layout())
         layout->activate();
     m_mainWindow->show();
-    m_mainWindow->checkInstallLocation();
     connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::setUpdateActionEnabled);
     connect(this, &Application::globalSettingsApplied, m_mainWindow, &MainWindow::globalSettingsClosed);
     connect(this, &Application::currentCatChanged, m_mainWindow, &MainWindow::onCatChanged);
     countOpenedWindow(m_mainWindow);
+    // Its warnings wait for an answer: asked from the running event loop, once the window counts
+    // as open, so a user who closes the window first still ends the program.
+    QMetaObject::invokeMethod(m_mainWindow, &MainWindow::checkInstallLocation, Qt::QueuedConnection);
     return m_mainWindow;
 }
 

@@ -36,6 +36,19 @@ McResolver::McResolver(const QString &domain, quint16 port, Lookups lookups, QOb
 
 void McResolver::resolve()
 {
+    // An address typed as such names no host: a name server asked about it would only learn
+    // where the user plays, and service records are never kept for addresses.
+    const QHostAddress literal(m_domain);
+    if (!literal.isNull()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, address = literal.toString()] {
+                emit succeeded(address, m_port);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_lookups.lookupSrv(QStringLiteral("_minecraft._tcp.%1").arg(m_domain), this,
                         [this](const QString &error, const QList<SrvRecord> &records) { srvFinished(error, records); });
 }

@@ -40,7 +40,6 @@ Expected<QList<QUrl>> readDownloads(const QJsonObject &file, const QString &path
     bool malformed = false;
     for (const QJsonValue &element : downloads) {
         const QString text = element.toString();
-        qWarning() << text;
         const QUrl url(text, QUrl::TolerantMode);
         if (!url.isValid()) {
             qDebug() << QStringLiteral("Download URL (%1) for %2 is not a correctly formatted URL").arg(text, path);

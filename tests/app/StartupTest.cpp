@@ -192,6 +192,18 @@ private slots:
         QVERIFY2(text.contains("<> Main window shown."), qPrintable(text));
     }
 
+    // The warning about a data folder in a temporary folder waits for its answer; the user closes
+    // the main window first: the program still ends with it.
+    void closingTheWindowDuringAStartupWarningEnds()
+    {
+        const QString data = m_home.filePath("tmp/warned-data");
+        QVERIFY(QDir().mkpath(data));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data},
+                                    {{"HARNESS_CLOSE_WINDOWS_MS", 0}, {"HARNESS_BOXES_WAIT_FOR_MESSAGE", 1}});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(prompts().join('\n').contains("temporary folder"), qPrintable(prompts().join('\n')));
+    }
+
     void dataFolderThatCannotBeMadeIsFatal()
     {
         QTemporaryDir data;

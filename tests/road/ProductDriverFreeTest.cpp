@@ -23,6 +23,8 @@ private slots:
         // meta-object.
         QTest::newRow("script variable") << QByteArray("VELTRANE_ROAD_SCRIPT");
         QTest::newRow("driver class") << QByteArray("RoadDriver");
+        // The variable that moves the mod platforms to the road's fakes.
+        QTest::newRow("platform fakes") << QByteArray("VELTRANE_ROAD_MODRINTH_API");
     }
 
     void driverOnlyInRoadProgram()

@@ -1,12 +1,16 @@
 #include "tests/road/RoadDriver.h"
 
+#include "tests/road/RoadServices.h"
+
 #include "minecraft/launch/steps/checks/PrintServers.h"
 #include "ui/widgets/ActionButton.h"
+#include "ui/widgets/ProjectItemDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -32,6 +36,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -39,6 +44,8 @@ namespace {
 // inside the test's own time.
 constexpr int roadStepTimeoutMs = 25000;
 constexpr int roadTickMs = 20;
+// Longer than a search field waits for the typing to stop plus a loopback reply.
+constexpr int roadQuietMs = 900;
 
 QString roadPlainText(QString text)
 {
@@ -91,6 +98,19 @@ RoadFit roadFit(QWidget *widget)
     return {};
 }
 
+// The row showing the text: by its display text, or in the platform lists, whose rows a
+// delegate draws, by the title it draws.
+QModelIndex roadRowShowing(const QAbstractItemModel *model, const QString &text)
+{
+    for (const int role : {int(Qt::DisplayRole), int(ProjectItemDelegate::TitleRole)}) {
+        const QModelIndexList found =
+            model->match(model->index(0, 0), role, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty())
+            return found.first();
+    }
+    return {};
+}
+
 void roadStart()
 {
     // The program also makes a short-lived QCoreApplication to read its command line; only the
@@ -110,15 +130,19 @@ RoadDriver::RoadDriver(const QString &scriptPath, const QString &reportPath, con
     : QObject(parent), m_report(reportPath), m_shots(shotsPath)
 {
     m_report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text | QIODevice::Unbuffered);
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        fail(QStringLiteral("cannot read the script %1: %2").arg(scriptPath, script.errorString()));
-        return;
-    }
-    for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
-        const QString step = line.trimmed();
-        if (!step.isEmpty() && !step.startsWith(QLatin1Char('#')))
-            m_steps << step;
+    // Several scripts, separated by ":", run one after the other: a road's parts can be run
+    // alone or together.
+    for (const QString &path : scriptPath.split(QLatin1Char(':'))) {
+        QFile script(path);
+        if (!script.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            fail(QStringLiteral("cannot read the script %1: %2").arg(path, script.errorString()));
+            return;
+        }
+        for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
+            const QString step = line.trimmed();
+            if (!step.isEmpty() && !step.startsWith(QLatin1Char('#')))
+                m_steps << step;
+        }
     }
     m_deadline.setRemainingTime(roadStepTimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, &RoadDriver::tick);
@@ -138,6 +162,7 @@ void RoadDriver::startFromEnvironment()
         info.setHostName(host);
         QMetaObject::invokeMethod(context, [done = std::move(done), info] { done(info); }, Qt::QueuedConnection);
     });
+    RoadServices::installFromEnvironment();
     new RoadDriver(script, qEnvironmentVariable("VELTRANE_ROAD_REPORT"), qEnvironmentVariable("VELTRANE_ROAD_SHOTS"),
                    QCoreApplication::instance());
 }
@@ -222,6 +247,12 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return pick(name, argument);
     if (command == QLatin1String("open"))
         return pick(name, argument, true);
+    if (command == QLatin1String("select"))
+        return select(name, argument);
+    if (command == QLatin1String("scroll"))
+        return scrollTo(name, argument);
+    if (command == QLatin1String("settle"))
+        return settled(name);
     if (command == QLatin1String("fits"))
         return fits(name);
     if (command == QLatin1String("onscreen"))
@@ -336,9 +367,12 @@ QStringList RoadDriver::modelTexts(const QAbstractItemView *view)
     const QAbstractItemModel *model = view->model();
     if (!model)
         return texts;
+    // Every column: a table shows more than its rows' names (a server's players, a mod's version).
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        texts << index.data().toString();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->index(row, column).data().toString();
+        texts << index.data(ProjectItemDelegate::TitleRole).toString();
         for (int child = 0; child < model->rowCount(index); ++child)
             texts << model->index(child, 0, index).data().toString();
     }
@@ -435,9 +469,9 @@ bool RoadDriver::pickIn(const std::function<bool(const QAbstractItemView *)> &ac
         auto *candidate = qobject_cast<QAbstractItemView *>(widget);
         if (!candidate || !candidate->model() || !accepts(candidate))
             continue;
-        found = candidate->model()->match(candidate->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                          Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty()) {
+        const QModelIndex row = roadRowShowing(candidate->model(), text);
+        if (row.isValid()) {
+            found = {row};
             view = candidate;
             break;
         }
@@ -456,6 +490,66 @@ bool RoadDriver::pickIn(const std::function<bool(const QAbstractItemView *)> &ac
         }
     });
     return true;
+}
+
+bool RoadDriver::select(const QString &name, const QString &text)
+{
+    auto *box = qobject_cast<QComboBox *>(findWidget(name));
+    if (!box || !box->isEnabled())
+        return false;
+    const int wanted = box->findText(text);
+    if (wanted < 0)
+        return false;
+    // Arrow keys, as a user steps through a closed list: each step is a choice the box reports.
+    later(box, [wanted](QWidget *target) {
+        auto *combo = static_cast<QComboBox *>(target);
+        combo->setFocus();
+        const int steps = wanted - combo->currentIndex();
+        for (int step = 0; step < std::abs(steps); ++step)
+            QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    });
+    return true;
+}
+
+bool RoadDriver::settled(const QString &name)
+{
+    const auto *view = qobject_cast<QAbstractItemView *>(findWidget(name));
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    if (!model || model->rowCount() == 0)
+        return false;
+    if (m_watchedModel != model) {
+        // Watched from now on: any later change starts the quiet time again.
+        m_watchedModel = model;
+        m_lastChange.start();
+        const auto changed = [this, model] {
+            if (m_watchedModel == model)
+                m_lastChange.start();
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        return false;
+    }
+    return m_lastChange.hasExpired(roadQuietMs);
+}
+
+bool RoadDriver::scrollTo(const QString &name, const QString &text)
+{
+    for (QWidget *widget : visibleWidgets()) {
+        auto *view = qobject_cast<QAbstractItemView *>(widget);
+        if (!view || view->objectName() != name || !view->model())
+            continue;
+        const QModelIndex found = roadRowShowing(view->model(), text);
+        if (!found.isValid())
+            continue;
+        later(view, [index = QPersistentModelIndex(found)](QWidget *target) {
+            if (index.isValid())
+                static_cast<QAbstractItemView *>(target)->scrollTo(index);
+        });
+        return true;
+    }
+    return false;
 }
 
 bool RoadDriver::coloured(const QString &name, const QString &argument)

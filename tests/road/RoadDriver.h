@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -14,7 +17,8 @@ class QAction;
 class QWidget;
 
 // Steers the running program the way a user does, for the road test. Linked only into the
-// test-only build of the program, and active only when VELTRANE_ROAD_SCRIPT names a step script.
+// test-only build of the program, and active only when VELTRANE_ROAD_SCRIPT names a step script
+// (or several, separated by ":", run one after the other).
 //
 // One step a line; "#" starts a comment. A name is a widget's object name (an action's name
 // clicks the tool button showing it), "name=Text" the one of several so named that shows Text,
@@ -33,6 +37,10 @@ class QWidget;
 //   type <name> <text>          the field's text replaced by typing
 //   pick <view> <text>          a click on the row showing that text, in a view so named
 //   open <view> <text>          a double click on that row
+//   scroll <view> <text>        the view scrolled until the row showing that text is in sight
+//   settle <view>               the view shows rows and its model has not changed for a while
+//                               (a search typed into a field answered, no other on its way)
+//   select <box> <text>         the combo box's entry showing the text, chosen with the arrow keys
 //   fits <name>                 no button or label in the widget's window is smaller than its text
 //                               asks, and no tool bar there is too short for its buttons
 //   onscreen <name>             the widget lies within its screen, and its window's smallest size
@@ -76,6 +84,9 @@ private:
     // The same in the first visible view accepts takes that shows the row.
     bool pickIn(const std::function<bool(const QAbstractItemView *)> &accepts, const QString &text,
                 bool twice = false);
+    bool select(const QString &name, const QString &text);
+    bool scrollTo(const QString &name, const QString &text);
+    bool settled(const QString &name);
     bool coloured(const QString &name, const QString &argument);
     bool fits(const QString &name);
     bool onScreen(const QString &name);
@@ -97,5 +108,7 @@ private:
     QFile m_report;
     QString m_shots;
     QString m_failure;
+    QPointer<QAbstractItemModel> m_watchedModel;
+    QElapsedTimer m_lastChange;
     bool m_finished = false;
 };

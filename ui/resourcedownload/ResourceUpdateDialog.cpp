@@ -80,8 +80,9 @@ QList<Version> ResourceUpdateDialog::instanceGameVersions(MinecraftInstance *ins
 
 void ResourceUpdateDialog::runUpdateCheck()
 {
-    if (m_checking)
+    if (m_started)
         return;
+    m_started = true;
     m_checking = true;
     m_metadataCursor = 0;
     askForNextMissingMetadata();
@@ -120,7 +121,10 @@ void ResourceUpdateDialog::watchOutcome(const Task::Ptr &task)
 
 void ResourceUpdateDialog::showErrorBox(const QString &reason)
 {
-    QMessageBox *box = SelectableMessageBox::create(this, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok);
+    // On the caller's window: a failed check ends with this dialog unshown, and its caller may
+    // delete it at once; the reason must stay in sight.
+    QMessageBox *box =
+        SelectableMessageBox::create(m_parent, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
@@ -129,7 +133,7 @@ void ResourceUpdateDialog::showWarnings(const QStringList &warnings)
 {
     if (warnings.isEmpty())
         return;
-    QMessageBox *box = SelectableMessageBox::create(this, tr("Warnings"), warnings.join(QLatin1Char('\n')),
+    QMessageBox *box = SelectableMessageBox::create(m_parent, tr("Warnings"), warnings.join(QLatin1Char('\n')),
                                                     QMessageBox::Warning, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -49,7 +50,7 @@ public:
                          QList<ModPlatform::IndexedVersionType> releaseTypes = {});
     ~ResourceUpdateDialog() override;
 
-    // Runs the whole check, once; ends with checkFinished.
+    // Runs the whole check; ends with checkFinished. Later calls do nothing.
     void runUpdateCheck();
     bool wasAborted() const { return m_aborted; }
     bool foundNoUpdates() const { return m_noUpdates; }
@@ -138,6 +139,7 @@ private:
     bool m_aborted = false;
     bool m_includeDeps = false;
     bool m_checking = false;
+    bool m_started = false; // the check runs once
     QList<ModPlatform::ModLoaderType> m_loaders;
     QList<ModPlatform::IndexedVersionType> m_releaseTypes;
 
@@ -146,6 +148,7 @@ private:
     QHash<QString, ProviderChoice> m_choices; // internal id → the user's answer
     QList<Resource::Ptr> m_toEnsureModrinth;
     QList<Resource::Ptr> m_toEnsureFlame;
+    QSet<const Resource *> m_metadataAnswered; // found or finally not found
     bool m_confirmRest = false;
     bool m_skipRest = false;
     ProviderChoice m_choiceForRest;

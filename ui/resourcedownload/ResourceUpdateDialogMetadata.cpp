@@ -99,6 +99,7 @@ void ResourceUpdateDialog::generateMissingMetadata()
 
 void ResourceUpdateDialog::onMetadataEnsured(Resource *resource)
 {
+    m_metadataAnswered.insert(resource);
     const Resource::Ptr kept = held(resource);
     if (!kept || !resource->metadata() || resource->updateLockFlag())
         return;
@@ -121,6 +122,7 @@ void ResourceUpdateDialog::onMetadataFailed(Resource *resource, bool tryOthers, 
         m_secondTryTask->queueSubtask(ensureTask({kept}, other, [](Resource *) { return false; }));
         return;
     }
+    m_metadataAnswered.insert(resource);
     m_failedMetadata.append({resource, tr("Couldn't find a valid version on the selected mod provider(s)")});
 }
 
@@ -131,6 +133,14 @@ void ResourceUpdateDialog::metadataGenerated(bool accepted)
         m_aborted = true;
         endCheck();
         return;
+    }
+    // A file the lookup cannot read (a mod archive without a mod inside) gets no answer at all;
+    // the user chose a platform for it and learns why nothing came of it.
+    for (const QList<Resource::Ptr> *asked : {&m_toEnsureModrinth, &m_toEnsureFlame}) {
+        for (const Resource::Ptr &resource : *asked) {
+            if (!m_metadataAnswered.contains(resource.get()))
+                m_failedMetadata.append({resource.get(), tr("The file could not be read as a resource of its kind")});
+        }
     }
     reportFailedMetadata();
 }

@@ -116,17 +116,29 @@ LaunchFixture::LaunchFixture()
 
 void LaunchFixture::serveJavaRuntimes(const QString &major, const QJsonArray &runtimes)
 {
-    const QString uid = QStringLiteral("net.minecraft.java");
-    QMap<QString, QByteArray> tree =
-        MetaDocuments::tree({gamePackage(), {uid, QStringLiteral("Java"), {{major, 1000, {}}}}});
-    // The game's documents stay as the constructor made them; only the index gains the list.
+    serveBeside({QStringLiteral("net.minecraft.java"), QStringLiteral("Java"), {{major, 1000, {}}}},
+                {{QStringLiteral("runtimes"), runtimes}});
+}
+
+void LaunchFixture::serveLoader(const QString &uid, const QString &version)
+{
+    serveBeside({uid, QStringLiteral("Test Loader"), {{version, 2100, {MetaDocuments::requirement("net.minecraft")}}}},
+                {{QStringLiteral("mainClass"), QStringLiteral("TestLoader")}});
+}
+
+void LaunchFixture::serveBeside(const MetaDocuments::TreePackage &package, const QJsonObject &fields)
+{
+    m_besideGame.append(package);
+    QMap<QString, QByteArray> tree = MetaDocuments::tree(QList<MetaDocuments::TreePackage>{gamePackage()} + m_besideGame);
+    // The documents served so far stay as they were made; only the index gains the package.
     for (auto it = m_metadata.cbegin(); it != m_metadata.cend(); ++it) {
         if (it.key() != QLatin1String("index.json"))
             tree.insert(it.key(), it.value());
     }
-    const QString path = uid + QLatin1Char('/') + major + QStringLiteral(".json");
+    const QString path = package.uid + QLatin1Char('/') + package.versions.first().version + QStringLiteral(".json");
     QJsonObject document = QJsonDocument::fromJson(tree.value(path)).object();
-    document.insert(QStringLiteral("runtimes"), runtimes);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        document.insert(it.key(), it.value());
     tree.insert(path, MetaDocuments::bytes(document));
     MetaDocuments::reseal(tree);
     m_metadata = tree;

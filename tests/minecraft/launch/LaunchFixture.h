@@ -5,6 +5,7 @@
 #include "minecraft/launch/LaunchTask.h"
 #include "minecraft/launch/MinecraftTarget.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "tests/meta/MetaDocuments.h"
 #include "tests/minecraft/update/GameFilesFixture.h"
 
 #include <QByteArray>
@@ -30,6 +31,9 @@ public:
     // Serves the game's own Java list ("net.minecraft.java") beside the game: one major whose
     // document offers the runtimes.
     void serveJavaRuntimes(const QString &major, const QJsonArray &runtimes);
+    // Serves a mod loader for the game: the package of that uid with the one version, whose
+    // document makes TestLoader the main class (it lists the mods folder, then runs the game).
+    void serveLoader(const QString &uid, const QString &version);
 
     // With cached, the metadata, libraries and natives are where an earlier online launch left
     // them, so an offline launch finds them; otherwise only the server has them. Null, with
@@ -51,7 +55,11 @@ public:
     static QString javaProgram();
 
 private:
+    // Serves the package's first version beside the game's, its document given the fields.
+    void serveBeside(const MetaDocuments::TreePackage &package, const QJsonObject &fields);
+
     QString m_error;
+    QList<MetaDocuments::TreePackage> m_besideGame;
     QMap<QString, QByteArray> m_metadata;
     QMap<QString, QByteArray> m_libraries; // relative path → content
     QByteArray m_assetIndex;

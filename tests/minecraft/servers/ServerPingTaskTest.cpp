@@ -215,6 +215,23 @@ private slots:
         QVERIFY(!server.received.contains("backend"));
     }
 
+    // A server typed by its address is reached at once: no name server hears of it.
+    void addressesAskNoNameServer()
+    {
+        StatusServer server;
+        server.pieces = {StatusServer::reply(R"({"players":{"online":2}})")};
+        FakeLookups dns;
+        ServerPingTask task(QStringLiteral("127.0.0.1"), server.port(), dns.lookups());
+        TaskEndRecorder ends(&task);
+        task.start();
+        QTRY_VERIFY(ends.ended());
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(task.onlinePlayers(), 2);
+        QCOMPARE(dns.srvAsked, QStringList());
+        QCOMPARE(dns.hostsAsked, QStringList());
+        QVERIFY(server.received.contains("127.0.0.1"));
+    }
+
     void failsWhenTheHostIsNotFound_data()
     {
         QTest::addColumn<bool>("known");

@@ -44,6 +44,17 @@ QLabel *makeMessageLabel(QWidget *page)
     return label;
 }
 
+QListView *makePackView()
+{
+    auto *view = new QListView;
+    view->setObjectName(QStringLiteral("packView"));
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setAlternatingRowColors(true);
+    view->setIconSize(QSize(48, 48));
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    return view;
+}
+
 void setUpVersionBox(QComboBox *box)
 {
     box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

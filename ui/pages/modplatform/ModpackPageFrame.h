@@ -6,6 +6,7 @@ class ProgressWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QObject;
 class QTimer;
 class QVBoxLayout;
@@ -20,6 +21,9 @@ void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const s
 ProgressWidget *insertFetchProgress(QWidget *page, QVBoxLayout *layout, int position);
 // Where failures of the service show: the dialog stays usable, and the text is plain.
 QLabel *makeMessageLabel(QWidget *page);
+// The list of results ("packView"): no horizontal scroll bar, alternating rows, 48-pixel logos,
+// scrolled per pixel.
+QListView *makePackView();
 // The version box's drop-down scrolls per pixel, with a scroll bar as needed.
 void setUpVersionBox(QComboBox *box);
 

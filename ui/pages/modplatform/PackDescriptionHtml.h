@@ -14,6 +14,9 @@ QString link(const QString &url, const QString &text);
 // The pack's name (a link to its page when it has one), then a line of its authors after the
 // translated byText (" by ").
 QString titleAndAuthors(const ModPlatform::IndexedPack &pack, const QString &byText);
+// The project's archived notice, donation links and external links, each part after a blank
+// line; empty when it has none of them.
+QString extraInfo(const ModPlatform::ProjectExtraInfo &extra);
 // Whether a version passes the page's filter; every version passes without one.
 bool versionAccepted(const ModFilterWidget::Filter *filter, const ModPlatform::IndexedVersion &version);
 

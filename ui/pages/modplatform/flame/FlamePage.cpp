@@ -3,6 +3,7 @@
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/flame/FlameModel.h"
@@ -128,12 +129,7 @@ void FlamePage::buildForm()
     auto *placeholder = new QWidget;
     placeholder->setObjectName(QStringLiteral("widget"));
     m_splitter->addWidget(placeholder);
-    m_packView = new QListView;
-    m_packView->setObjectName(QStringLiteral("packView"));
-    m_packView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_packView->setAlternatingRowColors(true);
-    m_packView->setIconSize(QSize(48, 48));
-    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_packView = ModpackPageFrame::makePackView();
     m_splitter->addWidget(m_packView);
     m_packDescription = new ProjectDescriptionPage;
     m_packDescription->setObjectName(QStringLiteral("packDescription"));

@@ -102,12 +102,7 @@ void ModrinthPage::buildForm()
     auto *placeholder = new QWidget;
     placeholder->setObjectName(QStringLiteral("widget"));
     m_splitter->addWidget(placeholder);
-    m_packView = new QListView;
-    m_packView->setObjectName(QStringLiteral("packView"));
-    m_packView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_packView->setAlternatingRowColors(true);
-    m_packView->setIconSize(QSize(48, 48));
-    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_packView = ModpackPageFrame::makePackView();
     m_splitter->addWidget(m_packView);
     m_packDescription = new ProjectDescriptionPage;
     m_packDescription->setObjectName(QStringLiteral("packDescription"));
@@ -386,34 +381,8 @@ void ModrinthPage::updateUi()
         return;
     const ModPlatform::IndexedPack &pack = *m_current;
     QString text = PackDescriptionHtml::titleAndAuthors(pack, tr(" by "));
-    if (pack.extraDataLoaded) {
-        const ModPlatform::ProjectExtraInfo &extra = pack.extraData;
-        if (extra.status == QLatin1String("archived"))
-            text +=
-                QStringLiteral("<br><br>") +
-                tr("<b>This project has been archived. It will not receive any further updates unless the "
-                   "author decides to unarchive the project.</b>");
-        if (!extra.donationLinks.isEmpty()) {
-            QStringList donations;
-            for (const ModPlatform::DonationLink &donation : extra.donationLinks)
-                donations.append(PackDescriptionHtml::link(donation.url, donation.platform));
-            text += QStringLiteral("<br><br>") + tr("Donate information: ") +
-                    donations.join(QStringLiteral(", "));
-        }
-        if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty() ||
-            !extra.discordUrl.isEmpty())
-            text += QStringLiteral("<br><br>") + tr("External links:") + QStringLiteral("<br>");
-        const std::pair<QString, QString> links[] = {
-            {extra.issuesUrl, tr("Issues: <a href=\"%1\">%1</a>")},
-            {extra.wikiUrl, tr("Wiki: <a href=\"%1\">%1</a>")},
-            {extra.sourceUrl, tr("Source code: <a href=\"%1\">%1</a>")},
-            {extra.discordUrl, tr("Discord: <a href=\"%1\">%1</a>")},
-        };
-        for (const auto &[url, format] : links) {
-            if (!url.isEmpty())
-                text += QStringLiteral("- ") + format.arg(url.toHtmlEscaped()) + QStringLiteral("<br>");
-        }
-    }
+    if (pack.extraDataLoaded)
+        text += PackDescriptionHtml::extraInfo(pack.extraData);
     text += QStringLiteral("<hr>") + renderMarkdownHtml(pack.extraData.body);
     text += pack.description.toHtmlEscaped();
     m_packDescription->setDescriptionHtml(text);
