@@ -241,7 +241,7 @@ private slots:
             QVERIFY(rescanned.wait());
     }
 
-    void updateRefusedWithoutMetadata_data()
+    void updateAndVersionChangeRefusedWithoutMetadata_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("refusal");
@@ -255,7 +255,7 @@ private slots:
                               << "Data pack updates are unavailable when metadata is disabled!";
     }
 
-    void updateRefusedWithoutMetadata()
+    void updateAndVersionChangeRefusedWithoutMetadata()
     {
         QFETCH(QString, kind);
         QFETCH(QString, refusal);
@@ -271,7 +271,8 @@ private slots:
         made.page->setPrompts(script.prompts());
         selectFiles(*made.page, {"a.zip"});
         made.page->form().actionUpdateItem->trigger();
-        QCOMPARE(script.asked.size(), 1);
+        made.page->form().actionChangeVersion->trigger();
+        QCOMPARE(script.asked.size(), 2);
         for (const SettingsPrompts::Box &box : script.asked) {
             QCOMPARE(box.title, QStringLiteral("Error"));
             QCOMPARE(box.text, refusal);

@@ -1,6 +1,7 @@
 #include "ui/pages/instance/ExternalPackPage.h"
 
 #include "minecraft/MinecraftInstance.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
 #include "ui/widgets/WideBar.h"
 
@@ -96,4 +97,59 @@ void ExternalPackPage::updatePacks(const QString &taskName, const QList<ModPlatf
                 dialog->open();
             });
     dialog->runUpdateCheck();
+}
+
+ExternalPackPage::~ExternalPackPage()
+{
+    if (!m_downloadDialog)
+        return;
+    disconnect(m_downloadDialog, nullptr, this, nullptr);
+    m_downloadDialog->close();
+}
+
+void ExternalPackPage::downloadPacks(DownloadDialogFactory factory)
+{
+    if (!model())
+        return;
+    openDownloadDialog(factory(this, model(), qobject_cast<MinecraftInstance *>(instance()), false));
+}
+
+void ExternalPackPage::openDownloadDialog(ResourceDownload::ResourceDownloadDialog *dialog)
+{
+    // An earlier dialog still open is forgotten here; its own end still deletes it.
+    m_downloadDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this](int result) { m_dialogFinished(result); });
+    dialog->open();
+}
+
+void ExternalPackPage::finishDownload(int result, const QString &taskName)
+{
+    const QPointer<ResourceDownload::ResourceDownloadDialog> dialog = m_downloadDialog;
+    if (result) {
+        QList<Task::Ptr> tasks;
+        if (dialog) {
+            for (const ResourceDownloadTask::Ptr &task : dialog->selectedDownloadTasks())
+                tasks.append(task);
+            runDownloadTasks(taskName, tasks);
+        } else {
+            reportDownloadDialogGone();
+        }
+    }
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void ExternalPackPage::changePackVersion(DownloadDialogFactory factory)
+{
+    if (refusedWithoutMetadata(packTexts().metadataRefusal))
+        return;
+    const QModelIndexList rows = selectedRows();
+    if (!model() || rows.size() != 1)
+        return;
+    const std::shared_ptr<Packwiz::V1::Mod> metadata = model()->resourceAtRow(rows.first().row()).metadata();
+    if (!metadata)
+        return;
+    auto *dialog = factory(this, model(), qobject_cast<MinecraftInstance *>(instance()), true);
+    dialog->openProjectForVersionChange(metadata);
+    openDownloadDialog(dialog);
 }
