@@ -214,9 +214,11 @@ private slots:
         const QString folder = m_root + QLatin1Char('/') + kind;
         const QDir index(folder + QStringLiteral("/.index"));
         QVERIFY(QDir().mkpath(index.path()));
-        const QStringList files{"a.zip", "b.zip", "c.zip"};
+        // Packs that parse: the model drops a row whose pack cannot be read.
+        const QStringList files{"a", "b", "c"};
         for (const QString &file : files) {
-            QVERIFY(TestFiles::write(folder + QLatin1Char('/') + file, "x"));
+            QVERIFY(TestFiles::write(folder + QLatin1Char('/') + file + QStringLiteral("/pack.mcmeta"),
+                                     R"({"pack":{"pack_format":15,"description":"A pack"}})"));
             QVERIFY(Packwiz::V1::storeMetadata(index, recordFor(file)));
         }
         const MadePage made = makePage(kind, m_instance.get(), folder);
@@ -301,16 +303,16 @@ private slots:
 
     void instanceWidePageFollowsItsSettings()
     {
-        // The instance-wide folder as made without metadata; see the pack pages' tests for the rest.
-        m_global->setValue(QStringLiteral("ModMetadataDisabled"), true);
         const QString root = m_dir.filePath(QStringLiteral("game"));
         QVERIFY(QDir().mkpath(root));
         auto game = std::make_unique<MinecraftInstance>(
             m_global.get(), std::make_unique<INISettingsObject>(root + QStringLiteral("/instance.cfg")),
             root);
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/datapacks/a.zip"), "x"));
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/other/b.zip"), "x"));
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/other/c.zip"), "x"));
+        // Packs that parse: the model drops a row whose pack cannot be read.
+        const QByteArray meta(R"({"pack":{"pack_format":15,"description":"A pack"}})");
+        for (const char *pack : {"/datapacks/a", "/other/b", "/other/c"})
+            QVERIFY(TestFiles::write(
+                game->gameFolder() + QLatin1String(pack) + QStringLiteral("/pack.mcmeta"), meta));
 
         GlobalDataPackPage *global = nullptr;
         GenericPageProvider provider(QStringLiteral("Pages"));
@@ -334,8 +336,9 @@ private slots:
         QCOMPARE(container.selectedPage(), global);
         QPointer<DataPackPage> first = global->innerPage();
         QPointer<ResourceFolderModel> firstModel = first->model();
+        // Opening the page has started a scan of its own; the rows come with the last one.
         QVERIFY(scan(*firstModel));
-        QCOMPARE(firstModel->rowCount(), 1);
+        QTRY_COMPARE(firstModel->rowCount(), 1);
 
         // The instance drops the model it made first; the old page must not reach it.
         settings->setValue(QStringLiteral("GlobalDataPacksPath"), QStringLiteral("other"));
@@ -346,7 +349,7 @@ private slots:
         QCOMPARE(second->model()->dir().absolutePath(),
                  QDir(game->gameFolder() + QStringLiteral("/other")).absolutePath());
         QVERIFY(scan(*second->model()));
-        QCOMPARE(second->model()->rowCount(), 2);
+        QTRY_COMPARE(second->model()->rowCount(), 2);
         second->refreshHeaderInfo();
         QVERIFY(container.findChildren<QLabel *>().size() > 0);
         bool headerShown = false;
