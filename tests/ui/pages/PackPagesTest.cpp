@@ -18,6 +18,7 @@
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -81,6 +82,8 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        // Each test starts from the defaults, whatever the last one stored.
+        QFile::remove(m_dir.filePath(QStringLiteral("global.cfg")));
         m_global = std::make_unique<INISettingsObject>(m_dir.filePath(QStringLiteral("global.cfg")));
         m_global->findOrRegister(QStringLiteral("ModMetadataDisabled"), false);
         m_global->findOrRegister(QStringLiteral("NumberOfConcurrentDownloads"), 3);
@@ -211,9 +214,11 @@ private slots:
         const QString folder = m_root + QLatin1Char('/') + kind;
         const QDir index(folder + QStringLiteral("/.index"));
         QVERIFY(QDir().mkpath(index.path()));
-        const QStringList files{"a.zip", "b.zip", "c.zip"};
+        // Packs that parse: the model drops a row whose pack cannot be read.
+        const QStringList files{"a", "b", "c"};
         for (const QString &file : files) {
-            QVERIFY(TestFiles::write(folder + QLatin1Char('/') + file, "x"));
+            QVERIFY(TestFiles::write(folder + QLatin1Char('/') + file + QStringLiteral("/pack.mcmeta"),
+                                     R"({"pack":{"pack_format":15,"description":"A pack"}})"));
             QVERIFY(Packwiz::V1::storeMetadata(index, recordFor(file)));
         }
         const MadePage made = makePage(kind, m_instance.get(), folder);
@@ -238,6 +243,64 @@ private slots:
             QVERIFY(rescanned.wait());
     }
 
+    void updateAndVersionChangeRefusedWithoutMetadata_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("resource") << "resourcepacks"
+                                  << "Resource pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("texture") << "texturepacks"
+                                 << "Texture pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("shader") << "shaderpacks"
+                                << "Shader pack updates are unavailable when metadata is disabled!";
+        QTest::newRow("data") << "datapacks"
+                              << "Data pack updates are unavailable when metadata is disabled!";
+    }
+
+    void updateAndVersionChangeRefusedWithoutMetadata()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const QString folder = m_root + QLatin1Char('/') + kind;
+        const QDir index(folder + QStringLiteral("/.index"));
+        QVERIFY(QDir().mkpath(index.path()));
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/a.zip"), "x"));
+        QVERIFY(Packwiz::V1::storeMetadata(index, recordFor(QStringLiteral("a.zip"))));
+        m_global->setValue(QStringLiteral("ModMetadataDisabled"), true);
+        const MadePage made = makePage(kind, m_instance.get(), folder);
+        QVERIFY(scan(*made.model));
+        ScriptedResourcePrompts script;
+        made.page->setPrompts(script.prompts());
+        selectFiles(*made.page, {"a.zip"});
+        made.page->form().actionUpdateItem->trigger();
+        made.page->form().actionChangeVersion->trigger();
+        QCOMPARE(script.asked.size(), 2);
+        for (const SettingsPrompts::Box &box : script.asked) {
+            QCOMPARE(box.title, QStringLiteral("Error"));
+            QCOMPARE(box.text, refusal);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        }
+        QVERIFY(made.page->findChildren<QDialog *>().isEmpty());
+    }
+
+    void updateWhileRunningAsksFirst()
+    {
+        const QString folder = m_root + QStringLiteral("/resourcepacks");
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/a.zip"), "x"));
+        m_instance->setRunning(true);
+        const MadePage made = makePage(QStringLiteral("resourcepacks"), m_instance.get(), folder);
+        QVERIFY(scan(*made.model));
+        ScriptedResourcePrompts script;
+        made.page->setPrompts(script.prompts());
+        made.page->form().actionUpdateItem->trigger();
+        QCOMPARE(script.asked.size(), 1);
+        QCOMPARE(script.asked.first().title, QStringLiteral("Confirm Update"));
+        QVERIFY(script.asked.first().text.startsWith(
+            QStringLiteral("Updating resource packs while the game is running")));
+        QVERIFY(made.page->findChildren<QDialog *>().isEmpty());
+        m_instance->setRunning(false);
+    }
+
     void instanceWidePageFollowsItsSettings()
     {
         const QString root = m_dir.filePath(QStringLiteral("game"));
@@ -245,9 +308,11 @@ private slots:
         auto game = std::make_unique<MinecraftInstance>(
             m_global.get(), std::make_unique<INISettingsObject>(root + QStringLiteral("/instance.cfg")),
             root);
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/datapacks/a.zip"), "x"));
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/other/b.zip"), "x"));
-        QVERIFY(TestFiles::write(game->gameFolder() + QStringLiteral("/other/c.zip"), "x"));
+        // Packs that parse: the model drops a row whose pack cannot be read.
+        const QByteArray meta(R"({"pack":{"pack_format":15,"description":"A pack"}})");
+        for (const char *pack : {"/datapacks/a", "/other/b", "/other/c"})
+            QVERIFY(TestFiles::write(
+                game->gameFolder() + QLatin1String(pack) + QStringLiteral("/pack.mcmeta"), meta));
 
         GlobalDataPackPage *global = nullptr;
         GenericPageProvider provider(QStringLiteral("Pages"));
@@ -271,8 +336,9 @@ private slots:
         QCOMPARE(container.selectedPage(), global);
         QPointer<DataPackPage> first = global->innerPage();
         QPointer<ResourceFolderModel> firstModel = first->model();
+        // Opening the page has started a scan of its own; the rows come with the last one.
         QVERIFY(scan(*firstModel));
-        QCOMPARE(firstModel->rowCount(), 1);
+        QTRY_COMPARE(firstModel->rowCount(), 1);
 
         // The instance drops the model it made first; the old page must not reach it.
         settings->setValue(QStringLiteral("GlobalDataPacksPath"), QStringLiteral("other"));
@@ -283,7 +349,7 @@ private slots:
         QCOMPARE(second->model()->dir().absolutePath(),
                  QDir(game->gameFolder() + QStringLiteral("/other")).absolutePath());
         QVERIFY(scan(*second->model()));
-        QCOMPARE(second->model()->rowCount(), 2);
+        QTRY_COMPARE(second->model()->rowCount(), 2);
         second->refreshHeaderInfo();
         QVERIFY(container.findChildren<QLabel *>().size() > 0);
         bool headerShown = false;

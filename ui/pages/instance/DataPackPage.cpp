@@ -2,13 +2,15 @@
 
 #include "minecraft/mod/DataPack.h"
 #include "minecraft/mod/DataPackFolderModel.h"
+#include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 
 DataPackPage::DataPackPage(BaseInstance *instance, DataPackFolderModel *model, QWidget *parent)
     : ExternalPackPage(instance, model, parent)
 {
-    setupPackActions(this, &DataPackPage::downloadDataPacks, &DataPackPage::updateDataPacks,
-                     &DataPackPage::deleteDataPackMetadata, &DataPackPage::changeDataPackVersion);
+    setupPackActions(this, &DataPackPage::downloadDataPacks, &DataPackPage::downloadDialogFinished,
+                     &DataPackPage::updateDataPacks, &DataPackPage::deleteDataPackMetadata,
+                     &DataPackPage::changeDataPackVersion);
 }
 
 ExternalPackPage::Texts DataPackPage::packTexts() const
@@ -35,15 +37,27 @@ void DataPackPage::updateFrame(const QModelIndex &current, const QModelIndex &)
         ui.frame->showDataPackInfo(*pack);
 }
 
-void DataPackPage::downloadDataPacks() {}
+void DataPackPage::downloadDataPacks()
+{
+    downloadPacks(&ResourceDownload::createDataPackDownloadDialog);
+}
 
-void DataPackPage::downloadDialogFinished(int) {}
+void DataPackPage::downloadDialogFinished(int result)
+{
+    finishDownload(result, tr("Download Data Packs"));
+}
 
-void DataPackPage::updateDataPacks() {}
+void DataPackPage::updateDataPacks()
+{
+    updatePacks(QStringLiteral("Download Data Packs"), {ModPlatform::ModLoaderType::DataPack});
+}
 
 void DataPackPage::deleteDataPackMetadata()
 {
     deletePackMetadata();
 }
 
-void DataPackPage::changeDataPackVersion() {}
+void DataPackPage::changeDataPackVersion()
+{
+    changePackVersion(&ResourceDownload::createDataPackDownloadDialog);
+}

@@ -3,12 +3,14 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/mod/ResourcePack.h"
 #include "minecraft/mod/ResourcePackFolderModel.h"
+#include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 
 ResourcePackPage::ResourcePackPage(BaseInstance *instance, ResourcePackFolderModel *model)
     : ExternalPackPage(instance, model)
 {
-    setupPackActions(this, &ResourcePackPage::downloadResourcePacks, &ResourcePackPage::updateResourcePacks,
+    setupPackActions(this, &ResourcePackPage::downloadResourcePacks,
+                     &ResourcePackPage::downloadDialogFinished, &ResourcePackPage::updateResourcePacks,
                      &ResourcePackPage::deleteResourcePackMetadata,
                      &ResourcePackPage::changeResourcePackVersion);
 }
@@ -44,15 +46,27 @@ void ResourcePackPage::updateFrame(const QModelIndex &current, const QModelIndex
         ui.frame->showResourcePackInfo(*pack);
 }
 
-void ResourcePackPage::downloadResourcePacks() {}
+void ResourcePackPage::downloadResourcePacks()
+{
+    downloadPacks(&ResourceDownload::createResourcePackDownloadDialog);
+}
 
-void ResourcePackPage::downloadDialogFinished(int) {}
+void ResourcePackPage::downloadDialogFinished(int result)
+{
+    finishDownload(result, QStringLiteral("Download Resource Pack"));
+}
 
-void ResourcePackPage::updateResourcePacks() {}
+void ResourcePackPage::updateResourcePacks()
+{
+    updatePacks(QStringLiteral("Download Resource Packs"));
+}
 
 void ResourcePackPage::deleteResourcePackMetadata()
 {
     deletePackMetadata();
 }
 
-void ResourcePackPage::changeResourcePackVersion() {}
+void ResourcePackPage::changeResourcePackVersion()
+{
+    changePackVersion(&ResourceDownload::createResourcePackDownloadDialog);
+}

@@ -1,12 +1,14 @@
 #include "ui/pages/instance/ShaderPackPage.h"
 
 #include "minecraft/mod/ShaderPackFolderModel.h"
+#include "ui/resourcedownload/DownloadDialogFactories.h"
 
 ShaderPackPage::ShaderPackPage(BaseInstance *instance, ShaderPackFolderModel *model)
     : ExternalPackPage(instance, model)
 {
-    setupPackActions(this, &ShaderPackPage::downloadShaderPack, &ShaderPackPage::updateShaderPacks,
-                     &ShaderPackPage::deleteShaderPackMetadata, &ShaderPackPage::changeShaderPackVersion);
+    setupPackActions(this, &ShaderPackPage::downloadShaderPack, &ShaderPackPage::downloadDialogFinished,
+                     &ShaderPackPage::updateShaderPacks, &ShaderPackPage::deleteShaderPackMetadata,
+                     &ShaderPackPage::changeShaderPackVersion);
 }
 
 ExternalPackPage::Texts ShaderPackPage::packTexts() const
@@ -27,15 +29,27 @@ ExternalPackPage::Texts ShaderPackPage::packTexts() const
     return texts;
 }
 
-void ShaderPackPage::downloadShaderPack() {}
+void ShaderPackPage::downloadShaderPack()
+{
+    downloadPacks(&ResourceDownload::createShaderPackDownloadDialog);
+}
 
-void ShaderPackPage::downloadDialogFinished(int) {}
+void ShaderPackPage::downloadDialogFinished(int result)
+{
+    finishDownload(result, QStringLiteral("Download Shader Packs"));
+}
 
-void ShaderPackPage::updateShaderPacks() {}
+void ShaderPackPage::updateShaderPacks()
+{
+    updatePacks(QStringLiteral("Download Shader Packs"));
+}
 
 void ShaderPackPage::deleteShaderPackMetadata()
 {
     deletePackMetadata();
 }
 
-void ShaderPackPage::changeShaderPackVersion() {}
+void ShaderPackPage::changeShaderPackVersion()
+{
+    changePackVersion(&ResourceDownload::createShaderPackDownloadDialog);
+}

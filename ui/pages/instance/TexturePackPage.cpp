@@ -3,13 +3,15 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/mod/TexturePack.h"
 #include "minecraft/mod/TexturePackFolderModel.h"
+#include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 
 TexturePackPage::TexturePackPage(BaseInstance *instance, TexturePackFolderModel *model)
     : ExternalPackPage(instance, model)
 {
-    setupPackActions(this, &TexturePackPage::downloadTexturePacks, &TexturePackPage::updateTexturePacks,
-                     &TexturePackPage::deleteTexturePackMetadata, &TexturePackPage::changeTexturePackVersion);
+    setupPackActions(this, &TexturePackPage::downloadTexturePacks, &TexturePackPage::downloadDialogFinished,
+                     &TexturePackPage::updateTexturePacks, &TexturePackPage::deleteTexturePackMetadata,
+                     &TexturePackPage::changeTexturePackVersion);
 }
 
 bool TexturePackPage::shouldDisplay() const
@@ -42,15 +44,27 @@ void TexturePackPage::updateFrame(const QModelIndex &current, const QModelIndex 
         ui.frame->showTexturePackInfo(*pack);
 }
 
-void TexturePackPage::downloadTexturePacks() {}
+void TexturePackPage::downloadTexturePacks()
+{
+    downloadPacks(&ResourceDownload::createTexturePackDownloadDialog);
+}
 
-void TexturePackPage::downloadDialogFinished(int) {}
+void TexturePackPage::downloadDialogFinished(int result)
+{
+    finishDownload(result, QStringLiteral("Download Texture Packs"));
+}
 
-void TexturePackPage::updateTexturePacks() {}
+void TexturePackPage::updateTexturePacks()
+{
+    updatePacks(QStringLiteral("Download Texture Packs"));
+}
 
 void TexturePackPage::deleteTexturePackMetadata()
 {
     deletePackMetadata();
 }
 
-void TexturePackPage::changeTexturePackVersion() {}
+void TexturePackPage::changeTexturePackVersion()
+{
+    changePackVersion(&ResourceDownload::createTexturePackDownloadDialog);
+}
