@@ -14,6 +14,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
+#include <QListView>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -385,6 +389,64 @@ private slots:
         QVERIFY2(accentPixels(tickedImage) > 20, qPrintable(QString::number(accentPixels(tickedImage))));
         QCOMPARE(accentPixels(emptyImage), 0);
         QVERIFY2(lightest(line->grab().toImage(), line->rect()) < 128, "the separator is drawn near white");
+    }
+
+    // Every control the product sheet draws shows where the keys are: with the focus it looks
+    // different than without.
+    void productSheetShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("objectName");
+        QTest::newRow("push button") << "push" << "";
+        QTest::newRow("tool button") << "tool" << "";
+        QTest::newRow("line edit") << "edit" << "";
+        QTest::newRow("list") << "list" << "";
+        QTest::newRow("play button") << "push" << "veltranePlayButton";
+        QTest::newRow("nav button") << "push" << "veltraneNavButton";
+        QTest::newRow("window button") << "push" << "veltraneWindowButton";
+        QTest::newRow("close button") << "push" << "veltraneCloseButton";
+        QTest::newRow("text button") << "push" << "veltraneTextButton";
+        QTest::newRow("square button") << "push" << "veltraneSquareButton";
+        QTest::newRow("accent button") << "push" << "veltraneAccentButton";
+        QTest::newRow("account button") << "tool" << "veltraneTopAccountButton";
+        QTest::newRow("profile selector") << "combo" << "veltraneProfileCombo";
+    }
+
+    void productSheetShowsTheFocus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, objectName);
+        const LookScope scope;
+        VeltraneTheme().apply(false);
+        QFrame shell;
+        shell.setObjectName(QStringLiteral("veltraneShell"));
+        auto *layout = new QVBoxLayout(&shell);
+        auto *other = new QPushButton(QStringLiteral("Other"), &shell);
+        QWidget *control = nullptr;
+        if (kind == QLatin1String("push"))
+            control = new QPushButton(QStringLiteral("Control"), &shell);
+        else if (kind == QLatin1String("tool"))
+            control = new QToolButton(&shell);
+        else if (kind == QLatin1String("edit"))
+            control = new QLineEdit(&shell);
+        else if (kind == QLatin1String("combo"))
+            control = new QComboBox(&shell);
+        else
+            control = new QListView(&shell);
+        control->setObjectName(objectName);
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->setMinimumSize(120, 40);
+        layout->addWidget(other);
+        layout->addWidget(control);
+        shell.show();
+        shell.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QVERIFY2(control->grab().toImage() != without, "the focus does not show");
     }
 
     void darkToolTipsComeFromTheSheet()
