@@ -48,6 +48,7 @@
 #include "ui/MainWindow.h"
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 #include "ui/PixmapCache.h"
+#include "ui/widgets/DialogFocusReturn.h"
 #include "ui/widgets/ToolTipFilter.h"
 #include "ui/ViewLogWindow.h"
 #include "ui/pages/instance/LogFormatProxyModel.h"
@@ -194,6 +195,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
         return;
 
     QAccessible::installFactory(instanceViewAccessibleFactory);
+    installEventFilter(new DialogFocusReturn(this));
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
         installEventFilter(new ToolTipFilter(this));
     m_themes->applySavedThemes(true);

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -259,6 +260,8 @@ void MainWindow::setupInstanceView()
         [instances](const QString &id, const QString &group) { instances->assignGroup(id, group); });
     connect(view, &InstanceView::groupStateChanged, instances, &InstanceList::on_GroupStateChanged);
     shell->instancesPageLayout->addWidget(view, 1);
+    // Made after the shell, the grid would come last in the Tab order, after the window buttons.
+    QWidget::setTabOrder(shell->newInstanceButton, view);
 }
 
 void MainWindow::setupSettingsToggles()

@@ -19,7 +19,9 @@
 #include "tests/ui/pages/FakePage.h"
 #include "ui/shell/VeltraneShellWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -84,6 +86,28 @@ class MainWindowTest : public QObject {
     static VeltraneShellWidget *shellOf(const MainWindow &window)
     {
         return window.findChild<VeltraneShellWidget *>();
+    }
+
+    // One round of the controls Tab reaches, starting at the Home button, each named by its
+    // object name, a nav button by its text as well.
+    static QStringList tabWalk(QWidget *window)
+    {
+        QStringList walk;
+        for (int step = 0; step < 80; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus)
+                break;
+            QString name = focus->objectName();
+            if (name == QLatin1String("veltraneNavButton"))
+                name += QLatin1Char(' ') + qobject_cast<QAbstractButton *>(focus)->text();
+            walk << name;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        if (QApplication::focusWidget() == nullptr)
+            QTest::keyClick(window, Qt::Key_Tab);
+        const int home = walk.indexOf(QStringLiteral("veltraneNavButton Home"));
+        const int again = walk.indexOf(QStringLiteral("veltraneNavButton Home"), home + 1);
+        return home < 0 || again < 0 ? walk : walk.mid(home, again - home);
     }
 
 private slots:
@@ -595,6 +619,33 @@ private slots:
         for (int row = 0; row < view->model()->rowCount(); ++row)
             ids << view->model()->index(row, 0).data(InstanceList::InstanceKeyRole).toString();
         QCOMPARE(ids, (QStringList{"alpha", "beta"}));
+    }
+
+    // Tab walks the main controls: the sidebar, the shown page's controls, then the account and
+    // window buttons; on the Instances page the grid comes right after New Instance.
+    void tabWalksTheMainControls()
+    {
+        const auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        VeltraneShellWidget *shell = shellOf(*window);
+        const QStringList homeWalk = tabWalk(window.get());
+        const auto at = [&homeWalk](const QString &name) { return homeWalk.indexOf(name); };
+        for (const QString &name : {"veltraneNavButton Instances", "veltraneNavButton Settings", "veltranePlayButton",
+                                    "veltraneProfileCombo", "veltraneRecentPlay", "veltraneTopAccountButton",
+                                    "veltraneCloseButton"})
+            QVERIFY2(at(name) > 0, qPrintable(name + " not in " + homeWalk.join(", ")));
+        QVERIFY(at("veltraneNavButton Instances") < at("veltranePlayButton"));
+        QVERIFY(at("veltranePlayButton") < at("veltraneTopAccountButton"));
+        QVERIFY(at("veltraneRecentPlay") < at("veltraneTopAccountButton"));
+        QVERIFY(at("veltraneTopAccountButton") < at("veltraneCloseButton"));
+
+        shell->setPage(VeltraneShellWidget::Instances);
+        const QStringList instancesWalk = tabWalk(window.get());
+        const int add = instancesWalk.indexOf("veltraneAccentButton");
+        QVERIFY2(add > 0 && instancesWalk.value(add + 1) == "instanceView", qPrintable(instancesWalk.join(", ")));
+        QVERIFY(!instancesWalk.contains("veltranePlayButton"));
     }
 
     // The window never asks for more than its screen holds (the test screen is smaller than the

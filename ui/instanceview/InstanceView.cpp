@@ -496,7 +496,8 @@ void InstanceView::paintItems(QPainter &painter, QStyleOptionViewItem &option, c
                 const Qt::ItemFlags flags = index.flags();
                 if (flags.testFlag(Qt::ItemIsSelectable) && selection && selection->isSelected(index))
                     option.state |= QStyle::State_Selected;
-                if (index == current)
+                // The focus frame shows where the keys act, so only while they act on the grid.
+                if (index == current && hasFocus())
                     option.state |= QStyle::State_HasFocus;
                 if (!flags.testFlag(Qt::ItemIsEnabled))
                     option.state &= ~QStyle::State_Enabled;

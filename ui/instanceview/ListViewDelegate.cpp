@@ -18,6 +18,9 @@ namespace {
 
 constexpr int cellWidth = 100;
 constexpr int iconBandHeight = 48;
+// Icons are square: an SVG painted into the whole band would be stretched to its width.
+constexpr int iconSide = 48;
+constexpr int focusPenWidth = 2;
 // The label starts a little below the icon band; the editor covers exactly the label.
 constexpr int labelTop = 53;
 constexpr int badgeSize = 24;
@@ -108,6 +111,20 @@ void paintBadges(QPainter *painter, const QStringList &names, int width, QIcon::
     }
 }
 
+// The keyboard's place in the grid: a frame round the whole cell in the highlight colour, which
+// every theme keeps apart from its window colour.
+void paintFocusFrame(QPainter *painter, const QStyleOptionViewItem &opt)
+{
+    painter->save();
+    QPen pen(opt.palette.color(QPalette::Active, QPalette::Highlight), focusPenWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const qreal inset = focusPenWidth / 2.0;
+    painter->drawRect(QRectF(opt.rect).adjusted(inset, inset, -inset, -inset));
+    painter->restore();
+}
+
 } // namespace
 
 void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -136,7 +153,9 @@ void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                              : selected                           ? QIcon::Selected
                                                                   : QIcon::Normal;
     const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
-    opt.icon.paint(painter, iconBand, Qt::AlignCenter, mode, state);
+    const QRect iconRect = QStyle::alignedRect(opt.direction, Qt::AlignCenter,
+                                               QSize(iconSide, iconSide).boundedTo(iconBand.size()), iconBand);
+    opt.icon.paint(painter, iconRect, Qt::AlignCenter, mode, state);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active)  ? QPalette::Active
@@ -149,6 +168,8 @@ void ListViewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         paintBadges(painter, badgeNames(*instance), opt.rect.width(), mode, state);
     }
     painter->restore();
+    if (opt.state & QStyle::State_HasFocus)
+        paintFocusFrame(painter, opt);
 }
 
 QSize ListViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

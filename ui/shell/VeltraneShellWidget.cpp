@@ -2,11 +2,11 @@
 
 #include "ui/pages/PageContainer.h"
 #include "ui/shell/ShellBuilders.h"
+#include "ui/shell/VeltraneFadeCover.h"
 #include "ui/shell/VeltraneHoverMotion.h"
 #include "ui/shell/VeltraneWindowHeader.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,6 +56,8 @@ VeltraneShellWidget::VeltraneShellWidget(QWidget *parent) : QWidget(parent)
     pageScroll->setObjectName(QStringLiteral("veltranePageScroll"));
     pageScroll->setFrameShape(QFrame::NoFrame);
     pageScroll->setWidgetResizable(true);
+    // Only a frame: Tab stops at the controls it holds, and it scrolls to show them.
+    pageScroll->setFocusPolicy(Qt::NoFocus);
     auto *pageHost = new QWidget(pageScroll);
     pageHost->setObjectName(QStringLiteral("veltranePageHost"));
     auto *pageHostLayout = new QVBoxLayout(pageHost);
@@ -77,6 +79,7 @@ VeltraneShellWidget::VeltraneShellWidget(QWidget *parent) : QWidget(parent)
     root->addWidget(content, 1);
 
     wireNavigation();
+    orderTabChain();
     setStats(QStringLiteral("0"), QStringLiteral("0"), tr("Never"));
     scheduleFadeIns();
     setPage(Home);
@@ -144,8 +147,9 @@ QPushButton *VeltraneShellWidget::makeNavButton(const QString &label, const QStr
     button->setIconSize(QSize(22, 22));
     button->setToolTip(label);
     button->setAccessibleName(label);
+    // Not auto-exclusive: Qt takes Tab away from the unchecked buttons of an exclusive group,
+    // so Tab would reach only the page shown. updateNavState keeps one checked per group.
     button->setCheckable(checkable);
-    button->setAutoExclusive(checkable);
     button->setMinimumHeight(50);
     new VeltraneHoverMotion(button);
     return button;
@@ -182,13 +186,35 @@ QWidget *VeltraneShellWidget::buildTopBar(QWidget *content)
         top->isMaximized() ? top->showNormal() : top->showMaximized();
     });
     connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
-    for (QPushButton *button : {minimise, maximise, close})
+    m_windowButtons = {minimise, maximise, close};
+    for (QPushButton *button : m_windowButtons)
         layout->addWidget(button);
     return header;
 }
 
+void VeltraneShellWidget::orderTabChain()
+{
+    // The top bar is made before the pages, so by default Tab met the account and window
+    // buttons before any control of the page. They go last, after the last page's controls;
+    // controls of hidden pages are skipped by Qt.
+    QWidget *previous = m_logView;
+    QList<QWidget *> topBar{accountButton};
+    for (QPushButton *button : m_windowButtons)
+        topBar << button;
+    for (QWidget *next : topBar) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 void VeltraneShellWidget::wireNavigation()
 {
+    // A click toggles the button; what is checked follows the page shown, set again first so
+    // a refused page change leaves no second button checked.
+    for (QPushButton *button : m_nav) {
+        if (button->isCheckable())
+            connect(button, &QPushButton::clicked, this, [this] { updateNavState(m_page); });
+    }
     connect(m_nav[NavHome], &QPushButton::clicked, this, [this] { setPage(Home); });
     connect(m_nav[NavPlay], &QPushButton::clicked, this, [this] {
         setPage(Home);
@@ -226,6 +252,7 @@ QScrollArea *VeltraneShellWidget::makeScrollPage(QWidget *body, QWidget *page)
     scroll->setObjectName(QStringLiteral("veltraneScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
     // Narrowing with the window first; only a window narrower than the page's content scrolls
     // sideways instead of cutting the content off.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -248,9 +275,9 @@ QWidget *VeltraneShellWidget::buildInstancesPage()
     titles->addWidget(makeMutedLabel(tr("Your Minecraft profiles and isolated modded setups"), page));
     header->addLayout(titles);
     header->addStretch(1);
-    QPushButton *add = makeButton(tr("+  New Instance"), "veltraneAccentButton", page);
-    connect(add, &QPushButton::clicked, this, &VeltraneShellWidget::addInstanceRequested);
-    header->addWidget(add);
+    newInstanceButton = makeButton(tr("+  New Instance"), "veltraneAccentButton", page);
+    connect(newInstanceButton, &QPushButton::clicked, this, &VeltraneShellWidget::addInstanceRequested);
+    header->addWidget(newInstanceButton);
     instancesPageLayout->addLayout(header);
     return page;
 }
@@ -326,23 +353,8 @@ void VeltraneShellWidget::setPage(int page)
         m_pages->setCurrentWidget(shown);
     }
     QWidget *current = m_pages->currentWidget();
-    if (current && current != previous) {
-        current->setGraphicsEffect(nullptr);
-        auto *effect = new QGraphicsOpacityEffect(current);
-        effect->setOpacity(0.12);
-        current->setGraphicsEffect(effect);
-        auto *fade = new QPropertyAnimation(effect, "opacity", current);
-        fade->setStartValue(0.12);
-        fade->setEndValue(1.0);
-        fade->setDuration(260);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
-        connect(fade, &QPropertyAnimation::finished, current, [current, guarded = QPointer(effect)] {
-            // A later page change may have given the page another effect by now.
-            if (guarded && current->graphicsEffect() == guarded)
-                current->setGraphicsEffect(nullptr);
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    if (current && current != previous)
+        VeltraneFadeCover::fadeIn(current, 0.12, 0, 260);
     updateNavState(page);
 }
 
@@ -353,14 +365,18 @@ void VeltraneShellWidget::updateNavState(int page)
     static constexpr Nav pageButton[] = {NavHome,     NavModules,  NavInstances, NavMods, NavResourcePacks,
                                          NavServers,  NavProfiles, NavSettings,  NavLogs};
     const bool known = uint(page) <= uint(Logs);
-    // An auto-exclusive button cannot be unchecked directly; checking its neighbour does it. So
-    // pages without a sidebar button leave the sidebar's choice as it was.
-    for (Nav nav : checkOrder)
-        m_nav[nav]->setChecked(known && pageButton[page] == nav);
-
     if (!known)
         return;
     const Nav target = pageButton[page];
+    // The sidebar's buttons and the hidden ones are two groups with one checked button each: a
+    // page without a sidebar button leaves the sidebar's choice as it was.
+    const auto inSidebar = [this](Nav nav) { return m_nav[nav]->parentWidget() != this; };
+    if (m_nav[target]->isCheckable()) {
+        for (Nav nav : checkOrder) {
+            if (inSidebar(nav) == inSidebar(target))
+                m_nav[nav]->setChecked(nav == target);
+        }
+    }
     if (target != NavHome && target != NavModules && target != NavInstances && target != NavMods &&
         target != NavSettings)
         return;

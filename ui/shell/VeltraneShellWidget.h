@@ -80,6 +80,7 @@ public:
     QLabel *embeddedTitleLabel = nullptr;
     QLabel *embeddedSubtitleLabel = nullptr;
     QToolButton *accountButton = nullptr;
+    QPushButton *newInstanceButton = nullptr; // on the Instances page, above the grid the main window adds
     QComboBox *profileCombo = nullptr; // the game version; its items carry the version as user data
     QComboBox *channelCombo = nullptr; // the client channel; its items carry the channel id
 
@@ -121,6 +122,8 @@ private:
     QWidget *buildEmbeddedPage();
     QWidget *buildLogsPage();
     void wireNavigation();
+    // Tab goes the way the eye does: the sidebar, the shown page's controls, then the top bar.
+    void orderTabChain();
 
     void updateNavState(int page);
     void moveNavIndicator(QPushButton *target);
@@ -146,6 +149,7 @@ private:
     QWidget *m_embeddedPage = nullptr;
     QWidget *m_logsPage = nullptr;
     QPushButton *m_nav[NavCount] = {};
+    QList<QPushButton *> m_windowButtons; // minimise, maximise, close
     QFrame *m_navIndicator = nullptr;
     QPropertyAnimation *m_navAnimation = nullptr;
     VeltraneAvatarStage *m_avatarStage = nullptr;
@@ -164,6 +168,7 @@ private:
     QLabel *m_statResourcePacks = nullptr;
     QLabel *m_statLastPlayed = nullptr;
     QVBoxLayout *m_recentLayout = nullptr;
+    QPushButton *m_recentViewAll = nullptr;
     QLabel *m_recentEmptyLabel = nullptr;
     VeltraneToggle *m_optimizersToggle = nullptr;
     VeltraneToggle *m_fullbrightToggle = nullptr;

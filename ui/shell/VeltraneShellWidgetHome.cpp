@@ -5,6 +5,7 @@
 #include "client/ClientManager.h"
 #include "ui/shell/ShellBuilders.h"
 #include "ui/shell/VeltraneAvatarStage.h"
+#include "ui/shell/VeltraneFadeCover.h"
 #include "ui/shell/VeltraneHeroFrame.h"
 #include "ui/shell/VeltraneHoverMotion.h"
 #include "ui/shell/VeltraneToggle.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -101,9 +101,9 @@ QWidget *VeltraneShellWidget::buildHomePage()
     auto *recentLayout = new QVBoxLayout(recent);
     recentLayout->setContentsMargins(16, 14, 16, 16);
     recentLayout->setSpacing(10);
-    QPushButton *viewAll = makeButton(tr("View All  \u2192"), "veltraneTextButton", recent);
-    connect(viewAll, &QPushButton::clicked, this, [this] { setPage(Instances); });
-    recentLayout->addLayout(shellCardHeader(tr("Recent Instances"), viewAll, recent));
+    m_recentViewAll = makeButton(tr("View All  \u2192"), "veltraneTextButton", recent);
+    connect(m_recentViewAll, &QPushButton::clicked, this, [this] { setPage(Instances); });
+    recentLayout->addLayout(shellCardHeader(tr("Recent Instances"), m_recentViewAll, recent));
     auto *recentList = new QWidget(recent);
     m_recentLayout = new QVBoxLayout(recentList);
     m_recentLayout->setContentsMargins(0, 0, 0, 0);
@@ -342,24 +342,7 @@ void VeltraneShellWidget::scheduleFadeIns()
 
 void VeltraneShellWidget::scheduleFadeIn(QWidget *widget, int delayMs)
 {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0);
-    widget->setGraphicsEffect(effect);
-    QTimer::singleShot(delayMs, widget, [widget, guarded = QPointer(effect)] {
-        // The widget may have been given another effect meanwhile; that one is not ours to fade.
-        if (!guarded || widget->graphicsEffect() != guarded)
-            return;
-        auto *fade = new QPropertyAnimation(guarded, "opacity", widget);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setDuration(670);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
-        QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget, guarded] {
-            if (guarded && widget->graphicsEffect() == guarded)
-                widget->setGraphicsEffect(nullptr);
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    VeltraneFadeCover::fadeIn(widget, 0.0, delayMs, 670);
 }
 
 QWidget *VeltraneShellWidget::buildModulesPage()

@@ -88,8 +88,16 @@ void VeltraneShellWidget::setRecentInstances(const QList<RecentInstanceEntry> &e
         m_recentLayout->addWidget(m_recentEmptyLabel);
     } else {
         m_recentEmptyLabel = nullptr;
-        for (const RecentInstanceEntry &entry : entries)
-            m_recentLayout->addWidget(makeRecentRow(entry));
+        // Rows made now would come last in the Tab order; they go right after "View All".
+        QWidget *previous = m_recentViewAll;
+        for (const RecentInstanceEntry &entry : entries) {
+            QFrame *row = makeRecentRow(entry);
+            m_recentLayout->addWidget(row);
+            for (QPushButton *play : row->findChildren<QPushButton *>()) {
+                QWidget::setTabOrder(previous, play);
+                previous = play;
+            }
+        }
         m_recentLayout->addStretch(1);
     }
     setUpdatesEnabled(true);

@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "ui/themes/BasicCatPack.h"
 #include "ui/themes/BrightTheme.h"
+#include "ui/themes/ColorUtils.h"
 #include "ui/themes/CustomTheme.h"
 #include "ui/themes/DarkTheme.h"
 #include "ui/themes/FileCatPack.h"
@@ -229,20 +230,39 @@ void ThemeRegistry::applyWidgetTheme(const QString &id, bool initial)
     m_currentLogColors = theme->logColors();
 }
 
+QString ThemeRegistry::legibleIconTheme(const QString &id, const QPalette &palette)
+{
+    // Built-in sets drawn in one colour, each as {light icons, dark icons}.
+    static const QList<std::pair<QString, QString>> pairs = {
+        {QStringLiteral("flat_white"), QStringLiteral("flat")},
+        {QStringLiteral("breeze_dark"), QStringLiteral("breeze_light")},
+        {QStringLiteral("kv_light"), QStringLiteral("kv_dark")},
+    };
+    const bool darkWindow =
+        ColorUtils::lumaOf(palette.color(QPalette::Window)) < ColorUtils::lumaOf(palette.color(QPalette::WindowText));
+    for (const auto &[light, dark] : pairs) {
+        if (id == light || id == dark)
+            return darkWindow ? light : dark;
+    }
+    return id;
+}
+
 void ThemeRegistry::applySavedThemes(bool initial)
 {
-    const QString iconTheme = AppServices::stringSetting(QStringLiteral("IconTheme"));
-    if (hasIconTheme(iconTheme))
-        QIcon::setThemeName(iconTheme);
-    else
-        qWarning() << "[Theme]" << "Tried to set invalid icon theme:" << iconTheme;
-    qDebug() << "[Theme]" << "<> Icon theme set.";
-
     QString widgetThemeId = AppServices::stringSetting(QStringLiteral("ApplicationTheme"));
     if (widgetThemeId.isEmpty())
         widgetThemeId = themeIdForStyle(m_defaultThemeName);
     applyWidgetTheme(widgetThemeId, initial);
     qDebug() << "[Theme]" << "<> Application theme set.";
+
+    // After the widget theme: white icons on a bright window (or black ones on a dark window)
+    // would vanish, so a one-colour set follows the palette that is now applied.
+    const QString iconTheme = AppServices::stringSetting(QStringLiteral("IconTheme"));
+    if (hasIconTheme(iconTheme))
+        QIcon::setThemeName(legibleIconTheme(iconTheme, QGuiApplication::palette()));
+    else
+        qWarning() << "[Theme]" << "Tried to set invalid icon theme:" << iconTheme;
+    qDebug() << "[Theme]" << "<> Icon theme set.";
 }
 
 // Cat packs

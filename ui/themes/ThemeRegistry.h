@@ -58,8 +58,12 @@ public:
     // Applies the widget theme of the id and takes its log colours; an unknown id is logged and
     // changes nothing. initial is true only for the first theme applied at start-up.
     void applyWidgetTheme(const QString &id, bool initial);
-    // Applies the icon theme of "IconTheme" and the widget theme of "ApplicationTheme" (the
-    // system's when that is empty).
+    // The icon theme to use for the chosen one under a palette: a built-in set drawn in one
+    // colour gives way to its counterpart in the other colour where it would not stand out from
+    // the window (white icons under a bright theme); any other id is kept.
+    static QString legibleIconTheme(const QString &id, const QPalette &palette);
+    // Applies the widget theme of "ApplicationTheme" (the system's when that is empty), then
+    // the icon theme of "IconTheme", made legible on the applied palette.
     void applySavedThemes(bool initial);
     // Today's image of the pack; an empty id means the pack of "BackgroundCat". An unknown id
     // is logged and gives the first pack's image.

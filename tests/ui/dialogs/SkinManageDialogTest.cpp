@@ -2,6 +2,7 @@
 
 #include "core/tasks/Task.h"
 #include "minecraft/skins/SkinList.h"
+#include "tests/common/TrashScope.h"
 #include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/skins/SkinImages.h"
 
@@ -44,6 +45,7 @@ private slots:
         QVERIFY(SkinImages::save(SkinImages::unique(64, 64), QDir(m_folder).filePath("spare.png")));
         m_messages.clear();
         m_confirmations.clear();
+        m_confirmAnswers.clear();
         m_capeId = "cape-1";
         m_requestsBefore = 0;
         for (const char *path : {"/minecraft/profile/skins", "/minecraft/profile/skins/active",
@@ -255,22 +257,31 @@ private slots:
         QCOMPARE(sent.at(1).path, QString("/consumers/oauth2/v2.0/token"));
     }
 
+    // Delete asks first; a skin goes to the user's trash, and where there is none it is
+    // deleted only when the user agrees to lose it for good.
     void deleteKey_data()
     {
         QTest::addColumn<bool>("worn");
-        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("worn skin") << true << true << false;
-        QTest::newRow("confirmed") << false << true << true;
-        QTest::newRow("declined") << false << false << false;
+        QTest::addColumn<int>("questions");
+        QTest::newRow("worn skin") << true << true << QList<bool>{true} << false << 0;
+        QTest::newRow("confirmed, to the trash") << false << true << QList<bool>{true} << true << 1;
+        QTest::newRow("declined") << false << true << QList<bool>{false} << false << 1;
+        QTest::newRow("no trash, deleting confirmed") << false << false << QList<bool>{true, true} << true << 2;
+        QTest::newRow("no trash, deleting declined") << false << false << QList<bool>{true, false} << false << 2;
     }
 
     void deleteKey()
     {
         QFETCH(bool, worn);
-        QFETCH(bool, confirmed);
+        QFETCH(bool, trash);
+        QFETCH(QList<bool>, answers);
         QFETCH(bool, deleted);
-        m_confirmAnswer = confirmed;
+        QFETCH(int, questions);
+        const TrashScope trashScope(m_env->dir.path(), trash ? TrashScope::Trash::Present : TrashScope::Trash::Missing);
+        m_confirmAnswers = answers;
         open();
         const QString key = worn ? m_dialog->skinList()->index(m_dialog->skinList()->rowOfAccountSkin())
                                        .data(Qt::UserRole).toString()
@@ -279,14 +290,18 @@ private slots:
         select(key);
         QTest::keyClick(child<QListView>("listView"), Qt::Key_Delete);
         QCOMPARE(QFileInfo::exists(path), !deleted);
+        QCOMPARE(m_dialog->skinList()->findSkinRow(key) < 0, deleted);
+        QCOMPARE(m_confirmations.size(), questions);
         if (worn) {
-            QVERIFY(m_confirmations.isEmpty());
             QCOMPARE(m_messages.size(), 1);
             QCOMPARE(m_messages.first().title, QString("Delete error"));
             QCOMPARE(m_messages.first().text, QString("Can not delete skin that is in use."));
             return;
         }
-        QCOMPARE(m_confirmations, QStringList{"You are about to delete \"spare\".\nAre you sure?"});
+        QCOMPARE(m_confirmations.first(), QString("You are about to delete \"spare\".\nAre you sure?"));
+        if (questions == 2)
+            QCOMPARE(m_confirmations.last(), QString("\"spare\" cannot be moved to the trash.\nDelete it permanently?"));
+        QCOMPARE(QFileInfo::exists(trashScope.filesFolder() + "/spare.png"), deleted && trash);
     }
 
     void f2StartsRenaming()
@@ -323,7 +338,7 @@ private:
                                  bool blocking) { m_messages.append({title, text, blocking}); };
         prompts.confirm = [this](QWidget *, const QString &, const QString &text) {
             m_confirmations.append(text);
-            return m_confirmAnswer;
+            return !m_confirmAnswers.isEmpty() && m_confirmAnswers.takeFirst();
         };
         prompts.runTask = [](QWidget *, Task *task) {
             task->start();
@@ -372,7 +387,7 @@ private:
     QString m_capeId;
     QList<Message> m_messages;
     QStringList m_confirmations;
-    bool m_confirmAnswer = false;
+    QList<bool> m_confirmAnswers;
     int m_requestsBefore = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -254,6 +255,69 @@ private slots:
                      qAbs(label.blue() - expected.blue()) <= 2,
                  qPrintable(label.name(QColor::HexArgb)));
         QCOMPARE(image.pixelColor(0, 50).alpha(), 0);
+    }
+
+    // An instance icon keeps its square in the 100-pixel-wide band, whether it scales (SVG) or
+    // not (a pixmap); a wide band must not stretch it.
+    void iconKeepsItsSquare_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("svg") << "square.svg";
+        QTest::newRow("png") << "square.png";
+    }
+
+    void iconKeepsItsSquare()
+    {
+        QFETCH(QString, file);
+        const QString path = m_themeDir.filePath(file);
+        if (file.endsWith(".svg")) {
+            QVERIFY(TestFiles::write(path, "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48' "
+                                           "viewBox='0 0 48 48'><rect width='48' height='48' fill='#ff0000'/></svg>"));
+        } else {
+            QImage square(48, 48, QImage::Format_ARGB32);
+            square.fill(Qt::red);
+            QVERIFY(square.save(path));
+        }
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("Pack"));
+        item->setIcon(QIcon(path));
+        model.appendRow(item);
+        const QImage image = paintCell(model.index(0, 0), QStyle::State_None, Qt::white);
+
+        int left = cellWidth;
+        int right = -1;
+        for (int x = 0; x < cellWidth; ++x) {
+            if (image.pixelColor(x, 24) == QColor(Qt::red)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        QCOMPARE(right - left + 1, 48);
+        QCOMPARE(left, (cellWidth - 48) / 2);
+    }
+
+    // The current cell shows a frame while the grid has the keys, in any state; without the
+    // focus the cell's edge stays as it was.
+    void focusedCellShowsAFrame_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("selected") << true;
+        QTest::newRow("not selected") << false;
+    }
+
+    void focusedCellShowsAFrame()
+    {
+        QFETCH(bool, selected);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("Pack")));
+        const QStyle::State state = selected ? QStyle::State_Selected : QStyle::State_None;
+        const QImage plain = paintCell(model.index(0, 0), state, Qt::transparent);
+        const QImage focused = paintCell(model.index(0, 0), state | QStyle::State_HasFocus, Qt::transparent);
+        const QColor highlight = optionWithState(state).palette.color(QPalette::Highlight);
+        for (const QPoint point : {QPoint(0, 10), QPoint(cellWidth - 1, 30), QPoint(50, 0), QPoint(1, 119)}) {
+            QCOMPARE(focused.pixelColor(point), highlight);
+            QVERIFY(plain.pixelColor(point) != highlight || point.y() > 50);
+        }
     }
 
     // Return and Enter end the edit with any modifier and never reach the text; Tab never lands

@@ -2,11 +2,11 @@
 
 #include "ui/pages/PageContainer.h"
 #include "tests/ui/pages/FakePage.h"
+#include "ui/shell/VeltraneFadeCover.h"
 #include "ui/shell/VeltraneToggle.h"
 #include "ui/themes/VeltraneTheme.h"
 
 #include <QComboBox>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -112,6 +113,12 @@ QStringList checkedNavButtons(const QWidget &shell)
     }
     checked.sort();
     return checked;
+}
+
+// The fade covers lying over the widget; a cover that is done deletes itself.
+QList<VeltraneFadeCover *> covers(const QWidget *widget)
+{
+    return widget->findChildren<VeltraneFadeCover *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void flushDeletes()
@@ -298,11 +305,48 @@ private slots:
         auto *stack = shell.findChild<QStackedWidget *>(QStringLiteral("veltranePages"));
         shell.setPage(VeltraneShellWidget::Modules);
         QWidget *modules = stack->currentWidget();
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(modules->graphicsEffect());
-        QVERIFY(fade);
-        QTRY_VERIFY(!modules->graphicsEffect());
-        shell.setPage(VeltraneShellWidget::Modules);
+        QCOMPARE(covers(modules).size(), 1);
         QVERIFY(!modules->graphicsEffect());
+        QTRY_VERIFY(covers(modules).isEmpty());
+        shell.setPage(VeltraneShellWidget::Modules);
+        QVERIFY(covers(modules).isEmpty());
+    }
+
+    // While a page fades in, what the screen shows under its scroll views is the new page
+    // (or its backdrop), never the page that was there before, at any scale.
+    void fadeNeverShowsTheOldPage()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::Base, Qt::black);
+        window.setPalette(palette);
+        auto *layout = new QVBoxLayout(&window);
+        auto *shell = new VeltraneShellWidget(&window);
+        layout->addWidget(shell);
+        // Every page but the Home page's red: what is red on screen mid-fade is old pixels.
+        auto *stack = shell->findChild<QStackedWidget *>(QStringLiteral("veltranePages"));
+        stack->widget(0)->setStyleSheet(QStringLiteral("background: #ff0000;"));
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(900);
+        shell->setPage(VeltraneShellWidget::Logs);
+        const auto *log = shell->findChild<QPlainTextEdit *>();
+        QVERIFY(log);
+        QTest::qWait(60);
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        const QRect area(log->mapTo(&window, QPoint(0, 0)) * screen.devicePixelRatio(),
+                         log->size() * screen.devicePixelRatio());
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 4) {
+            for (int x = area.left(); x <= area.right(); x += 4) {
+                const QColor pixel = screen.pixelColor(x, y);
+                red += pixel.red() > pixel.green() + 40 && pixel.red() > pixel.blue() + 40;
+            }
+        }
+        QCOMPARE(red, 0);
     }
 
     void indicatorFollowsSidebarPagesOnly()
@@ -866,16 +910,16 @@ private slots:
         };
         for (const QPointer<QWidget> &widget : faded) {
             QVERIFY(widget);
-            auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-            QVERIFY2(effect, qPrintable(widget->objectName()));
-            QCOMPARE(effect->opacity(), 0.0);
+            const QList<VeltraneFadeCover *> cover = covers(widget);
+            QCOMPARE(cover.size(), 1);
+            QCOMPARE(cover.first()->coverOpacity(), 1.0);
         }
         // Rows arriving before the empty label's fade: the label goes and its fade with it.
         shell.setRecentInstances({{QStringLiteral("a"), QStringLiteral("A"), {}, {}, {}}});
         flushDeletes();
         QVERIFY(!faded[2]);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(faded.cbegin(), faded.cend(),
-                                             [](const QPointer<QWidget> &w) { return !w || !w->graphicsEffect(); }),
+                                             [](const QPointer<QWidget> &w) { return !w || covers(w).isEmpty(); }),
                                  5000);
     }
 };

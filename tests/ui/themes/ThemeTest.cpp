@@ -1,4 +1,5 @@
 #include "core/settings/INISettingsObject.h"
+#include "resources/ResourceBundles.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
@@ -13,7 +14,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
+#include <QListView>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -98,6 +106,9 @@ class ThemeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The built-in icon themes live in the program's resource bundles.
+    void initTestCase() { ResourceBundles::registerAll(); }
+
     void fusionThemePalettes_data()
     {
         QTest::addColumn<QString>("id");
@@ -380,6 +391,64 @@ private slots:
         QVERIFY2(lightest(line->grab().toImage(), line->rect()) < 128, "the separator is drawn near white");
     }
 
+    // Every control the product sheet draws shows where the keys are: with the focus it looks
+    // different than without.
+    void productSheetShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("objectName");
+        QTest::newRow("push button") << "push" << "";
+        QTest::newRow("tool button") << "tool" << "";
+        QTest::newRow("line edit") << "edit" << "";
+        QTest::newRow("list") << "list" << "";
+        QTest::newRow("play button") << "push" << "veltranePlayButton";
+        QTest::newRow("nav button") << "push" << "veltraneNavButton";
+        QTest::newRow("window button") << "push" << "veltraneWindowButton";
+        QTest::newRow("close button") << "push" << "veltraneCloseButton";
+        QTest::newRow("text button") << "push" << "veltraneTextButton";
+        QTest::newRow("square button") << "push" << "veltraneSquareButton";
+        QTest::newRow("accent button") << "push" << "veltraneAccentButton";
+        QTest::newRow("account button") << "tool" << "veltraneTopAccountButton";
+        QTest::newRow("profile selector") << "combo" << "veltraneProfileCombo";
+    }
+
+    void productSheetShowsTheFocus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, objectName);
+        const LookScope scope;
+        VeltraneTheme().apply(false);
+        QFrame shell;
+        shell.setObjectName(QStringLiteral("veltraneShell"));
+        auto *layout = new QVBoxLayout(&shell);
+        auto *other = new QPushButton(QStringLiteral("Other"), &shell);
+        QWidget *control = nullptr;
+        if (kind == QLatin1String("push"))
+            control = new QPushButton(QStringLiteral("Control"), &shell);
+        else if (kind == QLatin1String("tool"))
+            control = new QToolButton(&shell);
+        else if (kind == QLatin1String("edit"))
+            control = new QLineEdit(&shell);
+        else if (kind == QLatin1String("combo"))
+            control = new QComboBox(&shell);
+        else
+            control = new QListView(&shell);
+        control->setObjectName(objectName);
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->setMinimumSize(120, 40);
+        layout->addWidget(other);
+        layout->addWidget(control);
+        shell.show();
+        shell.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        const QImage without = control->grab().toImage();
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QVERIFY2(control->grab().toImage() != without, "the focus does not show");
+    }
+
     void darkToolTipsComeFromTheSheet()
     {
         const DarkTheme theme;
@@ -466,6 +535,60 @@ private slots:
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(8, 10, 13));
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("VELTRANE CLIENT SHELL")));
         QCOMPARE(registry.logColors().foreground.keys(), VeltraneTheme().logColors().foreground.keys());
+    }
+
+    // A one-colour icon set follows the window's brightness, so its icons stand out under
+    // every theme; a set of many colours is kept as chosen.
+    void iconsStayVisibleUnderTheTheme_data()
+    {
+        QTest::addColumn<QString>("widgetTheme");
+        QTest::addColumn<QString>("iconTheme");
+        QTest::addColumn<QString>("applied");
+        QTest::newRow("white icons, dark product theme") << "veltrane" << "flat_white" << "flat_white";
+        QTest::newRow("white icons, bright theme") << "bright" << "flat_white" << "flat";
+        QTest::newRow("white breeze, bright theme") << "bright" << "breeze_dark" << "breeze_light";
+        QTest::newRow("black icons, dark theme") << "dark" << "kv_dark" << "kv_light";
+        QTest::newRow("black icons, product theme") << "veltrane" << "flat" << "flat_white";
+        QTest::newRow("black icons, bright theme") << "bright" << "flat" << "flat";
+        QTest::newRow("coloured icons, bright theme") << "bright" << "kv_colored" << "kv_colored";
+    }
+
+    void iconsStayVisibleUnderTheTheme()
+    {
+        QFETCH(QString, widgetTheme);
+        QFETCH(QString, iconTheme);
+        QFETCH(QString, applied);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        const WorkingFolderScope folder(dir.path());
+        const LookScope scope;
+        const QString themeBefore = QIcon::themeName();
+        ThemeSettings settings(dir.filePath("global.cfg"));
+        QVERIFY(settings.settings.setValue("ApplicationTheme", widgetTheme));
+        QVERIFY(settings.settings.setValue("IconTheme", iconTheme));
+        ThemeRegistry registry;
+        registry.applySavedThemes(false);
+        const QString used = QIcon::themeName();
+        QIcon::setThemeName(themeBefore);
+        QCOMPARE(used, applied);
+        if (iconTheme == QLatin1String("kv_colored"))
+            return;
+
+        // Painted on the window's colour, the icon has strokes far from it in brightness.
+        QIcon::setThemeName(used);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(window);
+        QPainter painter(&image);
+        QIcon::fromTheme(QStringLiteral("settings")).paint(&painter, image.rect());
+        painter.end();
+        QIcon::setThemeName(themeBefore);
+        int standingOut = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                standingOut += std::abs(ColorUtils::lumaOf(image.pixelColor(x, y)) - ColorUtils::lumaOf(window)) > 0.4;
+        }
+        QVERIFY2(standingOut > 50, qPrintable(QString::number(standingOut)));
     }
 
     // A reload drops a theme whose folder went away, yet the look it gave stays; choosing it

@@ -578,10 +578,15 @@ void SkinManageDialog::on_action_Delete_Skin_triggered(bool)
     const SkinModel *skin = m_skinList->skinByName(m_selectedSkinKey);
     if (!skin)
         return;
-    const QString question =
-        tr("You are about to delete \"%1\".\nAre you sure?").arg(QFileInfo(skin->path()).completeBaseName());
-    if (!m_prompts.confirm(this, tr("Confirm Deletion"), question))
+    // The questions' loops may let the list change: the row is looked up again by its key.
+    const QString key = m_selectedSkinKey;
+    const QString name = QFileInfo(skin->path()).completeBaseName();
+    if (!m_prompts.confirm(this, tr("Confirm Deletion"), tr("You are about to delete \"%1\".\nAre you sure?").arg(name)))
         return;
-    if (!m_skinList->eraseSkin(m_selectedSkinKey, true))
-        m_skinList->eraseSkin(m_selectedSkinKey, false);
+    if (m_skinList->findSkinRow(key) < 0 || m_skinList->eraseSkin(key, true))
+        return;
+    // Without a usable trash the file would be gone for good, which the user did not agree to.
+    const QString permanent = tr("\"%1\" cannot be moved to the trash.\nDelete it permanently?").arg(name);
+    if (m_prompts.confirm(this, tr("Confirm Deletion"), permanent))
+        m_skinList->eraseSkin(key, false);
 }

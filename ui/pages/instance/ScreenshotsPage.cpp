@@ -341,7 +341,8 @@ void ScreenshotsPage::on_actionUpload_triggered()
         NetJob::Ptr job(new NetJob(QStringLiteral("Screenshot Upload"), network));
         auto [request, link] = ImgurAPI::makeUpload(std::make_shared<ScreenShot>(QFileInfo(paths.first())), endpoint);
         job->addRequest(request);
-        runUpload(job, [this, link] { uploadFinished(*link, false); });
+        // Copied into named captures: clang before 16 cannot capture a structured binding.
+        runUpload(job, [this, uploaded = link] { uploadFinished(*uploaded, false); });
         return;
     }
 
@@ -357,12 +358,12 @@ void ScreenshotsPage::on_actionUpload_triggered()
     SequentialTask::Ptr sequence(new SequentialTask());
     sequence->queueSubtask(uploads);
     sequence->queueSubtask(albumJob);
-    runUpload(sequence, [this, album] {
-        if (album->id.isEmpty()) {
+    runUpload(sequence, [this, created = album] {
+        if (created->id.isEmpty()) {
             reportFailure(tr("Failed to upload screenshots!"), tr("Unknown error"));
             return;
         }
-        uploadFinished(albumAddress(album->id), true);
+        uploadFinished(albumAddress(created->id), true);
     });
 }
 
