@@ -7,7 +7,7 @@
 #include "minecraft/launch/LaunchControllerInterface.h"
 #include "minecraft/launch/LaunchMode.h"
 #include "minecraft/launch/MinecraftTarget.h"
-#include "ui/MainWindowHost.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/pages/global/SettingsPagesHost.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/LaunchTask.h"
-#include "ui/pages/instance/LogPage.h"
+#include "ui/pages/instance/logs/LogPage.h"
 #include "ui/widgets/LogView.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "core/text/Json.h"
 #include "meta/Index.h"
 #include "meta/VersionList.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

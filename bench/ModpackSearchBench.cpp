@@ -1,8 +1,8 @@
 #include "bench/BenchServices.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeModrinth.h"
 #include "ui/pages/modplatform/modrinth/ModpackListModel.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "bench/ModJarSamples.h"
 #include "core/archive/ArchiveWriter.h"
 #include "minecraft/mod/ModFolderModel.h"
-#include "ui/pages/instance/ModFolderPage.h"
+#include "ui/pages/instance/resources/ModFolderPage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

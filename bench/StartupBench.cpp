@@ -3,7 +3,7 @@
 #include "app/startup/Prompter.h"
 #include "minecraft/instances/InstanceList.h"
 #include "resources/ResourceBundles.h"
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>

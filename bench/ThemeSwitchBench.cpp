@@ -2,7 +2,7 @@
 #include "bench/BenchApplication.h"
 #include "minecraft/instances/InstanceList.h"
 #include "resources/ResourceBundles.h"
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/themes/ThemeRegistry.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/hashing/Hashing.h"
 #include "modplatform/modrinth/ModrinthCheckUpdate.h"
 #include "modplatform/packwiz/Packwiz.h"

@@ -1,7 +1,7 @@
 #include "meta/BaseVersionList.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "client/ClientDownload.h"
 
-#include "net/ByteArraySink.h"
+#include "net/sinks/ByteArraySink.h"
 
 #include <QHostAddress>
 #include <QNetworkRequest>

@@ -5,7 +5,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
 #include "meta/BaseEntityLoadTask.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDir>
 #include <QObject>

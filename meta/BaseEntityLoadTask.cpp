@@ -5,7 +5,7 @@
 #include "core/text/Json.h"
 #include "meta/ParsingValidator.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

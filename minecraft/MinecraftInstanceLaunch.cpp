@@ -18,7 +18,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/update/AssetFolders.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCollator>
 #include <QDir>

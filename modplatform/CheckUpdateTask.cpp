@@ -1,7 +1,7 @@
 #include "modplatform/CheckUpdateTask.h"
 
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
 
 #include <QTimer>

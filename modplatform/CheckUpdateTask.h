@@ -2,7 +2,7 @@
 
 #include "core/tasks/Task.h"
 #include "core/text/Version.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/PackDependency.h"
 #include "modplatform/ResourceDownloadTask.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/tasks/Task.h"
-#include "minecraft/mod/LocalResourceUpdateTask.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/LocalResourceUpdateTask.h"
+#include "minecraft/resources/Resource.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 

@@ -1,7 +1,7 @@
 #include "modplatform/GetModDependenciesTask.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/modrinth/ModrinthAPI.h"

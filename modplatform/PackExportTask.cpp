@@ -5,7 +5,7 @@
 #include "core/tasks/TaskStepProgress.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 
 #include <QCoreApplication>
 

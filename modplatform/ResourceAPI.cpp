@@ -2,7 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
-#include "net/RpcSink.h"
+#include "net/sinks/RpcSink.h"
 
 #include <QCoreApplication>
 #include <QDebug>

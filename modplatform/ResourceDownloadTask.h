@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tasks/SequentialTask.h"
-#include "minecraft/mod/LocalResourceUpdateTask.h"
+#include "minecraft/resources/LocalResourceUpdateTask.h"
 #include "modplatform/ModIndex.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/NetJob.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppServices.h"
 #include "net/DownloadFile.h"
-#include "net/FileSink.h"
+#include "net/sinks/FileSink.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tasks/ConcurrentTask.h"
-#include "net/FileWriter.h"
+#include "net/sinks/FileWriter.h"
 #include "net/Request.h"
 #include "net/SerialWorker.h"
 

@@ -5,10 +5,10 @@
 #include "core/text/StringUtils.h"
 #include "core/text/Time.h"
 #include "net/ApiHeaderProxy.h"
-#include "net/ByteArraySink.h"
+#include "net/sinks/ByteArraySink.h"
 #include "net/DownloadFile.h"
-#include "net/FileSink.h"
-#include "net/MetaCacheSink.h"
+#include "net/sinks/FileSink.h"
+#include "net/sinks/MetaCacheSink.h"
 #include "net/NetLogging.h"
 #include "net/WebUrl.h"
 

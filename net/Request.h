@@ -5,7 +5,7 @@
 #include "net/ApiHeaderProxy.h"
 #include "net/HeaderProxy.h"
 #include "net/SerialWorker.h"
-#include "net/Sink.h"
+#include "net/sinks/Sink.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "ui/InstanceWindow.h"
 
 #include "minecraft/launch/LaunchTask.h"
-#include "ui/MenuEntries.h"
+#include "ui/mainwindow/MenuEntries.h"
 #include "ui/WindowSettings.h"
 #include "ui/icons/IconList.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/instance/InstancePageProvider.h"
-#include "ui/pages/instance/ManagedPackPage.h"
+#include "ui/pages/instance/managed/ManagedPackPage.h"
 
 #include <QApplication>
 #include <QShortcut>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/instances/BaseInstance.h"
-#include "ui/LaunchMenu.h"
+#include "ui/mainwindow/LaunchMenu.h"
 #include "ui/pages/BasePageContainer.h"
 
 #include <QMainWindow>

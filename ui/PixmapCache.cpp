@@ -1,6 +1,6 @@
 #include "ui/PixmapCache.h"
 
-#include "minecraft/mod/ResourceImageCache.h"
+#include "minecraft/resources/ResourceImageCache.h"
 
 #include <QCoreApplication>
 #include <QDebug>

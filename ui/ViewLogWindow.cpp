@@ -1,7 +1,7 @@
 #include "ui/ViewLogWindow.h"
 
 #include "ui/WindowSettings.h"
-#include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/pages/instance/logs/OtherLogsPage.h"
 
 #include <QCloseEvent>
 

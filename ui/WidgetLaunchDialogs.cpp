@@ -2,10 +2,10 @@
 
 #include "core/AppServices.h"
 #include "ui/InstanceWindow.h"
-#include "ui/dialogs/ChooseOfflineNameDialog.h"
-#include "ui/dialogs/MSALoginDialog.h"
-#include "ui/dialogs/ProfileSelectDialog.h"
-#include "ui/dialogs/ProfileSetupDialog.h"
+#include "ui/dialogs/accounts/ChooseOfflineNameDialog.h"
+#include "ui/dialogs/accounts/MSALoginDialog.h"
+#include "ui/dialogs/accounts/ProfileSelectDialog.h"
+#include "ui/dialogs/accounts/ProfileSetupDialog.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 

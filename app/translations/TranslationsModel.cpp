@@ -7,7 +7,7 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/Json.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "java/download/RuntimeDownload.h"
 #include "java/download/RuntimeExtractTask.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
 

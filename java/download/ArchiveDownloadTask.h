@@ -1,7 +1,7 @@
 #pragma once
 
 #include "java/download/StagedTask.h"
-#include "net/MetaEntry.h"
+#include "net/cache/MetaEntry.h"
 
 #include <QString>
 #include <QUrl>

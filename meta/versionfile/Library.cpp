@@ -3,7 +3,7 @@
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDebug>
 #include <QDir>

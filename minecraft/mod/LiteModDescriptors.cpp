@@ -2,7 +2,7 @@
 
 #include "minecraft/mod/ModUtils.h"
 
-#include "minecraft/mod/SimpleCss.h"
+#include "minecraft/packs/SimpleCss.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

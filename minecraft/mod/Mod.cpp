@@ -2,7 +2,7 @@
 
 #include "core/text/Version.h"
 #include "minecraft/mod/ModUtils.h"
-#include "minecraft/mod/ResourceImageCache.h"
+#include "minecraft/resources/ResourceImageCache.h"
 #include "modplatform/ModIndex.h"
 #include "net/WebUrl.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/mod/ModDetails.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 
 #include <QMutex>
 #include <QPixmap>

@@ -5,8 +5,8 @@
 
 #include "core/archive/ArchiveReader.h"
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourceArchive.h"
-#include "minecraft/mod/ResourceImageCache.h"
+#include "minecraft/resources/ResourceArchive.h"
+#include "minecraft/resources/ResourceImageCache.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "minecraft/skins/SkinRequests.h"
 
 #include "core/AppServices.h"
-#include "net/DummySink.h"
+#include "net/sinks/DummySink.h"
 #include "net/RawHeaderProxy.h"
 
 #include <QCoreApplication>

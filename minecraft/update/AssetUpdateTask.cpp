@@ -6,7 +6,7 @@
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/update/AssetIndex.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDebug>
 

@@ -6,7 +6,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/PackProfile.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDebug>
 #include <QFile>

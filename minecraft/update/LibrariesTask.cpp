@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/PackProfile.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDebug>
 

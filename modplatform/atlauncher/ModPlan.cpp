@@ -4,7 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "net/NetJob.h"
 
 #include <QDebug>

@@ -15,7 +15,7 @@
 #include "modplatform/atlauncher/PackComponents.h"
 #include "modplatform/technic/TechnicInstallTask.h"
 #include "net/ChecksumValidator.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDir>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "core/text/Json.h"
 #include "modplatform/flame/FlameJson.h"
-#include "net/RpcSink.h"
+#include "net/sinks/RpcSink.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -5,7 +5,7 @@
 #include "core/text/Json.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "net/NetJob.h"
 #include "net/WebUrl.h"

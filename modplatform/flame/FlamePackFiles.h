@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "minecraft/mod/LocalResourceUtils.h"
+#include "minecraft/resources/LocalResourceUtils.h"
 #include "modplatform/ModIndex.h"
 
 #include <QByteArray>

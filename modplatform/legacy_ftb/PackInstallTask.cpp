@@ -10,7 +10,7 @@
 #include "meta/versionfile/MavenCoordinate.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/PackProfile.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "modplatform/hashing/Hasher.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthJson.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
 
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "core/text/Json.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/modrinth/ModrinthAPI.h"

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "core/archive/ArchiveOperations.h"
 #include "core/files/FileSystem.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCryptographicHash>
 

@@ -7,7 +7,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/InstanceWindow.h"
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/ViewLogWindow.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/shell/VeltraneShellWidget.h"
@@ -16,8 +16,8 @@
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/global/ProxyPage.h"
 #include "ui/pages/global/SettingsPagesHost.h"
-#include "ui/pages/instance/LogFormatProxyModel.h"
-#include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/pages/instance/logs/LogFormatProxyModel.h"
+#include "ui/pages/instance/logs/OtherLogsPage.h"
 #include "app/translations/TranslationsModel.h"
 #include "core/BuildInfo.h"
 #include "core/logs/LogModel.h"
@@ -27,7 +27,7 @@
 #include "core/settings/SettingsObject.h"
 #include "core/files/TSaveFile.h"
 #include "java/tools/BaseProfilerFactory.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/WorkingFolderScope.h"
 
 #include <QDialogButtonBox>

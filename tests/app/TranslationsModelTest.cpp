@@ -1,7 +1,7 @@
 #include "app/translations/POTranslator.h"
 #include "app/translations/TranslationsModel.h"
 #include "core/settings/INISettingsObject.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"

@@ -1,7 +1,7 @@
 #include "tests/meta/MetaTestEnvironment.h"
 
 #include "core/settings/INISettingsObject.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/meta/MetaDocuments.h"

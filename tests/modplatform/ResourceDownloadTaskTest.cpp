@@ -1,7 +1,7 @@
 #include "modplatform/ResourceDownloadTask.h"
 
-#include "minecraft/mod/ResourceFolderModel.h"
-#include "minecraft/mod/ShaderPackFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
+#include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/packwiz/Packwiz.h"

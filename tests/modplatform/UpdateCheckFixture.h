@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/CheckUpdateTask.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"

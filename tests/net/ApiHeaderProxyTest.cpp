@@ -1,7 +1,7 @@
 #include "net/ApiHeaderProxy.h"
 
 #include "core/BuildInfo.h"
-#include "net/ByteArraySink.h"
+#include "net/sinks/ByteArraySink.h"
 #include "net/Request.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestHttpServer.h"

@@ -1,4 +1,4 @@
-#include "net/ImgurAPI.h"
+#include "net/services/ImgurAPI.h"
 
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"

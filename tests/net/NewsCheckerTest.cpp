@@ -1,6 +1,6 @@
-#include "net/NewsChecker.h"
+#include "net/services/NewsChecker.h"
 
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 

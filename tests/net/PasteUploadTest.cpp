@@ -1,6 +1,6 @@
-#include "net/PasteUpload.h"
+#include "net/services/PasteUpload.h"
 
-#include "net/RpcSink.h"
+#include "net/sinks/RpcSink.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "net/Sink.h"
+#include "net/sinks/Sink.h"
 #include "tests/net/StatusReply.h"
 
 #include <QByteArrayList>

@@ -4,7 +4,7 @@
 
 #include "minecraft/launch/steps/checks/PrintServers.h"
 #include "ui/widgets/ActionButton.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "ui/LaunchMenu.h"
+#include "ui/mainwindow/LaunchMenu.h"
 
 #include "core/settings/SettingsObject.h"
 #include "java/tools/GenericProfilerFactory.h"

@@ -5,9 +5,9 @@
 #include "minecraft/instances/InstanceList.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowDialogs.h"
-#include "ui/MainWindowHost.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowDialogs.h"
+#include "ui/mainwindow/MainWindowHost.h"
 #include "ui/icons/IconList.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"

@@ -1,9 +1,9 @@
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include "core/AppServices.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/InstanceList.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/ui/MainWindowFakes.h"

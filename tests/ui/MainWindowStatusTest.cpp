@@ -1,8 +1,8 @@
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/auth/AccountList.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/ui/MainWindowFakes.h"

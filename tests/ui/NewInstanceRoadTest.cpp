@@ -2,7 +2,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/ui/MainWindowFakes.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "ui/MainWindow.h"
+#include "ui/mainwindow/MainWindow.h"
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/pages/PageContainer.h"

@@ -1,6 +1,6 @@
 #include "ui/PixmapCache.h"
 
-#include "minecraft/mod/PackImage.h"
+#include "minecraft/packs/PackImage.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "ui/VeltraneDashboard.h"
+#include "ui/dashboard/VeltraneDashboard.h"
 
 #include "client/ClientDownload.h"
 #include "client/ClientManager.h"
@@ -11,7 +11,7 @@
 #include "tests/common/WorkingFolderScope.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
 #include "tests/ui/MainWindowFakes.h"
-#include "ui/VeltraneDashboardHost.h"
+#include "ui/dashboard/VeltraneDashboardHost.h"
 #include "ui/icons/IconList.h"
 #include "ui/shell/VeltraneShellWidget.h"
 

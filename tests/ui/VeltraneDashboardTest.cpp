@@ -1,10 +1,10 @@
-#include "ui/VeltraneDashboard.h"
+#include "ui/dashboard/VeltraneDashboard.h"
 
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/ui/MainWindowFakes.h"
-#include "ui/VeltraneDashboardHost.h"
+#include "ui/dashboard/VeltraneDashboardHost.h"
 #include "ui/icons/IconList.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"

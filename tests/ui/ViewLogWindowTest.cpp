@@ -1,6 +1,6 @@
 #include "ui/ViewLogWindow.h"
 
-#include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/pages/instance/logs/OtherLogsPage.h"
 
 #include <QPointer>
 #include <QSignalSpy>

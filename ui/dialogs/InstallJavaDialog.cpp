@@ -14,8 +14,8 @@
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

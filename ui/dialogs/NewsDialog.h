@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/NewsEntry.h"
+#include "net/services/NewsEntry.h"
 
 #include <QDialog>
 #include <QHash>

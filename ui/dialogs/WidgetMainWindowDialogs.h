@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MainWindowDialogs.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/mainwindow/MainWindowDialogs.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "ui/instanceview/InstanceView.h"
 
 #include "core/AppServices.h"
-#include "ui/themes/CatPainter.h"
+#include "ui/themes/cats/CatPainter.h"
 
 #include <QAccessible>
 #include <QApplication>

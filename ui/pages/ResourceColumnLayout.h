@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minecraft/mod/ResourceColumnView.h"
+#include "minecraft/resources/ResourceColumnView.h"
 
 #include <QObject>
 #include <QPointer>

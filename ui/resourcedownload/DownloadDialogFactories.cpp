@@ -2,7 +2,7 @@
 
 #include "core/AppServices.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/ProviderInfo.h"
 #include "modplatform/flame/FlameAPI.h"
@@ -14,7 +14,7 @@
 #include "ui/resourcedownload/ResourcePackResourcePage.h"
 #include "ui/resourcedownload/ShaderPackResourcePage.h"
 #include "ui/resourcedownload/TexturePackResourcePage.h"
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <QCoreApplication>
 

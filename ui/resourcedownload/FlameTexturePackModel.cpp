@@ -1,7 +1,7 @@
 #include "ui/resourcedownload/FlameTexturePackModel.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 
 namespace ResourceDownload {

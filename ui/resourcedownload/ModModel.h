@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/resourcedownload/ResourceModel.h"
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <QString>
 

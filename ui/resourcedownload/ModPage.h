@@ -2,7 +2,7 @@
 
 #include "modplatform/ResourceAPI.h"
 #include "ui/resourcedownload/ResourcePage.h"
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <memory>
 

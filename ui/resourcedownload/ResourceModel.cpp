@@ -2,10 +2,10 @@
 
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "net/HttpMetaCache.h"
-#include "net/MetaEntry.h"
+#include "net/cache/HttpMetaCache.h"
+#include "net/cache/MetaEntry.h"
 #include "net/Request.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/SelectableMessageBox.h"

@@ -7,8 +7,8 @@
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceModel.h"
 #include "ui/widgets/ProgressWidget.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -6,7 +6,7 @@
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceModel.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QComboBox>
 #include <QDebug>

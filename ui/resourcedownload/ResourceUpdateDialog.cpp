@@ -15,7 +15,7 @@
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/ScrollMessageBox.h"
 #include "ui/dialogs/SelectableMessageBox.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/Version.h"
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 #include "modplatform/CheckUpdateTask.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/ModLoaderType.h"

@@ -4,7 +4,7 @@
 
 #include "core/tasks/ConcurrentTask.h"
 #include "core/tasks/SequentialTask.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/EnsureMetadataTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 

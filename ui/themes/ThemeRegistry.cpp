@@ -1,13 +1,13 @@
 #include "ui/themes/ThemeRegistry.h"
 
 #include "core/AppServices.h"
-#include "ui/themes/BasicCatPack.h"
+#include "ui/themes/cats/BasicCatPack.h"
 #include "ui/themes/BrightTheme.h"
 #include "ui/themes/ColorUtils.h"
 #include "ui/themes/CustomTheme.h"
 #include "ui/themes/DarkTheme.h"
-#include "ui/themes/FileCatPack.h"
-#include "ui/themes/JsonCatPack.h"
+#include "ui/themes/cats/FileCatPack.h"
+#include "ui/themes/cats/JsonCatPack.h"
 #include "ui/themes/SystemTheme.h"
 #include "ui/themes/VeltraneTheme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/themes/CatPack.h"
+#include "ui/themes/cats/CatPack.h"
 #include "ui/themes/ITheme.h"
 #include "ui/themes/IconTheme.h"
 #include "ui/themes/ThemeLogColors.h"

@@ -1,9 +1,9 @@
 #include "ui/widgets/InfoFrame.h"
 
-#include "minecraft/mod/DataPack.h"
+#include "minecraft/packs/DataPack.h"
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourcePack.h"
-#include "minecraft/mod/TexturePack.h"
+#include "minecraft/packs/ResourcePack.h"
+#include "minecraft/packs/TexturePack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 
 #include <QList>
 #include <QStyledItemDelegate>

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "core/logs/LogCensor.h"
 #include "net/NetJob.h"
-#include "net/PasteUpload.h"
+#include "net/services/PasteUpload.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 

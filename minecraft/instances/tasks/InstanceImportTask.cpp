@@ -7,7 +7,7 @@
 #include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/Setting.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
 #include "minecraft/instances/NullInstance.h"

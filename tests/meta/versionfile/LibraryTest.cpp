@@ -3,7 +3,7 @@
 #include "core/BuildInfo.h"
 #include "meta/versionfile/ProblemContainer.h"
 #include "meta/versionfile/VersionFileJson.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"

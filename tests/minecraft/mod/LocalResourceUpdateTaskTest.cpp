@@ -1,4 +1,4 @@
-#include "minecraft/mod/LocalResourceUpdateTask.h"
+#include "minecraft/resources/LocalResourceUpdateTask.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"

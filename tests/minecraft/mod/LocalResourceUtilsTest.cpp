@@ -1,4 +1,4 @@
-#include "minecraft/mod/LocalResourceUtils.h"
+#include "minecraft/resources/LocalResourceUtils.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 

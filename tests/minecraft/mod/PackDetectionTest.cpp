@@ -1,8 +1,8 @@
-#include "minecraft/mod/LocalShaderPackParseTask.h"
-#include "minecraft/mod/ShaderPack.h"
-#include "minecraft/mod/ShaderPackUtils.h"
-#include "minecraft/mod/WorldSave.h"
-#include "minecraft/mod/WorldSaveUtils.h"
+#include "minecraft/packs/LocalShaderPackParseTask.h"
+#include "minecraft/packs/ShaderPack.h"
+#include "minecraft/packs/ShaderPackUtils.h"
+#include "minecraft/packs/WorldSave.h"
+#include "minecraft/packs/WorldSaveUtils.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "minecraft/mod/PackFormat.h"
+#include "minecraft/packs/PackFormat.h"
 
 #include <QTest>
 

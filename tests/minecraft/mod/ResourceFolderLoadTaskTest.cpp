@@ -1,5 +1,5 @@
 #include "core/files/TSaveFile.h"
-#include "minecraft/mod/ResourceFolderLoadTask.h"
+#include "minecraft/resources/ResourceFolderLoadTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"

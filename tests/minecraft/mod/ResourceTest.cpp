@@ -1,4 +1,4 @@
-#include "minecraft/mod/Resource.h"
+#include "minecraft/resources/Resource.h"
 #include "tests/common/TestFiles.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "minecraft/mod/SimpleCss.h"
+#include "minecraft/packs/SimpleCss.h"
 
 #include <QTest>
 #include <QRegularExpressionMatch>

@@ -1,4 +1,4 @@
-#include "minecraft/mod/TextComponent.h"
+#include "minecraft/packs/TextComponent.h"
 
 #include <QJsonDocument>
 #include <QTest>

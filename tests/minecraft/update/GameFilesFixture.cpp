@@ -2,7 +2,7 @@
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/profile/PackProfile.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "modplatform/atlauncher/PackInstallTask.h"
 
 #include "meta/Index.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"

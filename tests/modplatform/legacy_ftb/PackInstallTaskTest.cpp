@@ -1,6 +1,6 @@
 #include "modplatform/legacy_ftb/PackInstallTask.h"
 
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"

@@ -1,7 +1,7 @@
 #include "modplatform/technic/SingleZipPackInstallTask.h"
 #include "modplatform/technic/SolderPackInstallTask.h"
 
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/modpacks/BlockedModsDialog.h"
 
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"

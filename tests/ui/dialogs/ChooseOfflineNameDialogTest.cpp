@@ -1,4 +1,4 @@
-#include "ui/dialogs/ChooseOfflineNameDialog.h"
+#include "ui/dialogs/accounts/ChooseOfflineNameDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

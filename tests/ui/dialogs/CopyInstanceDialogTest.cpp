@@ -1,4 +1,4 @@
-#include "ui/dialogs/CopyInstanceDialog.h"
+#include "ui/dialogs/instance/CopyInstanceDialog.h"
 
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"

@@ -1,11 +1,11 @@
-#include "ui/dialogs/CreateShortcutDialog.h"
+#include "ui/dialogs/instance/CreateShortcutDialog.h"
 
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/world/WorldList.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/world/WorldFixtures.h"
 #include "tests/ui/MainWindowFakes.h"
-#include "ui/dialogs/InstanceShortcutWriter.h"
+#include "ui/dialogs/instance/InstanceShortcutWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "ui/dialogs/ExportInstanceDialog.h"
-#include "ui/dialogs/ExportPackDialog.h"
-#include "ui/dialogs/ExportToModListDialog.h"
+#include "ui/dialogs/export/ExportInstanceDialog.h"
+#include "ui/dialogs/export/ExportPackDialog.h"
+#include "ui/dialogs/export/ExportToModListDialog.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/mod/Mod.h"

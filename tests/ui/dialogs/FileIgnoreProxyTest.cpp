@@ -1,4 +1,4 @@
-#include "ui/dialogs/FileIgnoreProxy.h"
+#include "ui/dialogs/export/FileIgnoreProxy.h"
 
 #include "tests/common/TestFiles.h"
 

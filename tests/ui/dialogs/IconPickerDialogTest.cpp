@@ -1,4 +1,4 @@
-#include "ui/dialogs/IconPickerDialog.h"
+#include "ui/dialogs/instance/IconPickerDialog.h"
 
 #include "tests/common/TestFiles.h"
 #include "ui/icons/IconList.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/ImportResourceDialog.h"
+#include "ui/dialogs/instance/ImportResourceDialog.h"
 
 #include "tests/ui/MainWindowFakes.h"
 

@@ -5,16 +5,16 @@
 #include "meta/versionfile/VersionFile.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/TestFiles.h"
 #include "tests/java/download/RuntimeFixtures.h"
 #include "tests/meta/MetaDocuments.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "ui/dialogs/InstallLoaderDialog.h"
+#include "ui/dialogs/instance/InstallLoaderDialog.h"
 
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "tests/meta/MetaDocuments.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
-#include "ui/dialogs/InstallLoaderPage.h"
+#include "ui/dialogs/instance/InstallLoaderPage.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
 
 #include <QProgressBar>
 #include <QPushButton>

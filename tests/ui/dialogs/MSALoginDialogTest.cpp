@@ -1,4 +1,4 @@
-#include "ui/dialogs/MSALoginDialog.h"
+#include "ui/dialogs/accounts/MSALoginDialog.h"
 
 #include "tests/common/LogCapture.h"
 #include "tests/minecraft/auth/LoginTestEnvironment.h"

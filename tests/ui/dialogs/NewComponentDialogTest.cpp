@@ -1,4 +1,4 @@
-#include "ui/dialogs/NewComponentDialog.h"
+#include "ui/dialogs/instance/NewComponentDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

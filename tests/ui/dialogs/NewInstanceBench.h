@@ -4,7 +4,7 @@
 #include "minecraft/instances/InstanceList.h"
 #include "tests/meta/MetaDocuments.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/icons/IconList.h"
 
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 
 #include "core/files/FileSystem.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "ui/dialogs/IconPickerDialog.h"
+#include "ui/dialogs/instance/IconPickerDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ImportPage.h"
 #include "ui/pages/modplatform/ModpackProviderBasePage.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/OptionalModDialog.h"
+#include "ui/dialogs/modpacks/OptionalModDialog.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/ProfileSelectDialog.h"
+#include "ui/dialogs/accounts/ProfileSelectDialog.h"
 
 #include "minecraft/auth/AccountList.h"
 #include "ui/dialogs/HideCheckboxProxyModel.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/ProfileSetupDialog.h"
+#include "ui/dialogs/accounts/ProfileSetupDialog.h"
 
 #include "tests/common/LogCapture.h"
 #include "tests/minecraft/auth/LoginTestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/UntrustedModsDialog.h"
+#include "ui/dialogs/modpacks/UntrustedModsDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/WidgetInstancePrompter.h"
+#include "ui/dialogs/modpacks/WidgetInstancePrompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
-#include "ui/themes/CatPainter.h"
+#include "ui/themes/cats/CatPainter.h"
 #include "ItemModelFixture.h"
 
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "ui/pages/global/APIPage.h"
 
-#include "net/PasteUpload.h"
+#include "net/services/PasteUpload.h"
 #include "tests/ui/pages/SettingsPageFixture.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "minecraft/auth/AccountList.h"
 #include "tests/common/TestServices.h"
-#include "ui/widgets/VersionListView.h"
+#include "ui/widgets/versions/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/pages/instance/ExternalResourcesPage.h"
+#include "ui/pages/instance/resources/ExternalResourcesPage.h"
 
 #include "core/settings/INISettingsObject.h"
 #include "tests/common/TestFiles.h"

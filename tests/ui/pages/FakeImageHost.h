@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ImgurAPI.h"
+#include "net/services/ImgurAPI.h"
 #include "tests/common/TestHttpServer.h"
 
 #include <QSet>

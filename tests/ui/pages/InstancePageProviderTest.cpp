@@ -5,11 +5,11 @@
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/pages/instance/FlameManagedPackPage.h"
-#include "ui/pages/instance/GenericManagedPackPage.h"
-#include "ui/pages/instance/LogPage.h"
+#include "ui/pages/instance/managed/FlameManagedPackPage.h"
+#include "ui/pages/instance/managed/GenericManagedPackPage.h"
+#include "ui/pages/instance/logs/LogPage.h"
 #include "ui/widgets/LogView.h"
-#include "ui/pages/instance/ModrinthManagedPackPage.h"
+#include "ui/pages/instance/managed/ModrinthManagedPackPage.h"
 
 #include <QAbstractItemView>
 #include <QListView>

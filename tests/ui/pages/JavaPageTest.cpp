@@ -7,9 +7,9 @@
 #include "tests/common/WorkingFolderScope.h"
 #include "tests/java/FakeJava.h"
 #include "tests/java/JavaFolderFixture.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ui/pages/global/LanguagePage.h"
 
 #include "tests/ui/pages/SettingsPageFixture.h"
-#include "ui/widgets/LanguageSelectionWidget.h"
+#include "ui/widgets/settings/LanguageSelectionWidget.h"
 
 #include <QStandardItemModel>
 #include <QTest>

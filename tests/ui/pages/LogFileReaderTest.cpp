@@ -1,4 +1,4 @@
-#include "ui/pages/instance/LogFileReader.h"
+#include "ui/pages/instance/logs/LogFileReader.h"
 
 #include "core/archive/Gzip.h"
 

@@ -1,10 +1,10 @@
-#include "ui/pages/instance/LogPage.h"
+#include "ui/pages/instance/logs/LogPage.h"
 
 #include "core/logs/LogModel.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
-#include "ui/pages/instance/LogFormatProxyModel.h"
+#include "ui/pages/instance/logs/LogFormatProxyModel.h"
 #include "ui/widgets/LogView.h"
 
 #include <QAbstractButton>

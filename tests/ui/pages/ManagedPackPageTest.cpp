@@ -1,12 +1,12 @@
-#include "ui/pages/instance/ManagedPackPage.h"
+#include "ui/pages/instance/managed/ManagedPackPage.h"
 
 #include "minecraft/instances/InstanceList.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
-#include "ui/pages/instance/FlameManagedPackPage.h"
-#include "ui/pages/instance/ModrinthManagedPackPage.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/pages/instance/managed/FlameManagedPackPage.h"
+#include "ui/pages/instance/managed/ModrinthManagedPackPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QApplication>
 #include <QComboBox>

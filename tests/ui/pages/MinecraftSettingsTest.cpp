@@ -7,8 +7,8 @@
 #include "tests/ui/pages/GameSettingsFixture.h"
 #include "ui/pages/global/GlobalSettingsSignals.h"
 #include "ui/pages/instance/InstanceSettingsPage.h"
-#include "ui/widgets/CustomCommands.h"
-#include "ui/widgets/EnvironmentVariables.h"
+#include "ui/widgets/settings/CustomCommands.h"
+#include "ui/widgets/settings/EnvironmentVariables.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "ui/pages/instance/ModFolderPage.h"
+#include "ui/pages/instance/resources/ModFolderPage.h"
 
 #include "meta/Version.h"
 #include "minecraft/mod/Mod.h"
@@ -8,8 +8,8 @@
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 #include "tests/ui/pages/ResourcePageFixture.h"
-#include "ui/pages/instance/CoreModFolderPage.h"
-#include "ui/pages/instance/NilModFolderPage.h"
+#include "ui/pages/instance/resources/CoreModFolderPage.h"
+#include "ui/pages/instance/resources/NilModFolderPage.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/widgets/WideBar.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pages/instance/OtherLogsPage.h"
+#include "ui/pages/instance/logs/OtherLogsPage.h"
 
 #include "core/archive/Gzip.h"
 #include "core/files/FileSystem.h"
@@ -6,7 +6,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
-#include "ui/pages/instance/LogFormatProxyModel.h"
+#include "ui/pages/instance/logs/LogFormatProxyModel.h"
 #include "ui/widgets/LogView.h"
 
 #include <QCheckBox>

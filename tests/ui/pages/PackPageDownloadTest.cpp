@@ -1,6 +1,6 @@
 #include "tests/ui/pages/ResourcePageFixture.h"
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
-#include "ui/pages/instance/ResourcePackPage.h"
+#include "ui/pages/instance/resources/ResourcePackPage.h"
 
 #include <QAction>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Json.h"
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/ui/pages/ResourcePageFixture.h"

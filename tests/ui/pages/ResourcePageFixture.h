@@ -1,8 +1,8 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "ui/pages/instance/ExternalResourcesPage.h"
+#include "ui/pages/instance/resources/ExternalResourcesPage.h"
 #include "ui/widgets/ModListView.h"
 
 #include <QItemSelectionModel>

@@ -9,13 +9,13 @@
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/ui/pages/GameSettingsFixture.h"
-#include "ui/dialogs/NewComponentDialog.h"
-#include "ui/dialogs/VersionSelectDialog.h"
+#include "ui/dialogs/instance/NewComponentDialog.h"
+#include "ui/dialogs/instance/VersionSelectDialog.h"
 #include "ui/pages/instance/IconProxy.h"
 #include "ui/widgets/ModListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
-#include "ui/widgets/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "minecraft/mod/ResourceFolderModel.h"
+#include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 #include "tests/modplatform/fakes/FakeModrinth.h"
 #include "ui/resourcedownload/ResourceModel.h"

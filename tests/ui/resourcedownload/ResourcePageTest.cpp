@@ -4,7 +4,7 @@
 #include "tests/ui/OpenedUrls.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ModPage.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -11,7 +11,7 @@
 #include "tests/modplatform/fakes/PlatformFakes.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 #include "ui/dialogs/ScrollMessageBox.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QApplication>
 #include <QCheckBox>

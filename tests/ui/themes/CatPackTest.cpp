@@ -4,9 +4,9 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/common/WorkingFolderScope.h"
-#include "ui/themes/BasicCatPack.h"
-#include "ui/themes/CatPainter.h"
-#include "ui/themes/JsonCatPack.h"
+#include "ui/themes/cats/BasicCatPack.h"
+#include "ui/themes/cats/CatPainter.h"
+#include "ui/themes/cats/JsonCatPack.h"
 #include "ui/themes/ThemeRegistry.h"
 
 #include <QDir>

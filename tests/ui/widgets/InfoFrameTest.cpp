@@ -1,12 +1,12 @@
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/ModListView.h"
 
-#include "minecraft/mod/DataPack.h"
-#include "minecraft/mod/DataPackUtils.h"
+#include "minecraft/packs/DataPack.h"
+#include "minecraft/packs/DataPackUtils.h"
 #include "minecraft/mod/Mod.h"
-#include "minecraft/mod/ResourcePack.h"
-#include "minecraft/mod/TexturePack.h"
-#include "minecraft/mod/TexturePackUtils.h"
+#include "minecraft/packs/ResourcePack.h"
+#include "minecraft/packs/TexturePack.h"
+#include "minecraft/packs/TexturePackUtils.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 

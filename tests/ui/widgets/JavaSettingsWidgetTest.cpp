@@ -1,4 +1,4 @@
-#include "ui/widgets/JavaSettingsWidget.h"
+#include "ui/widgets/settings/JavaSettingsWidget.h"
 
 #include "core/BuildInfo.h"
 #include "core/settings/INISettingsObject.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/LanguageSelectionWidget.h"
+#include "ui/widgets/settings/LanguageSelectionWidget.h"
 
 #include "core/settings/INISettingsObject.h"
 #include "tests/common/TestServices.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include "minecraft/MinecraftInstance.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"

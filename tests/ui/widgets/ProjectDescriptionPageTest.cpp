@@ -1,8 +1,8 @@
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/VariableSizedImageObject.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/VariableSizedImageObject.h"
 
 #include "core/settings/INISettingsObject.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QApplication>
 #include <QMouseEvent>

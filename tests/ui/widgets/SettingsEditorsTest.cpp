@@ -1,5 +1,5 @@
-#include "ui/widgets/CustomCommands.h"
-#include "ui/widgets/EnvironmentVariables.h"
+#include "ui/widgets/settings/CustomCommands.h"
+#include "ui/widgets/settings/EnvironmentVariables.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

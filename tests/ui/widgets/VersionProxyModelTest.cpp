@@ -1,4 +1,4 @@
-#include "ui/widgets/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
 
 #include "FakeVersionList.h"
 

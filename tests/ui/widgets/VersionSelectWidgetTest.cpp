@@ -1,7 +1,7 @@
-#include "ui/dialogs/VersionSelectDialog.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/dialogs/instance/VersionSelectDialog.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include "FakeVersionList.h"
 

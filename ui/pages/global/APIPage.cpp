@@ -2,7 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
-#include "net/PasteUpload.h"
+#include "net/services/PasteUpload.h"
 #include "ui/pages/global/SettingsForm.h"
 
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 
 #include "core/AppServices.h"
 #include "minecraft/auth/AccountList.h"
-#include "ui/dialogs/ChooseOfflineNameDialog.h"
-#include "ui/dialogs/MSALoginDialog.h"
+#include "ui/dialogs/accounts/ChooseOfflineNameDialog.h"
+#include "ui/dialogs/accounts/MSALoginDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/skins/SkinManageDialog.h"
-#include "ui/widgets/VersionListView.h"
+#include "ui/widgets/versions/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>

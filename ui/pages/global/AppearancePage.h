@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/pages/BasePage.h"
-#include "ui/widgets/AppearanceWidget.h"
+#include "ui/widgets/settings/AppearanceWidget.h"
 
 #include <QVBoxLayout>
 

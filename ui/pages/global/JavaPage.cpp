@@ -7,8 +7,8 @@
 #include "java/JavaInstallList.h"
 #include "java/JavaPrompts.h"
 #include "ui/dialogs/SelectableMessageBox.h"
-#include "ui/widgets/JavaSettingsWidget.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/settings/JavaSettingsWidget.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/AppServices.h"
 #include "core/settings/SettingsObject.h"
 #include "ui/pages/global/SettingsPagesHost.h"
-#include "ui/widgets/LanguageSelectionWidget.h"
+#include "ui/widgets/settings/LanguageSelectionWidget.h"
 
 #include <QStringListModel>
 #include <QVBoxLayout>

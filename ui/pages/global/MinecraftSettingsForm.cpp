@@ -2,8 +2,8 @@
 
 #include "modplatform/ModLoaderType.h"
 #include "ui/pages/global/SettingsForm.h"
-#include "ui/widgets/CustomCommands.h"
-#include "ui/widgets/EnvironmentVariables.h"
+#include "ui/widgets/settings/CustomCommands.h"
+#include "ui/widgets/settings/EnvironmentVariables.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

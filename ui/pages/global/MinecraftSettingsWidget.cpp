@@ -11,9 +11,9 @@
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/world/WorldList.h"
 #include "ui/pages/global/SettingsPagesHost.h"
-#include "ui/widgets/CustomCommands.h"
-#include "ui/widgets/EnvironmentVariables.h"
-#include "ui/widgets/JavaSettingsWidget.h"
+#include "ui/widgets/settings/CustomCommands.h"
+#include "ui/widgets/settings/EnvironmentVariables.h"
+#include "ui/widgets/settings/JavaSettingsWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/LanguageSelectionWidget.h"
+#include "ui/widgets/settings/LanguageSelectionWidget.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tasks/Task.h"
-#include "net/ImgurAPI.h"
+#include "net/services/ImgurAPI.h"
 #include "ui/pages/BasePage.h"
 
 #include <QItemSelection>

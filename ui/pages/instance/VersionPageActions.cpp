@@ -9,8 +9,8 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
-#include "ui/dialogs/NewComponentDialog.h"
-#include "ui/dialogs/VersionSelectDialog.h"
+#include "ui/dialogs/instance/NewComponentDialog.h"
+#include "ui/dialogs/instance/VersionSelectDialog.h"
 #include "ui/widgets/ModListView.h"
 
 #include <QDebug>

@@ -6,9 +6,9 @@
 #include "meta/BaseVersionList.h"
 #include "meta/Index.h"
 #include "minecraft/instances/tasks/VanillaCreationTask.h"
-#include "ui/dialogs/NewInstanceDialog.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/text/Json.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "modplatform/flame/FlameAPI.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/modplatform/UrlValidator.h"

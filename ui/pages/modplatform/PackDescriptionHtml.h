@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modplatform/ModIndex.h"
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <QString>
 

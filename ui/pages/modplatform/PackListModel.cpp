@@ -2,7 +2,7 @@
 
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QSize>
 

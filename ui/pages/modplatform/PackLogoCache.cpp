@@ -2,8 +2,8 @@
 
 #include "core/AppServices.h"
 #include "modplatform/ModIndex.h"
-#include "net/HttpMetaCache.h"
-#include "net/MetaEntry.h"
+#include "net/cache/HttpMetaCache.h"
+#include "net/cache/MetaEntry.h"
 #include "net/Request.h"
 #include "net/WebUrl.h"
 

@@ -8,7 +8,7 @@
 #include "meta/Index.h"
 #include "meta/versionfile/LaunchProfile.h"
 #include "minecraft/launch/LaunchTask.h"
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "platform/JavaPlatform.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"

@@ -2,7 +2,7 @@
 #include "meta/VersionList.h"
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/fakes/FakeAtLauncher.h"
-#include "ui/dialogs/VersionSelectDialog.h"
+#include "ui/dialogs/instance/VersionSelectDialog.h"
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModDialog.h"
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModListModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"

@@ -3,9 +3,9 @@
 #include "meta/BaseVersionList.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/widgets/VersionListView.h"
-#include "ui/widgets/VersionProxyModel.h"
-#include "ui/widgets/VersionSelectWidget.h"
+#include "ui/widgets/versions/VersionListView.h"
+#include "ui/widgets/versions/VersionProxyModel.h"
+#include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeCurseForge.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/flame/FlameModel.h"
 #include "ui/pages/modplatform/flame/FlamePage.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QComboBox>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/modpacks/BlockedModsDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/FtbPage.h"
 #include "ui/pages/modplatform/ftb/ListModel.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeLegacyFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"

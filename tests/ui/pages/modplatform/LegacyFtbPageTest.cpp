@@ -1,7 +1,7 @@
 #include "tests/ui/pages/modplatform/LegacyFtbBench.h"
 
 #include "ui/pages/modplatform/legacy_ftb/PrivatePackCodes.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
 #include "tests/ui/DocumentLinks.h"
-#include "ui/widgets/ModFilterWidget.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/HttpMetaCache.h"
+#include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeSolder.h"
 #include "tests/modplatform/fakes/FakeTechnic.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"

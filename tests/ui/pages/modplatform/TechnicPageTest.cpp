@@ -1,6 +1,6 @@
 #include "tests/ui/pages/modplatform/TechnicBench.h"
 
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "net/Request.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QDebug>
 #include <QJsonArray>

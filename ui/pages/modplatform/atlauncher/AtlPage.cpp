@@ -1,13 +1,13 @@
 #include "ui/pages/modplatform/atlauncher/AtlPage.h"
 
 #include "modplatform/atlauncher/PackInstallTask.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
 
 #include "meta/VersionList.h"
-#include "ui/dialogs/BlockedModsDialog.h"
-#include "ui/dialogs/VersionSelectDialog.h"
+#include "ui/dialogs/modpacks/BlockedModsDialog.h"
+#include "ui/dialogs/instance/VersionSelectDialog.h"
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModDialog.h"
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModListModel.h"
 

@@ -1,6 +1,6 @@
 #include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
 
-#include "ui/dialogs/BlockedModsDialog.h"
+#include "ui/dialogs/modpacks/BlockedModsDialog.h"
 
 #include <QPointer>
 #include <QWidget>

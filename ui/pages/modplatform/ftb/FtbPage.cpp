@@ -2,12 +2,12 @@
 
 #include "core/text/Markdown.h"
 #include "modplatform/ftb/PackInstallTask.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/ListModel.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QComboBox>
 #include <QGridLayout>

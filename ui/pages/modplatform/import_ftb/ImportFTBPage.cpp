@@ -3,10 +3,10 @@
 #include "core/files/FileSystem.h"
 #include "core/settings/SettingsObject.h"
 #include "modplatform/import_ftb/PackInstallTask.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/import_ftb/FilterModel.h"
 #include "ui/pages/modplatform/import_ftb/ListModel.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/settings/SettingsObject.h"
 #include "core/text/Json.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QDebug>
 #include <QDir>

@@ -4,13 +4,13 @@
 #include "core/text/StringUtils.h"
 #include "modplatform/legacy_ftb/PackFetchTask.h"
 #include "modplatform/legacy_ftb/PackInstallTask.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/legacy_ftb/FilterModel.h"
 #include "ui/pages/modplatform/legacy_ftb/ListModel.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -5,7 +5,7 @@
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "net/NetJob.h"
 #include "ui/pages/modplatform/ModpackProviderBasePage.h"
-#include "ui/widgets/ModFilterWidget.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -8,13 +8,13 @@
 #include "modplatform/technic/SolderPackManifest.h"
 #include "net/Request.h"
 #include "net/WebUrl.h"
-#include "ui/dialogs/NewInstanceDialog.h"
+#include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/technic/ListModel.h"
 #include "ui/widgets/ProgressWidget.h"
-#include "ui/widgets/ProjectDescriptionPage.h"
-#include "ui/widgets/ProjectItemDelegate.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
+#include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -1,0 +1,247 @@
+#include "minecraft/resources/Resource.h"
+
+#include "core/files/FileSystem.h"
+#include "core/text/StringUtils.h"
+#include "core/text/Version.h"
+#include "minecraft/MinecraftInstance.h"
+#include "minecraft/profile/PackProfile.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+const QString resourceDisabledSuffix = QStringLiteral(".disabled");
+
+// "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
+// it is a plain prefix test rather than a pattern.
+QString withoutArticle(const QString &text)
+{
+    const QStringView view(text);
+    if (view.size() >= 4 && view.at(3) == QLatin1Char(' ')
+        && (view.first(3).compare(u"the", Qt::CaseInsensitive) == 0
+            || view.first(3).compare(u"teh", Qt::CaseInsensitive) == 0))
+        return view.sliced(4).trimmed().toString();
+    return text.trimmed();
+}
+
+int resourceOrder(auto left, auto right)
+{
+    return left < right ? -1 : (right < left ? 1 : 0);
+}
+
+} // namespace
+
+QString resourceFileKindName(ResourceFileKind kind)
+{
+    switch (kind) {
+    case ResourceFileKind::ZIPFILE:
+        return QStringLiteral("ZIPFILE");
+    case ResourceFileKind::SINGLEFILE:
+        return QStringLiteral("SINGLEFILE");
+    case ResourceFileKind::FOLDER:
+        return QStringLiteral("FOLDER");
+    case ResourceFileKind::LITEMOD:
+        return QStringLiteral("LITEMOD");
+    case ResourceFileKind::UNKNOWN:
+        break;
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+Resource::Resource(const QFileInfo &fileInfo) : m_fileInfo(fileInfo)
+{
+    parseFile();
+}
+
+void Resource::setFile(const QFileInfo &fileInfo)
+{
+    m_fileInfo = fileInfo;
+    parseFile();
+}
+
+void Resource::parseFile()
+{
+    QString fileName = m_fileInfo.fileName();
+    m_kind = ResourceFileKind::UNKNOWN;
+    m_internalId = fileName;
+
+    if (m_fileInfo.isDir()) {
+        m_sizeInfo = QDir(m_fileInfo.filePath())
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                         .size();
+        m_sizeText = QStringLiteral("%1 %2").arg(m_sizeInfo).arg(
+            m_sizeInfo == 1 ? QCoreApplication::translate("QObject", "item")
+                            : QCoreApplication::translate("QObject", "items"));
+    } else {
+        m_sizeInfo = m_fileInfo.size();
+        m_sizeText = StringUtils::formatFileSize(double(m_sizeInfo), true);
+    }
+    m_hardLinkCount = m_fileInfo.exists() ? FS::countHardLinks(m_fileInfo.absoluteFilePath()) : 0;
+
+    if (m_fileInfo.isDir()) {
+        m_kind = ResourceFileKind::FOLDER;
+        m_name = fileName;
+    } else if (m_fileInfo.isFile()) {
+        if (fileName.endsWith(resourceDisabledSuffix)) {
+            fileName.chop(resourceDisabledSuffix.size());
+            m_enabled = false;
+        }
+        if (fileName.endsWith(QLatin1String(".zip")) || fileName.endsWith(QLatin1String(".jar"))) {
+            m_kind = ResourceFileKind::ZIPFILE;
+            fileName.chop(4);
+        } else if (fileName.endsWith(QLatin1String(".nilmod"))) {
+            m_kind = ResourceFileKind::ZIPFILE;
+            fileName.chop(7);
+        } else if (fileName.endsWith(QLatin1String(".litemod"))) {
+            m_kind = ResourceFileKind::LITEMOD;
+            fileName.chop(8);
+        } else {
+            m_kind = ResourceFileKind::SINGLEFILE;
+        }
+        m_name = fileName;
+    }
+    m_changedDateTime = m_fileInfo.lastModified();
+}
+
+QString Resource::displayName() const
+{
+    return m_metadata ? m_metadata->name : m_name;
+}
+
+QString Resource::version() const
+{
+    return m_metadata ? m_metadata->versionNumber : tr("Unknown");
+}
+
+QString Resource::homepage() const
+{
+    return m_metadata ? ModPlatform::projectPageUrl(m_metadata->provider, m_metadata->projectId) : QString();
+}
+
+QString Resource::providerName() const
+{
+    if (!m_metadata)
+        return tr("Unknown");
+    switch (m_metadata->provider) {
+    case ModPlatform::ResourceProvider::MODRINTH:
+        return QStringLiteral("Modrinth");
+    case ModPlatform::ResourceProvider::FLAME:
+        return QStringLiteral("CurseForge");
+    }
+    return {};
+}
+
+void Resource::setMetadata(const Packwiz::V1::Mod &metadata)
+{
+    m_metadata = std::make_shared<Packwiz::V1::Mod>(metadata);
+    if (m_indexState == IndexState::Unindexed)
+        m_indexState = IndexState::Indexed;
+}
+
+void Resource::updateIssues(const BaseInstance *instance)
+{
+    m_issues.clear();
+    if (!m_metadata || m_metadata->mcVersions.isEmpty())
+        return;
+    const auto *game = dynamic_cast<const MinecraftInstance *>(instance);
+    const QString gameVersion =
+        game && game->packProfile() ? game->packProfile()->versionOfComponent(QStringLiteral("net.minecraft")) : QString();
+    if (!m_metadata->mcVersions.contains(gameVersion))
+        m_issues << QStringLiteral("Not marked as compatible with the instance's game version.");
+}
+
+int Resource::compare(const Resource &other, SortType type) const
+{
+    switch (type) {
+    case SortType::NAME:
+        return QString::compare(withoutArticle(displayName()), withoutArticle(other.displayName()),
+                                Qt::CaseInsensitive);
+    case SortType::DATE:
+        return resourceOrder(m_changedDateTime, other.m_changedDateTime);
+    case SortType::VERSION: {
+        const auto order = Version(version()) <=> Version(other.version());
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    case SortType::PROVIDER:
+        return QString::compare(providerName(), other.providerName(), Qt::CaseInsensitive);
+    case SortType::SIZE: {
+        const bool folder = m_kind == ResourceFileKind::FOLDER;
+        const bool otherFolder = other.m_kind == ResourceFileKind::FOLDER;
+        if (folder != otherFolder)
+            return folder ? -1 : 1;
+        return resourceOrder(m_sizeInfo, other.m_sizeInfo);
+    }
+    case SortType::FILE_NAME:
+        return QString::localeAwareCompare(m_fileInfo.fileName(), other.m_fileInfo.fileName());
+    case SortType::UPDATE:
+        if (updateLockFlag() == other.updateLockFlag())
+            return 0;
+        return updateLockFlag() ? -1 : 1;
+    default:
+        return resourceOrder(m_enabled, other.m_enabled);
+    }
+}
+
+bool Resource::applyFilter(const QRegularExpression &filter) const
+{
+    return filter.match(displayName()).hasMatch() || filter.match(m_fileInfo.fileName()).hasMatch();
+}
+
+bool Resource::applyToggle(ToggleMode mode)
+{
+    if (m_kind == ResourceFileKind::UNKNOWN || m_kind == ResourceFileKind::FOLDER)
+        return false;
+    const bool wanted = mode == ToggleMode::ENABLE || (mode == ToggleMode::TOGGLE && !m_enabled);
+    if (wanted == m_enabled)
+        return false;
+
+    QString path = m_fileInfo.absoluteFilePath();
+    if (wanted) {
+        if (!path.endsWith(resourceDisabledSuffix))
+            return false;
+        path.chop(resourceDisabledSuffix.size());
+        // Enabling must not replace an enabled copy that appeared meanwhile.
+        if (QFileInfo::exists(path))
+            return false;
+    } else {
+        path += resourceDisabledSuffix;
+        if (QFileInfo::exists(path))
+            path = FS::resolveDisabledDuplicate(path);
+    }
+    if (!QFile::rename(m_fileInfo.absoluteFilePath(), path))
+        return false;
+    setFile(QFileInfo(path));
+    m_enabled = wanted;
+    return true;
+}
+
+bool Resource::destroy(const QDir &indexDir, bool keepMetadata, bool attemptTrash)
+{
+    m_kind = ResourceFileKind::UNKNOWN;
+    if (!keepMetadata) {
+        qDebug().noquote() << QStringLiteral("Destroying metadata for '%1' on purpose").arg(displayName());
+        destroyMetadata(indexDir);
+    }
+    // A link is removed itself, never what it leads to (FS::removePath does not follow links).
+    const QString path = m_fileInfo.absoluteFilePath();
+    if (attemptTrash && FS::trashPath(path))
+        return true;
+    return FS::removePath(path);
+}
+
+void Resource::destroyMetadata(const QDir &indexDir)
+{
+    if (!m_metadata)
+        return;
+    Packwiz::V1::removeMetadata(indexDir, m_metadata->slug);
+    m_metadata.reset();
+}
+
+bool Resource::isSymLinkUnder(const QString &folder) const
+{
+    if (m_fileInfo.isSymLink())
+        return true;
+    const QDir base(folder);
+    return base.relativeFilePath(m_fileInfo.absoluteFilePath()) != base.relativeFilePath(m_fileInfo.canonicalFilePath());
+}

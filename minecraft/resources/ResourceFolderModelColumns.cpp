@@ -1,0 +1,282 @@
+// What views see of the folder model: its columns, the per-page column layout and the proxy.
+
+#include "minecraft/resources/ResourceFolderModel.h"
+
+#include "core/AppServices.h"
+#include "core/settings/Setting.h"
+#include "core/settings/SettingsObject.h"
+#include "core/text/Json.h"
+#include "minecraft/instances/BaseInstance.h"
+#include "minecraft/resources/ResourceColumnView.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString columnsDefaultVisibility = QStringLiteral(
+    R"({"Image":true,"Last Modified":true,"Pack Format":true,"Provider":true,"Version":true})");
+
+QString columnsText(const QVariantMap &map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+SettingsObject *columnsGlobalSettings()
+{
+    AppServices *services = AppServices::instance();
+    return services ? services->globalSettings() : nullptr;
+}
+
+} // namespace
+
+QVariant ResourceFolderModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const Resource &resource = *m_resources.at(row);
+
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case NameColumn:
+            return resource.displayName();
+        case VersionColumn:
+            return resource.version();
+        case DateColumn:
+            return resource.dateTimeChanged();
+        case ProviderColumn:
+            return resource.providerName();
+        case SizeColumn:
+            return resource.sizeStr();
+        case FileNameColumn:
+            return resource.fileinfo().fileName();
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (column == NameColumn)
+            return QVariant::fromValue(rowDecorations(row));
+        return {};
+    case Qt::ToolTipRole: {
+        QString tip = resource.internalId();
+        if (column != NameColumn)
+            return tip;
+        if (showIssues())
+            for (const QString &issue : resource.issues())
+                tip += QLatin1Char('\n') + QCoreApplication::translate("QObject", issue.toUtf8().constData());
+        if (m_instance && resource.isSymLinkUnder(m_instance->instanceRoot()))
+            tip += tr("\nWarning: This resource is symbolically linked from elsewhere. Editing it will also change "
+                      "the original.\nCanonical Path: %1")
+                       .arg(resource.fileinfo().canonicalFilePath());
+        if (resource.hardLinkCount() > 1)
+            tip += tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
+        return tip;
+    }
+    case Qt::BackgroundRole:
+        return rowBackground(row);
+    case Qt::CheckStateRole:
+        if (column == ActiveColumn)
+            return resource.enabled() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::SizeHintRole:
+        if (column == NameColumn && m_imagesVisible && hasRowIcons())
+            return QSize(0, 38);
+        return {};
+    case Qt::UserRole:
+        if (column == UpdateColumn)
+            return resource.updateLockFlag();
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool ResourceFolderModel::setData(const QModelIndex &index, const QVariant &, int role)
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size())
+        return false;
+    if (role == Qt::UserRole && index.column() == columnOfName(QStringLiteral("Update"))) {
+        return toggleUpdateLock(index.row(), !m_resources.at(index.row())->updateLockFlag());
+    }
+    if (role == Qt::CheckStateRole)
+        return setResourceEnabled({index}, ToggleMode::TOGGLE);
+    return false;
+}
+
+QVariant ResourceFolderModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= NUM_COLUMNS)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columnNamesTranslated.value(section);
+    if (role != Qt::ToolTipRole)
+        return {};
+    switch (section) {
+    case ActiveColumn:
+        return tr("Is the resource enabled?");
+    case NameColumn:
+        return tr("The name of the resource.");
+    case VersionColumn:
+        return tr("The version of the resource.");
+    case DateColumn:
+        return tr("The date and time this resource was last changed (or added).");
+    case ProviderColumn:
+        return tr("The source provider of the resource.");
+    case SizeColumn:
+        return tr("The size of the resource.");
+    case FileNameColumn:
+        return tr("The file name of the resource.");
+    case UpdateColumn:
+        return tr("Should this mod be updated?");
+    default:
+        return {};
+    }
+}
+
+QBrush ResourceFolderModel::rowBackground(int row) const
+{
+    if (showIssues() && m_resources.at(row)->hasIssues())
+        return QBrush(QColor(255, 0, 0, 40));
+    return {};
+}
+
+QList<ResourceFolderModel::RowIcon> ResourceFolderModel::rowDecorations(int row) const
+{
+    QList<RowIcon> icons;
+    const Resource &resource = *m_resources.at(row);
+    if (showIssues() && resource.hasIssues())
+        icons.append({QIcon::fromTheme(QStringLiteral("status-bad")), QSize(16, 16)});
+    if ((m_instance && resource.isSymLinkUnder(m_instance->instanceRoot())) || resource.hardLinkCount() > 1)
+        icons.append({QIcon::fromTheme(QStringLiteral("status-yellow")), QSize(16, 16)});
+    return icons;
+}
+
+bool ResourceFolderModel::columnsOverridden() const
+{
+    if (!m_instance || !m_instance->settingsObject())
+        return false;
+    return m_instance->settingsObject()
+        ->findOrRegister(QStringLiteral("UI/%1_Page/ColumnsOverride").arg(id()), false)
+        ->currentValue()
+        .toBool();
+}
+
+void ResourceFolderModel::setupColumnLayout(ResourceColumnView &view)
+{
+    const QString visibilityKey = QStringLiteral("UI/%1_Page/ColumnsVisibility").arg(id());
+    const QString sizesKey = QStringLiteral("UI/%1_Page/ColumnSizes").arg(id());
+    SettingsObject *instanceSettings = m_instance ? m_instance->settingsObject() : nullptr;
+    SettingsObject *global = columnsGlobalSettings();
+    const bool overridden = columnsOverridden();
+
+    SettingsObject *store = overridden ? instanceSettings : global;
+    if (store)
+        applyColumnVisibility(view, store->findOrRegister(visibilityKey, columnsDefaultVisibility)->currentValue());
+    else
+        applyColumnVisibility(view, columnsDefaultVisibility);
+
+    if (global) {
+        const std::shared_ptr<Setting> setting = global->findOrRegister(visibilityKey, columnsDefaultVisibility);
+        ResourceColumnView *target = &view;
+        connect(setting.get(), &Setting::SettingChanged, view.context(), [this, target](const Setting &,
+                                                                                          const QVariant &value) {
+            if (columnsOverridden())
+                return;
+            const bool imagesBefore = m_imagesVisible;
+            applyColumnVisibility(*target, value);
+            if (imagesBefore != m_imagesVisible)
+                emit sizeHintChanged();
+        });
+    }
+
+    if (!instanceSettings)
+        return;
+    const QVariantMap sizes =
+        Json::parseVariantMap(instanceSettings->findOrRegister(sizesKey, QStringLiteral("{}"))->currentValue().toString());
+    view.setHeaderSignalsBlocked(true);
+    for (int column = 0; column < columnCount(); ++column) {
+        if (view.resizeMode(column) != ResizeMode::Interactive || view.isColumnHidden(column))
+            continue;
+        const int width = sizes.value(m_columnNames.value(column)).toInt();
+        if (width > 0)
+            view.setColumnWidth(column, width);
+    }
+    view.setHeaderSignalsBlocked(false);
+}
+
+void ResourceFolderModel::applyColumnVisibility(ResourceColumnView &view, const QVariant &value)
+{
+    const QVariantMap visibility = Json::parseVariantMap(value.toString());
+    view.setHeaderSignalsBlocked(true);
+    for (int column = 0; column < columnCount(); ++column)
+        if (m_columnsHideable.value(column))
+            view.setColumnHidden(column, !visibility.value(m_columnNames.value(column)).toBool());
+    view.setHeaderSignalsBlocked(false);
+    m_imagesVisible = visibility.value(QStringLiteral("Image")).toBool();
+}
+
+void ResourceFolderModel::saveColumnLayout(const ResourceColumnView &view)
+{
+    const QString visibilityKey = QStringLiteral("UI/%1_Page/ColumnsVisibility").arg(id());
+    SettingsObject *instanceSettings = m_instance ? m_instance->settingsObject() : nullptr;
+    SettingsObject *store = columnsOverridden() ? instanceSettings : columnsGlobalSettings();
+    if (store) {
+        const std::shared_ptr<Setting> setting = store->findOrRegister(visibilityKey, columnsDefaultVisibility);
+        QVariantMap visibility = Json::parseVariantMap(setting->currentValue().toString());
+        for (int column = 0; column < columnCount(); ++column)
+            if (m_columnsHideable.value(column))
+                visibility.insert(m_columnNames.value(column), !view.isColumnHidden(column));
+        if (hasRowIcons())
+            visibility.insert(QStringLiteral("Image"), m_imagesVisible);
+        setting->set(columnsText(visibility));
+    }
+
+    if (!instanceSettings)
+        return;
+    QVariantMap sizes;
+    for (int column = 0; column < columnCount(); ++column)
+        if (view.resizeMode(column) == ResizeMode::Interactive && !view.isColumnHidden(column))
+            sizes.insert(m_columnNames.value(column), view.columnWidth(column));
+    instanceSettings->findOrRegister(QStringLiteral("UI/%1_Page/ColumnSizes").arg(id()), QStringLiteral("{}"))
+        ->set(columnsText(sizes));
+}
+
+void ResourceFolderModel::setColumnsOverridden(bool overridden, const ResourceColumnView &view)
+{
+    if (!m_instance || !m_instance->settingsObject())
+        return;
+    m_instance->settingsObject()
+        ->findOrRegister(QStringLiteral("UI/%1_Page/ColumnsOverride").arg(id()), false)
+        ->set(overridden);
+    saveColumnLayout(view);
+}
+
+void ResourceFolderModel::setImagesVisible(bool visible, const ResourceColumnView &view)
+{
+    m_imagesVisible = visible;
+    emit sizeHintChanged();
+    saveColumnLayout(view);
+}
+
+bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const auto *model = qobject_cast<const ResourceFolderModel *>(sourceModel());
+    if (!model || sourceRow < 0 || sourceRow >= model->rowCount())
+        return true;
+    return model->resourceAtRow(sourceRow).applyFilter(filterRegularExpression());
+}
+
+bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = qobject_cast<const ResourceFolderModel *>(sourceModel());
+    if (model && left.isValid() && right.isValid() && left.column() == right.column()) {
+        const SortType key = model->columnSortKeys().value(left.column(), SortType::NAME);
+        const int order = model->resourceAtRow(left.row()).compare(model->resourceAtRow(right.row()), key);
+        if (order != 0)
+            return order < 0;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}

@@ -1,0 +1,3 @@
+#include "net/services/NewsEntry.h"
+
+NewsEntry::NewsEntry() : title(tr("Untitled")), content(tr("No content.")) {}

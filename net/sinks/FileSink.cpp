@@ -1,0 +1,334 @@
+#include "net/sinks/FileSink.h"
+
+#include "core/AppServices.h"
+#include "core/files/SavePathRegistry.h"
+#include "net/ChecksumValidator.h"
+#include "net/DownloadFile.h"
+#include "net/NetLogging.h"
+
+#include <QFileInfo>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace Net {
+
+namespace {
+
+// Past this many bytes waiting for the disk the request stops reading; below the lower mark it
+// reads on. The network layer holds a bounded read-ahead on top of this.
+constexpr qint64 behindMark = 4 * 1024 * 1024;
+constexpr qint64 caughtUpMark = 1024 * 1024;
+// A body up to this size is kept in memory and written whole when the reply has finished.
+constexpr qint64 wholeBodyLimit = 1024 * 1024;
+
+void initAll(const QList<std::shared_ptr<Validator>> &validators)
+{
+    for (const auto &validator : validators)
+        validator->init();
+}
+
+} // namespace
+
+ReplyHead ReplyHead::of(const QNetworkReply &reply)
+{
+    return {reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply.rawHeaderPairs()};
+}
+
+bool ReplyHead::has(const QByteArray &name) const
+{
+    return std::any_of(headers.cbegin(), headers.cend(), [&name](const QNetworkReply::RawHeaderPair &header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QByteArray ReplyHead::value(const QByteArray &name) const
+{
+    QByteArrayList values;
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(header.second);
+    }
+    return values.join(", ");
+}
+
+// Runs on the queue: the data goes to the file and to the validators; false, with the error
+// recorded, when it did not reach the file.
+bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data)
+{
+    if (transfer.isCancelled() || transfer.failed)
+        return false;
+    if (auto written = transfer.file.write(data); !written) {
+        transfer.error = tr("Failed writing into %1: %2").arg(transfer.file.target(), written.error());
+        qCCritical(taskNetLogC) << transfer.error;
+        transfer.failed = true;
+        return false;
+    }
+    for (const auto &validator : validators)
+        validator->write(data);
+    return true;
+}
+
+FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}
+
+FileSink::~FileSink()
+{
+    // A writer of its own goes with the sink and waits for its queue; the job's runs on and
+    // skips what was queued for this transfer.
+    cancelTransfer();
+    releaseSavePath();
+}
+
+FileWriter &FileSink::writer()
+{
+    if (!m_writer)
+        m_writer = std::make_shared<FileWriter>();
+    return *m_writer;
+}
+
+Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
+{
+    cancelTransfer(); // the last transfer's, or a redirect's body
+    m_wroteAnyData = false;
+    m_unsynced = false;
+    m_body.clear();
+
+    auto outcome = initCache(request);
+    if (!outcome || *outcome == InitOutcome::Satisfied)
+        return outcome;
+
+    if (!writer().makeParentFolder(m_filename)) {
+        qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
+        return Unexpected(tr("Could not create folder"));
+    }
+    auto transfer = std::make_shared<Transfer>(m_filename);
+    // Another run (a retry, a redirect) follows one that may have failed on what stands at the
+    // target: it looks again.
+    const bool ownPlace = !m_openedBefore && writer().ownsPlaceOf(m_filename);
+    m_openedBefore = true;
+    if (auto opened = transfer->file.open(ownPlace); !opened) {
+        const QString error = tr("Could not open %1 for writing: %2").arg(m_filename, opened.error());
+        qCCritical(taskNetLogC) << error;
+        return Unexpected(error);
+    }
+    transfer->conditional = request.hasRawHeader("If-None-Match") || request.hasRawHeader("If-Modified-Since");
+    m_transfer = std::move(transfer);
+    holdSavePath();
+    return InitOutcome::Proceed;
+}
+
+Expected<void> FileSink::write(const QByteArray &chunk)
+{
+    // After a failed write the request keeps delivering chunks until the reply ends; they have
+    // nowhere to go.
+    if (!m_transfer || m_transfer->isCancelled())
+        return Unexpected(tr("Failed writing into %1: %2").arg(m_filename, tr("the file is not open")));
+    if (m_transfer->failed)
+        return Unexpected(m_transfer->error);
+    if (chunk.isEmpty())
+        return {};
+
+    m_wroteAnyData = true;
+    if (!m_transfer->streamed) {
+        if (m_body.size() + chunk.size() <= wholeBodyLimit) {
+            m_body.append(chunk);
+            return {};
+        }
+        startStreaming();
+    }
+    streamChunk(chunk);
+    return {};
+}
+
+void FileSink::startStreaming()
+{
+    m_transfer->streamed = true;
+    queue().post([validators = validators(), transfer = m_transfer] {
+        if (!transfer->isCancelled())
+            initAll(validators);
+    });
+    if (!m_body.isEmpty())
+        streamChunk(std::exchange(m_body, QByteArray()));
+}
+
+void FileSink::streamChunk(const QByteArray &chunk)
+{
+    const qint64 size = chunk.size();
+    if (m_transfer->pending.fetch_add(size) + size > behindMark)
+        m_transfer->behind = true;
+    queue().postAnsweringIf(
+        [transfer = m_transfer, chunk, validators = validators()] {
+            take(*transfer, validators, chunk);
+            const qint64 left = transfer->pending -= chunk.size();
+            return left <= caughtUpMark && transfer->behind.exchange(false);
+        },
+        [this, transfer = m_transfer] {
+            if (!transfer->isCancelled())
+                caughtUp();
+        });
+}
+
+bool FileSink::isBehind() const
+{
+    return m_transfer && m_transfer->behind;
+}
+
+void FileSink::finalize(QNetworkReply &reply, Completion done)
+{
+    const ReplyHead head = ReplyHead::of(reply);
+    if (!m_transfer) {
+        done(Unexpected(tr("Failed to commit changes to %1: %2").arg(m_filename, tr("the file is not open"))));
+        return;
+    }
+    if (isBodyless(head.status) && !m_wroteAnyData) {
+        // Only a copy the server was asked about can be confirmed; anything else left the
+        // file unfilled and its checksum unchecked.
+        if (head.status != 304 || !m_transfer->conditional) {
+            refuseEmptyReply(head, done);
+            return;
+        }
+        // The temporary file is not needed; it goes before the cache looks at the target.
+        queue().post([transfer = m_transfer] { transfer->file.discard(); });
+        finalizeCache(head, done);
+        return;
+    }
+    finalizeBody(head, done);
+}
+
+// The last task on the queue hands over what is left of the body; after it every byte is
+// written and hashed. Checksums need nothing of this thread: with checksums alone the same task
+// asks them and puts the file in place.
+void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
+{
+    const bool checksumsOnly = std::all_of(validators().cbegin(), validators().cend(), [](const auto &validator) {
+        return dynamic_cast<const ChecksumValidator *>(validator.get()) != nullptr;
+    });
+    // What the task reached: the body taken and checked, then put in place.
+    struct Outcome {
+        Expected<void> checked;
+        std::optional<Expected<void>> committed;
+    };
+    postToWriter(
+        [transfer = m_transfer, body = std::exchange(m_body, QByteArray()), validators = validators(),
+         checksumsOnly]() -> Outcome {
+            if (!transfer->streamed)
+                initAll(validators);
+            if (!take(*transfer, validators, body))
+                return {Unexpected(transfer->error), std::nullopt};
+            if (!checksumsOnly)
+                return {{}, std::nullopt};
+            for (const auto &validator : validators) {
+                if (auto verdict = validator->validate(); !verdict)
+                    return {verdict, std::nullopt};
+            }
+            return {{}, transfer->file.commit()};
+        },
+        [this, reply, done](const Outcome &outcome) {
+            if (!outcome.checked) {
+                done(outcome.checked); // the following abort drops the temporary file
+                return;
+            }
+            if (outcome.committed) {
+                afterCommit(*outcome.committed, reply, done);
+                return;
+            }
+            verdictThenCommit(reply, done);
+        });
+}
+
+// Asked here, with the queue done with the body: a validator may touch this thread's objects.
+void FileSink::verdictThenCommit(const ReplyHead &reply, const Completion &done)
+{
+    if (auto verdict = finalizeValidators(); !verdict) {
+        done(verdict); // the following abort drops the temporary file
+        return;
+    }
+    postToWriter([transfer = m_transfer] { return transfer->file.commit(); },
+                 [this, reply, done](const Expected<void> &committed) { afterCommit(committed, reply, done); });
+}
+
+void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &reply, const Completion &done)
+{
+    if (!committed) {
+        const QString error = tr("Failed to commit changes to %1: %2").arg(m_filename, committed.error());
+        qCCritical(taskNetLogC) << error;
+        done(Unexpected(error));
+        return;
+    }
+    m_unsynced = true;
+    releaseSavePath();
+    finalizeCache(reply, done);
+}
+
+void FileSink::abort()
+{
+    cancelTransfer();
+    m_body.clear();
+    m_wroteAnyData = false;
+    queue().post([validators = validators()] {
+        for (const auto &validator : validators)
+            validator->abort();
+    });
+}
+
+void FileSink::cancelTransfer()
+{
+    if (!m_transfer)
+        return;
+    m_transfer->cancelled = true;
+    // Behind what is queued for it; a committed file is the target now and stays.
+    queue().post([transfer = std::move(m_transfer)] { transfer->file.discard(); });
+    m_transfer.reset();
+    releaseSavePath();
+}
+
+void FileSink::holdSavePath()
+{
+    if (m_holdsSavePath)
+        return;
+    if (auto *services = AppServices::instance()) {
+        services->savePaths().holdSavePath(QFileInfo(m_filename).absoluteFilePath() + QLatin1Char('.'));
+        m_holdsSavePath = true;
+    }
+}
+
+void FileSink::releaseSavePath()
+{
+    if (!m_holdsSavePath)
+        return;
+    m_holdsSavePath = false;
+    if (auto *services = AppServices::instance())
+        services->savePaths().releaseSavePath(QFileInfo(m_filename).absoluteFilePath() + QLatin1Char('.'));
+}
+
+bool FileSink::hasLocalData()
+{
+    const QFileInfo info(m_filename);
+    return info.exists() && info.size() > 0;
+}
+
+QString FileSink::unsyncedFile() const
+{
+    return m_unsynced ? m_filename : QString();
+}
+
+Expected<Sink::InitOutcome> FileSink::initCache(QNetworkRequest &)
+{
+    return InitOutcome::Proceed;
+}
+
+void FileSink::finalizeCache(const ReplyHead &, Completion done)
+{
+    done({});
+}
+
+void FileSink::refuseEmptyReply(const ReplyHead &reply, Completion done)
+{
+    const QString error = tr("The server sent no content for %1 (HTTP %2)").arg(m_filename).arg(reply.status);
+    qCWarning(taskNetLogC) << error;
+    done(Unexpected(error));
+}
+
+} // namespace Net

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "net/DownloadFile.h"
+#include "net/sinks/FileWriter.h"
+#include "net/SerialWorker.h"
+#include "net/sinks/Sink.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QNetworkReply>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace Net {
+
+// What a finished reply said, kept for the steps that run after its body reached the disk.
+struct ReplyHead {
+    int status = 0;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    static ReplyHead of(const QNetworkReply &reply);
+    // Header names compare case-insensitively; repeated headers are joined with ", ".
+    bool has(const QByteArray &name) const;
+    QByteArray value(const QByteArray &name) const;
+};
+
+// Writes the body to a file atomically: the body goes to a temporary file beside the target,
+// which replaces the target only when the transfer and every validator succeeded. Any failure
+// leaves the target with its previous content. The request's thread never waits on the disk:
+// every piece of file work of the sink (writing, hashing, putting in place, removing) runs in
+// order on one queue, the file writer's (the job's, shared by all its sinks, or the sink's own).
+// A small body is kept in memory and handed over whole once the reply has finished; a larger
+// one is handed over chunk by chunk as it comes. The validators always see the whole body
+// before the file is put in place; their verdicts are asked on the request's thread unless
+// they are all checksums. A reply without a body (204, 205, or a 304 to a request that did not
+// ask whether the file changed) fills nothing and fails. The rename does not sync:
+// unsyncedFile() names the file until the next init, and whoever ran the transfer makes it
+// durable before reporting success.
+class FileSink : public Sink {
+    Q_DECLARE_TR_FUNCTIONS(Net::FileSink)
+
+public:
+    explicit FileSink(QString filename);
+    // Cancels its transfer; an uncommitted file is removed. With a writer of its own it waits
+    // for that writer.
+    ~FileSink() override;
+
+    // The writer of the job this sink's transfers belong to; set before the first init.
+    void setWriter(std::shared_ptr<FileWriter> writer) { m_writer = std::move(writer); }
+
+    Expected<InitOutcome> init(QNetworkRequest &request) override;
+    Expected<void> write(const QByteArray &chunk) override;
+    void finalize(QNetworkReply &reply, Completion done) override;
+    void abort() override;
+    // The target exists and is not empty.
+    bool hasLocalData() override;
+    bool isBehind() const override;
+    QString unsyncedFile() const override;
+
+    const QString &filename() const { return m_filename; }
+
+protected:
+    // Hooks for a cache sink: asked first by init() and last by finalize(), after the new file
+    // is in place or, for a confirmed copy (304), with the target as it was.
+    virtual Expected<InitOutcome> initCache(QNetworkRequest &request);
+    virtual void finalizeCache(const ReplyHead &reply, Completion done);
+    // A reply without a body that confirms nothing: it fills no file and fails.
+    virtual void refuseEmptyReply(const ReplyHead &reply, Completion done);
+
+    bool wroteAnyData() const { return m_wroteAnyData; }
+    // Runs `work` on the sink's queue; `answer` gets its result on this thread unless the
+    // transfer was cancelled meanwhile (an abort, a new init, the sink's end).
+    template <typename Work, typename Answer>
+    void postToWriter(Work work, Answer answer);
+
+private:
+    struct Transfer;
+
+    FileWriter &writer();
+    SerialWorker &queue() { return writer().worker(); }
+    // The body outgrew memory: from here on its chunks go to the queue as they come.
+    void startStreaming();
+    static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
+    void streamChunk(const QByteArray &chunk);
+    void finalizeBody(const ReplyHead &reply, const Completion &done);
+    void verdictThenCommit(const ReplyHead &reply, const Completion &done);
+    void commit(const ReplyHead &reply, const Completion &done);
+    void afterCommit(const Expected<void> &committed, const ReplyHead &reply, const Completion &done);
+    // Cancels the current transfer; its temporary file is removed after what is queued for it.
+    void cancelTransfer();
+    void holdSavePath();
+    void releaseSavePath();
+
+    QString m_filename;
+    bool m_wroteAnyData = false;
+    bool m_unsynced = false;
+    bool m_holdsSavePath = false;
+    bool m_openedBefore = false;
+    // The transfer under way; its cancellation is the one thing queued work and answers check.
+    std::shared_ptr<Transfer> m_transfer;
+    // The body while it is small enough to be handed over whole.
+    QByteArray m_body;
+    // Declared last: a writer of the sink's own goes first, after its queue has run dry.
+    std::shared_ptr<FileWriter> m_writer;
+};
+
+// The transfer's state shared with the work queued for it. `cancelled` is set on the sink's
+// thread only; queued work skips itself once it is set, and answers, which run on the sink's
+// thread, are dropped.
+struct FileSink::Transfer {
+    explicit Transfer(const QString &target) : file(target) {}
+
+    bool isCancelled() const { return cancelled.load(); }
+
+    DownloadFile file;
+    std::atomic<bool> cancelled{false};
+    // Bytes handed to the queue and not yet written and hashed, while streaming.
+    std::atomic<qint64> pending{0};
+    std::atomic<bool> behind{false};
+    // Written by the queue before `failed` is set.
+    QString error;
+    std::atomic<bool> failed{false};
+    bool streamed = false;
+    // The server was asked whether the file changed: a 304 then confirms the file in place.
+    bool conditional = false;
+};
+
+template <typename Work, typename Answer>
+void FileSink::postToWriter(Work work, Answer answer)
+{
+    queue().post(std::move(work), [transfer = m_transfer, answer = std::move(answer)](auto &&...result) mutable {
+        if (transfer && !transfer->isCancelled())
+            answer(std::forward<decltype(result)>(result)...);
+    });
+}
+
+} // namespace Net

@@ -1,0 +1,25 @@
+#include "ui/dialogs/export/ExportProgress.h"
+
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/dialogs/SelectableMessageBox.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace ExportProgress {
+
+bool run(QWidget *parent, std::unique_ptr<Task> task)
+{
+    QObject::connect(task.get(), &Task::failed, parent, [parent](const QString &reason) {
+        QMessageBox *box = SelectableMessageBox::create(
+            parent, QCoreApplication::translate("ExportProgress", "Error"), reason, QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    });
+    ProgressDialog progress(parent);
+    progress.showSkipButton(QCoreApplication::translate("ProgressDialog", "Abort"));
+    return progress.runTaskOwned(std::move(task)) == QDialog::Accepted;
+}
+
+} // namespace ExportProgress
