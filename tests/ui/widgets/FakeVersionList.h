@@ -44,6 +44,13 @@ public:
     explicit FakeVersionList(QList<int> roles, QObject *parent = nullptr)
         : BaseVersionList(parent), m_roles(std::move(roles)), m_task(new FakeLoadTask)
     {}
+    // A load handed to an asker that went away is held until it ends: end it with the list, so
+    // nothing outlives the test.
+    ~FakeVersionList() override
+    {
+        if (lastFreshTask && lastFreshTask->isRunning())
+            lastFreshTask->fail(QStringLiteral("The list is gone"));
+    }
 
     // Entries named by their version text; the sort key falls with the row, so the list's own
     // order is the shown order.
