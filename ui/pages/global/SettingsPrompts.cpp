@@ -29,3 +29,14 @@ SettingsPrompts SettingsPrompts::desktop()
     prompts.openFolder = [](const QFileInfo &folder) { DesktopShell::openLocalPath(folder, false); };
     return prompts;
 }
+
+SettingsPrompts::Box SettingsPrompts::warningQuestion(const QString &title, const QString &text)
+{
+    Box box;
+    box.icon = QMessageBox::Warning;
+    box.title = title;
+    box.text = text;
+    box.buttons = QMessageBox::Yes | QMessageBox::No;
+    box.defaultButton = QMessageBox::No;
+    return box;
+}

@@ -34,4 +34,6 @@ struct SettingsPrompts {
     std::function<void(const QFileInfo &folder)> openFolder;
 
     static SettingsPrompts desktop();
+    // A warning asking Yes or No, No by default: the form of every "are you sure" question.
+    static Box warningQuestion(const QString &title, const QString &text);
 };

@@ -12,13 +12,7 @@
 
 bool ExternalResourcesPage::confirm(const QString &title, const QString &text)
 {
-    SettingsPrompts::Box box;
-    box.icon = QMessageBox::Warning;
-    box.title = title;
-    box.text = text;
-    box.buttons = QMessageBox::Yes | QMessageBox::No;
-    box.defaultButton = QMessageBox::No;
-    return m_prompts.ask(this, box) == QMessageBox::Yes;
+    return m_prompts.ask(this, SettingsPrompts::warningQuestion(title, text)) == QMessageBox::Yes;
 }
 
 void ExternalResourcesPage::inform(const QString &title, const QString &text, QMessageBox::Icon icon)
