@@ -11,6 +11,7 @@
 #include "ui/pages/instance/resources/CoreModFolderPage.h"
 #include "ui/pages/instance/resources/NilModFolderPage.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
+#include "ui/resourcedownload/ResourceUpdateDialog.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
@@ -246,6 +247,18 @@ private slots:
         QVERIFY(m_script.ranTasks.isEmpty());
     }
 
+    void updateCheckWithNothingToUpdateSaysSo()
+    {
+        // The page hears the dialog's end by signal, even when the check ends at once.
+        openPage();
+        m_page->updateMenu()->actions().at(1)->trigger();
+        QTRY_COMPARE(m_script.asked.size(), 1);
+        QCOMPARE(m_script.asked.first().title, QStringLiteral("Update checker"));
+        QCOMPARE(m_script.asked.first().text, QStringLiteral("All mods are up-to-date! :)"));
+        QVERIFY(!m_openedDialog);
+        QVERIFY(m_script.ranTasks.isEmpty());
+    }
+
     void exportListsModsByName()
     {
         writeMod("zeta.jar");
@@ -288,6 +301,13 @@ private:
             return new ResourceDownload::ResourceDownloadDialog(parent, mods, instance, QStringLiteral("mods"),
                                                                 QStringLiteral("ModDownloadGeometry"),
                                                                 versionChange);
+        };
+        dialogs.makeUpdateDialog = [](QWidget *parent, MinecraftInstance *instance, ResourceFolderModel *folder,
+                                      QList<Resource::Ptr> candidates, bool includeDeps,
+                                      QList<ModPlatform::ModLoaderType> loaders,
+                                      QList<ModPlatform::IndexedVersionType> releaseTypes) {
+            return new ResourceUpdateDialog(parent, instance, folder, std::move(candidates), includeDeps,
+                                            std::move(loaders), std::move(releaseTypes));
         };
         dialogs.openDialog = [this](QDialog *dialog) { m_openedDialog = dialog; };
         m_page->setDialogs(dialogs);
