@@ -4,6 +4,7 @@
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
@@ -257,6 +258,32 @@ private slots:
         QCOMPARE(m_script.asked.first().text, QStringLiteral("All mods are up-to-date! :)"));
         QVERIFY(!m_openedDialog);
         QVERIFY(m_script.ranTasks.isEmpty());
+    }
+
+    void versionChangeRefusedWithoutItsPlatformsPage()
+    {
+        // Without a CurseForge key the dialog has no CurseForge page: the page says so instead of
+        // opening a dialog that would look the CurseForge id up elsewhere.
+        writeMod("a.jar");
+        Packwiz::V1::Mod record;
+        record.slug = QStringLiteral("a");
+        record.name = QStringLiteral("Mod A");
+        record.filename = QStringLiteral("a.jar");
+        record.mode = QStringLiteral("metadata:curseforge");
+        record.hashFormat = QStringLiteral("sha1");
+        record.hash = QStringLiteral("0000000000000000000000000000000000000000");
+        record.provider = ModPlatform::ResourceProvider::FLAME;
+        record.fileId = 2;
+        record.projectId = 1;
+        QVERIFY(Packwiz::V1::storeMetadata(QDir(m_modsDir->filePath(QStringLiteral(".index"))), record));
+        openPage();
+        selectFiles(*m_page, {"a.jar"});
+        QVERIFY(m_page->form().actionChangeVersion->isEnabled());
+        m_page->form().actionChangeVersion->trigger();
+        QVERIFY(!m_openedDialog);
+        QCOMPARE(m_script.informed.size(), 1);
+        QVERIFY2(m_script.informed.first().text.contains(QStringLiteral("Mod A")),
+                 qPrintable(m_script.informed.first().text));
     }
 
     void exportListsModsByName()

@@ -150,6 +150,6 @@ void ExternalPackPage::changePackVersion(DownloadDialogFactory factory)
     if (!metadata)
         return;
     auto *dialog = factory(this, model(), qobject_cast<MinecraftInstance *>(instance()), true);
-    dialog->openProjectForVersionChange(metadata);
-    openDownloadDialog(dialog);
+    if (openForVersionChange(dialog, metadata))
+        openDownloadDialog(dialog);
 }

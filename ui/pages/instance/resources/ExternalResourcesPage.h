@@ -11,6 +11,13 @@
 
 #include <functional>
 
+namespace Packwiz::V1 {
+struct Mod;
+}
+namespace ResourceDownload {
+class ResourceDownloadDialog;
+}
+
 class BaseInstance;
 class InfoFrame;
 class ModListView;
@@ -150,6 +157,10 @@ protected:
     // For a download whose dialog went before its tasks were collected: says that nothing was
     // downloaded, and scans the folder again.
     void reportDownloadDialogGone();
+    // Turns the dialog into the version changer of that resource; when no page of the resource's
+    // platform can take it, says so, lets the dialog go and answers false.
+    bool openForVersionChange(ResourceDownload::ResourceDownloadDialog *dialog,
+                              const std::shared_ptr<Packwiz::V1::Mod> &metadata);
     // The "Update checker" box after a check that found nothing: the one resource by name when
     // only one was looked at, else the text for a selection or for the whole folder.
     void reportUpToDate(const QList<Resource *> &checked, bool hadSelection, const QString &allText,

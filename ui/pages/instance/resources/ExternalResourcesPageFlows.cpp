@@ -5,6 +5,8 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "minecraft/instances/BaseInstance.h"
+#include "modplatform/packwiz/Packwiz.h"
+#include "ui/resourcedownload/ResourceDownloadDialog.h"
 
 #include <QDebug>
 
@@ -72,6 +74,18 @@ void ExternalResourcesPage::reportDownloadDialogGone()
            QMessageBox::Warning);
     if (m_model)
         m_model->update();
+}
+
+bool ExternalResourcesPage::openForVersionChange(ResourceDownload::ResourceDownloadDialog *dialog,
+                                                 const std::shared_ptr<Packwiz::V1::Mod> &metadata)
+{
+    if (dialog->openProjectForVersionChange(metadata))
+        return true;
+    dialog->deleteLater();
+    inform(tr("Error"),
+           tr("Cannot change the version of \"%1\": its platform cannot be searched from here.").arg(metadata->name),
+           QMessageBox::Warning);
+    return false;
 }
 
 void ExternalResourcesPage::reportUpToDate(const QList<Resource *> &checked, bool hadSelection,

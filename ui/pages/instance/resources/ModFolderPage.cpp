@@ -218,10 +218,10 @@ void ModFolderPage::openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod> &
     // The dialog is the page's child: it goes with the page.
     auto *dialog = m_dialogs.makeDownloadDialog(this, mods, qobject_cast<MinecraftInstance *>(instance()),
                                                 bool(versionChangeOf));
+    if (versionChangeOf && !openForVersionChange(dialog, versionChangeOf))
+        return;
     m_downloadDialog = dialog;
     connect(dialog, &QDialog::finished, this, &ModFolderPage::downloadDialogFinished);
-    if (versionChangeOf)
-        dialog->openProjectForVersionChange(versionChangeOf);
     m_dialogs.openDialog(dialog);
 }
 
