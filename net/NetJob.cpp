@@ -232,8 +232,12 @@ void NetJob::askUser(const QString &reason)
 {
     ++m_manualRetries;
     NetJobRetryQuestion question{objectName(), m_attempt, int(m_done.size()), int(m_failed.size()), {}};
-    for (const auto &request : failedRequests())
-        question.failures.append({request->url().toString(), request->replyErrorText()});
+    // The request's own reason names what went wrong after a transfer that itself went well (a
+    // checksum, a file that could not be put in place); the reply's text would say "Unknown error".
+    for (const auto &request : failedRequests()) {
+        const QString reason = request->failReason();
+        question.failures.append({request->url().toString(), reason.isEmpty() ? request->replyErrorText() : reason});
+    }
 
     m_promptOpen = true;
     auto answered = std::make_shared<bool>(false);

@@ -1,6 +1,7 @@
 #include "net/NetJob.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "net/ChecksumValidator.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -29,6 +30,7 @@ private slots:
     void reportsExactlyTheFailedUrls();
     void aFailedDownloadIsOneCriticalLine();
     void notFoundIsFinalButPrompts();
+    void questionNamesAFailedCheck();
     void promptCountFollowsSetting_data();
     void promptCountFollowsSetting();
     void retryInPromptStartsFreshSeries();
@@ -416,4 +418,23 @@ void NetJobTest::abortWhilePromptOpenLeavesAnswerToDecide()
 }
 
 QTEST_GUILESS_MAIN(NetJobTest)
+void NetJobTest::questionNamesAFailedCheck()
+{
+    // The transfer itself succeeds; only the checksum fails: the question says so.
+    m_server->on(QStringLiteral("/file"), Reply::ok("bytes"));
+    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get());
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), fileFor(QStringLiteral("/file")));
+    request->sink()->attachValidator(
+        std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, QByteArray(20, '\1')));
+    job->addRequest(request);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions.first().failures.size(), 1);
+    const QString error = m_questions.first().failures.first().second;
+    QVERIFY2(error.contains(QStringLiteral("Checksum"), Qt::CaseInsensitive), qPrintable(error));
+    m_answers.takeFirst()(false);
+    QTRY_VERIFY(recorder.ended());
+}
+
 #include "NetJobTest.moc"
