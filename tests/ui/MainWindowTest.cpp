@@ -632,10 +632,12 @@ private slots:
         VeltraneShellWidget *shell = shellOf(*window);
         const QStringList homeWalk = tabWalk(window.get());
         const auto at = [&homeWalk](const QString &name) { return homeWalk.indexOf(name); };
-        for (const QString &name : {"veltraneNavButton Instances", "veltraneNavButton Settings", "veltranePlayButton",
-                                    "veltraneProfileCombo", "veltraneRecentPlay", "veltraneTopAccountButton",
-                                    "veltraneCloseButton"})
+        for (const char *raw : {"veltraneNavButton Instances", "veltraneNavButton Settings", "veltranePlayButton",
+                                "veltraneProfileCombo", "veltraneRecentPlay", "veltraneTopAccountButton",
+                                "veltraneCloseButton"}) {
+            const QString name = QString::fromLatin1(raw);
             QVERIFY2(at(name) > 0, qPrintable(name + " not in " + homeWalk.join(", ")));
+        }
         QVERIFY(at("veltraneNavButton Instances") < at("veltranePlayButton"));
         QVERIFY(at("veltranePlayButton") < at("veltraneTopAccountButton"));
         QVERIFY(at("veltraneRecentPlay") < at("veltraneTopAccountButton"));
