@@ -30,6 +30,12 @@ void initAll(const QList<std::shared_ptr<Validator>> &validators)
         validator->init();
 }
 
+// A checksum's verdict gives the two sums alone: which file failed it is said with it.
+Expected<void> checksumFailure(const QString &file, const QString &verdict)
+{
+    return Unexpected(FileSink::tr("%1: %2").arg(file, verdict));
+}
+
 } // namespace
 
 ReplyHead ReplyHead::of(const QNetworkReply &reply)
@@ -212,7 +218,7 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
     };
     postToWriter(
         [transfer = m_transfer, body = std::exchange(m_body, QByteArray()), validators = validators(),
-         checksumsOnly]() -> Outcome {
+         checksumsOnly, file = m_filename]() -> Outcome {
             if (!transfer->streamed)
                 initAll(validators);
             if (!take(*transfer, validators, body))
@@ -221,7 +227,7 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
                 return {{}, std::nullopt};
             for (const auto &validator : validators) {
                 if (auto verdict = validator->validate(); !verdict)
-                    return {verdict, std::nullopt};
+                    return {checksumFailure(file, verdict.error()), std::nullopt};
             }
             return {{}, transfer->file.commit()};
         },
@@ -241,9 +247,13 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
 // Asked here, with the queue done with the body: a validator may touch this thread's objects.
 void FileSink::verdictThenCommit(const ReplyHead &reply, const Completion &done)
 {
-    if (auto verdict = finalizeValidators(); !verdict) {
-        done(verdict); // the following abort drops the temporary file
-        return;
+    for (const auto &validator : validators()) {
+        if (auto verdict = validator->validate(); !verdict) {
+            // The following abort drops the temporary file.
+            done(dynamic_cast<const ChecksumValidator *>(validator.get()) ? checksumFailure(m_filename, verdict.error())
+                                                                          : verdict);
+            return;
+        }
     }
     postToWriter([transfer = m_transfer] { return transfer->file.commit(); },
                  [this, reply, done](const Expected<void> &committed) { afterCommit(committed, reply, done); });

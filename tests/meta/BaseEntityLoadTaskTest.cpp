@@ -441,7 +441,8 @@ void BaseEntityLoadTaskTest::downloadedListIsCheckedBeforeMerge()
         return;
     }
     QVERIFY(!loaded);
-    QVERIFY2(reason.startsWith(error), qPrintable(reason));
+    // A wrong checksum names the file by its whole path, which holds the document's name.
+    QVERIFY2(reason.contains(error), qPrintable(reason));
 
     QCOMPARE(list->versionCount(), 2);
     QCOMPARE(list->version("1.20.1"), kept);

@@ -430,7 +430,7 @@ void HttpMetaCacheTest::failedValidationKeepsFileAndEntry()
     auto wrongSha1 = std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, QByteArray(20, '\1'));
     const auto result = download(entry, {"<html>error page</html>"}, 200, {{"ETag", "\"v2\""}}, false, wrongSha1);
     QVERIFY(!result);
-    QVERIFY2(result.error().startsWith(QStringLiteral("Checksum mismatch")), qPrintable(result.error()));
+    QVERIFY2(result.error().startsWith(path + QStringLiteral(": Checksum mismatch")), qPrintable(result.error()));
     QCOMPARE(TestFiles::read(path), QByteArray("good content"));
     QCOMPARE(entry->md5sum(), md5Hex("good content"));
     QCOMPARE(entry->etag(), QStringLiteral("\"v1\""));

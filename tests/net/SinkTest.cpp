@@ -78,9 +78,9 @@ void SinkTest::fileSinkFinalize_data()
     QTest::newRow("304 with no file leaves none") << false << 304 << QByteArrayList {} << QString() << QByteArray() << noContent;
     QTest::newRow("matching checksum replaces the file") << true << 200 << body << bodySha1 << QByteArray("new body") << QString();
     QTest::newRow("checksum mismatch keeps the file")
-        << true << 200 << body << wrongSha1 << previous << QStringLiteral("Checksum mismatch: expected 0000");
+        << true << 200 << body << wrongSha1 << previous << QStringLiteral("<file>: Checksum mismatch: expected 0000");
     QTest::newRow("checksum mismatch creates no file")
-        << false << 200 << body << wrongSha1 << QByteArray() << QStringLiteral("Checksum mismatch");
+        << false << 200 << body << wrongSha1 << QByteArray() << QStringLiteral("<file>: Checksum mismatch");
 }
 
 void SinkTest::fileSinkFinalize()
@@ -104,7 +104,8 @@ void SinkTest::fileSinkFinalize()
     const auto result = transferThroughSink(sink, chunks, status);
 
     QVERIFY2(result.has_value() == error.isEmpty(), qPrintable(result.error()));
-    QVERIFY2(result.error().startsWith(error), qPrintable(result.error()));
+    // A failed check names the file it was about.
+    QVERIFY2(result.error().startsWith(QString(error).replace(QStringLiteral("<file>"), path)), qPrintable(result.error()));
     QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
     QCOMPARE(TestFiles::read(path), content);
     // No temporary file stays behind, whatever happened (the worker removes it).
