@@ -323,7 +323,9 @@ void ServersModel::pingFinished(quint64 key, quint64 generation, const ServerPin
     ServerEntry &entry = m_entries[row];
     entry.onlinePlayers = task->onlinePlayers();
     entry.statusKnown = true;
-    entry.statusError = task->wasSuccessful() ? QString() : task->failReason();
+    entry.statusError = task->wasSuccessful()          ? QString()
+                        : task->failReason().isEmpty() ? tr("the query ended without an answer")
+                                                       : task->failReason();
     emitRowChanged(row, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
@@ -361,6 +363,10 @@ QVariant ServersModel::data(const QModelIndex &index, int role) const
     case AddressColumn:
         return role == Qt::DisplayRole ? QVariant(entry->address) : QVariant();
     case OnlineColumn:
+        // A server that did not answer says so in its row; its count would read -1. The reason
+        // is in the tool tip.
+        if (role == Qt::DisplayRole && entry->statusKnown && !entry->statusError.isEmpty())
+            return tr("Unreachable");
         if (role == Qt::DisplayRole)
             return entry->statusKnown ? QVariant(entry->onlinePlayers) : QVariant(QStringLiteral("..."));
         if (role == Qt::ToolTipRole && entry->statusKnown && !entry->statusError.isEmpty())

@@ -247,11 +247,50 @@ private slots:
         QTRY_VERIFY(model.serverAt(1)->statusKnown);
         QCOMPARE(model.index(1, ServersModel::OnlineColumn).data().toInt(), 7);
         QTRY_VERIFY(model.serverAt(0)->statusKnown);
-        QCOMPARE(model.index(0, ServersModel::OnlineColumn).data().toInt(), -1);
+        QCOMPARE(model.index(0, ServersModel::OnlineColumn).data().toString(), QStringLiteral("Unreachable"));
         QVERIFY(model.index(0, ServersModel::OnlineColumn).data(Qt::ToolTipRole).toString().contains(
             QStringLiteral("A record lookup failed")));
         QTest::qWait(50);
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    // A server that gives no count says so in its row, not as a count of -1; why is in the
+    // tool tip. The time limit is a test's own, far below the real one.
+    void failedQueryShowsUnreachable_data()
+    {
+        QTest::addColumn<QString>("kind"); // "closes": hangs up unanswered; "silent": never answers
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such host") << "none" << "A record lookup failed";
+        QTest::newRow("hangs up unanswered") << "closes" << "Socket disconnected";
+        QTest::newRow("never answers") << "silent" << "did not answer within 0.3 seconds";
+    }
+    void failedQueryShowsUnreachable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        StatusServer status;
+        if (kind == QLatin1String("closes")) {
+            status.pieces = {QByteArray()};
+            status.closeAfterReply = true;
+        }
+        const QString address = kind == QLatin1String("none") ? QStringLiteral("nowhere.test")
+                                                                : QStringLiteral("hub.test:%1").arg(status.port());
+        QVERIFY(TestFiles::write(m_file, listBytes({server(QStringLiteral("Hub"), address)})));
+        FakeLookups dns;
+        dns.hosts.insert(QStringLiteral("hub.test"), {QHostAddress(QHostAddress::LocalHost)});
+        ServersModel model(m_dir->path());
+        model.setPingFactory([&dns](const QString &domain, quint16 port) {
+            auto task = ServerPingTask::Ptr(new ServerPingTask(domain, port, dns.lookups()));
+            task->setTimeLimit(300ms);
+            return task;
+        });
+        model.observe();
+        model.queryServersStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(model.serverAt(0)->statusKnown, 3000);
+        const QModelIndex online = model.index(0, ServersModel::OnlineColumn);
+        QCOMPARE(online.data().toString(), QStringLiteral("Unreachable"));
+        const QString tip = online.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("Unreachable: ")) && tip.contains(reason), qPrintable(tip));
     }
 
     void newQueryDropsTheResultsOfTheOldOne()
