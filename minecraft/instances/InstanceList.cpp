@@ -423,6 +423,17 @@ QString InstanceList::createStagingFolder(const QString &requestedRoot)
     return {};
 }
 
+void InstanceList::removeStagingFolder(const QString &stagingPath)
+{
+    if (stagingPath.isEmpty())
+        return;
+    FS::removePath(stagingPath);
+    // rmdir leaves a folder that still holds another install's staging folder.
+    const QFileInfo parent(QFileInfo(stagingPath).absolutePath());
+    if (parent.fileName() == QLatin1String(".tmp"))
+        QDir().rmdir(parent.filePath());
+}
+
 bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask *task, const QString &groupName)
 {
     QString root = task->targetRoot();

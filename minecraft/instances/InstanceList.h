@@ -82,6 +82,9 @@ public:
     // A fresh empty folder below ".tmp" of the requested root (empty: the default root); empty
     // when the root is not configured or no folder could be made.
     QString createStagingFolder(const QString &requestedRoot);
+    // Removes a staging folder (when still there) and the ".tmp" holding it once no other
+    // staging folder is left in it: an install that ended leaves its root as it found it.
+    static void removeStagingFolder(const QString &stagingPath);
     // Moves a finished staging folder into its root as a new instance, or merges it into the
     // instance the task overrides (refused while that instance runs), then lists and selects it.
     bool placeStagedInstance(const QString &stagingPath, InstanceTask *task, const QString &groupName);

@@ -1,6 +1,5 @@
 #include "minecraft/instances/tasks/InstanceStaging.h"
 
-#include "core/files/FileSystem.h"
 #include "minecraft/instances/InstanceList.h"
 
 #include <QDebug>
@@ -77,6 +76,7 @@ void InstanceStaging::childSucceeded()
     if (m_instanceList->placeStagedInstance(m_stagingPath, m_child.get(), m_child->groupName())) {
         m_backoffTimer.stop();
         m_child->removePlannedFiles();
+        InstanceList::removeStagingFolder(m_stagingPath);
         emitSucceeded();
         return;
     }
@@ -92,13 +92,13 @@ void InstanceStaging::childSucceeded()
 void InstanceStaging::childFailed(const QString &reason)
 {
     m_backoffTimer.stop();
-    FS::removePath(m_stagingPath);
+    InstanceList::removeStagingFolder(m_stagingPath);
     emitFailed(reason);
 }
 
 void InstanceStaging::childAborted()
 {
     m_backoffTimer.stop();
-    FS::removePath(m_stagingPath);
+    InstanceList::removeStagingFolder(m_stagingPath);
     emitAborted();
 }

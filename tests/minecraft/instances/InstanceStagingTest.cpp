@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageLogContext>
@@ -224,6 +226,50 @@ private slots:
         QVERIFY(staging.abort());
         QCOMPARE(ends.events, (QStringList{QStringLiteral("aborted"), QStringLiteral("finished")}));
         QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+    }
+
+    // However the install ends, the root holds what it held before plus the instance it made:
+    // no staging folder, no empty ".tmp"; another install's staging folder stays untouched.
+    void endedInstallLeavesTheRootAsItWas_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("anotherInstall");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("failed") << "failed" << false << QStringList{};
+        QTest::newRow("aborted") << "aborted" << false << QStringList{};
+        QTest::newRow("succeeded") << "succeeded" << false << QStringList{"pack", "pack/instance.cfg"};
+        QTest::newRow("failed beside another install") << "failed" << true << QStringList{".tmp", ".tmp/other"};
+    }
+    void endedInstallLeavesTheRootAsItWas()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, anotherInstall);
+        QFETCH(QStringList, left);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        InstanceList &list = makeList(fixture);
+        const QString root = list.instanceRoots().first();
+        const auto kind = ending == QLatin1String("succeeded") ? ScriptedTask::Ending::Succeed
+                          : ending == QLatin1String("failed")  ? ScriptedTask::Ending::Fail
+                                                               : ScriptedTask::Ending::Wait;
+        auto task = makeShared<ScriptedTask>(kind);
+        task->setModifiedName(QStringLiteral("pack"));
+        InstanceStaging staging(&list, task, &fixture.global());
+        if (anotherInstall)
+            QVERIFY(QDir().mkpath(root + QStringLiteral("/.tmp/other")));
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        if (kind == ScriptedTask::Ending::Wait) {
+            task->setAbortable(true);
+            QVERIFY(staging.abort());
+        }
+        QCOMPARE(ends.events, (QStringList{ending, QStringLiteral("finished")}));
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << QDir(root).relativeFilePath(it.next());
+        entries.sort();
+        QCOMPARE(entries, left);
     }
 
     void unconfiguredRootFailsBeforeTheTaskRuns()
