@@ -84,11 +84,14 @@ QString IndexedVersion::labelText() const
                     [this](const QString &version) { return name.contains(version); });
     if (!nameHasGameVersion && !gameVersions.isEmpty())
         gameVersion = QCoreApplication::translate("ModPlatform", " for %1").arg(gameVersions.first());
-    const QString number = name.contains(versionNumber) ? QString() : versionNumber;
+    // The dash stands only before a number the name does not already hold: a label never ends
+    // in a dangling separator.
+    const QString number =
+        name.contains(versionNumber) ? QString() : QStringLiteral(" — ") + versionNumber;
     const QString type = releaseType == IndexedVersionType::Unknown
                              ? QString()
                              : QStringLiteral(" [%1]").arg(releaseTypeName(int(releaseType)));
-    return QStringLiteral("%1%2 — %3%4").arg(name, gameVersion, number, type);
+    return name + gameVersion + number + type;
 }
 
 } // namespace ModPlatform

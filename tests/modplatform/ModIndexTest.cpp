@@ -87,14 +87,17 @@ private slots:
         QTest::newRow("name holds number and second game version")
             << "Sodium 0.5.3 for 1.20.1"
             << "0.5.3" << QStringList{"1.20", "1.20.1"} << IndexedVersionType::Beta
-            << "Sodium 0.5.3 for 1.20.1 —  [Beta]";
+            << "Sodium 0.5.3 for 1.20.1 [Beta]";
         QTest::newRow("first game version added")
             << "Sodium"
             << "0.5.3" << QStringList{"1.20.1", "1.20"} << IndexedVersionType::Release
             << "Sodium for 1.20.1 — 0.5.3 [Release]";
         QTest::newRow("name holds number only")
             << "Sodium 0.5.3"
-            << "0.5.3" << QStringList() << IndexedVersionType::Unknown << "Sodium 0.5.3 — ";
+            << "0.5.3" << QStringList() << IndexedVersionType::Unknown << "Sodium 0.5.3";
+        QTest::newRow("no number at all")
+            << "Sodium"
+            << "" << QStringList() << IndexedVersionType::Release << "Sodium [Release]";
         QTest::newRow("percent signs stay")
             << "100% %1"
             << "%2" << QStringList() << IndexedVersionType::Unknown << "100% %1 — %2";
