@@ -8,6 +8,7 @@
 #include "ui/icons/IconList.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
+#include "ui/pages/PageView.h"
 #include "ui/shell/VeltraneShellWidget.h"
 
 #include <QComboBox>
@@ -650,6 +651,15 @@ void VeltraneDashboardTest::instancePages()
     QCOMPARE(containers.size(), 1);
     QCOMPARE(containers.first()->selectedPage()->id(), QStringLiteral("launcher-settings"));
     QVERIFY(shellShows(bench.shell, "Launcher, Minecraft, Java and appearance settings."));
+    // The shell stands in for the settings dialog: each global page but the accounts (on the
+    // Profiles page) is listed for the user to pick.
+    const QStringList settingsPages{"launcher-settings", "minecraft-settings", "java-settings", "appearance-settings",
+                                    "language-settings", "apis",             "external-tools", "proxy-settings"};
+    for (const QString &id : settingsPages)
+        QVERIFY2(containers.first()->getPage(id), qPrintable(id));
+    const auto *list = containers.first()->findChild<PageView *>();
+    QVERIFY(list && list->model());
+    QCOMPARE(list->model()->rowCount(), settingsPages.size());
 }
 
 QTEST_MAIN(VeltraneDashboardTest)

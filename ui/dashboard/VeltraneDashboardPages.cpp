@@ -8,11 +8,15 @@
 #include "ui/dashboard/VeltraneDashboardHost.h"
 #include "ui/pages/GenericPageProvider.h"
 #include "ui/pages/PageContainer.h"
+#include "ui/pages/global/APIPage.h"
 #include "ui/pages/global/AccountListPage.h"
 #include "ui/pages/global/AppearancePage.h"
+#include "ui/pages/global/ExternalToolsPage.h"
 #include "ui/pages/global/JavaPage.h"
+#include "ui/pages/global/LanguagePage.h"
 #include "ui/pages/global/LauncherPage.h"
 #include "ui/pages/global/MinecraftPage.h"
+#include "ui/pages/global/ProxyPage.h"
 #include "ui/pages/instance/InstanceSettingsPage.h"
 #include "ui/pages/instance/resources/ModFolderPage.h"
 #include "ui/pages/instance/resources/ResourcePackPage.h"
@@ -105,5 +109,11 @@ void VeltraneDashboard::showSettingsPageInShell()
     provider.addPage<MinecraftPage>();
     provider.addPage<JavaPage>();
     provider.addPage<AppearancePage>();
+    // The dashboard replaces the settings dialog: every global page but the accounts, which
+    // the Profiles page shows, must be reachable here.
+    provider.addPage<LanguagePage>();
+    provider.addPage<APIPage>();
+    provider.addPage<ExternalToolsPage>();
+    provider.addPage<ProxyPage>();
     veltranePagesShow(shell, provider, QStringLiteral("launcher-settings"), false, VeltraneShellWidget::Settings);
 }
