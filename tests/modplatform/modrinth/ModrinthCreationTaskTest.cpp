@@ -258,13 +258,15 @@ private slots:
     void failsOnBadDownload_data()
     {
         QTest::addColumn<bool>("missing"); // else the bytes differ from the hash
-        QTest::newRow("missing file") << true;
-        QTest::newRow("wrong hash") << false;
+        QTest::addColumn<QString>("named"); // what the reason names
+        QTest::newRow("missing file") << true << "/nowhere.jar";
+        QTest::newRow("wrong hash") << false << "/minecraft/mods/a.jar: Checksum mismatch";
     }
 
     void failsOnBadDownload()
     {
         QFETCH(bool, missing);
+        QFETCH(QString, named);
         Environment env;
         QVERIFY(env.isValid());
         const QString staging = env.fixture.path("staging");
@@ -278,7 +280,7 @@ private slots:
         auto task = env.task(staging);
         TaskEndRecorder ends(task.get());
         const QString reason = Environment::run(*task, ends);
-        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.contains(named), qPrintable(reason));
         QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
         QVERIFY(!QFile::exists(staging + "/minecraft/mods/a.jar"));
     }
