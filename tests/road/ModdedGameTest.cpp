@@ -1,4 +1,5 @@
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestHttpProxy.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/launch/LaunchFixture.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -111,6 +113,10 @@ private:
     TestHttpServer m_foreign;
     // A game server on this machine, answering the servers page's status pings.
     StatusServer m_server;
+    // The HTTP proxy the settings road sets, on this machine; it records what goes through it.
+    TestHttpProxy m_proxy;
+    // A game server that takes the connection and the status request and hangs up unanswered.
+    StatusServer m_silentServer;
     QTemporaryDir m_scratch;
 
     QString scratch(const QString &name) const { return m_scratch.filePath(name); }
@@ -216,6 +222,64 @@ private:
         };
     }
 
+    // What the settings and servers roads find before the program starts, and what a run
+    // leaves to compare with.
+    struct RoadExtras {
+        qsizetype proxied = 0;
+        QStringList instances;
+    };
+
+    // A German translation the user placed in the data folder, for the language page; for the
+    // silent server's road, an instance whose servers page the user visits. The proxy's and
+    // the silent server's addresses go into the environment.
+    void prepareExtras(const QString &data, const QStringList &scripts, QVariantMap &environment, RoadExtras &before)
+    {
+        m_silentServer.pieces = {QByteArray()};
+        m_silentServer.closeAfterReply = true;
+        environment.insert("ROAD_PROXY_PORT", m_proxy.port());
+        environment.insert("ROAD_SILENT_SERVER_ADDRESS", QStringLiteral("127.0.0.1:%1").arg(m_silentServer.port()));
+        if (scripts.contains(QStringLiteral("modded-play"))) {
+            const QByteArray po = "msgctxt \"LanguageSelectionWidget\"\n"
+                                  "msgid \"Use system regional standards\"\n"
+                                  "msgstr \"Regionale Standards des Systems verwenden\"\n"
+                                  "\n"
+                                  "msgctxt \"LanguagePage\"\n"
+                                  "msgid \"Language\"\n"
+                                  "msgstr \"Sprache\"\n";
+            QVERIFY(TestFiles::write(data + "/translations/de_DE.po", po));
+        }
+        if (scripts.contains(QStringLiteral("server-silent")))
+            QVERIFY(TestFiles::write(data + "/instances/silent/instance.cfg", "InstanceType=OneSix\nname=Silent World\n"));
+        before = {m_proxy.requests().size(), treeOf(data + "/instances")};
+    }
+
+    // The Modrinth search after the proxy was set went through it, and nothing before it did;
+    // the silent server's road changed nothing but the server list, which holds the server.
+    void checkExtras(const RoadExtras &before, const QString &data, const QStringList &scripts)
+    {
+        const QStringList proxied = m_proxy.requests().mid(before.proxied);
+        if (scripts.contains(QStringLiteral("modded-play"))) {
+            const QString modrinth = QStringLiteral("CONNECT 127.0.0.1:%1").arg(QUrl(m_modrinth.apiBase()).port());
+            QVERIFY2(proxied.contains(modrinth), qPrintable(proxied.join(", ")));
+        } else {
+            QVERIFY2(proxied.isEmpty(), qPrintable(proxied.join(", ")));
+        }
+        if (!scripts.contains(QStringLiteral("server-silent")))
+            return;
+        // The pages of the instance's window keep their folders, empty; the one file added is
+        // the server list.
+        QStringList added = treeOf(data + "/instances");
+        for (const QString &entry : before.instances)
+            QVERIFY2(added.removeOne(entry), qPrintable(entry + " is gone"));
+        QStringList serverList;
+        for (const QString &entry : std::as_const(added))
+            if (!QFileInfo(data + "/instances/" + entry).isDir())
+                serverList << entry;
+        QCOMPARE(serverList.size(), 1);
+        QVERIFY2(serverList.first().endsWith(QStringLiteral("/servers.dat")), qPrintable(serverList.first()));
+        QVERIFY(TestFiles::read(data + "/instances/" + serverList.first()).contains("Silent Server"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -263,7 +327,8 @@ private slots:
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
         // What the run leaves: the pack, played, exported and imported again ("played"), the
-        // pack installed ("installed"), or the instances folder as it found it, empty ("untouched").
+        // pack installed ("installed"), the instances folder as it found it, empty ("untouched"),
+        // or as it found it but for the server list the user edited ("server list").
         QTest::addColumn<QString>("leaves");
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1000}};
         QTest::newRow("modded game") << QStringList{"modded-pack", "modded-play"} << true << QVariantMap() << played
@@ -282,6 +347,11 @@ private slots:
                                     << "untouched";
         QTest::newRow("platform error") << QStringList{"platform-error"} << false << QVariantMap() << QVariantMap()
                                         << "untouched";
+        // A server that never answers its ping, on the servers page of an instance the user
+        // opens with a double click.
+        QTest::newRow("server never answers")
+            << QStringList{"server-silent"} << false << QVariantMap{{"EditInstanceOnDoubleClick", true}}
+            << QVariantMap() << "server list";
     }
 
     // The script passes, the program ends by itself with 0, and nothing it started is left.
@@ -313,6 +383,10 @@ private slots:
         const QVariantMap platforms = platformEnvironment();
         for (auto it = platforms.cbegin(); it != platforms.cend(); ++it)
             environment.insert(it.key(), it.value());
+        RoadExtras extras;
+        prepareExtras(data, scripts, environment, extras);
+        if (QTest::currentTestFailed())
+            return;
         const QString shots = RoadRun::shotsFolder(QStringLiteral(ROAD_SHOTS_DIR), QTest::currentDataTag());
         QVERIFY(QDir(shots).removeRecursively());
         QStringList scriptPaths;
@@ -329,7 +403,8 @@ private slots:
         const QList<qint64> left = RoadRun::leftOver(data);
         QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
         QVERIFY2(left.isEmpty(), "processes were left running");
-        if (leaves != QLatin1String("untouched")) {
+        checkExtras(extras, data, scripts);
+        if (leaves == QLatin1String("installed") || leaves == QLatin1String("played")) {
             // The pack's mods, the optional one left out disabled.
             const QMap<QString, QString> mods = modsOf(data + "/instances", "Road Pack");
             QCOMPARE(mods.keys(), (QStringList{"alpha.jar", "beta.jar", "foreign.jar", "gamma.jar.disabled"}));
@@ -342,10 +417,9 @@ private slots:
                 QVERIFY(QFileInfo(mrpack).size() > 0);
                 QVERIFY(QFileInfo(curseForgeZip).size() > 0);
             }
-        } else {
-            // The staging folder the installs share may stay, empty.
-            QStringList left = treeOf(data + "/instances");
-            left.removeAll(QStringLiteral(".tmp"));
+        } else if (leaves == QLatin1String("untouched")) {
+            // Not even the staging folder the installs share is left.
+            const QStringList left = treeOf(data + "/instances");
             QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
             QVERIFY(!QFile::exists(data + "/escaped.jar"));
             QVERIFY(!QFile::exists(dir.filePath("escaped.jar")));

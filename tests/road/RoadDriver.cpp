@@ -8,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScreen>
@@ -109,6 +112,24 @@ QModelIndex roadRowShowing(const QAbstractItemModel *model, const QString &text)
             return found.first();
     }
     return {};
+}
+
+// Where a user clicks the widget: its middle, but on the mark and text of a radio button or a
+// check box, which take clicks there alone however wide the layout makes them.
+QPoint roadClickPoint(QWidget *widget)
+{
+    const auto *button = qobject_cast<QAbstractButton *>(widget);
+    const bool radio = qobject_cast<QRadioButton *>(widget) != nullptr;
+    if (!button || (!radio && !qobject_cast<QCheckBox *>(widget)))
+        return widget->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    return widget->style()
+        ->subElementRect(radio ? QStyle::SE_RadioButtonClickRect : QStyle::SE_CheckBoxClickRect, &option, widget)
+        .center();
 }
 
 void roadStart()
@@ -230,12 +251,16 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
     if (command == QLatin1String("choose"))
         return choose(name, argument);
     if (command == QLatin1String("type")) {
-        auto *edit = qobject_cast<QLineEdit *>(findWidget(name));
-        if (!edit)
+        // A text field, or a number field (a port, say), which takes typed digits the same way.
+        QWidget *field = findWidget(name);
+        if ((!qobject_cast<QLineEdit *>(field) && !qobject_cast<QAbstractSpinBox *>(field)) || !field->isEnabled())
             return false;
-        later(edit, [argument](QWidget *target) {
+        later(field, [argument](QWidget *target) {
             target->setFocus();
-            static_cast<QLineEdit *>(target)->selectAll();
+            if (auto *box = qobject_cast<QAbstractSpinBox *>(target))
+                box->selectAll();
+            else
+                static_cast<QLineEdit *>(target)->selectAll();
             QTest::keyClick(target, Qt::Key_Delete);
             QTest::keyClicks(target, argument);
         });
@@ -428,7 +453,7 @@ bool RoadDriver::click(const QString &name)
     }
     if (!widget->isEnabled())
         return false;
-    later(widget, [](QWidget *target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); });
+    later(widget, [](QWidget *target) { QTest::mouseClick(target, Qt::LeftButton, {}, roadClickPoint(target)); });
     return true;
 }
 

@@ -32,9 +32,10 @@ class QWidget;
 //   rows <view> <count>         the view's model has that many rows
 //   painted <name>              the middle of the widget shows more than one colour
 //   colours <name> <a> | <b>..  the log lines holding each part are shown in different colours
-//   click <name>                a left click in the middle of the widget
+//   click <name>                a left click in the middle of the widget (of a radio button or
+//                               check box, on its mark and text)
 //   choose <button> <entry>     the entry of the button's menu, by its text without "&"
-//   type <name> <text>          the field's text replaced by typing
+//   type <name> <text>          the field's text (a line or number field, usable) replaced by typing
 //   pick <view> <text>          a click on the row showing that text, in a view so named
 //   open <view> <text>          a double click on that row
 //   scroll <view> <text>        the view scrolled until the row showing that text is in sight
