@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,7 +58,11 @@ QByteArray modJar(const QString &scratch, const QString &id, const QString &name
 {
     const QString icon = "assets/" + id + "/icon.png";
     const QJsonObject info{{"schemaVersion", 1}, {"id", id}, {"version", version}, {"name", name}, {"icon", icon}};
-    const QColor colour = QColor::fromHsv(int(qHash(id) % 360), 160, 200);
+    // The same colour each run, so the screenshots stay comparable.
+    int hue = 0;
+    for (const QChar letter : id)
+        hue = (hue * 31 + letter.unicode()) % 360;
+    const QColor colour = QColor::fromHsv(hue, 160, 200);
     if (!ArchiveFixtures::makeArchive(scratch, {ArchiveFixtures::fileEntry("fabric.mod.json",
                                                                             QJsonDocument(info).toJson()),
                                                 ArchiveFixtures::fileEntry(icon, logo(colour))}))
@@ -296,8 +299,19 @@ private:
                                            "road-lib-1.0.0.jar", "road-tools-1.0.0.jar"}));
         QCOMPARE(mods.value("alpha-2.0.0.jar"), m_alpha2);
         const QString record = recordOf(instances, "Road Pack", "alpha");
-        QVERIFY2(record.contains("alpha-2.0.0.jar") && record.contains(m_alpha2), qPrintable(record));
-        QVERIFY2(!record.contains(QRegularExpression("filename = \"alpha.jar\"")), qPrintable(record));
+        QVERIFY2(record.contains("filename = 'alpha-2.0.0.jar'") && record.contains("version = 'alpha-2.0.0'") &&
+                     record.contains(m_alpha2),
+                 qPrintable(record));
+    }
+
+    // The pack's mods as it brought them, the optional one left out disabled, and Alpha's record
+    // still naming its file and version.
+    void checkPackMods(const QString &instances, const QMap<QString, QString> &mods)
+    {
+        QCOMPARE(mods.keys(), (QStringList{"alpha.jar", "beta.jar", "foreign.jar", "gamma.jar.disabled"}));
+        const QString record = recordOf(instances, "Road Pack", "alpha");
+        QVERIFY2(record.contains("filename = 'alpha.jar'") && record.contains("version = 'alpha-1.0.0'"),
+                 qPrintable(record));
     }
 
 private slots:
@@ -349,7 +363,8 @@ private slots:
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
         // What the run leaves: the pack, its mods changed, played, exported and imported again
-        // ("played"), the pack installed and its mods changed ("installed"), or the instances folder as it found it, empty ("untouched").
+        // ("played"), the pack installed and its mods changed ("installed"), the pack installed
+        // with its mods as it brought them ("pack"), or the instances folder as it found it, empty ("untouched").
         QTest::addColumn<QString>("leaves");
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1000}};
         QTest::newRow("modded game") << QStringList{"modded-pack", "modded-mods", "modded-play"} << true << QVariantMap() << played
@@ -362,6 +377,10 @@ private slots:
         QTest::newRow("modded pack, dark theme, big font")
             << QStringList{"modded-pack", "modded-mods", "close"} << true << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont
             << "installed";
+        // The newer version of a mod the update check offers arrives changed: the pack's mods
+        // and their records stay as they were.
+        QTest::newRow("mod update changed") << QStringList{"modded-pack", "mods-update-fails"} << true
+                                            << QVariantMap() << QVariantMap() << "pack";
         QTest::newRow("pack leads out") << QStringList{"pack-escape"} << false << QVariantMap() << QVariantMap()
                                         << "untouched";
         QTest::newRow("wrong hash") << QStringList{"pack-wrong-hash"} << false << QVariantMap() << QVariantMap()
@@ -390,6 +409,9 @@ private slots:
         const bool platformFails = scripts.contains(QStringLiteral("platform-error"));
         if (platformFails)
             m_modrinth.api.fail(FakePlatformServer::Failure::ServerError, QStringLiteral("/v2/search"));
+        // An HTML page instead of the jar: other bytes than the version's hashes.
+        if (scripts.contains(QStringLiteral("mods-update-fails")))
+            m_modrinth.files.fail(FakePlatformServer::Failure::NotJson, QStringLiteral("/mods/alpha-2.0.0.jar"));
 
         const QString mrpack = dir.filePath("exported.mrpack");
         const QString curseForgeZip = dir.filePath("exported-curseforge.zip");
@@ -412,11 +434,16 @@ private slots:
         const RoadOutcome outcome =
             RoadRun::drive(data, scriptPaths.join(QLatin1Char(':')), shots, environment, onMark);
         m_modrinth.api.fail(FakePlatformServer::Failure::None);
+        m_modrinth.files.fail(FakePlatformServer::Failure::None);
         const QList<qint64> left = RoadRun::leftOver(data);
         QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
         QVERIFY2(left.isEmpty(), "processes were left running");
         if (leaves != QLatin1String("untouched")) {
             const QMap<QString, QString> mods = modsOf(data + "/instances", "Road Pack");
+            if (leaves == QLatin1String("pack")) {
+                checkPackMods(data + "/instances", mods);
+                return;
+            }
             checkModsPage(data + "/instances", mods);
             if (leaves == QLatin1String("played")) {
                 // The exports written, and the instance imported from the Modrinth one holds the
