@@ -59,9 +59,7 @@ QByteArray modJar(const QString &scratch, const QString &id, const QString &name
     const QString icon = "assets/" + id + "/icon.png";
     const QJsonObject info{{"schemaVersion", 1}, {"id", id}, {"version", version}, {"name", name}, {"icon", icon}};
     // The same colour each run, so the screenshots stay comparable.
-    int hue = 0;
-    for (const QChar letter : id)
-        hue = (hue * 31 + letter.unicode()) % 360;
+    const int hue = quint8(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5).at(0)) * 360 / 256;
     const QColor colour = QColor::fromHsv(hue, 160, 200);
     if (!ArchiveFixtures::makeArchive(scratch, {ArchiveFixtures::fileEntry("fabric.mod.json",
                                                                             QJsonDocument(info).toJson()),
