@@ -362,19 +362,20 @@ private slots:
         QTest::addColumn<QVariantMap>("environment");
         // What the run leaves: the pack, its mods changed, played, exported and imported again
         // ("played"), the pack installed and its mods changed ("installed"), the pack installed
-        // with its mods as it brought them ("pack"), or the instances folder as it found it, empty ("untouched").
+        // with its mods as it brought them ("pack"), or the instances folder as it found it, empty
+        // ("untouched").
         QTest::addColumn<QString>("leaves");
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1000}};
-        QTest::newRow("modded game") << QStringList{"modded-pack", "modded-mods", "modded-play"} << true << QVariantMap() << played
-                                     << "played";
+        QTest::newRow("modded game") << QStringList{"modded-pack", "modded-mods", "modded-play"} << true
+                                     << QVariantMap() << played << "played";
         // The pack's install and its mods page again with the dark theme and fonts half as big
         // again: every window it visits fits its texts.
         QVariantMap bigFont = played;
         bigFont.insert("QT_FONT_DPI", 144);
         bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
         QTest::newRow("modded pack, dark theme, big font")
-            << QStringList{"modded-pack", "modded-mods", "close"} << true << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont
-            << "installed";
+            << QStringList{"modded-pack", "modded-mods", "close"} << true << QVariantMap{{"ApplicationTheme", "dark"}}
+            << bigFont << "installed";
         // The newer version of a mod the update check offers arrives changed: the pack's mods
         // and their records stay as they were.
         QTest::newRow("mod update changed") << QStringList{"modded-pack", "mods-update-fails"} << true
