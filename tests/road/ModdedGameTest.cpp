@@ -38,18 +38,6 @@ QString hexHash(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm
     return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
 }
 
-// A mod jar as the loaders read it: its "fabric.mod.json" names it.
-QByteArray modJar(const QString &scratch, const QString &id, const QString &name)
-{
-    const QJsonObject info{{"schemaVersion", 1}, {"id", id}, {"version", "1.0.0"}, {"name", name}};
-    if (!ArchiveFixtures::makeArchive(scratch, {ArchiveFixtures::fileEntry("fabric.mod.json",
-                                                                            QJsonDocument(info).toJson())}))
-        return {};
-    const QByteArray bytes = TestFiles::read(scratch);
-    QFile::remove(scratch);
-    return bytes;
-}
-
 // A small picture of one colour and a frame, so a drawn logo shows more than one colour.
 QByteArray logo(const QColor &colour)
 {
@@ -65,24 +53,58 @@ QByteArray logo(const QColor &colour)
     return bytes;
 }
 
-// Every file and folder below the folder, relative to it, hidden ones too.
-// The jars of the instance's mods folder by name, each with its SHA-512; empty when there is no
-// instance of that name.
-QMap<QString, QString> modsOf(const QString &instances, const QString &name)
+// A mod jar as the loaders read it: its "fabric.mod.json" names it and its icon, a logo of a
+// colour of its own.
+QByteArray modJar(const QString &scratch, const QString &id, const QString &name,
+                  const QString &version = QStringLiteral("1.0.0"))
 {
-    QMap<QString, QString> mods;
+    const QString icon = "assets/" + id + "/icon.png";
+    const QJsonObject info{{"schemaVersion", 1}, {"id", id}, {"version", version}, {"name", name}, {"icon", icon}};
+    // The same colour each run, so the screenshots stay comparable.
+    const int hue = quint8(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Md5).at(0)) * 360 / 256;
+    const QColor colour = QColor::fromHsv(hue, 160, 200);
+    if (!ArchiveFixtures::makeArchive(scratch, {ArchiveFixtures::fileEntry("fabric.mod.json",
+                                                                            QJsonDocument(info).toJson()),
+                                                ArchiveFixtures::fileEntry(icon, logo(colour))}))
+        return {};
+    const QByteArray bytes = TestFiles::read(scratch);
+    QFile::remove(scratch);
+    return bytes;
+}
+
+// The mods folder of the instance of that name; empty when there is no such instance.
+QString modsFolderOf(const QString &instances, const QString &name)
+{
     for (const QString &folder : QDir(instances).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString root = instances + QLatin1Char('/') + folder;
         if (!TestFiles::read(root + "/instance.cfg").split('\n').contains("name=" + name.toUtf8()))
             continue;
         QDirIterator it(root, {QStringLiteral("mods")}, QDir::Dirs, QDirIterator::Subdirectories);
-        const QString modsFolder = it.hasNext() ? it.next() : QString();
-        for (const QString &jar : QDir(modsFolder).entryList(QDir::Files))
-            mods.insert(jar, hexHash(TestFiles::read(modsFolder + QLatin1Char('/') + jar), QCryptographicHash::Sha512));
+        return it.hasNext() ? it.next() : QString();
     }
+    return {};
+}
+
+// The jars of the instance's mods folder by name, each with its SHA-512; empty when there is no
+// instance of that name.
+QMap<QString, QString> modsOf(const QString &instances, const QString &name)
+{
+    QMap<QString, QString> mods;
+    const QString modsFolder = modsFolderOf(instances, name);
+    if (modsFolder.isEmpty())
+        return mods;
+    for (const QString &jar : QDir(modsFolder).entryList(QDir::Files))
+        mods.insert(jar, hexHash(TestFiles::read(modsFolder + QLatin1Char('/') + jar), QCryptographicHash::Sha512));
     return mods;
 }
 
+// The metadata record the instance keeps of the mod of that slug.
+QString recordOf(const QString &instances, const QString &name, const QString &slug)
+{
+    return QString::fromUtf8(TestFiles::read(modsFolderOf(instances, name) + "/.index/" + slug + ".pw.toml"));
+}
+
+// Every file and folder below the folder, relative to it, hidden ones too.
 QStringList treeOf(const QString &folder)
 {
     QStringList entries;
@@ -96,7 +118,8 @@ QStringList treeOf(const QString &folder)
 } // namespace
 
 // A user's modded game through the program's windows: a modpack found on the Modrinth fake,
-// installed with its optional and foreign files, launched with the pack's loader, which lists
+// installed with its optional and foreign files, its mods managed on the instance's mods page
+// (one updated, one downloaded with its library), launched with the pack's loader, which lists
 // the mods it finds; and the ways an install or a search fails, each told in the window with
 // the data folder left as it was.
 class ModdedGameTest : public QObject {
@@ -118,6 +141,8 @@ private:
     // A game server that takes the connection and the status request and hangs up unanswered.
     StatusServer m_silentServer;
     QTemporaryDir m_scratch;
+    // The SHA-512 of the newer Alpha the update check offers.
+    QString m_alpha2;
 
     QString scratch(const QString &name) const { return m_scratch.filePath(name); }
 
@@ -159,13 +184,60 @@ private:
         project.insert("body", body);
         project.insert("icon_url", m_modrinth.addFile("/icons/" + id + ".png", logo(QColor(40, 120, 200))));
         m_modrinth.addProject(project);
-        QJsonObject version = FakeModrinth::version(id + "-1", id, "1.0", {"1.20.1"}, {"fabric"},
-                                                    m_modrinth.addFile("/packs/" + id + ".mrpack", pack));
+        m_modrinth.addVersion(withHashes(FakeModrinth::version(id + "-1", id, "1.0", {"1.20.1"}, {"fabric"},
+                                                               m_modrinth.addFile("/packs/" + id + ".mrpack", pack)),
+                                         pack));
+    }
+
+    // The version's file given the hashes of the bytes it serves, so a look-up by hash finds it.
+    static QJsonObject withHashes(QJsonObject version, const QByteArray &bytes)
+    {
         QJsonObject file = version.value("files").toArray().first().toObject();
-        file.insert("hashes", QJsonObject{{"sha1", hexHash(pack, QCryptographicHash::Sha1)},
-                                          {"sha512", hexHash(pack, QCryptographicHash::Sha512)}});
+        file.insert("hashes", QJsonObject{{"sha1", hexHash(bytes, QCryptographicHash::Sha1)},
+                                          {"sha512", hexHash(bytes, QCryptographicHash::Sha512)}});
         version.insert("files", QJsonArray{file});
-        m_modrinth.addVersion(version);
+        return version;
+    }
+
+    // A mod project on the Modrinth fake with its logo, and one version of it per entry (number,
+    // jar, publishing date), each for the game and the test loader, needing the projects named.
+    struct ModVersion {
+        QString number;
+        QByteArray jar;
+        QString date;
+    };
+    void addMod(const QString &id, const QString &title, const QList<ModVersion> &versions,
+                const QStringList &needs = {})
+    {
+        QJsonObject project = FakeModrinth::project(id, id, title);
+        project.insert("icon_url", m_modrinth.addFile("/icons/" + id + ".png", logo(QColor(60, 160, 90))));
+        m_modrinth.addProject(project);
+        QJsonArray dependencies;
+        for (const QString &required : needs)
+            dependencies.append(QJsonObject{{"project_id", required}, {"dependency_type", "required"}});
+        for (const ModVersion &entry : versions) {
+            const QString file = QStringLiteral("/mods/%1-%2.jar").arg(id, entry.number);
+            QJsonObject version = withHashes(FakeModrinth::version(id + "-" + entry.number, id, entry.number,
+                                                                   {"1.20.1"}, {"fabric"},
+                                                                   m_modrinth.addFile(file, entry.jar), entry.date),
+                                             entry.jar);
+            version.insert("dependencies", dependencies);
+            m_modrinth.addVersion(version);
+        }
+    }
+
+    // What the mods page finds: the pack's Alpha on the platform, with a newer version than the
+    // pack's, and a mod that needs a library, both found by a search.
+    void addModsForThePage(const QByteArray &packAlpha)
+    {
+        const QString jar = scratch("mod.jar");
+        const QByteArray alpha2 = modJar(jar, "alpha", "Alpha", "2.0.0");
+        m_alpha2 = hexHash(alpha2, QCryptographicHash::Sha512);
+        addMod("alpha", "Alpha",
+               {{"1.0.0", packAlpha, "2024-01-01T00:00:00Z"}, {"2.0.0", alpha2, "2024-06-01T00:00:00Z"}});
+        addMod("road-lib", "Road Library", {{"1.0.0", modJar(jar, "roadlib", "Road Library"), "2024-02-01T00:00:00Z"}});
+        addMod("road-tools", "Road Tools", {{"1.0.0", modJar(jar, "roadtools", "Road Tools"), "2024-03-01T00:00:00Z"}},
+               {"road-lib"});
     }
 
     // A CurseForge pack of one free mod and one blocked one, for the game and the test loader.
@@ -280,6 +352,30 @@ private:
         QVERIFY(TestFiles::read(data + "/instances/" + serverList.first()).contains("Silent Server"));
     }
 
+    // The mods the mods page left: the pack's, the optional one left out disabled, Alpha
+    // updated, its record naming the new file and version, and the mod downloaded with its
+    // library.
+    void checkModsPage(const QString &instances, const QMap<QString, QString> &mods)
+    {
+        QCOMPARE(mods.keys(), (QStringList{"alpha-2.0.0.jar", "beta.jar", "foreign.jar", "gamma.jar.disabled",
+                                           "road-lib-1.0.0.jar", "road-tools-1.0.0.jar"}));
+        QCOMPARE(mods.value("alpha-2.0.0.jar"), m_alpha2);
+        const QString record = recordOf(instances, "Road Pack", "alpha");
+        QVERIFY2(record.contains("filename = 'alpha-2.0.0.jar'") && record.contains("version = 'alpha-2.0.0'") &&
+                     record.contains(m_alpha2),
+                 qPrintable(record));
+    }
+
+    // The pack's mods as it brought them, the optional one left out disabled, and Alpha's record
+    // still naming its file and version.
+    void checkPackMods(const QString &instances, const QMap<QString, QString> &mods)
+    {
+        QCOMPARE(mods.keys(), (QStringList{"alpha.jar", "beta.jar", "foreign.jar", "gamma.jar.disabled"}));
+        const QString record = recordOf(instances, "Road Pack", "alpha");
+        QVERIFY2(record.contains("filename = 'alpha.jar'") && record.contains("version = 'alpha-1.0.0'"),
+                 qPrintable(record));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -300,12 +396,13 @@ private slots:
             m_modrinth.addProject(project);
         }
         const QString jar = scratch("mod.jar");
+        const QByteArray alpha = modJar(jar, "alpha", "Alpha");
         // The description's markup comes from the pack's author: shown, never run or followed.
         addPack("road-pack", "Road Pack",
                 "A pack for the road.\n\n<script>document.title='owned'</script>"
                 "<img src=\"http://127.0.0.1:9/track.png\" onerror=\"alert(1)\">"
                 "<a href=\"file:///etc/passwd\">local file</a>",
-                {{"mods/alpha.jar", modJar(jar, "alpha", "Alpha")},
+                {{"mods/alpha.jar", alpha},
                  {"mods/beta.jar", modJar(jar, "beta", "Beta"), true},
                  {"mods/gamma.jar", modJar(jar, "gamma", "Gamma"), true},
                  {"mods/foreign.jar", modJar(jar, "foreign", "Foreign"), false, true}});
@@ -317,6 +414,7 @@ private slots:
         addPack("broken-pack", "Broken Pack", "A file was changed.",
                 {{"mods/alpha.jar", modJar(jar, "alpha", "Alpha")},
                  {"mods/changed.jar", modJar(jar, "changed", "Changed"), false, false, true}});
+        addModsForThePage(alpha);
     }
 
     void road_data()
@@ -326,21 +424,26 @@ private slots:
         QTest::addColumn<bool>("newUser");
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QVariantMap>("environment");
-        // What the run leaves: the pack, played, exported and imported again ("played"), the
-        // pack installed ("installed"), the instances folder as it found it, empty ("untouched"),
-        // or as it found it but for the server list the user edited ("server list").
+        // What the run leaves: the pack, its mods changed, played, exported and imported again
+        // ("played"), the pack installed and its mods changed ("installed"), the pack installed
+        // with its mods as it brought them ("pack"), the instances folder as it found it, empty
+        // ("untouched"), or as it found it but for the server list the user edited ("server list").
         QTest::addColumn<QString>("leaves");
         const QVariantMap played{{"TEST_GAME_SLEEP_MS", 1000}};
-        QTest::newRow("modded game") << QStringList{"modded-pack", "modded-play"} << true << QVariantMap() << played
-                                     << "played";
-        // The pack's install again with the dark theme and fonts half as big again: every
-        // window it visits fits its texts.
+        QTest::newRow("modded game") << QStringList{"modded-pack", "modded-mods", "modded-play"} << true
+                                     << QVariantMap() << played << "played";
+        // The pack's install and its mods page again with the dark theme and fonts half as big
+        // again: every window it visits fits its texts.
         QVariantMap bigFont = played;
         bigFont.insert("QT_FONT_DPI", 144);
         bigFont.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
         QTest::newRow("modded pack, dark theme, big font")
-            << QStringList{"modded-pack", "close"} << true << QVariantMap{{"ApplicationTheme", "dark"}} << bigFont
-            << "installed";
+            << QStringList{"modded-pack", "modded-mods", "close"} << true << QVariantMap{{"ApplicationTheme", "dark"}}
+            << bigFont << "installed";
+        // The newer version of a mod the update check offers arrives changed: the pack's mods
+        // and their records stay as they were.
+        QTest::newRow("mod update changed") << QStringList{"modded-pack", "mods-update-fails"} << true
+                                            << QVariantMap() << QVariantMap() << "pack";
         QTest::newRow("pack leads out") << QStringList{"pack-escape"} << false << QVariantMap() << QVariantMap()
                                         << "untouched";
         QTest::newRow("wrong hash") << QStringList{"pack-wrong-hash"} << false << QVariantMap() << QVariantMap()
@@ -374,6 +477,9 @@ private slots:
         const bool platformFails = scripts.contains(QStringLiteral("platform-error"));
         if (platformFails)
             m_modrinth.api.fail(FakePlatformServer::Failure::ServerError, QStringLiteral("/v2/search"));
+        // An HTML page instead of the jar: other bytes than the version's hashes.
+        if (scripts.contains(QStringLiteral("mods-update-fails")))
+            m_modrinth.files.fail(FakePlatformServer::Failure::NotJson, QStringLiteral("/mods/alpha-2.0.0.jar"));
 
         const QString mrpack = dir.filePath("exported.mrpack");
         const QString curseForgeZip = dir.filePath("exported-curseforge.zip");
@@ -400,14 +506,18 @@ private slots:
         const RoadOutcome outcome =
             RoadRun::drive(data, scriptPaths.join(QLatin1Char(':')), shots, environment, onMark);
         m_modrinth.api.fail(FakePlatformServer::Failure::None);
+        m_modrinth.files.fail(FakePlatformServer::Failure::None);
         const QList<qint64> left = RoadRun::leftOver(data);
         QVERIFY2(outcome.passed(), qPrintable(outcome.describe()));
         QVERIFY2(left.isEmpty(), "processes were left running");
         checkExtras(extras, data, scripts);
-        if (leaves == QLatin1String("installed") || leaves == QLatin1String("played")) {
-            // The pack's mods, the optional one left out disabled.
+        if (leaves == QLatin1String("installed") || leaves == QLatin1String("played") || leaves == QLatin1String("pack")) {
             const QMap<QString, QString> mods = modsOf(data + "/instances", "Road Pack");
-            QCOMPARE(mods.keys(), (QStringList{"alpha.jar", "beta.jar", "foreign.jar", "gamma.jar.disabled"}));
+            if (leaves == QLatin1String("pack")) {
+                checkPackMods(data + "/instances", mods);
+                return;
+            }
+            checkModsPage(data + "/instances", mods);
             if (leaves == QLatin1String("played")) {
                 // The exports written, and the instance imported from the Modrinth one holds the
                 // very same mods.

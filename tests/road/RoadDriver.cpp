@@ -101,15 +101,17 @@ RoadFit roadFit(QWidget *widget)
     return {};
 }
 
-// The row showing the text: by its display text, or in the platform lists, whose rows a
-// delegate draws, by the title it draws.
+// The row showing the text: by its display text in any column (a table's first may show only a
+// check box), or in the platform lists, whose rows a delegate draws, by the title it draws.
 QModelIndex roadRowShowing(const QAbstractItemModel *model, const QString &text)
 {
     for (const int role : {int(Qt::DisplayRole), int(ProjectItemDelegate::TitleRole)}) {
-        const QModelIndexList found =
-            model->match(model->index(0, 0), role, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty())
-            return found.first();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndexList found =
+                model->match(model->index(0, column), role, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                return found.first();
+        }
     }
     return {};
 }
@@ -198,8 +200,13 @@ void RoadDriver::tick()
     }
     const QString step = m_steps.at(m_next);
     const QString command = step.section(QLatin1Char(' '), 0, 0);
-    const QString name = step.section(QLatin1Char(' '), 1, 1);
-    const QString argument = step.section(QLatin1Char(' '), 2);
+    // A step that takes a name alone reads the rest of its line as the name: a button is then
+    // told by a text of several words ("click =Review and confirm").
+    static const QStringList nameOnly{QStringLiteral("wait"), QStringLiteral("gone"), QStringLiteral("disabled"),
+                                      QStringLiteral("click")};
+    const bool wholeName = nameOnly.contains(command);
+    const QString name = step.section(QLatin1Char(' '), 1, wholeName ? -1 : 1);
+    const QString argument = wholeName ? QString() : step.section(QLatin1Char(' '), 2);
     const bool done = runStep(command, name, argument);
     if (!m_failure.isEmpty())
         return;
@@ -231,6 +238,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
     }
     if (command == QLatin1String("text"))
         return textFor(name).contains(argument);
+    if (command == QLatin1String("loses"))
+        return !textFor(name).contains(argument);
     if (command == QLatin1String("lacks")) {
         if (textFor(name).contains(argument))
             fail(QStringLiteral("the text is there"));

@@ -22,13 +22,15 @@ class QWidget;
 //
 // One step a line; "#" starts a comment. A name is a widget's object name (an action's name
 // clicks the tool button showing it), "name=Text" the one of several so named that shows Text,
-// "*" any visible widget. Steps that look wait for what they
+// "*" any visible widget; the steps taking only a name (wait, gone, disabled, click) read the
+// rest of the line as the name, so "=Text" may hold spaces. Steps that look wait for what they
 // look for until the step's time runs out:
 //   wait <name>                 a visible widget of that name
 //   gone <name>                 no visible widget of that name
 //   disabled <name>             a visible widget of that name that cannot be used
 //   text <name> <words>         the widget's text holds the words
 //   lacks <name> <words>        the widget's text does not hold the words (checked at once)
+//   loses <name> <words>        the widget's text no longer holds the words
 //   rows <view> <count>         the view's model has that many rows
 //   painted <name>              the middle of the widget shows more than one colour
 //   colours <name> <a> | <b>..  the log lines holding each part are shown in different colours

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 ChooseProviderDialog::ChooseProviderDialog(QWidget *parent) : QDialog(parent)
 {
     buildForm();
@@ -77,6 +79,15 @@ void ChooseProviderDialog::addProviders()
 void ChooseProviderDialog::setExplanation(const QString &explanation)
 {
     m_explanationLabel->setText(explanation);
+}
+
+void ChooseProviderDialog::showEvent(QShowEvent *event)
+{
+    // The form's first size holds the explanation in two lines at the default font; a larger
+    // font or a longer name wraps it into more, and the choices below it must not be squeezed.
+    const int width = std::max(this->width(), minimumSizeHint().width());
+    resize(width, std::max(height(), heightForWidth(width)));
+    QDialog::showEvent(event);
 }
 
 void ChooseProviderDialog::takeSelection()

@@ -31,6 +31,9 @@ public:
     void setExplanation(const QString &explanation);
     Choice choice() const { return m_providers; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void skipOne();
     void skipAll();

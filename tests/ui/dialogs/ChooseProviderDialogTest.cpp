@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -85,6 +86,39 @@ private slots:
         QCOMPARE(choice.confirmAll, confirmAll);
         QCOMPARE(choice.tryOthers, tryOthers);
         QCOMPARE(int(choice.chosenProvider), chosen);
+    }
+
+    // A long explanation at a large font: the dialog grows until the wrapped text and the
+    // choices below it have the room they ask for.
+    void fitsItsTexts_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("default font") << 1.0;
+        QTest::newRow("font half as big again") << 1.5;
+        QTest::newRow("font twice as big") << 2.0;
+    }
+
+    void fitsItsTexts()
+    {
+        QFETCH(qreal, fontScale);
+        ChooseProviderDialog dialog;
+        QFont font = dialog.font();
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        dialog.setFont(font);
+        dialog.setExplanation(
+            QStringLiteral("The resource 'Some Mod With A Long Name' does not have a metadata yet. We need to generate "
+                           "it in order to track relevant information on how to update this mod. To do this, please "
+                           "select a mod provider which we can use to check for updates for this mod."));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto *label = dialog.findChild<QLabel *>(QStringLiteral("explanationLabel"));
+        QVERIFY(label);
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+            QVERIFY2(button->height() >= button->sizeHint().height() && button->width() >= button->sizeHint().width(),
+                     qPrintable(button->text()));
+        }
     }
 };
 
