@@ -95,7 +95,7 @@ WorldListPage::Prompts WorldListPage::Prompts::desktop()
 }
 
 WorldListPage::WorldListPage(BaseInstance *instance, WorldList *worlds, QWidget *parent, Prompts prompts)
-    : QMainWindow(parent), m_instance(instance), m_worlds(worlds), m_prompts(std::move(prompts))
+    : ToolBarPage(parent), m_instance(instance), m_worlds(worlds), m_prompts(std::move(prompts))
 {
     setupForm();
     m_toolsMenu = new QMenu(this);
@@ -232,21 +232,6 @@ void WorldListPage::retranslate()
     m_actionDataPacks->setToolTip(tr("Manage data packs inside the world."));
 }
 
-void WorldListPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QMainWindow::changeEvent(event);
-}
-
-QMenu *WorldListPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
-}
-
 bool WorldListPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress &&
@@ -254,7 +239,7 @@ bool WorldListPage::eventFilter(QObject *watched, QEvent *event)
         on_actionRemove_triggered();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return ToolBarPage::eventFilter(watched, event);
 }
 
 void WorldListPage::opened()
