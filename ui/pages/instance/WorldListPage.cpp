@@ -306,13 +306,9 @@ bool WorldListPage::confirmWorldChange(const QString &title)
 {
     if (!m_instance || !m_instance->isRunning())
         return true;
-    SettingsPrompts::Box box;
-    box.icon = QMessageBox::Question;
-    box.title = title;
-    box.text = tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?");
-    box.buttons = QMessageBox::Yes | QMessageBox::No;
-    box.defaultButton = QMessageBox::No;
-    return m_prompts.ask(this, box) != QMessageBox::No;
+    const auto box = SettingsPrompts::warningQuestion(
+        title, tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"));
+    return m_prompts.ask(this, box) == QMessageBox::Yes;
 }
 
 void WorldListPage::on_actionAdd_triggered()
@@ -407,13 +403,10 @@ void WorldListPage::on_actionRemove_triggered()
     const QModelIndex world = currentWorld();
     if (!world.isValid())
         return;
-    SettingsPrompts::Box box;
-    box.icon = QMessageBox::Warning;
-    box.title = tr("Confirm Deletion");
-    box.text = tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
-                   .arg(world.data(WorldList::LevelNameRole).toString());
-    box.buttons = QMessageBox::Yes | QMessageBox::No;
-    box.defaultButton = QMessageBox::No;
+    const auto box = SettingsPrompts::warningQuestion(
+        tr("Confirm Deletion"),
+        tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
+            .arg(world.data(WorldList::LevelNameRole).toString()));
     if (m_prompts.ask(this, box) != QMessageBox::Yes)
         return;
     if (auto task = m_worlds->makeDeleteTask(world.row()))
