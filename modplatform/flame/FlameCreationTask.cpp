@@ -5,21 +5,16 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
-#include "core/tasks/ConcurrentTask.h"
 #include "meta/Index.h"
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceList.h"
-#include "minecraft/resources/LocalResourceUpdateTask.h"
-#include "minecraft/resources/LocalResourceUtils.h"
 #include "minecraft/profile/PackProfile.h"
-#include "minecraft/world/World.h"
 #include "modplatform/ModpackPrompter.h"
 #include "modplatform/OverrideList.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
-#include "net/ChecksumValidator.h"
-#include "net/WebUrl.h"
+#include "modplatform/flame/FlamePackPlacement.h"
 
 #include <QDebug>
 #include <QDir>
@@ -87,11 +82,9 @@ QString FlameCreationTask::gameFolder() const
     return FS::joinPaths(stagingPath(), m_rootName);
 }
 
-Expected<QString> FlameCreationTask::packFilePath(const QString &targetFolder, const QString &fileName,
-                                                  bool disabled) const
+FlamePackPlacement FlameCreationTask::placement() const
 {
-    const QString relative = targetFolder.isEmpty() ? fileName : FS::joinPaths(targetFolder, fileName);
-    return FS::confinedPath(gameFolder(), disabled ? relative + QStringLiteral(".disabled") : relative);
+    return FlamePackPlacement(gameFolder());
 }
 
 bool FlameCreationTask::keepsOptional(const FileRef &file) const
@@ -171,6 +164,14 @@ void FlameCreationTask::askToContinue(const QString &title, const QString &text)
         emitAborted();
 }
 
+void FlameCreationTask::askAfterFetchFailure(const QString &reason)
+{
+    askToContinue(tr("Failed to fetch the old files."),
+                  tr("We couldn't fetch the old files because: %1. This may cause some of the files to be "
+                     "duplicated. Do you want to continue?")
+                      .arg(reason));
+}
+
 void FlameCreationTask::removeOldFiles()
 {
     const QString oldIndexFolder = FS::joinPaths(m_existing->instanceRoot(), flameIndexFolder);
@@ -205,10 +206,7 @@ void FlameCreationTask::fetchOldFiles(const QList<qint32> &fileIds)
     connect(files.job.get(), &Task::succeeded, this,
             [this, response = files.response] { oldFilesFetched(*response); });
     connect(files.job.get(), &Task::failed, this, [this](const QString &reason) {
-        askToContinue(tr("Failed to fetch the old files."),
-                      tr("We couldn't fetch the old files because: %1. This may cause some of the files to be "
-                         "duplicated. Do you want to continue?")
-                          .arg(reason));
+        askAfterFetchFailure(reason);
     });
     connect(files.job.get(), &Task::aborted, this, [this] {
         askToContinue(tr("Failed to fetch the old files."),
@@ -229,10 +227,7 @@ void FlameCreationTask::oldFilesFetched(const QByteArray &reply)
     if (!records) {
         qWarning() << "Error while parsing JSON response from Flame files task:" << records.error();
         qWarning() << reply;
-        askToContinue(tr("Failed to fetch the old files."),
-                      tr("We couldn't fetch the old files because: %1. This may cause some of the files to be "
-                         "duplicated. Do you want to continue?")
-                          .arg(records.error()));
+        askAfterFetchFailure(records.error());
         return;
     }
     const QString oldGame = m_existing->gameFolder();
@@ -516,20 +511,11 @@ void FlameCreationTask::idResolverSucceeded()
 
 void FlameCreationTask::sortFiles()
 {
-    QList<BlockedMod> blocked;
-    for (const FileRef &file : std::as_const(m_files)) {
+    for (const FileRef &file : std::as_const(m_files))
         if (file.pack.resourceType != ModPlatform::ResourceType::Mod)
             m_otherResources.append({file.version.fileName, file.targetFolder});
-        if (!Flame::FileResolvingTask::isBlocked(file.version))
-            continue;
-        BlockedMod mod;
-        mod.name = file.version.fileName;
-        mod.websiteUrl = QStringLiteral("%1/download/%2").arg(file.pack.websiteUrl).arg(file.fileId);
-        mod.hash = file.version.hash;
-        mod.targetFolder = file.targetFolder;
-        mod.disabled = !keepsOptional(file);
-        blocked.append(mod);
-    }
+    QList<BlockedMod> blocked =
+        FlamePackPlacement::blockedFiles(m_files, [this](const FileRef &file) { return keepsOptional(file); });
     if (blocked.isEmpty()) {
         setupDownloadJob();
         return;
@@ -556,32 +542,13 @@ void FlameCreationTask::copyBlockedMods(const QList<BlockedMod> &blockedMods)
 {
     setStatus(tr("Copying Blocked Mods..."));
     setAbortable(false);
-    const int total = int(blockedMods.size());
-    int done = 0;
-    setProgress(0, total);
-    QStringList missing;
-    for (const BlockedMod &mod : blockedMods) {
-        if (!mod.matched) {
-            qDebug() << mod.name << "was not matched to a local file, skipping copy";
-            missing << QStringLiteral("%1 (%2)").arg(mod.name, mod.websiteUrl);
-            continue;
-        }
+    setProgress(0, blockedMods.size());
+    const QStringList warnings = placement().copyBlockedFiles(blockedMods, [this](int done, int total) {
         setStatus(tr("Copying Blocked Mods (%1 out of %2 are done)").arg(done).arg(total));
-        // The user's own download is copied even when it was to be moved: an abort or a failed
-        // commit must never lose it.
-        const auto destination = packFilePath(mod.targetFolder, mod.name, mod.disabled);
-        const QString target = destination ? *destination : destination.error();
-        qDebug() << "Will try to copy" << mod.localPath << "to" << target;
-        if (!destination || !FS::makeParentFolder(*destination) || !FS::copy(mod.localPath, *destination).run(false)) {
-            qDebug() << "Copy of" << mod.localPath << "to" << target << "Failed";
-            addWarning(tr("Could not copy %1 into the instance: %2").arg(mod.localPath, target));
-        }
-        setProgress(++done, total);
-    }
-    if (!missing.isEmpty())
-        addWarning(tr("These files of the pack were not found and are not installed; download them by hand and add "
-                      "them to the instance: %1")
-                       .arg(missing.join(QStringLiteral(", "))));
+        setProgress(done, total);
+    });
+    for (const QString &warning : warnings)
+        addWarning(warning);
     setAbortable(true);
 }
 
@@ -589,26 +556,11 @@ void FlameCreationTask::setupDownloadJob()
 {
     AppServices *services = AppServices::instance();
     m_downloadJob = makeShared<NetJob>(QStringLiteral("Mod Download Flame"), services ? services->network() : nullptr);
-    for (const FileRef &file : std::as_const(m_files)) {
-        if (Flame::FileResolvingTask::isBlocked(file.version))
-            continue;
-        const auto path = packFilePath(file.targetFolder, file.version.fileName, !keepsOptional(file));
-        if (!path) {
-            emitFailed(path.error());
-            return;
-        }
-        const QUrl url(file.version.downloadUrl);
-        // Addresses come from the platforms' replies: only https is fetched (http only to this
-        // machine, where tests serve).
-        if (!WebUrl::isHttpsOrLoopback(url)) {
-            emitFailed(tr("Refusing to download %1 from %2: not an https address.").arg(file.version.fileName, url.toString()));
-            return;
-        }
-        qDebug() << "Will download" << url << "to" << *path;
-        auto request = Net::Request::makeApiFileDownload(url, *path, Net::Request::NoOptions, {});
-        if (const auto algorithm = FlamePackFiles::checksumAlgorithm(file.version.hashType); algorithm && !file.version.hash.isEmpty())
-            request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(*algorithm, file.version.hash));
-        m_downloadJob->addRequest(request);
+    const auto added = placement().addDownloads(*m_downloadJob, m_files,
+                                                [this](const FileRef &file) { return keepsOptional(file); });
+    if (!added) {
+        emitFailed(added.error());
+        return;
     }
 
     NetJob *job = m_downloadJob.get();
@@ -636,63 +588,17 @@ void FlameCreationTask::setupDownloadJob()
 void FlameCreationTask::validateOtherResources()
 {
     qDebug() << "Validating whether other resources are in the right place";
-    for (const auto &[fileName, targetFolder] : std::as_const(m_otherResources)) {
-        qDebug() << "Checking" << fileName << "...";
-        const auto localPath = packFilePath(targetFolder, fileName, false);
-        if (!localPath)
-            continue;
-        const LocalResourceType type = LocalResourceUtils::classifyFile(QFileInfo(*localPath));
-        const QString expected = FlamePackFiles::expectedFolder(type);
-        if (expected.isEmpty()) {
-            qDebug() << "Can't Identify" << fileName << "at" << *localPath << ", leaving it where it is.";
-            continue;
-        }
-        if (type == LocalResourceType::Mod)
-            m_modsFoundByContent << fileName;
-        QString path = *localPath;
-        if (targetFolder == expected) {
-            qDebug() << "Target folder of" << fileName << "is correct at" << targetFolder;
-        } else {
-            qDebug() << "Target folder of" << fileName << "is incorrect, it belongs in" << expected;
-            const QString moved = FS::joinPaths(FS::joinPaths(gameFolder(), expected), fileName);
-            qDebug() << "Moving" << *localPath << "to" << moved;
-            if (FS::makeParentFolder(moved) && FS::movePath(*localPath, moved))
-                path = moved;
-            else
-                addWarning(tr("Could not move %1 to %2, where its content belongs.").arg(*localPath, moved));
-        }
-        if (type == LocalResourceType::WorldSave)
-            installWorld(path);
-    }
+    const FlamePackPlacement::Placed placed = placement().placeOtherResources(m_otherResources);
+    m_modsFoundByContent = placed.modsFoundByContent;
+    for (const QString &warning : placed.warnings)
+        addWarning(warning);
     writeMetadata();
-}
-
-void FlameCreationTask::installWorld(const QString &path)
-{
-    qDebug() << "Installing World from" << path;
-    World world;
-    world.scanPath(QFileInfo(path));
-    if (!world.isValid()) {
-        qDebug() << "World at" << path << "is not valid, skipping install.";
-        return;
-    }
-    if (auto installed = world.installInto(FS::joinPaths(gameFolder(), QStringLiteral("saves"))); !installed)
-        addWarning(tr("Could not install the world %1: %2").arg(path, installed.error()));
 }
 
 void FlameCreationTask::writeMetadata()
 {
-    auto job = makeShared<ConcurrentTask>(QStringLiteral("CreateModMetadata"),
-                                          std::max(1, AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"))));
-    const QDir index(FS::joinPaths(FS::joinPaths(gameFolder(), QStringLiteral("mods")), QStringLiteral(".index")));
-    for (const FileRef &file : std::as_const(m_files)) {
-        if (file.targetFolder != QLatin1String("mods"))
-            continue;
-        // A ".zip" among the mods is only recorded as one when its content says it is.
-        if (file.version.fileName.endsWith(QLatin1String(".zip")) && !m_modsFoundByContent.contains(file.version.fileName))
-            continue;
-        job->queueSubtask(makeShared<LocalResourceUpdateTask>(index, file.pack, file.version, true));
-    }
+    const Task::Ptr job = placement().metadataJob(
+        m_files, m_modsFoundByContent, std::max(1, AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"))));
     m_updateJob = job;
     connect(job.get(), &Task::finished, this, [this] {
         const Task::Ptr done = std::exchange(m_updateJob, {});
@@ -712,21 +618,6 @@ void FlameCreationTask::finishInstall()
     if (m_updating || overrideExisting())
         setAbortable(false);
     if (m_updating)
-        keepFilesStagedAgain(m_updating->instanceRoot());
+        setFilesToRemove(FlamePackFiles::notStagedAgain(filesToRemove(), m_updating->instanceRoot(), stagingPath()));
     runGameFilesDownload(m_instance.get());
-}
-
-void FlameCreationTask::keepFilesStagedAgain(const QString &instanceRoot)
-{
-    // The commit puts the new version's files over the old ones before the removal: a file of
-    // the old version that the new one brings again (a new file id under the same name, an
-    // override kept) must stay.
-    const QDir root(instanceRoot);
-    QStringList remove;
-    for (const QString &path : filesToRemove()) {
-        const QFileInfo staged(FS::joinPaths(stagingPath(), root.relativeFilePath(path)));
-        if (!staged.exists() && !staged.isSymLink())
-            remove << path;
-    }
-    setFilesToRemove(remove);
 }

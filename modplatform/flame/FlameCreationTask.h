@@ -3,6 +3,7 @@
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "modplatform/BlockedMod.h"
 #include "modplatform/flame/FileResolvingTask.h"
+#include "modplatform/flame/FlamePackPlacement.h"
 #include "modplatform/flame/PackManifest.h"
 #include "net/NetJob.h"
 
@@ -52,6 +53,7 @@ private:
     void fetchOldFiles(const QList<qint32> &fileIds);
     void oldFilesFetched(const QByteArray &reply);
     void askToContinue(const QString &title, const QString &text);
+    void askAfterFetchFailure(const QString &reason);
     void overrideInstance();
 
     // The instance in the staging folder
@@ -71,17 +73,14 @@ private:
     void copyBlockedMods(const QList<BlockedMod> &blockedMods);
     void setupDownloadJob();
     void validateOtherResources();
-    void installWorld(const QString &path);
     void writeMetadata();
     void finishInstall();
-    void keepFilesStagedAgain(const QString &instanceRoot);
 
     // Stops every job of the task without letting its end reach the task.
     void stopJobs();
     QString gameFolder() const;
-    // The path of a file of the pack below the game folder, with ".disabled" when asked; an
-    // error names the file when it would leave the game folder.
-    Expected<QString> packFilePath(const QString &targetFolder, const QString &fileName, bool disabled) const;
+    // Where the pack's files go below the game folder.
+    FlamePackPlacement placement() const;
     bool keepsOptional(const Flame::FileRef &file) const;
 
     InstanceList *m_instances; // not owned
@@ -95,8 +94,7 @@ private:
     Task::Ptr m_updateJob;
     Task::Ptr m_loaderLoad;
     NetJob::Ptr m_downloadJob;
-    // (file name, target folder) of the files whose project is no mod.
-    QList<QPair<QString, QString>> m_otherResources;
+    QList<FlamePackPlacement::OtherResource> m_otherResources;
     QStringList m_modsFoundByContent;
     QStringList m_selectedOptionalMods;
     // The instance an update is for; set once the user chose to update it.

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace FlamePackFiles {
@@ -103,6 +104,18 @@ QStringList filesBelow(const QString &root, const QString &folder)
     while (it.hasNext())
         files << base.relativeFilePath(it.next());
     return files;
+}
+
+QStringList notStagedAgain(const QStringList &filesToRemove, const QString &instanceRoot, const QString &stagingPath)
+{
+    const QDir root(instanceRoot);
+    QStringList remove;
+    for (const QString &path : filesToRemove) {
+        const QFileInfo staged(FS::joinPaths(stagingPath, root.relativeFilePath(path)));
+        if (!staged.exists() && !staged.isSymLink())
+            remove << path;
+    }
+    return remove;
 }
 
 } // namespace FlamePackFiles

@@ -44,4 +44,10 @@ std::shared_ptr<Meta::Version> recommendedLoader(const Meta::VersionList &list, 
 // to root, where folder is relative to root too.
 QStringList filesBelow(const QString &root, const QString &folder);
 
+// Of the old version's files to remove (absolute, below instanceRoot), those the staging folder
+// does not bring again. The commit puts the new version's files over the old ones before the
+// removal: a file the new version brings again (a new file id under the same name, an override
+// kept) must stay.
+QStringList notStagedAgain(const QStringList &filesToRemove, const QString &instanceRoot, const QString &stagingPath);
+
 } // namespace FlamePackFiles

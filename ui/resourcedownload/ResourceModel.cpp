@@ -4,17 +4,11 @@
 #include "core/BuildInfo.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
-#include "net/cache/HttpMetaCache.h"
-#include "net/cache/MetaEntry.h"
-#include "net/Request.h"
-#include "net/WebUrl.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/modplatform/PackToolTip.h"
 
-#include <QCryptographicHash>
 #include <QMessageBox>
 #include <QDebug>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QSize>
 
@@ -69,6 +63,10 @@ ResourceModel::ResourceModel(ResourceFolderModel *baseModel, ResourceAPI &api, c
     int limit = AppServices::intSetting(QStringLiteral("NumberOfConcurrentDownloads"));
     m_infoJobs = makeShared<ConcurrentTask>(QString(), limit > 0 ? limit : 6);
     runningModels().insert(this, true);
+    connect(&m_logos, &ResourceLogoLoader::logoLoaded, this, [this](const QPersistentModelIndex &row) {
+        if (row.isValid())
+            emit dataChanged(row, row, {Qt::DecorationRole});
+    });
 }
 
 ResourceModel::~ResourceModel()
@@ -79,10 +77,6 @@ ResourceModel::~ResourceModel()
         m_searchJob->abort();
     if (m_infoJobs->isRunning())
         m_infoJobs->abort();
-    for (const NetJob::Ptr &job : std::as_const(m_iconRequestsRunning)) {
-        disconnect(job.get(), nullptr, this, nullptr);
-        job->abort();
-    }
 }
 
 int ResourceModel::rowCount(const QModelIndex &parent) const
@@ -506,55 +500,7 @@ void ResourceModel::infoRequestFinished(const ModPlatform::IndexedPack::Ptr &pac
 
 std::optional<QIcon> ResourceModel::getIcon(const QModelIndex &index, const QUrl &url)
 {
-    QPixmap cached;
-    if (QPixmapCache::find(url.toString(), &cached))
-        return QIcon(cached);
-    if (m_iconRequestsRunning.contains(url) || m_iconRequestsFailed.contains(url))
-        return std::nullopt;
-
-    AppServices *services = AppServices::instance();
-    HttpMetaCache *cache = services ? services->metacache() : nullptr;
-    // Logos come from the platforms' replies: only a web address of their hosts is fetched.
-    if (url.isEmpty() || !WebUrl::isHttpsOrLoopback(url) || !cache || !services->network()) {
-        m_iconRequestsFailed.insert(url);
-        return std::nullopt;
-    }
-    const QString key =
-        QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
-    const MetaEntry::Ptr entry = cache->lookupEntry(cacheBase(), QStringLiteral("logos/") + key);
-    const QString file = entry ? entry->fullPath().value_or(QString()) : QString();
-    if (file.isEmpty()) {
-        m_iconRequestsFailed.insert(url);
-        return std::nullopt;
-    }
-    NetJob::Ptr job(new NetJob(QStringLiteral("IconJob"), services->network()));
-    job->setAskRetry(false);
-    job->addRequest(Net::Request::makeCachedDownload(url, entry, Net::Request::ApiHeaders));
-    const QPersistentModelIndex row(index);
-    connect(job.get(), &Task::succeeded, this, [this, row, url, file] { iconLoaded(row, url, file); });
-    auto failed = [this, url] {
-        m_iconRequestsRunning.remove(url);
-        m_iconRequestsFailed.insert(url);
-    };
-    connect(job.get(), &Task::failed, this, failed);
-    connect(job.get(), &Task::aborted, this, failed);
-    m_iconRequestsRunning.insert(url, job);
-    job->start();
-    return std::nullopt;
-}
-
-void ResourceModel::iconLoaded(const QPersistentModelIndex &index, const QUrl &url, const QString &file)
-{
-    m_iconRequestsRunning.remove(url);
-    const QIcon icon(file);
-    const QPixmap pixmap = icon.pixmap(icon.actualSize(QSize(64, 64)));
-    if (pixmap.isNull()) {
-        m_iconRequestsFailed.insert(url);
-        return;
-    }
-    QPixmapCache::insert(url.toString(), pixmap);
-    if (index.isValid())
-        emit dataChanged(index, index, {Qt::DecorationRole});
+    return m_logos.icon(cacheBase(), QPersistentModelIndex(index), url);
 }
 
 // Installed resources and picks ---------------------------------------------------------------

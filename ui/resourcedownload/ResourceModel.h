@@ -5,12 +5,12 @@
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "net/NetJob.h"
+#include "ui/resourcedownload/ResourceLogoLoader.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -157,7 +157,6 @@ private:
     void infoRequestFinished(const ModPlatform::IndexedPack::Ptr &pack, const QPersistentModelIndex &index);
     void loadVersions(const QModelIndex &index, const ModPlatform::IndexedPack::Ptr &pack);
     void loadInfo(const QModelIndex &index, const ModPlatform::IndexedPack::Ptr &pack);
-    void iconLoaded(const QPersistentModelIndex &index, const QUrl &url, const QString &file);
     static void reportError(const QString &text);
 
     QString m_logName;
@@ -173,8 +172,7 @@ private:
     // Tells the handlers of the current search from those of searches replaced since.
     quint64 m_searchSerial = 0;
     ConcurrentTask::Ptr m_infoJobs;
-    QHash<QUrl, NetJob::Ptr> m_iconRequestsRunning;
-    QSet<QUrl> m_iconRequestsFailed;
+    ResourceLogoLoader m_logos;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
     QList<DownloadTaskPtr> m_selected;
 };

@@ -60,15 +60,9 @@ void ResourcePage::buildForm()
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_resourceFilterButton = new QPushButton(this);
-    m_resourceFilterButton->setObjectName(QStringLiteral("resourceFilterButton"));
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    horizontalLayout->addWidget(m_resourceFilterButton);
-    horizontalLayout->addWidget(m_searchEdit);
-    verticalLayout->addLayout(horizontalLayout);
+    const ModpackPageFrame::SearchRow searchRow = ModpackPageFrame::addSearchRow(this, verticalLayout);
+    m_resourceFilterButton = searchRow.filterButton;
+    m_searchEdit = searchRow.searchEdit;
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));

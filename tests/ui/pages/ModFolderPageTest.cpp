@@ -329,13 +329,7 @@ private:
                                                                 QStringLiteral("ModDownloadGeometry"),
                                                                 versionChange);
         };
-        dialogs.makeUpdateDialog = [](QWidget *parent, MinecraftInstance *instance, ResourceFolderModel *folder,
-                                      QList<Resource::Ptr> candidates, bool includeDeps,
-                                      QList<ModPlatform::ModLoaderType> loaders,
-                                      QList<ModPlatform::IndexedVersionType> releaseTypes) {
-            return new ResourceUpdateDialog(parent, instance, folder, std::move(candidates), includeDeps,
-                                            std::move(loaders), std::move(releaseTypes));
-        };
+        dialogs.makeUpdateDialog = ModFolderPage::Dialogs::desktop().makeUpdateDialog;
         dialogs.openDialog = [this](QDialog *dialog) { m_openedDialog = dialog; };
         m_page->setDialogs(dialogs);
     }

@@ -36,7 +36,7 @@ int accountListPageCapabilities()
 AccountListPage::AccountListPage() : AccountListPage(accountListPageAccounts(), accountListPageCapabilities()) {}
 
 AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidget *parent)
-    : QMainWindow(parent), m_accounts(accounts), m_prompts(dialogPrompts())
+    : ToolBarPage(parent), m_accounts(accounts), m_prompts(dialogPrompts())
 {
     buildForm();
     const bool microsoft = capabilities & AppServices::SupportsMSA;
@@ -199,22 +199,6 @@ QIcon AccountListPage::icon() const
 {
     const QIcon icon = QIcon::fromTheme(QStringLiteral("accounts"));
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral("noaccount")) : icon;
-}
-
-void AccountListPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QMainWindow::changeEvent(event);
-}
-
-QMenu *AccountListPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    // The tool bar holds the page's actions: it is not for hiding.
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
 }
 
 void AccountListPage::ShowContextMenu(const QPoint &position)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "minecraft/auth/MinecraftAccount.h"
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 
-#include <QMainWindow>
 #include <QString>
 
 #include <functional>
@@ -18,7 +17,7 @@ class WideBar;
 // The "Accounts" page of the settings dialog: the application's accounts with their name, type
 // and status, and the actions that add, refresh, remove, order them and choose the default.
 // Every action works on the account list at once, which saves itself; the page keeps nothing.
-class AccountListPage : public QMainWindow, public BasePage {
+class AccountListPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -47,8 +46,6 @@ public:
     QString helpPage() const override { return QStringLiteral("getting-started/adding-an-account"); }
     void retranslate() override;
 
-    QMenu *createPopupMenu() override;
-
 private slots:
     void on_actionAddMicrosoft_triggered();
     void on_actionAddOffline_triggered();
@@ -62,9 +59,6 @@ private slots:
     void listChanged();
     void updateButtonStates();
     void ShowContextMenu(const QPoint &position);
-
-protected:
-    void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();

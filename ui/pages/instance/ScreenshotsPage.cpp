@@ -45,7 +45,7 @@ bool askInBox(QWidget *parent, const QString &title, const QString &text, QMessa
 } // namespace
 
 ScreenshotsPage::ScreenshotsPage(const QString &folder, QWidget *parent)
-    : QMainWindow(parent), m_model(std::make_shared<ScreenshotsFSModel>()),
+    : ToolBarPage(parent), m_model(std::make_shared<ScreenshotsFSModel>()),
       m_filterModel(std::make_shared<FilterModel>()), m_folder(folder)
 {
     m_filterModel->setSourceModel(m_model.get());
@@ -141,13 +141,6 @@ void ScreenshotsPage::retranslate()
     m_actionCopyFiles->setToolTip(tr("Copy File(s)"));
 }
 
-void ScreenshotsPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QMainWindow::changeEvent(event);
-}
-
 void ScreenshotsPage::opened()
 {
     if (!m_valid) {
@@ -194,7 +187,7 @@ void ScreenshotsPage::onCurrentSelectionChanged(const QItemSelection &)
 bool ScreenshotsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_listView || event->type() != QEvent::KeyPress)
-        return QMainWindow::eventFilter(watched, event);
+        return ToolBarPage::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->matches(QKeySequence::Copy)) {
         on_actionCopy_File_s_triggered();
@@ -208,7 +201,7 @@ bool ScreenshotsPage::eventFilter(QObject *watched, QEvent *event)
         on_actionRename_triggered();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return ToolBarPage::eventFilter(watched, event);
 }
 
 QMenu *ScreenshotsPage::makeContextMenu()
@@ -224,14 +217,6 @@ void ScreenshotsPage::showContextMenu(const QPoint &position)
     QMenu *menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(m_listView->mapToGlobal(position));
-}
-
-QMenu *ScreenshotsPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
 }
 
 void ScreenshotsPage::onItemActivated(const QModelIndex &index)

@@ -2,10 +2,9 @@
 
 #include "core/tasks/Task.h"
 #include "net/services/ImgurAPI.h"
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 
 #include <QItemSelection>
-#include <QMainWindow>
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,7 @@ class WideBar;
 
 // The PNG screenshots of an instance's folder as thumbnails, newest first: upload (one, or
 // several as an album), copy the image or the files, delete, rename in place, open the folder.
-class ScreenshotsPage : public QMainWindow, public BasePage {
+class ScreenshotsPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -38,7 +37,6 @@ public:
     void retranslate() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QMenu *createPopupMenu() override;
 
     void setConfirmation(Confirmation confirmation) { m_confirmation = std::move(confirmation); }
     QListView *listView() const { return m_listView; }
@@ -56,9 +54,6 @@ private slots:
     void onItemActivated(const QModelIndex &index);
     void onCurrentSelectionChanged(const QItemSelection &selected);
     void showContextMenu(const QPoint &position);
-
-protected:
-    void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();

@@ -29,7 +29,7 @@ ServersPage::JoinLauncher &serversJoinLauncher()
 } // namespace
 
 ServersPage::ServersPage(BaseInstance *instance, QWidget *parent)
-    : QMainWindow(parent), m_instance(instance)
+    : ToolBarPage(parent), m_instance(instance)
 {
     setupForm();
     m_model = new ServersModel(instance->gameFolder(), this);
@@ -181,21 +181,6 @@ void ServersPage::retranslate()
     m_actionMoveDown->setText(tr("Move Down"));
     m_actionJoin->setText(tr("Join"));
     m_actionRefresh->setText(tr("Refresh"));
-}
-
-void ServersPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QMainWindow::changeEvent(event);
-}
-
-QMenu *ServersPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
 }
 
 void ServersPage::opened()

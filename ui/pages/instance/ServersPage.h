@@ -1,9 +1,8 @@
 #pragma once
 
 #include "minecraft/launch/MinecraftTarget.h"
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -21,7 +20,7 @@ class WideBar;
 // The instance's multiplayer servers ("servers.dat" in its game folder) with their players
 // online: the user adds, removes, reorders and edits them and joins one. While the instance
 // runs the list is read-only and follows the game's changes.
-class ServersPage : public QMainWindow, public BasePage {
+class ServersPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -44,12 +43,10 @@ public:
     void retranslate() override;
 
     ServersModel *model() const { return m_model; }
-    QMenu *createPopupMenu() override;
 
 protected:
     // The removal question; a test answers it by overriding.
     virtual bool confirmRemoval(const QString &serverName);
-    void changeEvent(QEvent *event) override;
 
 private slots:
     void on_actionAdd_triggered();

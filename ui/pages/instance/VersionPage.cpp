@@ -57,7 +57,7 @@ VersionPage::Prompts VersionPage::Prompts::desktop()
 }
 
 VersionPage::VersionPage(BaseInstance *instance, QWidget *parent, Prompts prompts)
-    : QMainWindow(parent), m_instance(instance), m_prompts(std::move(prompts))
+    : ToolBarPage(parent), m_instance(instance), m_prompts(std::move(prompts))
 {
     setupForm();
     if (auto *game = qobject_cast<MinecraftInstance *>(instance))
@@ -193,14 +193,6 @@ void VersionPage::retranslate()
 QIcon VersionPage::icon() const
 {
     return m_instance ? SettingsPagesHost::current().instanceIcon(m_instance->iconName()) : QIcon();
-}
-
-QMenu *VersionPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
 }
 
 int VersionPage::profileRow(const QModelIndex &viewIndex) const

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 #include "ui/pages/global/SettingsPrompts.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -27,7 +26,7 @@ class WideBar;
 // The instance's component list: the game, LWJGL, mappings, mod loaders, jar mods, agents and
 // custom components, each with its version and status, and the problems of the current one.
 // Every change goes through the instance's pack profile, which saves itself.
-class VersionPage : public QMainWindow, public BasePage {
+class VersionPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -68,8 +67,6 @@ public:
     QIcon icon() const override;
     QString helpPage() const override { return QStringLiteral("Instance-Version"); }
     void retranslate() override;
-    // The tool bar stays: no entry to hide it.
-    QMenu *createPopupMenu() override;
 
     ModListView *view() const { return m_view; }
     QSortFilterProxyModel *filterModel() const { return m_filterProxy; }

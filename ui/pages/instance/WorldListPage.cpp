@@ -95,7 +95,7 @@ WorldListPage::Prompts WorldListPage::Prompts::desktop()
 }
 
 WorldListPage::WorldListPage(BaseInstance *instance, WorldList *worlds, QWidget *parent, Prompts prompts)
-    : QMainWindow(parent), m_instance(instance), m_worlds(worlds), m_prompts(std::move(prompts))
+    : ToolBarPage(parent), m_instance(instance), m_worlds(worlds), m_prompts(std::move(prompts))
 {
     setupForm();
     m_toolsMenu = new QMenu(this);
@@ -232,21 +232,6 @@ void WorldListPage::retranslate()
     m_actionDataPacks->setToolTip(tr("Manage data packs inside the world."));
 }
 
-void WorldListPage::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QMainWindow::changeEvent(event);
-}
-
-QMenu *WorldListPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(m_toolBar->toggleViewAction());
-    return menu;
-}
-
 bool WorldListPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress &&
@@ -254,7 +239,7 @@ bool WorldListPage::eventFilter(QObject *watched, QEvent *event)
         on_actionRemove_triggered();
         return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return ToolBarPage::eventFilter(watched, event);
 }
 
 void WorldListPage::opened()
@@ -321,13 +306,9 @@ bool WorldListPage::confirmWorldChange(const QString &title)
 {
     if (!m_instance || !m_instance->isRunning())
         return true;
-    SettingsPrompts::Box box;
-    box.icon = QMessageBox::Question;
-    box.title = title;
-    box.text = tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?");
-    box.buttons = QMessageBox::Yes | QMessageBox::No;
-    box.defaultButton = QMessageBox::No;
-    return m_prompts.ask(this, box) != QMessageBox::No;
+    const auto box = SettingsPrompts::warningQuestion(
+        title, tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"));
+    return m_prompts.ask(this, box) == QMessageBox::Yes;
 }
 
 void WorldListPage::on_actionAdd_triggered()
@@ -422,13 +403,10 @@ void WorldListPage::on_actionRemove_triggered()
     const QModelIndex world = currentWorld();
     if (!world.isValid())
         return;
-    SettingsPrompts::Box box;
-    box.icon = QMessageBox::Warning;
-    box.title = tr("Confirm Deletion");
-    box.text = tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
-                   .arg(world.data(WorldList::LevelNameRole).toString());
-    box.buttons = QMessageBox::Yes | QMessageBox::No;
-    box.defaultButton = QMessageBox::No;
+    const auto box = SettingsPrompts::warningQuestion(
+        tr("Confirm Deletion"),
+        tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
+            .arg(world.data(WorldList::LevelNameRole).toString()));
     if (m_prompts.ask(this, box) != QMessageBox::Yes)
         return;
     if (auto task = m_worlds->makeDeleteTask(world.row()))

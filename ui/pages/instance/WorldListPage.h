@@ -2,10 +2,9 @@
 
 #include "core/QObjectPtr.h"
 #include "minecraft/launch/MinecraftTarget.h"
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 #include "ui/pages/global/SettingsPrompts.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -26,7 +25,7 @@ class WorldListProxyModel;
 // The instance's world saves: join one, import, copy, rename and delete worlds, copy a seed,
 // drop a world's icon, manage its data packs and run the user's world tools on it. The list
 // itself (loading, watching, the world tasks) is the instance's WorldList.
-class WorldListPage : public QMainWindow, public BasePage {
+class WorldListPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -77,7 +76,6 @@ public:
     void closed() override;
     void retranslate() override;
 
-    QMenu *createPopupMenu() override;
     QMenu *toolsMenu() const { return m_toolsMenu; }
     // The data pack model of the last data packs dialog; null before the first.
     DataPackFolderModel *dataPackModel() const { return m_dataPackModel; }
@@ -85,7 +83,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private slots:
     void on_actionAdd_triggered();

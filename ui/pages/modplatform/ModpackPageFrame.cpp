@@ -3,13 +3,30 @@
 #include "ui/widgets/ProgressWidget.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ModpackPageFrame {
+
+SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    SearchRow widgets;
+    widgets.filterButton = new QPushButton(page);
+    widgets.filterButton->setObjectName(QStringLiteral("filterButton"));
+    widgets.searchEdit = new QLineEdit(page);
+    widgets.searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    row->addWidget(widgets.filterButton);
+    row->addWidget(widgets.searchEdit);
+    layout->addLayout(row);
+    return widgets;
+}
 
 void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search)
 {

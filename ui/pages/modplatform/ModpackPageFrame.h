@@ -8,12 +8,22 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QObject;
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
 
 // The parts every modpack browser page sets up the same way.
 namespace ModpackPageFrame {
+
+// The row above the list: the filter options button, then the search field.
+struct SearchRow {
+    QPushButton *filterButton = nullptr; // "filterButton"
+    QLineEdit *searchEdit = nullptr;     // "searchEdit"
+};
+
+// Adds the search row at the end of the page's layout; the page sets the texts.
+SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout);
 
 // Searches once the user pauses typing: every edit restarts the timer for 350 ms.
 void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search);

@@ -96,7 +96,7 @@ ExternalResourcesPage::Prompts ExternalResourcesPage::Prompts::desktop()
 
 ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFolderModel *model,
                                              QWidget *parent)
-    : QMainWindow(parent), m_prompts(Prompts::desktop()), m_instance(instance), m_model(model)
+    : ToolBarPage(parent), m_prompts(Prompts::desktop()), m_instance(instance), m_model(model)
 {
     setupForm();
 
@@ -535,19 +535,11 @@ void ExternalResourcesPage::showHeaderContextMenu(const QPoint &pos)
     menu->popup(ui.treeView->mapToGlobal(pos));
 }
 
-QMenu *ExternalResourcesPage::createPopupMenu()
-{
-    QMenu *menu = QMainWindow::createPopupMenu();
-    if (menu)
-        menu->removeAction(ui.actionsToolbar->toggleViewAction());
-    return menu;
-}
-
 bool ExternalResourcesPage::event(QEvent *event)
 {
     if (event->type() == QEvent::StyleChange && ui.treeView)
         ui.treeView->header()->resizeSection(0, 0);
-    return QMainWindow::event(event);
+    return ToolBarPage::event(event);
 }
 
 bool ExternalResourcesPage::eventFilter(QObject *watched, QEvent *event)
@@ -576,5 +568,5 @@ bool ExternalResourcesPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return ToolBarPage::eventFilter(watched, event);
 }

@@ -2,11 +2,10 @@
 
 #include "core/tasks/Task.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "ui/pages/BasePage.h"
+#include "ui/pages/ToolBarPage.h"
 #include "ui/pages/global/SettingsPrompts.h"
 
 #include <QItemSelection>
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -35,7 +34,7 @@ class WideBar;
 //
 // The folder model belongs to the instance, which may drop it (the instance-wide data packs do on
 // a settings change): the page holds it guarded and does nothing with a model that is gone.
-class ExternalResourcesPage : public QMainWindow, public BasePage {
+class ExternalResourcesPage : public ToolBarPage {
     Q_OBJECT
 
 public:
@@ -110,8 +109,6 @@ public:
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The main window's menu without the entry that hides the action bar.
-    QMenu *createPopupMenu() override;
 
 protected slots:
     virtual void updateActions();

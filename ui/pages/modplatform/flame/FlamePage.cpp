@@ -41,25 +41,9 @@ FlamePage::FlamePage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dial
     m_model = new Flame::ListModel(this);
     m_packView->setModel(m_model);
 
-    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    m_searchTimer.setTimerType(Qt::CoarseTimer);
-    m_searchTimer.setSingleShot(true);
-    connect(&m_searchTimer, &QTimer::timeout, this, &FlamePage::triggerSearch);
-    connect(m_searchEdit, &QLineEdit::textEdited, this, [this] {
-        if (m_searchTimer.isActive())
-            m_searchTimer.stop();
-        m_searchTimer.start(350);
-    });
-
-    m_fetchProgress = new ProgressWidget(this, false);
-    m_fetchProgress->setHideWhenInactive(true);
-    m_fetchProgress->setFixedHeight(24);
-    m_fetchProgress->setProgressFormat(QString());
-    static_cast<QVBoxLayout *>(layout())->insertWidget(2, m_fetchProgress);
-    m_fetchProgress->hide();
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
+    m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 2);
 
     for (const char *text : flamepage::sortTexts)
         m_sortByBox->addItem(tr(text));
@@ -105,22 +89,11 @@ void FlamePage::buildForm()
     m_noteLabel->setWordWrap(true);
     verticalLayout->addWidget(m_noteLabel);
 
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_filterButton = new QPushButton(this);
-    m_filterButton->setObjectName(QStringLiteral("filterButton"));
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    horizontalLayout->addWidget(m_filterButton);
-    horizontalLayout->addWidget(m_searchEdit);
-    verticalLayout->addLayout(horizontalLayout);
+    const ModpackPageFrame::SearchRow searchRow = ModpackPageFrame::addSearchRow(this, verticalLayout);
+    m_filterButton = searchRow.filterButton;
+    m_searchEdit = searchRow.searchEdit;
 
-    // Failures of the service show here: the dialog stays usable, and the text is plain.
-    m_messageLabel = new QLabel(this);
-    m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    m_messageLabel->setTextFormat(Qt::PlainText);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->hide();
+    m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     verticalLayout->addWidget(m_messageLabel);
 
     m_splitter = new QSplitter(Qt::Horizontal, this);

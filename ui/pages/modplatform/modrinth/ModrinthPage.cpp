@@ -83,15 +83,9 @@ void ModrinthPage::buildForm()
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
 
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    m_filterButton = new QPushButton(this);
-    m_filterButton->setObjectName(QStringLiteral("filterButton"));
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    horizontalLayout->addWidget(m_filterButton);
-    horizontalLayout->addWidget(m_searchEdit);
-    verticalLayout->addLayout(horizontalLayout);
+    const ModpackPageFrame::SearchRow searchRow = ModpackPageFrame::addSearchRow(this, verticalLayout);
+    m_filterButton = searchRow.filterButton;
+    m_searchEdit = searchRow.searchEdit;
 
     m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     verticalLayout->addWidget(m_messageLabel);
