@@ -445,7 +445,7 @@ void Application::createInstanceList()
     // A download job whose requests still fail after its own retries asks the user, without
     // blocking, whether to try them again.
     NetJob::setRetryPrompt([](const NetJobRetryQuestion &question, std::function<void(bool)> answer) {
-        NetworkJobFailedDialog::ask(question, std::move(answer), QApplication::activeWindow());
+        return NetworkJobFailedDialog::ask(question, std::move(answer), QApplication::activeWindow());
     });
     ResourceFolderModel::setToggleConfirmation([](const QString &title, const QString &text) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(nullptr, title, text, QMessageBox::Warning,

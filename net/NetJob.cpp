@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,12 @@ NetJob::NetJob(const QString &name, QNetworkAccessManager *network, int maxConcu
         maxConcurrent = AppServices::intSetting(QStringLiteral("NumberOfConcurrentDownloads"));
     if (maxConcurrent > 0)
         m_limit = maxConcurrent;
+}
+
+// Nobody waits for the answer of a job that is gone.
+NetJob::~NetJob()
+{
+    closePrompt();
 }
 
 void NetJob::setRetryPrompt(RetryPrompt prompt)
@@ -241,18 +248,36 @@ void NetJob::askUser(const QString &reason)
 
     m_promptOpen = true;
     auto answered = std::make_shared<bool>(false);
+    m_promptAnswered = answered;
     QPointer<NetJob> job(this);
-    retryPrompt()(question, [job, answered, reason](bool retry) {
+    ClosePrompt close = retryPrompt()(question, [job, answered, reason](bool retry) {
         if (*answered || !job)
             return;
         *answered = true;
         job->answerPrompt(retry, reason);
     });
+    // A question answered inside the asking has nothing left to close.
+    if (!*answered)
+        m_closePrompt = std::move(close);
+}
+
+void NetJob::closePrompt()
+{
+    if (!m_promptOpen)
+        return;
+    m_promptOpen = false;
+    *m_promptAnswered = true;
+    m_promptAnswered.reset();
+    // Taken first: closing may answer, which must find the question gone.
+    if (ClosePrompt close = std::exchange(m_closePrompt, {}))
+        close();
 }
 
 void NetJob::answerPrompt(bool retry, const QString &reason)
 {
     m_promptOpen = false;
+    m_promptAnswered.reset();
+    m_closePrompt = {};
     if (!isRunning())
         return;
     if (!retry) {
@@ -265,14 +290,16 @@ void NetJob::answerPrompt(bool retry, const QString &reason)
 
 bool NetJob::abort()
 {
+    // An open retry question goes with the job: nobody waits for its answer.
+    closePrompt();
     for (const auto &task : std::as_const(m_queue))
         m_failed.insert(task.get(), task);
     m_queue.clear();
 
     if (m_running.isEmpty()) {
         // Right after the start nothing runs yet; left running, the job would re-queue the
-        // requests just moved aside. With the retry question open, its answer decides.
-        if (isRunning() && !m_promptOpen)
+        // requests just moved aside.
+        if (isRunning())
             emitAborted();
         return true;
     }

@@ -39,12 +39,17 @@ class NetJob : public ConcurrentTask {
 
 public:
     using Ptr = shared_qobject_ptr<NetJob>;
-    // Asks the user without blocking and calls `answer` once, later: true to retry. The UI
-    // installs it; without one nobody is asked.
-    using RetryPrompt = std::function<void(const NetJobRetryQuestion &question, std::function<void(bool)> answer)>;
+    // Closes an open question without an answer; may be empty.
+    using ClosePrompt = std::function<void()>;
+    // Asks the user without blocking and calls `answer` once, later: true to retry. It returns
+    // how to close the question unanswered, for a job that is aborted or goes while it is open.
+    // The UI installs it; without one nobody is asked.
+    using RetryPrompt =
+        std::function<ClosePrompt(const NetJobRetryQuestion &question, std::function<void(bool)> answer)>;
 
     // A negative maximum lets the "NumberOfConcurrentDownloads" setting decide; 0 keeps 6.
     NetJob(const QString &name, QNetworkAccessManager *network, int maxConcurrent = -1);
+    ~NetJob() override;
 
     bool addRequest(Net::Request::Ptr request);
     // A second address for a request added to this job: when the request fails, the replacement
@@ -82,6 +87,8 @@ private:
     bool mayAskUser() const;
     void askUser(const QString &reason);
     void answerPrompt(bool retry, const QString &reason);
+    // Closes the open question, whose answer then counts for nothing.
+    void closePrompt();
     // Runs `end` once the files of the requests that succeeded are durable; at once when there
     // are none. A failed sync fails the job instead.
     void syncThen(std::function<void()> end);
@@ -93,6 +100,8 @@ private:
     bool m_askRetry = true;
     int m_manualRetries = 0;
     bool m_promptOpen = false;
+    std::shared_ptr<bool> m_promptAnswered; // of the open question
+    ClosePrompt m_closePrompt;
     Net::SerialWorker m_syncWorker;
     QHash<const Task *, Net::Request::Ptr> m_fallbacks;
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();

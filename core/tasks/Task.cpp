@@ -1,9 +1,11 @@
 #include "core/tasks/Task.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QPointer>
 
-#include <memory>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,53 @@ bool registerMetaTypes()
     qRegisterMetaType<TaskStepProgress>("TaskStepProgress");
     qRegisterMetaType<TaskStepState>("TaskStepState");
     return true;
+}
+
+// The tasks kept by holdUntilFinished, each once, until they end or the application goes.
+QList<Task::Ptr> &heldTasks()
+{
+    static QList<Task::Ptr> held;
+    return held;
+}
+
+// Whether the release is arranged for the current application object.
+bool releaseArranged = false;
+
+// A held task that never ends (a server that never answers) would outlive the application and
+// its event loop. Each is aborted, so it ends as any other, and let go; one whose abort is refused
+// is let go running, as the application goes all the same. Their deletion, posted to an event
+// loop that may no longer run, is carried out here.
+void releaseHeldTasks()
+{
+    QList<QPointer<Task>> released;
+    // An abort may hold another task (an owner letting go of its part): taken until none is left.
+    while (!heldTasks().isEmpty()) {
+        const QList<Task::Ptr> held = std::exchange(heldTasks(), {});
+        for (const auto &task : held) {
+            released.append(task.get());
+            if (task->isRunning())
+                task->abort();
+        }
+    }
+    for (const auto &task : std::as_const(released)) {
+        if (task)
+            QCoreApplication::sendPostedEvents(task, QEvent::DeferredDelete);
+    }
+}
+
+void arrangeRelease()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (releaseArranged || !application)
+        return;
+    releaseArranged = true;
+    // In the program, while its services are still there; in any case as the application object
+    // goes, which a test's application does without an event loop that quits.
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, &releaseHeldTasks);
+    qAddPostRoutine([] {
+        releaseArranged = false;
+        releaseHeldTasks();
+    });
 }
 
 } // namespace
@@ -57,10 +106,16 @@ void Task::holdUntilFinished(const Ptr &task)
 {
     if (!task || !task->isRunning())
         return;
-    // The connection holds the task until its end and then lets it go; the task owns the
-    // connection, so nothing is left behind.
-    auto keep = std::make_shared<Ptr>(task);
-    connect(task.get(), &Task::finished, task.get(), [keep] { keep->reset(); }, Qt::SingleShotConnection);
+    QList<Ptr> &held = heldTasks();
+    if (held.contains(task))
+        return;
+    held.append(task);
+    arrangeRelease();
+    // The task owns the connection, so nothing is left behind when it goes.
+    connect(
+        task.get(), &Task::finished, task.get(),
+        [ended = task.get()] { heldTasks().removeIf([ended](const Ptr &kept) { return kept.get() == ended; }); },
+        Qt::SingleShotConnection);
 }
 
 void Task::mirrorTask(Task *other)

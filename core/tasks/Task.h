@@ -54,7 +54,8 @@ public:
 
     // Keeps a running task alive until it ends, for an owner that goes first while others may
     // still wait for the task's work; it is released when it ends. Does nothing for a task
-    // that is not running.
+    // that is not running. A task still held when the application quits or its object goes is
+    // aborted and released then.
     static void holdUntilFinished(const Ptr &task);
 
 signals:

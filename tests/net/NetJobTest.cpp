@@ -41,7 +41,9 @@ private slots:
     void limitFromConstructor();
     void abortWithQueueEndsOnceAborted();
     void abortRightAfterStartEndsOnce();
-    void abortWhilePromptOpenLeavesAnswerToDecide();
+    void abortWhilePromptOpenClosesTheQuestion_data();
+    void abortWhilePromptOpenClosesTheQuestion();
+    void jobGoingWhilePromptOpenClosesTheQuestion();
 
 private:
     // A job of file downloads of the given paths, each into its own file.
@@ -56,6 +58,8 @@ private:
     std::unique_ptr<TestHttpServer> m_server;
     QList<NetJobRetryQuestion> m_questions;
     QList<std::function<void(bool)>> m_answers;
+    int m_closed = 0; // questions closed without an answer
+    bool m_closeAnswers = false; // closing answers "give up", as a dialog that is rejected would
 };
 
 void NetJobTest::init()
@@ -74,10 +78,18 @@ void NetJobTest::init()
     QVERIFY2(m_server->isListening(), qPrintable(m_server->errorString()));
     m_questions.clear();
     m_answers.clear();
-    NetJob::setRetryPrompt([this](const NetJobRetryQuestion &question, std::function<void(bool)> answer) {
-        m_questions.append(question);
-        m_answers.append(std::move(answer));
-    });
+    m_closed = 0;
+    m_closeAnswers = false;
+    NetJob::setRetryPrompt(
+        [this](const NetJobRetryQuestion &question, std::function<void(bool)> answer) -> NetJob::ClosePrompt {
+            m_questions.append(question);
+            m_answers.append(answer);
+            return [this, answer] {
+                ++m_closed;
+                if (m_closeAnswers)
+                    answer(false);
+            };
+        });
 }
 
 void NetJobTest::cleanup()
@@ -404,17 +416,49 @@ void NetJobTest::abortRightAfterStartEndsOnce()
     QVERIFY(m_questions.isEmpty());
 }
 
-void NetJobTest::abortWhilePromptOpenLeavesAnswerToDecide()
+void NetJobTest::abortWhilePromptOpenClosesTheQuestion_data()
 {
+    QTest::addColumn<bool>("closeAnswers");
+    QTest::addColumn<bool>("lateAnswer");
+    QTest::newRow("late retry") << false << true;
+    QTest::newRow("late give-up") << false << false;
+    QTest::newRow("closing answers") << true << false;
+}
+
+// A page that replaces its search aborts the job: the question about it goes at once and the job
+// ends aborted, whatever comes of the question afterwards.
+void NetJobTest::abortWhilePromptOpenClosesTheQuestion()
+{
+    QFETCH(bool, closeAnswers);
+    QFETCH(bool, lateAnswer);
+    m_closeAnswers = closeAnswers;
     m_server->on(QStringLiteral("/down"), Reply::withStatus(500));
     auto job = makeJob({"/down"});
     TaskEndRecorder recorder(job.get());
     job->start();
     QTRY_COMPARE(m_questions.size(), 1);
+    const int hits = m_server->hits(QStringLiteral("/down"));
     QVERIFY(job->abort());
-    QVERIFY(recorder.events.isEmpty());
-    m_answers.takeFirst()(false);
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(m_closed, 1);
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+
+    m_answers.takeFirst()(lateAnswer);
+    QVERIFY(job->abort());
+    QTest::qWait(50);
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+    QCOMPARE(m_closed, 1);
+    QCOMPARE(m_server->hits(QStringLiteral("/down")), hits);
+}
+
+void NetJobTest::jobGoingWhilePromptOpenClosesTheQuestion()
+{
+    m_server->on(QStringLiteral("/down"), Reply::withStatus(500));
+    auto job = makeJob({"/down"});
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    job.reset();
+    QTRY_COMPARE(m_closed, 1);
+    m_answers.takeFirst()(true); // nobody is there to hear it
 }
 
 QTEST_GUILESS_MAIN(NetJobTest)

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -100,7 +101,7 @@ void NetworkJobFailedDialog::copyUrl()
     QApplication::clipboard()->setText(urls.join(QLatin1Char('\n')));
 }
 
-void NetworkJobFailedDialog::ask(const NetJobRetryQuestion &question, std::function<void(bool)> answer,
+std::function<void()> NetworkJobFailedDialog::ask(const NetJobRetryQuestion &question, std::function<void(bool)> answer,
                                  QWidget *parent)
 {
     auto *dialog = new NetworkJobFailedDialog(question.jobName, question.attempts,
@@ -112,7 +113,13 @@ void NetworkJobFailedDialog::ask(const NetJobRetryQuestion &question, std::funct
         table->setCurrentItem(table->topLevelItem(0));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, dialog,
-            [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
+    const QMetaObject::Connection answering = connect(
+        dialog, &QDialog::finished, dialog, [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
     dialog->open();
+    return [dialog = QPointer<NetworkJobFailedDialog>(dialog), answering] {
+        if (!dialog)
+            return;
+        disconnect(answering);
+        dialog->reject();
+    };
 }

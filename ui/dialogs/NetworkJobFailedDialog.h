@@ -25,8 +25,8 @@ public:
 
     // Asks about the question of a download job without blocking: the dialog opens window-modal,
     // deletes itself when closed, and answers true for Retry. The form of the program's retry
-    // prompt for download jobs.
-    static void ask(const NetJobRetryQuestion &question, std::function<void(bool retry)> answer,
+    // prompt for download jobs. Returns how to close the dialog without an answer.
+    static std::function<void()> ask(const NetJobRetryQuestion &question, std::function<void(bool retry)> answer,
                     QWidget *parent = nullptr);
 
 private slots:

@@ -111,6 +111,26 @@ private slots:
         QCOMPARE(answers, QList<bool>{retry});
         QTRY_VERIFY(dialog.isNull());
     }
+
+    // The job the question is about was aborted: the dialog goes without an answer; closing
+    // it again after it went does nothing.
+    void closingAsksNothingAndGoesAway()
+    {
+        QWidget window;
+        window.show();
+        NetJobRetryQuestion question{QStringLiteral("Icons"), 3, 0, 1, {{QStringLiteral("https://a.test/x"), QStringLiteral("Timed out")}}};
+        QList<bool> answers;
+        const std::function<void()> close = NetworkJobFailedDialog::ask(
+            question, [&answers](bool answer) { answers << answer; }, &window);
+        QPointer<NetworkJobFailedDialog> dialog = window.findChild<NetworkJobFailedDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        close();
+        QVERIFY(dialog.isNull() || !dialog->isVisible());
+        QTRY_VERIFY(dialog.isNull());
+        close();
+        QVERIFY(answers.isEmpty());
+    }
 };
 
 QTEST_MAIN(NetworkJobFailedDialogTest)

@@ -74,10 +74,12 @@ struct Fixture {
         settings.findOrRegister(QStringLiteral("ModUpdateReleaseTypes"), QStringLiteral("[]"));
         const QString mods = profile ? profile->instanceRoot() + QStringLiteral("/mods") : dir.filePath(QStringLiteral("mods"));
         folder = std::make_unique<ModFolderModel>(QDir(mods), instance.get(), true, true);
-        NetJob::setRetryPrompt([this](const NetJobRetryQuestion &question, std::function<void(bool)> answer) {
-            questions.append(question);
-            answers.append(std::move(answer));
-        });
+        NetJob::setRetryPrompt(
+            [this](const NetJobRetryQuestion &question, std::function<void(bool)> answer) -> NetJob::ClosePrompt {
+                questions.append(question);
+                answers.append(std::move(answer));
+                return {};
+            });
     }
     ~Fixture() { NetJob::setRetryPrompt({}); }
 
