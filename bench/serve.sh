@@ -18,6 +18,7 @@
 #   assets/{http,https}.curl         the url/output pairs for curl (into curl-store/),
 #   assets/sha1sums                  and their SHA-1 list for `sha1sum -c`
 #   nginx/                           the server's configuration, logs and pid file
+# and answers "{}" to everything below /modrinth-api/, the API base to give mrpack-install.
 # Each job writes into a fresh folder per run, timed as whole processes side by side
 # (hyperfine, /usr/bin/time), e.g. ours against curl over https:
 #   sh -c 'd=$(mktemp -d -p DIR/runs) && BENCH --ca DIR/tls/ca.pem download DIR/small-https.list $d'
@@ -32,7 +33,7 @@ if [ "${1:-}" = "--stop" ]; then
     exit 0
 fi
 if [ $# -lt 2 ]; then
-    sed -n '2,26p' "$0" >&2
+    sed -n '2,27p' "$0" >&2
     exit 2
 fi
 bench="$(realpath "$1")"
@@ -117,6 +118,8 @@ http {
         listen 127.0.0.1:$https_port ssl;
         root $dir/www;
         location /objects/ { alias $dir/assets/objects/; }
+        # A Modrinth API that knows no file: the API base of mrpack-install.
+        location /modrinth-api/ { default_type application/json; return 200 "{}"; }
     }
 }
 EOF

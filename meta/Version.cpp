@@ -2,6 +2,7 @@
 
 #include "meta/JsonFormat.h"
 #include "meta/VersionList.h"
+#include "meta/VersionOnDemand.h"
 
 #include <utility>
 
@@ -47,6 +48,11 @@ Expected<std::shared_ptr<BaseEntity>> Version::parseDocument(const QJsonObject &
     if (!parsed)
         return Unexpected(parsed.error());
     return std::shared_ptr<BaseEntity>(*parsed);
+}
+
+std::shared_ptr<BaseEntity> Version::readDocument(const QByteArray &bytes)
+{
+    return readVersionOnDemand(bytes);
 }
 
 void Version::mergeParsed(const std::shared_ptr<BaseEntity> &parsed)

@@ -33,6 +33,7 @@ public:
 
     QStringList mirrorPathParts() const override;
     DocumentParser documentParser() const override { return &Version::parseDocument; }
+    DocumentReader documentReader() const override { return &Version::readDocument; }
     // Merges the common fields and takes the document's version file.
     void mergeParsed(const std::shared_ptr<BaseEntity> &parsed) override;
 
@@ -73,6 +74,7 @@ private:
     friend class VersionList;
 
     static Expected<std::shared_ptr<BaseEntity>> parseDocument(const QJsonObject &object, QThread *home);
+    static std::shared_ptr<BaseEntity> readDocument(const QByteArray &bytes);
     void changed(Change change);
 
     // The flags and the row first: they fill the padding at the end of the base entity. A list

@@ -22,9 +22,6 @@ namespace VersionFileJson {
 
 namespace {
 
-// The newest "minimumLauncherVersion" of the game's format that is understood.
-constexpr int supportedLauncherVersion = 18;
-
 QString translated(const char *text)
 {
     return QCoreApplication::translate("VersionFileJson", text);

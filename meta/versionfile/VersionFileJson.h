@@ -14,6 +14,9 @@
 // names the file and the member, softer findings become problems of the file.
 namespace VersionFileJson {
 
+// The newest "minimumLauncherVersion" of the game's format that is understood.
+constexpr int supportedLauncherVersion = 18;
+
 // path only names the document in messages. With readOrder, "order" is read; a document
 // without it is logged and read all the same.
 Expected<VersionFile::Ptr> read(const QJsonDocument &document, const QString &path, bool readOrder);

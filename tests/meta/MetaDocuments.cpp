@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QStringList>
 
 namespace MetaDocuments {
 
@@ -35,6 +36,14 @@ QJsonObject index(const QList<QJsonObject> &packages, const QJsonValue &formatVe
     for (const auto &package : packages)
         array.append(package);
     return {{QStringLiteral("formatVersion"), formatVersion}, {QStringLiteral("packages"), array}};
+}
+
+QString requirementsText(const Meta::RequireSet &requirements)
+{
+    QStringList texts;
+    for (const Meta::Require &requirement : requirements)
+        texts.append(requirement.uid + QLatin1Char('=') + requirement.equals + QLatin1Char('~') + requirement.suggests);
+    return texts.join(QLatin1Char(','));
 }
 
 QJsonObject requirement(const QString &uid, const QString &equals, const QString &suggests)

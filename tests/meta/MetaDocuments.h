@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meta/Require.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,6 +22,8 @@ QString isoTime(qint64 seconds);
 QJsonObject package(const QString &uid, const QString &name, const QString &sha256 = {});
 QJsonObject index(const QList<QJsonObject> &packages, const QJsonValue &formatVersion = 1);
 
+// Every record of a parsed set as one text, to compare two parses by.
+QString requirementsText(const Meta::RequireSet &requirements);
 QJsonObject requirement(const QString &uid, const QString &equals = {}, const QString &suggests = {});
 QJsonObject versionEntry(const QString &version, qint64 releaseSeconds, const QString &type = QStringLiteral("release"),
                          const QString &sha256 = {}, const QJsonArray &requirements = {});

@@ -4,6 +4,7 @@
 #include "meta/JsonFormat.h"
 #include "meta/Version.h"
 #include "meta/VersionList.h"
+#include "tests/meta/MetaDocuments.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,14 +15,6 @@
 // readers give it, and leave every document those refuse to them, so that their messages stay.
 namespace {
 
-QString requirementsText(const Meta::RequireSet &requirements)
-{
-    QStringList texts;
-    for (const Meta::Require &requirement : requirements)
-        texts.append(requirement.uid + QLatin1Char('=') + requirement.equals + QLatin1Char('~') + requirement.suggests);
-    return texts.join(QLatin1Char(','));
-}
-
 // Everything the rest of the program reads of a parsed list, in row order.
 QStringList listRecords(const Meta::VersionList &list)
 {
@@ -31,7 +24,7 @@ QStringList listRecords(const Meta::VersionList &list)
                                    QString::number(version->rawTime()), QString::number(version->isRecommended()),
                                    QString::number(version->isVolatile()),
                                    QString::number(version->carriesRecommendation()), version->expectedSha256(),
-                                   requirementsText(version->requiredSet()), requirementsText(version->conflictSet())}
+                                   MetaDocuments::requirementsText(version->requiredSet()), MetaDocuments::requirementsText(version->conflictSet())}
                            .join(QLatin1Char('|')));
     }
     if (const auto recommended = list.recommendedVersion())
