@@ -1,5 +1,6 @@
 #include "meta/Version.h"
 
+#include "meta/Index.h"
 #include "meta/JsonFormat.h"
 #include "meta/VersionList.h"
 #include "meta/VersionOnDemand.h"
