@@ -97,7 +97,7 @@ bool SkinDownloadTask::abort()
     return true;
 }
 
-void SkinDownloadTask::run(Net::Request::Ptr request, const QString &reason, std::function<void()> done)
+void SkinDownloadTask::runRequest(Net::Request::Ptr request, const QString &reason, std::function<void()> done)
 {
     m_request = std::move(request);
     if (m_network)
@@ -129,7 +129,7 @@ void SkinDownloadTask::lookUpPlayer()
     request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(
         QList<Net::HeaderPair>{{"Authorization", QStringLiteral("Bearer %1").arg(m_token).toUtf8()}}));
     m_body = body;
-    run(request, tr("failed to get user UUID"), [this] { lookUpFinished(*m_body); });
+    runRequest(request, tr("failed to get user UUID"), [this] { lookUpFinished(*m_body); });
 }
 
 void SkinDownloadTask::lookUpFinished(const QByteArray &body)
@@ -157,7 +157,7 @@ void SkinDownloadTask::fetchProfile(const QString &id)
                    + QString::fromLatin1(QUrl::toPercentEncoding(id)));
     auto [request, body] = Net::Request::makeByteArrayDownload(url);
     m_body = body;
-    run(request, tr("failed to get user profile"), [this] { profileFinished(*m_body); });
+    runRequest(request, tr("failed to get user profile"), [this] { profileFinished(*m_body); });
 }
 
 void SkinDownloadTask::profileFinished(const QByteArray &body)
@@ -174,7 +174,7 @@ void SkinDownloadTask::fetchImage(const QUrl &address)
     setStatus(tr("Downloading the skin"));
     const QString reason = m_player.isEmpty() ? tr("Unable to download the skin: '%1'.").arg(address.toString())
                                               : tr("failed to download skin");
-    run(Net::Request::makeFileDownload(address, m_temporary), reason, [this] { imageFetched(); });
+    runRequest(Net::Request::makeFileDownload(address, m_temporary), reason, [this] { imageFetched(); });
 }
 
 void SkinDownloadTask::imageFetched()

@@ -61,7 +61,7 @@ private:
     void fetchImage(const QUrl &address);
     void imageFetched();
     // Runs the request; `done` continues after it succeeded, a failure ends the task with reason.
-    void run(Net::Request::Ptr request, const QString &reason, std::function<void()> done);
+    void runRequest(Net::Request::Ptr request, const QString &reason, std::function<void()> done);
     void fail(Failure failure, const QString &reason);
     void removeTemporary();
 
