@@ -56,16 +56,8 @@
 #include "ui/icons/IconList.h"
 #include "ui/instanceview/AccessibleInstanceView.h"
 #include "ui/pages/GenericPageProvider.h"
-#include "ui/pages/global/APIPage.h"
-#include "ui/pages/global/AccountListPage.h"
-#include "ui/pages/global/AppearancePage.h"
-#include "ui/pages/global/ExternalToolsPage.h"
-#include "ui/pages/global/JavaPage.h"
-#include "ui/pages/global/LanguagePage.h"
-#include "ui/pages/global/LauncherPage.h"
+#include "ui/pages/global/GlobalSettingsPages.h"
 #include "ui/pages/global/GlobalSettingsSignals.h"
-#include "ui/pages/global/MinecraftPage.h"
-#include "ui/pages/global/ProxyPage.h"
 #include "ui/themes/cats/CatPainter.h"
 #include "ui/themes/ThemeRegistry.h"
 #include <QAbstractButton>
@@ -340,15 +332,7 @@ void Application::writeLiveCheckFile()
 void Application::createSettingsPages()
 {
     auto pages = std::make_unique<GenericPageProvider>(tr("Settings"));
-    pages->addPage<LauncherPage>();
-    pages->addPage<LanguagePage>();
-    pages->addPage<AppearancePage>();
-    pages->addPage<MinecraftPage>();
-    pages->addPage<JavaPage>();
-    pages->addPage<AccountListPage>();
-    pages->addPage<APIPage>();
-    pages->addPage<ExternalToolsPage>();
-    pages->addPage<ProxyPage>();
+    GlobalSettingsPages::addTo(*pages, GlobalSettingsPages::Accounts::Included);
     m_settingsPages = std::move(pages);
     SettingsPagesHost::install(this);
     // The instance settings pages of every window follow the dialog through these.

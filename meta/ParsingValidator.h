@@ -23,6 +23,8 @@ public:
     void write(const QByteArray &chunk) override;
     void abort() override;
     Expected<void> validate() override;
+    // Its verdicts name the metadata file they are about.
+    bool verdictNamesFile() const override { return true; }
 
     // The document of the body that passed, handed out once; null before and after.
     std::shared_ptr<BaseEntity> takeDocument();

@@ -21,6 +21,8 @@ public:
     virtual void abort() = 0;
     // The verdict on the whole body.
     virtual Expected<void> validate() = 0;
+    // Whether a failing verdict says which file it is about; where not, the sink says it.
+    virtual bool verdictNamesFile() const { return false; }
 };
 
 } // namespace Net

@@ -27,8 +27,12 @@ QList<Task::Ptr> &heldTasks()
     return held;
 }
 
-// Whether the release is arranged for the current application object.
-bool releaseArranged = false;
+// The application object the release is arranged for; null again once it has gone.
+QPointer<QCoreApplication> &releaseArrangedFor()
+{
+    static QPointer<QCoreApplication> application;
+    return application;
+}
 
 // A held task that never ends (a server that never answers) would outlive the application and
 // its event loop. Each is aborted, so it ends as any other, and let go; one whose abort is refused
@@ -55,16 +59,13 @@ void releaseHeldTasks()
 void arrangeRelease()
 {
     QCoreApplication *application = QCoreApplication::instance();
-    if (releaseArranged || !application)
+    if (!application || releaseArrangedFor() == application)
         return;
-    releaseArranged = true;
+    releaseArrangedFor() = application;
     // In the program, while its services are still there; in any case as the application object
     // goes, which a test's application does without an event loop that quits.
     QObject::connect(application, &QCoreApplication::aboutToQuit, application, &releaseHeldTasks);
-    qAddPostRoutine([] {
-        releaseArranged = false;
-        releaseHeldTasks();
-    });
+    qAddPostRoutine(&releaseHeldTasks);
 }
 
 } // namespace

@@ -30,10 +30,13 @@ void initAll(const QList<std::shared_ptr<Validator>> &validators)
         validator->init();
 }
 
-// A checksum's verdict gives the two sums alone: which file failed it is said with it.
-Expected<void> checksumFailure(const QString &file, const QString &verdict)
+// A failed verdict says which file failed it: a checksum's gives the two sums alone.
+Expected<void> verdictOn(Validator &validator, const QString &file)
 {
-    return Unexpected(FileSink::tr("%1: %2").arg(file, verdict));
+    auto verdict = validator.validate();
+    if (!verdict && !validator.verdictNamesFile())
+        return Unexpected(FileSink::tr("%1: %2").arg(file, verdict.error()));
+    return verdict;
 }
 
 } // namespace
@@ -226,8 +229,8 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
             if (!checksumsOnly)
                 return {{}, std::nullopt};
             for (const auto &validator : validators) {
-                if (auto verdict = validator->validate(); !verdict)
-                    return {checksumFailure(file, verdict.error()), std::nullopt};
+                if (auto verdict = verdictOn(*validator, file); !verdict)
+                    return {verdict, std::nullopt};
             }
             return {{}, transfer->file.commit()};
         },
@@ -248,10 +251,8 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
 void FileSink::verdictThenCommit(const ReplyHead &reply, const Completion &done)
 {
     for (const auto &validator : validators()) {
-        if (auto verdict = validator->validate(); !verdict) {
-            // The following abort drops the temporary file.
-            done(dynamic_cast<const ChecksumValidator *>(validator.get()) ? checksumFailure(m_filename, verdict.error())
-                                                                          : verdict);
+        if (auto verdict = verdictOn(*validator, m_filename); !verdict) {
+            done(verdict); // the following abort drops the temporary file
             return;
         }
     }

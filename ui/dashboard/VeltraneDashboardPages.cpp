@@ -8,15 +8,8 @@
 #include "ui/dashboard/VeltraneDashboardHost.h"
 #include "ui/pages/GenericPageProvider.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/pages/global/APIPage.h"
 #include "ui/pages/global/AccountListPage.h"
-#include "ui/pages/global/AppearancePage.h"
-#include "ui/pages/global/ExternalToolsPage.h"
-#include "ui/pages/global/JavaPage.h"
-#include "ui/pages/global/LanguagePage.h"
-#include "ui/pages/global/LauncherPage.h"
-#include "ui/pages/global/MinecraftPage.h"
-#include "ui/pages/global/ProxyPage.h"
+#include "ui/pages/global/GlobalSettingsPages.h"
 #include "ui/pages/instance/InstanceSettingsPage.h"
 #include "ui/pages/instance/resources/ModFolderPage.h"
 #include "ui/pages/instance/resources/ResourcePackPage.h"
@@ -105,15 +98,6 @@ void VeltraneDashboard::showSettingsPageInShell()
     if (!veltranePagesStart(shell, tr("Settings"), tr("Launcher, Minecraft, Java and appearance settings.")))
         return;
     GenericPageProvider provider(tr("Settings"));
-    provider.addPage<LauncherPage>();
-    provider.addPage<MinecraftPage>();
-    provider.addPage<JavaPage>();
-    provider.addPage<AppearancePage>();
-    // The dashboard replaces the settings dialog: every global page but the accounts, which
-    // the Profiles page shows, must be reachable here.
-    provider.addPage<LanguagePage>();
-    provider.addPage<APIPage>();
-    provider.addPage<ExternalToolsPage>();
-    provider.addPage<ProxyPage>();
+    GlobalSettingsPages::addTo(provider, GlobalSettingsPages::Accounts::LeftOut);
     veltranePagesShow(shell, provider, QStringLiteral("launcher-settings"), false, VeltraneShellWidget::Settings);
 }
