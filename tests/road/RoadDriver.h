@@ -1,5 +1,10 @@
 #pragma once
 
+#include "tests/road/RoadActions.h"
+#include "tests/road/RoadDrawnChecks.h"
+
+#include "core/Expected.h"
+
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -9,12 +14,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-#include <functional>
-
-class QAbstractItemView;
-class QAction;
-class QWidget;
 
 // Steers the running program the way a user does, for the road test. Linked only into the
 // test-only build of the program, and active only when VELTRANE_ROAD_SCRIPT names a step script
@@ -53,6 +52,9 @@ class QWidget;
 //   mark <word>                 only reported, for the test to act on (make a file, say)
 // Each step is reported to VELTRANE_ROAD_REPORT as "ok <step>"; the first that fails as
 // "FAIL <step>: <why>", after which the program is asked to quit. "done" ends a passed script.
+// The driver reads the steps, paces and reports them and answers those that wait on what widgets
+// show; RoadWidgets finds what a step names, RoadActions acts on it and RoadDrawnChecks looks at
+// what is drawn.
 class RoadDriver : public QObject {
     Q_OBJECT
 
@@ -67,50 +69,27 @@ private:
     void tick();
     // True when the step is done; false while it waits; a failure is set in m_failure.
     bool runStep(const QString &command, const QString &name, const QString &argument);
-    // Acts on the widget from the event loop, when it still exists: an action that opens a
-    // modal dialog returns only when the dialog closes, and the steps answering it run meanwhile.
-    void later(QWidget *widget, const std::function<void(QWidget *)> &action);
+    // The same for a step of the drawn checks, which say why what is drawn is wrong.
+    bool checked(const Expected<bool> &result);
     void report(const QString &line);
     void fail(const QString &why);
 
-    QWidget *findWidget(const QString &name) const;
-    QAction *findAction(const QString &name) const;
-    QList<QWidget *> visibleWidgets() const;
-    static QString textOf(const QWidget *widget);
-    // Every visible widget's text when the name is "*".
-    QString textFor(const QString &name) const;
-    static QStringList modelTexts(const QAbstractItemView *view);
-
-    bool click(const QString &name);
-    bool choose(const QString &name, const QString &entry);
-    bool pick(const QString &name, const QString &text, bool twice = false);
-    // The same in the first visible view accepts takes that shows the row.
-    bool pickIn(const std::function<bool(const QAbstractItemView *)> &accepts, const QString &text,
-                bool twice = false);
-    bool select(const QString &name, const QString &text);
-    bool scrollTo(const QString &name, const QString &text);
     bool settled(const QString &name);
-    bool coloured(const QString &name, const QString &argument);
-    bool fits(const QString &name);
-    bool onScreen(const QString &name);
-    bool shoot(const QString &name, const QString &file);
-    static bool painted(QWidget *widget);
 
     // Steps of the settings pages, answered here when the command is one of them:
     //   page <text>                 the page of that name in a page list
     //   tab <name> <text>           the tab showing the text in the tab widget so named
     //   typeenv <name> <variable>   as type, with the value of that environment variable
     bool runSettingsStep(const QString &command, const QString &name, const QString &argument, bool &done);
-    bool choosePage(const QString &text);
-    bool chooseTab(const QString &name, const QString &text);
 
     QStringList m_steps;
     int m_next = 0;
     QDeadlineTimer m_deadline;
     QTimer m_timer;
     QFile m_report;
-    QString m_shots;
     QString m_failure;
+    RoadActions m_actions;
+    RoadDrawnChecks m_checks;
     QPointer<QAbstractItemModel> m_watchedModel;
     QElapsedTimer m_lastChange;
     bool m_finished = false;
