@@ -5,6 +5,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/PackFileComponents.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
+#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -113,19 +116,16 @@ public:
 
     void run(const QString &versionName = "2.0.0")
     {
-        FTB::PackInstallTask::BlockedFilesPrompt prompt;
+        // Without a prompter installed nobody can be asked.
+        std::optional<ScriptedModpackPrompter> prompter;
         if (answerBlocked) {
-            prompt = [this](const FTB::PackInstallTask::BlockedFilesQuestion &question,
-                            FTB::PackInstallTask::BlockedFilesAnswer answer) {
-                shownBlocked = question.files;
-                hashType = question.hashType;
-                QList<BlockedMod> edited = question.files;
-                const bool accepted = answerBlocked(edited);
-                // The dialog answers later, never inside the call.
-                QTimer::singleShot(0, &network, [answer, accepted, edited] { answer(accepted, edited); });
+            prompter.emplace();
+            prompter->onBlocked = [this, &prompter](QList<BlockedMod> &files) {
+                shownBlocked = files;
+                prompter->acceptBlocked = answerBlocked(files);
             };
         }
-        FTB::PackInstallTask task(pack(), versionName, prompt);
+        FTB::PackInstallTask task(pack(), versionName);
         task.setStagingPath(staging);
         task.setGlobalSettings(&fixture.global());
         task.setBaseName("Direwolf20");
@@ -139,6 +139,8 @@ public:
         qWarning() << "The task did not end in time";
         events = ends.events;
         warnings = task.warningList();
+        if (prompter)
+            hashType = prompter->blockedHashType;
     }
 
     QString gameFile(const QString &relative) const { return staging + "/.minecraft/" + relative; }
