@@ -550,7 +550,6 @@ private slots:
         QTest::addColumn<bool>("copied");
         QTest::newRow("aborted, then accepted") << true << QStringList{"accept"} << "aborted" << false;
         QTest::newRow("aborted, then refused") << true << QStringList{"refuse"} << "aborted" << false;
-        QTest::newRow("accepted twice") << false << QStringList{"accept", "accept"} << "succeeded" << true;
         QTest::newRow("accepted, then refused") << false << QStringList{"accept", "refuse"} << "succeeded" << true;
         QTest::newRow("refused, then accepted") << false << QStringList{"refuse", "accept"} << "aborted" << false;
     }

@@ -114,6 +114,21 @@ public:
         cf.addFile(FakeCurseForge::file(503, 100, "../../../evil.jar", QString(), 3));
     }
 
+    // A pack of file 502 alone, which only CurseForge's website gives out; the user goes on
+    // after the dialog matched it to localPath.
+    void offerBlockedFile(const QString &localPath)
+    {
+        addCurseForgeFiles();
+        fakes.ftb.addManifest(packId, versionId,
+                              manifest({target("game", "minecraft", "1.20.1")},
+                                       {file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, 502})}));
+        answerBlocked = [localPath](QList<BlockedMod> &blocked) {
+            blocked[0].matched = true;
+            blocked[0].localPath = localPath;
+            return true;
+        };
+    }
+
     void run(const QString &versionName = "2.0.0")
     {
         // Without a prompter installed nobody can be asked.
@@ -124,6 +139,7 @@ public:
                 shownBlocked = files;
                 prompter->acceptBlocked = answerBlocked(files);
             };
+            prompter->holdBlocked = bool(whileAsked);
         }
         FTB::PackInstallTask task(pack(), versionName);
         task.setStagingPath(staging);
@@ -135,6 +151,9 @@ public:
         if (onStart)
             onStart(task);
         task.start();
+        if (prompter && whileAsked &&
+            QTest::qWaitFor([&] { return bool(prompter->heldAnswer) || ends.ended(); }, 10000) && !ends.ended())
+            whileAsked(task, *prompter);
         if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
         qWarning() << "The task did not end in time";
         events = ends.events;
@@ -153,6 +172,8 @@ public:
     std::function<void(FTB::PackInstallTask &)> onStart;
     // The user's work in the blocked-files dialog: true to go on. Unset: no dialog at all.
     std::function<bool(QList<BlockedMod> &files)> answerBlocked;
+    // Set: the blocked-files question stays open until this, called once it was asked, answers.
+    std::function<void(FTB::PackInstallTask &, ScriptedModpackPrompter &)> whileAsked;
     QList<BlockedMod> shownBlocked;
     QString hashType;
     QStringList events;
@@ -295,20 +316,40 @@ private slots:
     {
         Install install;
         QVERIFY(install.isValid());
-        install.addCurseForgeFiles();
-        install.fakes.ftb.addManifest(packId, versionId,
-                                      manifest({target("game", "minecraft", "1.20.1")},
-                                               {file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, 502})}));
         const QString gone = install.fixture.path("Downloads/gone.jar");
-        install.answerBlocked = [gone](QList<BlockedMod> &blocked) {
-            blocked[0].matched = true;
-            blocked[0].localPath = gone;
-            return true;
-        };
+        install.offerBlockedFile(gone);
         install.run();
         QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(install.warnings.size(), 1);
         QVERIFY2(install.warnings.first().contains(gone), qPrintable(install.warnings.first()));
+    }
+
+    // The user aborts while the blocked-files question is open: the install ends then, once, and
+    // the question's late answer changes nothing.
+    void abortWhileAskedEndsOnce_data()
+    {
+        QTest::addColumn<bool>("lateAnswer");
+        QTest::newRow("late acceptance") << true;
+        QTest::newRow("late refusal") << false;
+    }
+
+    void abortWhileAskedEndsOnce()
+    {
+        QFETCH(bool, lateAnswer);
+        Install install;
+        QVERIFY(install.isValid());
+        const QString fetched = install.fixture.path("Downloads/jei-2.jar");
+        QVERIFY(TestFiles::write(fetched, "fetched by hand"));
+        install.offerBlockedFile(fetched);
+        install.whileAsked = [&](FTB::PackInstallTask &task, ScriptedModpackPrompter &prompter) {
+            QVERIFY(task.abort());
+            prompter.heldAnswer(lateAnswer, prompter.heldFiles);
+            // Time for a second end to show.
+            QTest::qWait(50);
+        };
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!QFileInfo::exists(install.staging + "/instance.cfg"));
     }
 
     void unknownVersionAsksNothing()
