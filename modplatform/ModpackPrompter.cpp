@@ -1,6 +1,8 @@
 #include "modplatform/ModpackPrompter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -22,11 +24,12 @@ public:
 
 } // namespace
 
-bool ModpackPrompter::findBlockedFiles(const QString &title, const QString &, QList<BlockedMod> &files,
-                                       const QString &)
+void ModpackPrompter::askBlockedFiles(const BlockedFilesQuestion &question, BlockedFilesAnswer answer)
 {
-    qWarning() << title + QLatin1String(":") << files;
-    return false;
+    qWarning() << question.title + QLatin1String(":") << question.files;
+    // Queued even so: the asker may not be ready for its answer before this call returns.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [answer = std::move(answer), files = question.files] { answer(false, files); });
 }
 
 ModpackPrompter &ModpackPrompter::current()

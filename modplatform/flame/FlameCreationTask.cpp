@@ -521,20 +521,31 @@ void FlameCreationTask::sortFiles()
         return;
     }
     qWarning() << "Blocked mods found, displaying mod list";
-    const bool accepted = ModpackPrompter::current().findBlockedFiles(
+    m_awaitingBlockedFiles = true;
+    const BlockedFilesQuestion question{
         tr("Blocked mods found"),
         tr("The following files are not available for download in third party launchers.<br/>You will need to "
            "manually download them and add them to the instance."),
-        blocked, QStringLiteral("sha1"));
-    if (!isRunning())
+        blocked, QStringLiteral("sha1")};
+    ModpackPrompter::current().askBlockedFiles(
+        question, [task = QPointer<FlameCreationTask>(this)](bool accepted, const QList<BlockedMod> &files) {
+            if (task)
+                task->blockedFilesAnswered(accepted, files);
+        });
+}
+
+void FlameCreationTask::blockedFilesAnswered(bool accepted, const QList<BlockedMod> &files)
+{
+    // An answer that comes after the task was aborted, or a second one, changes nothing.
+    if (!std::exchange(m_awaitingBlockedFiles, false) || !isRunning())
         return;
     if (!accepted) {
         m_resolver.reset();
         emitAborted();
         return;
     }
-    qDebug() << "Post dialog blocked mods list:" << blocked;
-    copyBlockedMods(blocked);
+    qDebug() << "Post dialog blocked mods list:" << files;
+    copyBlockedMods(files);
     setupDownloadJob();
 }
 

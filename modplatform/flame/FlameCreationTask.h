@@ -70,6 +70,7 @@ private:
     // The pack's files
     void idResolverSucceeded();
     void sortFiles();
+    void blockedFilesAnswered(bool accepted, const QList<BlockedMod> &files);
     void copyBlockedMods(const QList<BlockedMod> &blockedMods);
     void setupDownloadJob();
     void validateOtherResources();
@@ -97,6 +98,7 @@ private:
     QList<FlamePackPlacement::OtherResource> m_otherResources;
     QStringList m_modsFoundByContent;
     QStringList m_selectedOptionalMods;
+    bool m_awaitingBlockedFiles = false;
     // The instance an update is for; set once the user chose to update it.
     QPointer<BaseInstance> m_existing;
     QPointer<BaseInstance> m_updating;

@@ -8,6 +8,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/ModLoaderComponents.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/ModpackPrompter.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
 
@@ -18,8 +19,7 @@
 
 namespace FTB {
 
-PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version, BlockedFilesPrompt blockedFilesPrompt)
-    : m_pack(pack), m_versionName(version), m_blockedFilesPrompt(std::move(blockedFilesPrompt))
+PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version) : m_pack(pack), m_versionName(version)
 {
 }
 
@@ -208,7 +208,8 @@ void PackInstallTask::onResolveModsSucceeded()
 void PackInstallTask::askForBlockedFiles()
 {
     qDebug() << "Blocked files found, displaying file list";
-    if (!m_blockedFilesPrompt) {
+    // With nobody to ask, the user learns from the failure which files stopped the install.
+    if (!ModpackPrompter::installed()) {
         QStringList files;
         for (const BlockedMod &blocked : std::as_const(m_blockedMods))
             files << QStringLiteral("%1 (%2)").arg(blocked.name, blocked.websiteUrl);
@@ -222,10 +223,11 @@ void PackInstallTask::askForBlockedFiles()
         tr("The following files are not available for download in third party launchers.<br/>You will need to "
            "manually download them and add them to the instance."),
         m_blockedMods, QStringLiteral("sha1")};
-    m_blockedFilesPrompt(question, [task = QPointer<PackInstallTask>(this)](bool accepted, const QList<BlockedMod> &files) {
-        if (task)
-            task->blockedFilesAnswered(accepted, files);
-    });
+    ModpackPrompter::current().askBlockedFiles(
+        question, [task = QPointer<PackInstallTask>(this)](bool accepted, const QList<BlockedMod> &files) {
+            if (task)
+                task->blockedFilesAnswered(accepted, files);
+        });
 }
 
 void PackInstallTask::blockedFilesAnswered(bool accepted, const QList<BlockedMod> &files)

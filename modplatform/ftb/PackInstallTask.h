@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class MinecraftInstance;
@@ -20,27 +19,15 @@ namespace FTB {
 
 // Installs one version of a pack of the FTB modpacks API: fetches the version's manifest, finds
 // the files it names only by CurseForge ids on CurseForge, lets the user fetch by hand those
-// CurseForge keeps to its own website, writes the instance from the targets, downloads every
-// file a client needs (one at a time, checked by SHA-1 where the manifest gives one) below
+// CurseForge keeps to its own website (asked through the installed ModpackPrompter; with none
+// installed the install fails naming them), writes the instance from the targets, downloads
+// every file a client needs (one at a time, checked by SHA-1 where the manifest gives one) below
 // ".minecraft", copies the files fetched by hand, and ends with the game-file download.
 class PackInstallTask : public InstanceTask {
     Q_OBJECT
 
 public:
-    // Shows the files the user must fetch by hand (the blocked-mods dialog, with this title and
-    // text, matching found files by the named hash) and calls answer once, later (never inside
-    // the call): whether the user went on, with the list as the user left it (found files are
-    // matched and carry their local path). Unset: the install fails naming the files.
-    using BlockedFilesAnswer = std::function<void(bool accepted, const QList<BlockedMod> &files)>;
-    struct BlockedFilesQuestion {
-        QString title;
-        QString text;
-        QList<BlockedMod> files;
-        QString hashType;
-    };
-    using BlockedFilesPrompt = std::function<void(const BlockedFilesQuestion &question, BlockedFilesAnswer answer)>;
-
-    PackInstallTask(const Modpack &pack, const QString &version, BlockedFilesPrompt blockedFilesPrompt = {});
+    PackInstallTask(const Modpack &pack, const QString &version);
     // A game-file download still running is stopped: it works on the instance this task owns.
     ~PackInstallTask() override;
 
@@ -82,7 +69,6 @@ private:
     std::shared_ptr<QByteArray> m_manifestReply;
     Modpack m_pack;
     QString m_versionName;
-    BlockedFilesPrompt m_blockedFilesPrompt;
     VersionManifest m_version;
     std::unique_ptr<MinecraftInstance> m_instance;
 };

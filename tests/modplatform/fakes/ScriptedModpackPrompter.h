@@ -4,8 +4,10 @@
 #include "modplatform/ModpackPrompter.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -42,13 +44,22 @@ public:
         return acceptUntrusted;
     }
 
-    bool findBlockedFiles(const QString &, const QString &, QList<BlockedMod> &files, const QString &hashType) override
+    void askBlockedFiles(const BlockedFilesQuestion &question, BlockedFilesAnswer answer) override
     {
         asked << "blocked";
-        blockedHashType = hashType;
+        blockedHashType = question.hashType;
+        QList<BlockedMod> files = question.files;
         if (onBlocked)
             onBlocked(files);
-        return acceptBlocked;
+        if (holdBlocked) {
+            heldAnswer = std::move(answer);
+            heldFiles = files;
+            return;
+        }
+        // As the dialog does: later, never inside the call.
+        QTimer::singleShot(0, &m_context, [answer = std::move(answer), accepted = acceptBlocked, files] {
+            answer(accepted, files);
+        });
     }
 
     bool continueWithoutIndex = true;
@@ -58,9 +69,17 @@ public:
     bool acceptBlocked = true;
     // Plays the user finding files: marks the list as the dialog would.
     std::function<void(QList<BlockedMod> &files)> onBlocked;
+    // Keeps the blocked files question open: the test answers through heldAnswer when it likes.
+    bool holdBlocked = false;
+    BlockedFilesAnswer heldAnswer;
+    QList<BlockedMod> heldFiles;
     QString blockedHashType;
     QStringList asked;
     QStringList offered;
     QStringList untrusted;
     QString renameText;
+
+private:
+    // Answers still queued go with the prompter.
+    QObject m_context;
 };

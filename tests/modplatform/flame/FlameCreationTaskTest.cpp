@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -105,6 +106,15 @@ struct Environment {
     static QJsonObject fileEntry(int project, int file, bool required = true)
     {
         return {{"projectID", project}, {"fileID", file}, {"required", required}};
+    }
+
+    // File 701 of project 300, "faithful.zip", only on CurseForge's website; the copy the user
+    // fetched by hand, in the Downloads folder.
+    QString blockFile()
+    {
+        fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
+        const QString downloaded = fixture.path(QStringLiteral("Downloads/faithful.zip"));
+        return TestFiles::write(downloaded, "fetched by hand") ? downloaded : QString();
     }
 
     QString inGame(const QString &relative) const { return staging + "/minecraft/" + relative; }
@@ -486,9 +496,8 @@ private slots:
         QFETCH(QString, end);
         QFETCH(QString, installedAs);
         Environment env;
-        env.fakes.curseForge.addFile(FakeCurseForge::file(701, 300, QStringLiteral("faithful.zip"), QString(), 4));
-        const QString downloaded = env.fixture.path(QStringLiteral("Downloads/faithful.zip"));
-        QVERIFY(TestFiles::write(downloaded, "fetched by hand"));
+        const QString downloaded = env.blockFile();
+        QVERIFY(QFileInfo::exists(downloaded));
         env.prompter.optionalChoice = keepOptional ? QStringList{"mods/faithful.zip"} : QStringList();
         QList<BlockedMod> shown;
         env.prompter.acceptBlocked = accept;
@@ -515,6 +524,69 @@ private slots:
             QCOMPARE(TestFiles::read(env.inGame(installedAs)), QByteArray("fetched by hand"));
         if (end == "succeeded" && !found)
             QVERIFY2(task->warningList().join('\n').contains("faithful.zip"), qPrintable(task->warningList().join('\n')));
+    }
+
+    // With nobody to ask, the files are logged and the install ends as if the user refused.
+    void blockedFilesWithNobodyToAsk()
+    {
+        Environment env;
+        QVERIFY(!env.blockFile().isEmpty());
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701)});
+        ModpackPrompter::install(nullptr);
+        const auto reinstall = qScopeGuard([&env] { ModpackPrompter::install(&env.prompter); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^"Blocked mods found:" .*faithful\.zip)"));
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!QFileInfo::exists(env.inGame(QStringLiteral("mods/faithful.zip"))));
+    }
+
+    // The blocked files question is still open when the user aborts, or it is answered twice:
+    // the task ends once, and only an answer that comes while it runs, the first, counts.
+    void blockedQuestionAnsweredLate_data()
+    {
+        QTest::addColumn<bool>("abortFirst");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("aborted, then accepted") << true << QStringList{"accept"} << "aborted" << false;
+        QTest::newRow("aborted, then refused") << true << QStringList{"refuse"} << "aborted" << false;
+        QTest::newRow("accepted, then refused") << false << QStringList{"accept", "refuse"} << "succeeded" << true;
+        QTest::newRow("refused, then accepted") << false << QStringList{"refuse", "accept"} << "aborted" << false;
+    }
+
+    void blockedQuestionAnsweredLate()
+    {
+        QFETCH(bool, abortFirst);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, end);
+        QFETCH(bool, copied);
+        Environment env;
+        const QString downloaded = env.blockFile();
+        QVERIFY(QFileInfo::exists(downloaded));
+        env.prompter.holdBlocked = true;
+        env.prompter.onBlocked = [&downloaded](QList<BlockedMod> &mods) {
+            mods[0].matched = true;
+            mods[0].localPath = downloaded;
+        };
+        env.writeManifest(Environment::game(), {Environment::fileEntry(300, 701)});
+        auto task = env.makeTask();
+        task->setBaseName(QStringLiteral("Test Pack"));
+        task->setIconKey(QStringLiteral("default"));
+        TaskEndRecorder ends(task.get());
+        task->start();
+        QTRY_VERIFY(env.prompter.heldAnswer);
+        QVERIFY(ends.events.isEmpty());
+        if (abortFirst) {
+            QVERIFY(task->abort());
+            QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+        }
+        for (const QString &answer : answers)
+            env.prompter.heldAnswer(answer == QLatin1String("accept"), env.prompter.heldFiles);
+        QTRY_VERIFY(ends.ended());
+        // Time for a second end to show.
+        QTest::qWait(50);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(end));
+        QCOMPARE(QFileInfo::exists(env.inGame(QStringLiteral("mods/faithful.zip"))), copied);
     }
 
     void failedResolutionIsReported()

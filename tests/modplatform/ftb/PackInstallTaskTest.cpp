@@ -5,6 +5,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/PackFileComponents.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
+#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -111,21 +114,34 @@ public:
         cf.addFile(FakeCurseForge::file(503, 100, "../../../evil.jar", QString(), 3));
     }
 
+    // A pack of file 502 alone, which only CurseForge's website gives out; the user goes on
+    // after the dialog matched it to localPath.
+    void offerBlockedFile(const QString &localPath)
+    {
+        addCurseForgeFiles();
+        fakes.ftb.addManifest(packId, versionId,
+                              manifest({target("game", "minecraft", "1.20.1")},
+                                       {file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, 502})}));
+        answerBlocked = [localPath](QList<BlockedMod> &blocked) {
+            blocked[0].matched = true;
+            blocked[0].localPath = localPath;
+            return true;
+        };
+    }
+
     void run(const QString &versionName = "2.0.0")
     {
-        FTB::PackInstallTask::BlockedFilesPrompt prompt;
+        // Without a prompter installed nobody can be asked.
+        std::optional<ScriptedModpackPrompter> prompter;
         if (answerBlocked) {
-            prompt = [this](const FTB::PackInstallTask::BlockedFilesQuestion &question,
-                            FTB::PackInstallTask::BlockedFilesAnswer answer) {
-                shownBlocked = question.files;
-                hashType = question.hashType;
-                QList<BlockedMod> edited = question.files;
-                const bool accepted = answerBlocked(edited);
-                // The dialog answers later, never inside the call.
-                QTimer::singleShot(0, &network, [answer, accepted, edited] { answer(accepted, edited); });
+            prompter.emplace();
+            prompter->onBlocked = [this, &prompter](QList<BlockedMod> &files) {
+                shownBlocked = files;
+                prompter->acceptBlocked = answerBlocked(files);
             };
+            prompter->holdBlocked = bool(whileAsked);
         }
-        FTB::PackInstallTask task(pack(), versionName, prompt);
+        FTB::PackInstallTask task(pack(), versionName);
         task.setStagingPath(staging);
         task.setGlobalSettings(&fixture.global());
         task.setBaseName("Direwolf20");
@@ -135,10 +151,15 @@ public:
         if (onStart)
             onStart(task);
         task.start();
+        if (prompter && whileAsked &&
+            QTest::qWaitFor([&] { return bool(prompter->heldAnswer) || ends.ended(); }, 10000) && !ends.ended())
+            whileAsked(task, *prompter);
         if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
         qWarning() << "The task did not end in time";
         events = ends.events;
         warnings = task.warningList();
+        if (prompter)
+            hashType = prompter->blockedHashType;
     }
 
     QString gameFile(const QString &relative) const { return staging + "/.minecraft/" + relative; }
@@ -151,6 +172,8 @@ public:
     std::function<void(FTB::PackInstallTask &)> onStart;
     // The user's work in the blocked-files dialog: true to go on. Unset: no dialog at all.
     std::function<bool(QList<BlockedMod> &files)> answerBlocked;
+    // Set: the blocked-files question stays open until this, called once it was asked, answers.
+    std::function<void(FTB::PackInstallTask &, ScriptedModpackPrompter &)> whileAsked;
     QList<BlockedMod> shownBlocked;
     QString hashType;
     QStringList events;
@@ -293,20 +316,40 @@ private slots:
     {
         Install install;
         QVERIFY(install.isValid());
-        install.addCurseForgeFiles();
-        install.fakes.ftb.addManifest(packId, versionId,
-                                      manifest({target("game", "minecraft", "1.20.1")},
-                                               {file({"mods", "jei-2.jar", "", sha1Of("two"), false, false, 502})}));
         const QString gone = install.fixture.path("Downloads/gone.jar");
-        install.answerBlocked = [gone](QList<BlockedMod> &blocked) {
-            blocked[0].matched = true;
-            blocked[0].localPath = gone;
-            return true;
-        };
+        install.offerBlockedFile(gone);
         install.run();
         QCOMPARE(install.events, TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(install.warnings.size(), 1);
         QVERIFY2(install.warnings.first().contains(gone), qPrintable(install.warnings.first()));
+    }
+
+    // The user aborts while the blocked-files question is open: the install ends then, once, and
+    // the question's late answer changes nothing.
+    void abortWhileAskedEndsOnce_data()
+    {
+        QTest::addColumn<bool>("lateAnswer");
+        QTest::newRow("late acceptance") << true;
+        QTest::newRow("late refusal") << false;
+    }
+
+    void abortWhileAskedEndsOnce()
+    {
+        QFETCH(bool, lateAnswer);
+        Install install;
+        QVERIFY(install.isValid());
+        const QString fetched = install.fixture.path("Downloads/jei-2.jar");
+        QVERIFY(TestFiles::write(fetched, "fetched by hand"));
+        install.offerBlockedFile(fetched);
+        install.whileAsked = [&](FTB::PackInstallTask &task, ScriptedModpackPrompter &prompter) {
+            QVERIFY(task.abort());
+            prompter.heldAnswer(lateAnswer, prompter.heldFiles);
+            // Time for a second end to show.
+            QTest::qWait(50);
+        };
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!QFileInfo::exists(install.staging + "/instance.cfg"));
     }
 
     void unknownVersionAsksNothing()

@@ -1,15 +1,19 @@
 #include "ui/dialogs/modpacks/WidgetInstancePrompter.h"
 
+#include "ui/dialogs/modpacks/BlockedModsDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using SimilarPackAction = InstancePrompter::SimilarPackAction;
 Q_DECLARE_METATYPE(SimilarPackAction)
@@ -112,36 +116,61 @@ private slots:
         QCOMPARE(result.remember, remember);
     }
 
-    // The blocked files question is the dialog that looks for them: going on or not is the
-    // user's answer, and the files it found are marked in the caller's list.
+    // The blocked files question is the dialog that looks for them, opened without waiting: it
+    // answers once, when it is closed, with the user's choice and the list as it left it; the
+    // window it opened over taking it along unanswered counts as a refusal.
     void blockedFilesAnswer_data()
     {
-        QTest::addColumn<bool>("accept");
-        QTest::newRow("continue") << true;
-        QTest::newRow("cancel") << false;
+        QTest::addColumn<QString>("close"); // "accept", "reject", or "window" (its window goes)
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("continue") << "accept" << true;
+        QTest::newRow("cancel") << "reject" << false;
+        QTest::newRow("window closed") << "window" << false;
     }
 
     void blockedFilesAnswer()
     {
-        QFETCH(bool, accept);
-        WidgetInstancePrompter prompter;
-        QList<BlockedMod> files;
+        QFETCH(QString, close);
+        QFETCH(bool, accepted);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QTRY_COMPARE(QApplication::activeWindow(), window.get());
         BlockedMod file;
-        file.name = QStringLiteral("blocked.jar");
+        file.name = QStringLiteral("veltrane-test-nowhere.jar");
         file.websiteUrl = QStringLiteral("https://example.org/blocked");
-        files.append(file);
-        QString title;
-        QObject context;
-        QTimer::singleShot(0, &context, [&title, accept] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            title = dialog->windowTitle();
-            accept ? dialog->accept() : dialog->reject();
+        file.targetFolder = QStringLiteral("mods");
+        const BlockedFilesQuestion question{QStringLiteral("Blocked mods found"), QStringLiteral("Text"), {file},
+                                            QStringLiteral("sha1")};
+        int answers = 0;
+        bool answeredAccepted = !accepted;
+        QList<BlockedMod> answeredFiles;
+        WidgetInstancePrompter prompter;
+        prompter.askBlockedFiles(question, [&](bool ok, const QList<BlockedMod> &files) {
+            ++answers;
+            answeredAccepted = ok;
+            answeredFiles = files;
         });
-        QCOMPARE(prompter.findBlockedFiles("Blocked mods found", "Text", files, "sha1"), accept);
-        QCOMPARE(title, QStringLiteral("Blocked mods found"));
-        QCOMPARE(files.size(), 1);
+        QCOMPARE(answers, 0);
+        BlockedModsDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<BlockedModsDialog *>(widget); found && found->isVisible())
+                dialog = found;
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), question.title);
+        QCOMPARE(dialog->parentWidget(), window.get());
+        const QPointer<BlockedModsDialog> watched(dialog);
+        if (close == QLatin1String("window"))
+            window.reset();
+        else
+            close == QLatin1String("accept") ? dialog->accept() : dialog->reject();
+        QCOMPARE(answers, 1);
+        QCOMPARE(answeredAccepted, accepted);
+        QCOMPARE(answeredFiles.size(), 1);
+        QCOMPARE(answeredFiles.first().name, file.name);
+        // Deleting the closed dialog answers nothing more.
+        QTRY_VERIFY(!watched);
+        QCOMPARE(answers, 1);
     }
 
     // Enter on the linked-instances warning must not go ahead.

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // A box run modally and deleted afterwards. Its parent window may close while it runs and take
@@ -145,14 +148,20 @@ bool WidgetInstancePrompter::confirmUntrustedFiles(const QStringList &paths)
     return accepted;
 }
 
-bool WidgetInstancePrompter::findBlockedFiles(const QString &title, const QString &text, QList<BlockedMod> &files,
-                                              const QString &hashType)
+void WidgetInstancePrompter::askBlockedFiles(const BlockedFilesQuestion &question, BlockedFilesAnswer answer)
 {
-    // The dialog marks the list in place as it finds the files; the list is the caller's, so it
-    // stays whatever becomes of the dialog.
-    QPointer<BlockedModsDialog> dialog = new BlockedModsDialog(parentWindow(), title, text, files, hashType);
-    const int result = dialog->exec();
-    const bool accepted = dialog && result == QDialog::Accepted;
-    delete dialog.data();
-    return accepted;
+    // The dialog marks the entries of this list in place: it lives as long as the dialog's
+    // connections, which go only after the dialog itself.
+    auto files = std::make_shared<QList<BlockedMod>>(question.files);
+    auto pending = std::make_shared<BlockedFilesAnswer>(std::move(answer));
+    const auto reply = [files, pending](bool accepted) {
+        if (const BlockedFilesAnswer once = std::exchange(*pending, {}))
+            once(accepted, *files);
+    };
+    auto *dialog = new BlockedModsDialog(parentWindow(), question.title, question.text, *files, question.hashType);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [reply](int result) { reply(result == QDialog::Accepted); });
+    // A parent window that closes meanwhile takes the dialog along without its finished signal.
+    QObject::connect(dialog, &QObject::destroyed, dialog, [reply] { reply(false); });
+    dialog->open();
 }

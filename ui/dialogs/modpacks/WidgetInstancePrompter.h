@@ -23,8 +23,9 @@ public:
     bool askRenameInstance(const QString &title, const QString &text) override;
     std::optional<QStringList> chooseOptionalFiles(const QStringList &paths) override;
     bool confirmUntrustedFiles(const QStringList &paths) override;
-    bool findBlockedFiles(const QString &title, const QString &text, QList<BlockedMod> &files,
-                          const QString &hashType) override;
+    // The blocked-mods dialog, opened without waiting; answers when it is closed, or as refused
+    // when its window takes it along unanswered.
+    void askBlockedFiles(const BlockedFilesQuestion &question, BlockedFilesAnswer answer) override;
 
 private:
     static QWidget *parentWindow();

@@ -1,16 +1,13 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "ui/dialogs/modpacks/BlockedModsDialog.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/FtbPage.h"
 #include "ui/pages/modplatform/ftb/ListModel.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -342,49 +339,6 @@ private slots:
         QVERIFY2(!html.contains(QStringLiteral("javascript")), qPrintable(html));
         QVERIFY(!fixture.page->packDescription()->toPlainText().contains(QStringLiteral("bad()")));
         QVERIFY(html.contains(QStringLiteral("https://example.org/")));
-    }
-
-    void blockedFilesPromptAnswersWhenClosed_data()
-    {
-        QTest::addColumn<bool>("accept");
-        QTest::newRow("accepted") << true;
-        QTest::newRow("rejected") << false;
-    }
-    void blockedFilesPromptAnswersWhenClosed()
-    {
-        QFETCH(bool, accept);
-        FtbBench fixture;
-        QVERIFY(fixture.setUp());
-        FTB::PackInstallTask::BlockedFilesQuestion question;
-        question.title = QStringLiteral("Blocked files found");
-        question.text = QStringLiteral("Fetch these");
-        question.files = {BlockedMod{QStringLiteral("veltrane-test-nowhere.jar"), QStringLiteral("https://example.org/f"),
-                                     QString(), false, QString(), QStringLiteral("mods")}};
-        question.hashType = QStringLiteral("sha1");
-        int answers = 0;
-        bool answeredAccepted = false;
-        QList<BlockedMod> answeredFiles;
-        auto prompt = FtbBlockedFiles::prompt(nullptr);
-        prompt(question, [&](bool accepted, const QList<BlockedMod> &files) {
-            ++answers;
-            answeredAccepted = accepted;
-            answeredFiles = files;
-        });
-        QCOMPARE(answers, 0);
-        BlockedModsDialog *dialog = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<BlockedModsDialog *>(widget))
-                dialog = found;
-        QVERIFY(dialog);
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->windowTitle(), question.title);
-        QPointer<BlockedModsDialog> watched(dialog);
-        accept ? dialog->accept() : dialog->reject();
-        QCOMPARE(answers, 1);
-        QCOMPARE(answeredAccepted, accept);
-        QCOMPARE(answeredFiles.size(), 1);
-        QCOMPARE(answeredFiles.first().name, question.files.first().name);
-        QTRY_VERIFY(!watched);
     }
 };
 

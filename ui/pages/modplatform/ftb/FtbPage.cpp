@@ -4,7 +4,6 @@
 #include "modplatform/ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/ftb/BlockedFilesPrompt.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/ListModel.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -202,10 +201,7 @@ void FtbPage::suggestCurrent()
         m_dialog->offerTask(QString(), {});
         return;
     }
-    // The install runs after the dialog and this page are gone: its questions go to the window
-    // the dialog was opened from.
-    shared_qobject_ptr<InstanceTask> task = makeShared<FTB::PackInstallTask>(
-        m_selected, m_selectedVersion, FtbBlockedFiles::prompt(m_dialog->promptParent()));
+    shared_qobject_ptr<InstanceTask> task = makeShared<FTB::PackInstallTask>(m_selected, m_selectedVersion);
     m_dialog->offerTaskWithVersion(m_selected.name, m_selectedVersion, task);
 
     const QString key = PackLogoCache::iconKey(QStringLiteral("ftb_"), m_selected.logoName);
