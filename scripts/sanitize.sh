@@ -3,9 +3,9 @@
 # folder (build-asan/) and runs every test there. Any sanitizer report fails the test that made
 # it. Arguments are handed to ctest, so `scripts/sanitize.sh -R core` runs a part of the suite.
 # JOBS sets the parallelism of the build and of the tests (default: every core). TARGETS limits
-# the build to the targets named (e.g. "test_core_task test_core_taskhold"), for a disk too small
-# for the whole tree: build and run one area after the other, deleting each area's test programs
-# once it passed.
+# the build to the targets named (e.g. "test_batch_core_buildinfo test_core_privilegedlink"), for
+# a disk too small for the whole tree: build and run one area after the other, deleting each
+# area's test programs once it passed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-asan"

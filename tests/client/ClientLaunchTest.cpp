@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString clientJar = QStringLiteral("mods/veltrane-client.jar");
+const QString clientLaunchClientJar = QStringLiteral("mods/veltrane-client.jar");
 
 // The game: a step that ends at once.
 class GameStep : public LaunchStep {
@@ -70,7 +70,7 @@ void ClientLaunchTest::managedInstanceLaunchesAfterSync()
     const QByteArray jar = ClientFixture::jar("client");
     env.server().on("/client.jar", TestHttpReply::withStatus(status, jar));
     env.serveManifest(ClientFixture::manifest({ClientFixture::channel(
-        {ClientFixture::file(clientJar, env.server().url("/client.jar").toString(), ClientFixture::sha256(jar))})}));
+        {ClientFixture::file(clientLaunchClientJar, env.server().url("/client.jar").toString(), ClientFixture::sha256(jar))})}));
     QVERIFY(TestFiles::write(env.profile().instanceRoot() + "/instance.cfg", "[General]\nname=inst\n"));
     PlayableInstance instance(&env.global(),
                               std::make_unique<INISettingsObject>(env.profile().instanceRoot() + "/instance.cfg"),
@@ -92,7 +92,7 @@ void ClientLaunchTest::managedInstanceLaunchesAfterSync()
 
     QCOMPARE(ends.events, TaskEndRecorder::endedWith(launched ? "succeeded" : "failed"));
     QCOMPARE(instance.built, launched);
-    QCOMPARE(TestFiles::read(env.gamePath(clientJar)), launched ? jar : QByteArray());
+    QCOMPARE(TestFiles::read(env.gamePath(clientLaunchClientJar)), launched ? jar : QByteArray());
     if (!launched) {
         QVERIFY2(controller->failReason().startsWith("Download failed: " + env.server().url("/client.jar").toString()),
                  qPrintable(controller->failReason()));

@@ -16,12 +16,12 @@ namespace {
 // "A>B,C" : project A's only version needed B and C.
 using Graph = QStringList;
 
-struct Fixture {
+struct GetModDependenciesTaskFixture {
     QNetworkAccessManager network;
     TestServices services;
     PlatformFakes fakes;
 
-    Fixture()
+    GetModDependenciesTaskFixture()
     {
         services.networkManager = &network;
         fakes.install(services);
@@ -57,11 +57,11 @@ struct Fixture {
 
     static PackDependency::Ptr chosen(const QString &id, const QStringList &needed)
     {
-        auto pack = std::make_shared<IndexedPack>();
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
         pack->projectId = id;
         pack->name = id;
         pack->provider = ResourceProvider::MODRINTH;
-        IndexedVersion version;
+        ModPlatform::IndexedVersion version;
         version.projectId = id;
         version.fileId = id + "-v";
         version.fileName = id + ".jar";
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QStringList, installed);
         QFETCH(QStringList, found);
         QFETCH(bool, warned);
-        Fixture f;
+        GetModDependenciesTaskFixture f;
         const auto needed = f.load(graph);
         f.fakes.modrinth.api.fail(FakePlatformServer::Failure::NotFound, "/v2/project/GONE");
 
@@ -146,7 +146,7 @@ private slots:
         }
         QList<PackDependency::Ptr> chosen;
         for (const QString &id : selected)
-            chosen << Fixture::chosen(id, needed.value(id));
+            chosen << GetModDependenciesTaskFixture::chosen(id, needed.value(id));
         GetModDependenciesTask task(there, chosen);
         TaskEndRecorder recorder(&task);
         task.start();
@@ -173,13 +173,13 @@ private slots:
 
     void quiltUsesItsOwnLibrary()
     {
-        Fixture f;
+        GetModDependenciesTaskFixture f;
         f.load(Graph{"qvIfYCYJ>"});
         GetModDependenciesTask::Installed there;
         there.gameVersion = Version("1.20.1");
         there.loaderTypes = Quilt | Fabric;
         // The fake's versions are for Fabric; the Quilt instance asks for Quilt or Fabric ones.
-        GetModDependenciesTask task(there, {Fixture::chosen("A", {"P7dR8mSH"})});
+        GetModDependenciesTask task(there, {GetModDependenciesTaskFixture::chosen("A", {"P7dR8mSH"})});
         TaskEndRecorder recorder(&task);
         task.start();
         QTRY_VERIFY(recorder.ended());

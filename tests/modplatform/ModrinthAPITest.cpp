@@ -30,13 +30,13 @@ QStringList queryItems(const TestHttpRequest &request)
     return items;
 }
 
-struct Fixture {
+struct ModrinthFixture {
     QNetworkAccessManager network;
     TestServices services;
     PlatformFakes fakes;
     ModrinthAPI api;
 
-    Fixture()
+    ModrinthFixture()
     {
         services.networkManager = &network;
         services.modrinthToken = QStringLiteral("mrp_secret");
@@ -101,7 +101,7 @@ private slots:
     {
         QFETCH(ResourceAPI::SearchArgs, args);
         QFETCH(QStringList, query);
-        Fixture fixture;
+        ModrinthFixture fixture;
         ResultRecorder<QList<IndexedPack::Ptr>> recorder;
         const NetJob::Ptr job = fixture.api.searchTask(args, recorder.handlers());
         QVERIFY(job);
@@ -131,7 +131,7 @@ private slots:
     {
         QFETCH(ResourceAPI::VersionSearchArgs, args);
         QFETCH(QStringList, query);
-        Fixture fixture;
+        ModrinthFixture fixture;
         fixture.fakes.modrinth.addProject(FakeModrinth::project("AANobbMI", "sodium", "Sodium"));
         ResultRecorder<QList<IndexedVersion>> recorder;
         fixture.run(fixture.api.getProjectVersions(args, recorder.handlers()));
@@ -167,7 +167,7 @@ private slots:
         QFETCH(ResourceAPI::DependencySearchArgs, args);
         QFETCH(QString, path);
         QFETCH(QStringList, query);
-        Fixture fixture;
+        ModrinthFixture fixture;
         ResultRecorder<IndexedVersion> recorder;
         fixture.run(fixture.api.getDependencyVersions(args, recorder.handlers()));
         QCOMPARE(recorder.calls(), 1);
@@ -188,7 +188,7 @@ private slots:
     void refusesIdsThatAreNotPlain()
     {
         QFETCH(QString, id);
-        Fixture fixture;
+        ModrinthFixture fixture;
         auto pack = std::make_shared<IndexedPack>();
         pack->projectId = id;
         ResultRecorder<QList<IndexedVersion>> versions;
@@ -210,7 +210,7 @@ private slots:
 
     void sendsHashQueries()
     {
-        Fixture fixture;
+        ModrinthFixture fixture;
         fixture.run(fixture.api.currentVersionsTask({"h1", "h2"}, QStringLiteral("sha1")).job);
         fixture.run(fixture.api
                         .latestVersionsTask({"h1"}, QStringLiteral("sha512"),
@@ -240,7 +240,7 @@ private slots:
 
     void sendsCredentialsOnlyToTheirService()
     {
-        Fixture fixture;
+        ModrinthFixture fixture;
         const QString file = fixture.fakes.modrinth.addFile(QStringLiteral("/data/x/mod.jar"), "jar");
         fixture.run(fixture.api.projectsTask({QStringLiteral("AANobbMI")}).job);
         auto [download, bytes] = Net::Request::makeByteArrayDownload(QUrl(file));

@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(ModPlatform::DependencyKind)
 
 namespace {
 
-QJsonObject object(const QByteArray &json)
+QJsonObject jsonObject(const QByteArray &json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -20,11 +20,11 @@ QJsonObject object(const QByteArray &json)
 // A version object with the given files; members may be replaced by `extra`.
 QJsonObject versionWithFiles(const QByteArray &files, const QByteArray &extra = "{}")
 {
-    QJsonObject version = object("{\"id\":\"v1\",\"project_id\":\"p1\",\"date_published\":\"2024-01-01\","
+    QJsonObject version = jsonObject("{\"id\":\"v1\",\"project_id\":\"p1\",\"date_published\":\"2024-01-01\","
                                  "\"game_versions\":[\"1.20.1\"],\"loaders\":[\"fabric\"],\"name\":\"One\","
                                  "\"version_number\":\"1.0\",\"version_type\":\"release\",\"files\":" +
                                  files + "}");
-    const QJsonObject replacements = object(extra);
+    const QJsonObject replacements = jsonObject(extra);
     for (auto it = replacements.begin(); it != replacements.end(); ++it)
         version.insert(it.key(), it.value());
     return version;
@@ -99,7 +99,7 @@ private slots:
         QFETCH(SideSupport, side);
         QFETCH(bool, extraLoaded);
         IndexedPack pack;
-        const auto read = ModrinthJson::readProject(pack, object(json));
+        const auto read = ModrinthJson::readProject(pack, jsonObject(json));
         QCOMPARE(read.has_value(), !id.isEmpty());
         if (!read) {
             QVERIFY2(read.error().contains(QLatin1Char('\'')) || read.error().startsWith("Value"),
@@ -117,7 +117,7 @@ private slots:
     {
         IndexedPack pack;
         const auto read = ModrinthJson::readProject(
-            pack, object(R"({"id":"x","title":"T","slug":"my-mod","author":"jellysquid3",)"
+            pack, jsonObject(R"({"id":"x","title":"T","slug":"my-mod","author":"jellysquid3",)"
                          "\"issues_url\":\"https://issues.example/\",\"source_url\":\"https://"
                          "src.example\",\"body\":\"a<br>b<BR>\","
                          "\"donation_urls\":[{\"id\":\"ko-fi\",\"platform\":\"Ko-fi\",\"url\":\"https://"
@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("null changelog") << versionWithFiles(one, R"({"changelog":null})") << "sha512"
                                         << "" << QStringList() << "'changelog' is not a string";
         QTest::newRow("no name")
-            << QJsonObject(object(
+            << QJsonObject(jsonObject(
                    R"({"id":"v","project_id":"p","date_published":"d","game_versions":["1"],"loaders":[]})"))
             << "sha512"
             << "" << QStringList() << "'name' is missing";

@@ -43,14 +43,14 @@ QByteArray modJar(const QString &id, const QStringList &authors = {})
 
 // A game instance with mods, resource packs and config files, the loopback platforms, and the
 // export's output path.
-struct Fixture {
+struct PackExportTaskFixture {
     ProfileFixture env;
     PlatformFakes fakes;
     QTemporaryDir outside;
     std::unique_ptr<MinecraftInstance> instance;
     QString output;
 
-    Fixture()
+    PackExportTaskFixture()
     {
         fakes.install(env.meta().services());
         env.writePack({ProfileFixture::component(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), true),
@@ -123,7 +123,7 @@ private slots:
     // looked up, and what the platform does not know (or gives no address for) stays an override.
     void modrinthResolvesFromRecordsAndLookup()
     {
-        Fixture f;
+        PackExportTaskFixture f;
         const QByteArray trusted = modJar(QStringLiteral("trusted"));
         const QByteArray foreign = modJar(QStringLiteral("foreign"));
         const QByteArray known = "resource pack bytes";
@@ -158,7 +158,7 @@ private slots:
 
         QVERIFY(f.open());
         ModrinthPackExportTask task(QStringLiteral("Pack"), QStringLiteral("1.0"), QString(), true, f.instance.get(),
-                                    f.output, Fixture::keepAll());
+                                    f.output, PackExportTaskFixture::keepAll());
         QCOMPARE(f.run(task), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
         QCOMPARE(f.fakes.modrinth.api.requests(QStringLiteral("/v2/version_files")).size(), 1);
 
@@ -187,14 +187,14 @@ private slots:
 
     void modrinthNeedsNoRequestWhenRecordsResolveAll()
     {
-        Fixture f;
+        PackExportTaskFixture f;
         QVERIFY(f.write(QStringLiteral("mods/a.jar"), modJar(QStringLiteral("a"))));
         QVERIFY(f.record(QStringLiteral("a.jar"), ModPlatform::ResourceProvider::MODRINTH, "P1", "V1",
                          trustedUrl(QStringLiteral("a.jar"))));
         QVERIFY(f.write(QStringLiteral("options.txt"), "o"));
         QVERIFY(f.open());
         ModrinthPackExportTask task(QStringLiteral("Pack"), QStringLiteral("1.0"), QStringLiteral("sum"), false,
-                                    f.instance.get(), f.output, Fixture::keepAll());
+                                    f.instance.get(), f.output, PackExportTaskFixture::keepAll());
         // Another rescan asked for meanwhile must not start a second archive.
         f.instance->modsModel()->update();
         QCOMPARE(f.run(task), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
@@ -205,7 +205,7 @@ private slots:
     // What the filter leaves out, and what a link leads to outside the instance, is not exported.
     void exportHoldsOnlyKeptFilesOfTheInstance()
     {
-        Fixture f;
+        PackExportTaskFixture f;
         QVERIFY(f.write(QStringLiteral("config/keep.cfg"), "k"));
         QVERIFY(f.write(QStringLiteral("config/drop.cfg"), "d"));
         QVERIFY(TestFiles::write(f.outside.filePath(QStringLiteral("secret.txt")), "secret"));
@@ -231,13 +231,13 @@ private slots:
     {
         QFETCH(bool, abort);
         QFETCH(QString, expected);
-        Fixture f;
+        PackExportTaskFixture f;
         QVERIFY(f.write(QStringLiteral("mods/a.jar"), modJar(QStringLiteral("a"))));
         QVERIFY(TestFiles::write(f.output, "old"));
         f.fakes.modrinth.api.fail(abort ? FakePlatformServer::Failure::Hang : FakePlatformServer::Failure::ServerError);
         QVERIFY(f.open());
         ModrinthPackExportTask task(QStringLiteral("Pack"), QStringLiteral("1.0"), QString(), false, f.instance.get(),
-                                    f.output, Fixture::keepAll());
+                                    f.output, PackExportTaskFixture::keepAll());
         QVERIFY(!task.abort()); // nothing runs yet
         if (abort) {
             QObject::connect(&task, &Task::status, &task, [&task](const QString &status) {
@@ -254,7 +254,7 @@ private slots:
     // Mods with CurseForge records need no request; the rest is fingerprinted and looked up.
     void flameBuildsManifestAndModList()
     {
-        Fixture f;
+        PackExportTaskFixture f;
         QVERIFY(f.write(QStringLiteral("mods/cf.jar"), modJar(QStringLiteral("cf"))));
         QVERIFY(f.record(QStringLiteral("cf.jar"), ModPlatform::ResourceProvider::FLAME, 11, 111));
         const QByteArray mr = modJar(QStringLiteral("mr"));
@@ -280,7 +280,7 @@ private slots:
 
         QVERIFY(f.open());
         FlamePackExportTask task(QStringLiteral("Pack"), QStringLiteral("2"), QStringLiteral("Me"), true,
-                                 f.instance.get(), f.output, Fixture::keepAll(), 4096);
+                                 f.instance.get(), f.output, PackExportTaskFixture::keepAll(), 4096);
         QCOMPARE(f.run(task), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
         QCOMPARE(f.fakes.curseForge.api.requests(QStringLiteral("/v1/fingerprints")).size(), 1);
 
@@ -301,14 +301,14 @@ private slots:
 
     void flameWithoutFingerprintsKeepsOverrides()
     {
-        Fixture f;
+        PackExportTaskFixture f;
         QVERIFY(f.write(QStringLiteral("mods/cf.jar"), modJar(QStringLiteral("cf"))));
         QVERIFY(f.record(QStringLiteral("cf.jar"), ModPlatform::ResourceProvider::FLAME, 11, 111));
         QVERIFY(f.write(QStringLiteral("mods/other.jar"), modJar(QStringLiteral("other"))));
         f.fakes.curseForge.api.fail(FakePlatformServer::Failure::ServerError, QStringLiteral("/v1/fingerprints"));
         QVERIFY(f.open());
         FlamePackExportTask task(QStringLiteral("Pack"), QStringLiteral("2"), QString(), false, f.instance.get(),
-                                 f.output, Fixture::keepAll(), 0);
+                                 f.output, PackExportTaskFixture::keepAll(), 0);
         QCOMPARE(f.run(task), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
         QCOMPARE(f.archive().keys(), (QStringList{"manifest.json", "modlist.html", "overrides/mods/other.jar"}));
         QVERIFY(f.fakes.curseForge.api.requests(QStringLiteral("/v1/mods")).isEmpty());

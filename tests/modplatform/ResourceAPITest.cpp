@@ -14,13 +14,13 @@ using Failure = FakePlatformServer::Failure;
 namespace {
 
 // The shared queries, run through the Modrinth implementation against its fake.
-struct Fixture {
+struct ResourceAPIFixture {
     QNetworkAccessManager network;
     TestServices services;
     FakeModrinth modrinth;
     ModrinthAPI api;
 
-    Fixture()
+    ResourceAPIFixture()
     {
         services.networkManager = &network;
         modrinth.install(services.platforms);
@@ -73,7 +73,7 @@ private slots:
         QFETCH(Failure, failure);
         QFETCH(QString, outcome);
         QFETCH(int, status);
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         fixture.modrinth.api.fail(failure);
         fixture.modrinth.api.delayMs = 50;
 
@@ -114,7 +114,7 @@ private slots:
 
     void searchWithoutAddressFailsAtOnce()
     {
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         ResourceAPI::SearchArgs args;
         args.loaders = ModLoaderTypes(Cauldron);
         ResultRecorder<QList<IndexedPack::Ptr>> search;
@@ -126,7 +126,7 @@ private slots:
 
     void searchDropsUnreadableProjects()
     {
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         fixture.modrinth.searchHits =
             QJsonArray{QJsonObject{{"project_id", "a"}, {"title", "A"}}, QJsonObject{{"project_id", "b"}},
                        QJsonObject{{"project_id", "c"}, {"title", "C"}}};
@@ -143,7 +143,7 @@ private slots:
 
     void versionsArriveNewestFirstWithAddresses()
     {
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         ResultRecorder<QList<IndexedVersion>> versions;
         const NetJob::Ptr job = fixture.api.getProjectVersions({fixture.sodium()}, versions.handlers());
         job->start();
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QString, versionId);
         QFETCH(int, loaders);
         QFETCH(QString, chosen);
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         ResultRecorder<IndexedVersion> dependency;
         const NetJob::Ptr job = fixture.api.getDependencyVersions(
             {{QStringLiteral("AANobbMI"), DependencyKind::REQUIRED, versionId},
@@ -185,7 +185,7 @@ private slots:
 
     void projectInfoWaitsOutRateLimit()
     {
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         fixture.modrinth.api.retryAfterSeconds = 1;
         fixture.modrinth.api.failOnce(Failure::RateLimited);
         const auto info = fixture.api.projectInfoTask(QStringLiteral("sodium"));
@@ -208,7 +208,7 @@ private slots:
     void projectInfoFailsOnUnreadableReply()
     {
         QFETCH(Failure, failure);
-        Fixture fixture;
+        ResourceAPIFixture fixture;
         fixture.modrinth.api.fail(failure);
         const auto info = fixture.api.projectInfoTask(QStringLiteral("sodium"));
         TaskEndRecorder ends(info.job.get());

@@ -37,7 +37,7 @@ Q_DECLARE_METATYPE(Net::Request::Body)
 
 namespace {
 
-const QByteArray previous("previous good content");
+const QByteArray previousContent("previous good content");
 const QStringList success{"succeeded", "finished"};
 const QStringList failure{"failed", "finished"};
 const QByteArray payload("the body the server means to send, long enough to be cut somewhere");
@@ -292,7 +292,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
 {
     QFETCH(Reply, reply);
     QFETCH(QString, reason);
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/file"), reply);
 
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
@@ -301,7 +301,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     QCOMPARE(run(request), failure);
     QVERIFY(!request->failReason().isEmpty());
     QVERIFY2(request->failReason().contains(reason, Qt::CaseInsensitive), qPrintable(request->failReason()));
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"})); // no temporary file left
 }
@@ -350,7 +350,7 @@ void RequestTest::stopsUndeclaredBodyAtItsCap()
     QFETCH(bool, toFile);
     QFETCH(Reply, reply);
     QFETCH(bool, succeeds);
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/index.json"), reply);
     const QUrl url = m_server->url(QStringLiteral("/index.json"));
 
@@ -368,7 +368,7 @@ void RequestTest::stopsUndeclaredBodyAtItsCap()
              qPrintable(request->failReason()));
     if (bytes)
         QVERIFY(bytes->size() <= 256 * 1024 + 1024 * 1024);
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
 }
@@ -506,7 +506,7 @@ void RequestTest::sendsVerbAndBody()
 
 void RequestTest::producerErrorSendsNothing()
 {
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     Request::Spec spec{Request::Operation::Post, m_server->url(QStringLiteral("/x")),
                        Request::BytesProducer([] { return Expected<QByteArray>(Unexpected("no form today")); }),
                        {}, QStringLiteral("upload")};
@@ -515,7 +515,7 @@ void RequestTest::producerErrorSendsNothing()
     QCOMPARE(run(request), failure);
     QCOMPARE(request->failReason(), QStringLiteral("no form today"));
     QCOMPARE(m_server->requests().size(), 0);
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
 }
 
 void RequestTest::followsRedirects_data()
@@ -671,7 +671,7 @@ void RequestTest::perFileLinesFollowTheirCategory()
 // target keeps its content and nothing is left beside it.
 void RequestTest::abortWhileFileIsWrittenKeepsTarget()
 {
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/file"), Reply::ok(payload));
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
     auto disk = std::make_shared<BlockingValidator>();
@@ -687,7 +687,7 @@ void RequestTest::abortWhileFileIsWrittenKeepsTarget()
     QTRY_VERIFY(recorder.ended());
     QCoreApplication::processEvents();
     QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
 }
@@ -749,7 +749,7 @@ void RequestTest::stopsBodyPastItsKnownSize()
     QFETCH(qint64, size);
     QFETCH(QString, reason);
     QFETCH(QByteArray, content);
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/file"), reply);
     m_server->on(QStringLiteral("/small"), Reply::ok(QByteArray(100, 's')));
 
@@ -765,7 +765,7 @@ void RequestTest::stopsBodyPastItsKnownSize()
     QVERIFY2(request->failReason().contains(reason), qPrintable(request->failReason()));
     if (reason.startsWith(QStringLiteral("the file is")))
         QVERIFY2(request->failReason().contains(url.toString()), qPrintable(request->failReason()));
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
     QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"})); // nothing of the body is left on the disk
 }
@@ -916,24 +916,24 @@ void RequestTest::rateLimitWithoutAutoRetryFailsAtOnce()
 
 void RequestTest::timeoutFailsEvenWithLocalData()
 {
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/stall"), Reply::ok(payload).cutAfter(5).stalled());
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/stall")), target(),
                                              Request::AcceptLocalFiles);
     useFastClock(request, 50);
     QCOMPARE(run(request), failure);
     QVERIFY2(request->failReason().contains(QStringLiteral("timed out")), qPrintable(request->failReason()));
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
 }
 
 void RequestTest::otherErrorsAcceptLocalData()
 {
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/broken"), Reply::withStatus(503, "<html>busy</html>"));
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/broken")), target(),
                                              Request::AcceptLocalFiles);
     QCOMPARE(run(request), success);
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
 
     // Without local data the same error fails.
     auto fresh = Request::makeFileDownload(m_server->url(QStringLiteral("/broken")),
@@ -958,7 +958,7 @@ void RequestTest::abortWhileRetryPendingEndsAtOnce()
 
 void RequestTest::abortMidTransferEndsOnce()
 {
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     m_server->on(QStringLiteral("/stall"), Reply::ok(payload).cutAfter(5).stalled());
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/stall")), target());
     TaskEndRecorder recorder(request.get());
@@ -967,7 +967,7 @@ void RequestTest::abortMidTransferEndsOnce()
     QVERIFY(request->abort());
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
 
     // Started again, it runs anew.
     m_server->on(QStringLiteral("/stall"), Reply::ok(payload));
@@ -990,7 +990,7 @@ void RequestTest::abortDuringRedirectReplyEndsAborted_data()
 void RequestTest::abortDuringRedirectReplyEndsAborted()
 {
     QFETCH(QByteArray, location);
-    QVERIFY(TestFiles::write(target(), previous));
+    QVERIFY(TestFiles::write(target(), previousContent));
     Reply moved = Reply::redirect(location);
     moved.body = payload;
     m_server->on(QStringLiteral("/moved"), moved.cutAfter(5).stalled());
@@ -1003,7 +1003,7 @@ void RequestTest::abortDuringRedirectReplyEndsAborted()
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
     QCOMPARE(m_server->hits(QStringLiteral("/final")), 0);
-    QCOMPARE(TestFiles::read(target()), previous);
+    QCOMPARE(TestFiles::read(target()), previousContent);
     // Nothing half-written is held open beside the target.
     QVERIFY(!m_services->registry.isSavePathBusy(target() + QStringLiteral(".part")));
 }

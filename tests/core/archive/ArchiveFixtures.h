@@ -3,12 +3,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 // Archives made at run time with libarchive's writer, including hostile ones, so that no
 // binary fixture has to be kept and each case says what it holds.
 namespace ArchiveFixtures {
+
+// Names with their contents, as several fixtures list a jar's or a pack's files.
+using NamedContents = QList<QPair<QString, QByteArray>>;
 
 // Special: a named pipe, device or socket, of the type in fileType; tar, cpio and 7-Zip hold
 // them, zip does not.
@@ -71,3 +76,7 @@ bool writeTruncated(const QString &source, const QString &target, qint64 size);
 QMap<QString, QByteArray> readArchive(const QString &path, QStringList *order = nullptr);
 
 } // namespace ArchiveFixtures
+
+// Rows of data-driven tests carry entries, and lists of names with their contents.
+Q_DECLARE_METATYPE(ArchiveFixtures::Entry)
+Q_DECLARE_METATYPE(ArchiveFixtures::NamedContents)

@@ -44,7 +44,7 @@ std::vector<Metadata::Ptr> runtimeSamples()
     return samples;
 }
 
-QString describe(const Metadata::Ptr &runtime)
+QString describeRuntime(const Metadata::Ptr &runtime)
 {
     return QStringLiteral("(%1, %2, %3)")
         .arg(runtime->name, runtime->version.text, runtime->releaseTime.toString(Qt::ISODate));
@@ -192,12 +192,12 @@ private slots:
         const std::vector<Metadata::Ptr> samples = runtimeSamples();
         const QString violation = OrderCheck::findViolation(
             samples, [](const Metadata::Ptr &a, const Metadata::Ptr &b) { return *a < *b; },
-            [](const Metadata::Ptr &a, const Metadata::Ptr &b) { return *a == *b; }, describe);
+            [](const Metadata::Ptr &a, const Metadata::Ptr &b) { return *a == *b; }, describeRuntime);
         QVERIFY2(violation.isEmpty(), qPrintable(violation));
         // The other comparison is the same order turned round.
         for (const Metadata::Ptr &a : samples)
             for (const Metadata::Ptr &b : samples)
-                QVERIFY2((*a > *b) == (*b < *a), qPrintable(describe(a) + " > " + describe(b)));
+                QVERIFY2((*a > *b) == (*b < *a), qPrintable(describeRuntime(a) + " > " + describeRuntime(b)));
     }
 
     void runtimeFolderIsOnePlainName_data()

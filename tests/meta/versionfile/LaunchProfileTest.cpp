@@ -43,7 +43,7 @@ QStringList names(const QList<Library::Ptr> &libraries)
     return texts;
 }
 
-QString fixture(const QString &name)
+QString profileFixture(const QString &name)
 {
     return QFINDTESTDATA(QStringLiteral("data/") + name);
 }
@@ -252,7 +252,7 @@ void LaunchProfileTest::buildsProfileFromFixtures()
 {
     LaunchProfile profile;
     for (const char *name : {"net.minecraft.json", "org.example.loader.json"}) {
-        const VersionFile::Ptr file = VersionFileJson::readFile(QFileInfo(fixture(QLatin1String(name))));
+        const VersionFile::Ptr file = VersionFileJson::readFile(QFileInfo(profileFixture(QLatin1String(name))));
         QVERIFY(file->problems().isEmpty());
         file->applyToProfile(profile, linux64);
     }

@@ -29,7 +29,7 @@ const QDateTime fixedNow(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
 const QFileDevice::Permissions ownerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
-QByteArray fixture(const QString &name)
+QByteArray accountFixture(const QString &name)
 {
     return TestFiles::read(QFINDTESTDATA("data/" + name));
 }
@@ -88,7 +88,7 @@ private slots:
 
     void loadsAccountsFile()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("accounts-v3.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("accounts-v3.json")));
         AccountList list;
         list.setStoragePath(m_path);
         QVERIFY(list.readAccountsFile());
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(alex.type, AccountType::Offline);
         QCOMPARE(alex.gameToken.token, QString("0"));
         // Loading writes nothing.
-        QCOMPARE(TestFiles::read(m_path), fixture("accounts-v3.json"));
+        QCOMPARE(TestFiles::read(m_path), accountFixture("accounts-v3.json"));
     }
 
     void readsAndRewritesFixtures_data()
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QStringList, loaded);
         QFETCH(QString, defaultName);
         QFETCH(int, droppedEntries);
-        QVERIFY(TestFiles::write(m_path, fixture(file)));
+        QVERIFY(TestFiles::write(m_path, accountFixture(file)));
         for (int i = 0; i < droppedEntries; ++i)
             QTest::ignoreMessage(QtWarningMsg, "Failed to load an account.");
         AccountList list;
@@ -156,15 +156,15 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("unreadable");
         QTest::addColumn<bool>("backupTaken");
-        QTest::newRow("older format") << fixture("accounts-v2.json") << false << false;
-        QTest::newRow("newer format") << fixture("accounts-newer.json") << false << false;
+        QTest::newRow("older format") << accountFixture("accounts-v2.json") << false << false;
+        QTest::newRow("newer format") << accountFixture("accounts-newer.json") << false << false;
         QTest::newRow("not json") << QByteArray("{\"formatVersion\": 3, \"accounts\": [") << false << false;
         QTest::newRow("json array") << QByteArray("[]") << false << false;
         QTest::newRow("accounts not a list") << QByteArray(R"({"formatVersion": 3, "accounts": {"a": {}}})") << false
                                              << false;
         QTest::newRow("no accounts") << QByteArray(R"({"formatVersion": 3})") << false << false;
-        QTest::newRow("unreadable") << fixture("accounts-v3.json") << true << false;
-        QTest::newRow("backup name taken") << fixture("accounts-newer.json") << false << true;
+        QTest::newRow("unreadable") << accountFixture("accounts-v3.json") << true << false;
+        QTest::newRow("backup name taken") << accountFixture("accounts-newer.json") << false << true;
     }
 
     void unusableFileIsKeptUntilTheUserChangesAccounts()
@@ -211,7 +211,7 @@ private slots:
 
     void failedSetAsideWritesNothing()
     {
-        const QByteArray newer = fixture("accounts-newer.json");
+        const QByteArray newer = accountFixture("accounts-newer.json");
         QVERIFY(TestFiles::write(m_path, newer));
         AccountList list;
         list.setStoragePath(m_path);
@@ -267,7 +267,7 @@ private slots:
 
     void rewrittenFileBecomesOwnerOnly()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("accounts-v3.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("accounts-v3.json")));
         QVERIFY(QFile::setPermissions(m_path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         AccountList list;
         list.setStoragePath(m_path);
@@ -278,7 +278,7 @@ private slots:
 
     void modelShowsAccounts()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("accounts-v3.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("accounts-v3.json")));
         AccountList list;
         list.setStoragePath(m_path);
         QVERIFY(list.readAccountsFile());
@@ -307,7 +307,7 @@ private slots:
 
     void modelStaysConsistentThroughChanges()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("two-active.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("two-active.json")));
         AccountList list;
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setStoragePath(m_path);
@@ -325,7 +325,7 @@ private slots:
 
     void replacingAccountKeepsRowAndDefault()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("two-active.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("two-active.json")));
         AccountList list;
         list.setStoragePath(m_path);
         QVERIFY(list.readAccountsFile());
@@ -352,7 +352,7 @@ private slots:
 
     void removingDefaultAnnouncesItFirst()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("accounts-v3.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("accounts-v3.json")));
         AccountList list;
         list.setStoragePath(m_path);
         QVERIFY(list.readAccountsFile());
@@ -510,7 +510,7 @@ private slots:
 
     void tokensNeverReachLogOrModel()
     {
-        QVERIFY(TestFiles::write(m_path, fixture("accounts-v3.json")));
+        QVERIFY(TestFiles::write(m_path, accountFixture("accounts-v3.json")));
         LogCapture log;
         {
             AccountList list;

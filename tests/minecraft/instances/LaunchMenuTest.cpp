@@ -12,7 +12,7 @@
 
 namespace {
 
-using Kind = LaunchMenuEntry::Kind;
+using EntryKind = LaunchMenuEntry::Kind;
 
 // An instance with the named offline accounts and the tools "generic" (always usable) and
 // "jprofiler" (not installed).
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<TestInstance> m_instance;
 };
 
-QList<LaunchMenuEntry> entriesOf(const QList<LaunchMenuEntry> &entries, Kind kind)
+QList<LaunchMenuEntry> entriesOf(const QList<LaunchMenuEntry> &entries, EntryKind kind)
 {
     QList<LaunchMenuEntry> found;
     std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(found),
@@ -69,7 +69,7 @@ private slots:
         QFETCH(QStringList, accounts);
         MenuFixture fixture(accounts);
         QVERIFY(fixture.isValid());
-        const QList<LaunchMenuEntry> launches = entriesOf(fixture.instance().launchMenu(), Kind::Launch);
+        const QList<LaunchMenuEntry> launches = entriesOf(fixture.instance().launchMenu(), EntryKind::Launch);
 
         QVERIFY(launches.size() >= 2);
         QCOMPARE(launches.at(0).text, QStringLiteral("&Launch"));
@@ -116,11 +116,11 @@ private slots:
         fixture.instance().settingsObject()->setValue(QStringLiteral("Profiler"), stored);
         const QList<LaunchMenuEntry> entries = fixture.instance().launchMenu();
 
-        const QList<LaunchMenuEntry> sections = entriesOf(entries, Kind::Section);
+        const QList<LaunchMenuEntry> sections = entriesOf(entries, EntryKind::Section);
         QCOMPARE(sections.size(), 1);
         QCOMPARE(sections.first().text, QStringLiteral("Profilers"));
         QStringList keys, checkedKeys, enabledKeys;
-        for (const LaunchMenuEntry &entry : entriesOf(entries, Kind::Profiler)) {
+        for (const LaunchMenuEntry &entry : entriesOf(entries, EntryKind::Profiler)) {
             keys << entry.profilerKey;
             if (entry.checked)
                 checkedKeys << entry.profilerKey;

@@ -96,7 +96,7 @@ MessageLevel levelFromCode(QChar code)
 }
 
 const qint64 eventTime = 1700000000123;
-const QString eventStart = QStringLiteral(
+const QString log4jEventStart = QStringLiteral(
     R"(<log4j:Event logger="net.minecraft.client.Minecraft" timestamp="1700000000123" level="INFO" thread="Render thread">)");
 
 struct Fixture {
@@ -387,7 +387,7 @@ private slots:
         const QString formatted = "Info|[{time}] [Render thread/INFO] [net.minecraft.client.Minecraft]: Setting user: Player";
 
         QTest::newRow("launcher text is never parsed")
-            << QStringList{"l" + eventStart} << QStringList{"Launcher|" + eventStart};
+            << QStringList{"l" + log4jEventStart} << QStringList{"Launcher|" + log4jEventStart};
         QTest::newRow("game layout line") << QStringList{"o[12:00:01] [main/WARN]: hi"}
                                           << QStringList{"Warning|[12:00:01] [main/WARN]: hi"};
         QTest::newRow("level prefix") << QStringList{"o!![WARNING]!careful"} << QStringList{"Warning|careful"};
@@ -396,10 +396,10 @@ private slots:
         QTest::newRow("continuation keeps the level")
             << QStringList{"ojava.io.IOException: x", "o\tat a.b(C.java:1)"}
             << QStringList{"Error|java.io.IOException: x", "Error|\tat a.b(C.java:1)"};
-        QTest::newRow("event over three lines") << QStringList{"e" + eventStart, "e" + message, "e</log4j:Event>"}
+        QTest::newRow("event over three lines") << QStringList{"e" + log4jEventStart, "e" + message, "e</log4j:Event>"}
                                                 << QStringList{formatted};
         QTest::newRow("channels are parsed apart")
-            << QStringList{"o" + eventStart, "ejava.lang.IllegalStateException: boom", "o" + message, "o</log4j:Event>"}
+            << QStringList{"o" + log4jEventStart, "ejava.lang.IllegalStateException: boom", "o" + message, "o</log4j:Event>"}
             << QStringList{"Error|java.lang.IllegalStateException: boom", formatted};
         QTest::newRow("message keeps percent signs")
             << QStringList{R"(o<log4j:Event logger="a" timestamp="1700000000123" level="warn"><log4j:Message>%1 and %2</log4j:Message></log4j:Event>)"}
@@ -410,9 +410,9 @@ private slots:
                            R"(StdOut|<log4j:Event timestamp="1"><log4j:Message>m</log4j:Message></log4j:Event>)",
                            "Unknown|next"};
         QTest::newRow("event that is not well-formed comes out line by line")
-            << QStringList{"o" + eventStart, "o<log4j:Message>java.io.IOException: a & b</log4j:Message>",
+            << QStringList{"o" + log4jEventStart, "o<log4j:Message>java.io.IOException: a & b</log4j:Message>",
                            "o</log4j:Event>"}
-            << QStringList{"Unknown|" + eventStart, "Error|<log4j:Message>java.io.IOException: a & b</log4j:Message>",
+            << QStringList{"Unknown|" + log4jEventStart, "Error|<log4j:Message>java.io.IOException: a & b</log4j:Message>",
                            "Unknown|</log4j:Event>"};
     }
 
@@ -455,11 +455,11 @@ private slots:
         Fixture f;
         FakeStep *step = f.addStep("a", Outcome::Succeed);
         step->output = {{"Starting the game", MessageLevel::Launcher},
-                        {eventStart, MessageLevel::StdOut},
+                        {log4jEventStart, MessageLevel::StdOut},
                         {"<log4j:Message>half written", MessageLevel::StdOut}};
         f.task->start();
         QCOMPARE(rows(*f.task->ensureLogModel()),
-                 (QStringList{"Launcher|Starting the game", "Unknown|" + eventStart, "Unknown|<log4j:Message>half written"}));
+                 (QStringList{"Launcher|Starting the game", "Unknown|" + log4jEventStart, "Unknown|<log4j:Message>half written"}));
     }
 };
 

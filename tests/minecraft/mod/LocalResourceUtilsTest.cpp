@@ -5,8 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(PackFixtures::Entries)
-
 class LocalResourceUtilsTest : public QObject {
     Q_OBJECT
 

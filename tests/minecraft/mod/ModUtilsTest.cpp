@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ModJars::Entries)
-
 namespace {
 
 const QByteArray modsToml = "[[mods]]\nmodId=\"forgy\"\nversion=\"2.0\"\ndisplayName=\"Forgy\"\n";

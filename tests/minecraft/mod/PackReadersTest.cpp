@@ -16,8 +16,6 @@
 
 using PackFixtures::Form;
 
-Q_DECLARE_METATYPE(PackFixtures::Entries)
-
 namespace {
 
 const QByteArray packReadersMcmeta = PackFixtures::mcmeta(R"("pack_format": 15, "description": "A")");

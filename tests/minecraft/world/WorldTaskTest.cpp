@@ -22,8 +22,6 @@
 using namespace WorldFixtures;
 using ArchiveFixtures::Entry;
 
-Q_DECLARE_METATYPE(ArchiveFixtures::Entry)
-
 namespace {
 
 QStringList folders(const QString &path)

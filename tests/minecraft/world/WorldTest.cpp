@@ -19,7 +19,6 @@ using namespace WorldFixtures;
 using ArchiveFixtures::Entry;
 
 Q_DECLARE_METATYPE(WorldFixtures::Level)
-Q_DECLARE_METATYPE(ArchiveFixtures::Entry)
 
 namespace {
 

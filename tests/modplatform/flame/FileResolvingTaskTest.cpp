@@ -19,14 +19,14 @@ namespace {
 
 // Projects 100 (a mod with files 501 and 502, 502 blocked), 200 (a world, file 601) and 300
 // (a resource pack, blocked file 701 that Modrinth does not know).
-struct Fixture {
+struct FileResolvingTaskFixture {
     QTemporaryDir dir;
     QNetworkAccessManager network;
     TestServices services;
     PlatformFakes fakes;
     std::unique_ptr<INISettingsObject> settings;
 
-    explicit Fixture(bool fallback = true)
+    explicit FileResolvingTaskFixture(bool fallback = true)
     {
         settings = std::make_unique<INISettingsObject>(dir.filePath(QStringLiteral("settings.cfg")));
         settings->registerSettingKey(QStringLiteral("FallbackMRBlockedMods"), fallback);
@@ -53,7 +53,7 @@ struct Fixture {
 
     // Jobs released with deleteLater() go before the network manager and the fakes they used.
     // (a released task releases its jobs in turn, so several rounds).
-    ~Fixture()
+    ~FileResolvingTaskFixture()
     {
         for (int round = 0; round < 4; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -99,7 +99,7 @@ class FileResolvingTaskTest : public QObject {
 private slots:
     void emptyPackSucceedsWithoutRequests()
     {
-        Fixture fixture;
+        FileResolvingTaskFixture fixture;
         FileResolvingTask task({});
         QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(fixture.fakes.curseForge.api.requests().size(), 0);
@@ -124,9 +124,9 @@ private slots:
         QFETCH(Failure, modrinthFailure);
         QFETCH(bool, asksModrinth);
         QFETCH(bool, foundOnModrinth);
-        Fixture fixture(fallback);
+        FileResolvingTaskFixture fixture(fallback);
         fixture.fakes.modrinth.api.fail(modrinthFailure);
-        FileResolvingTask task(Fixture::manifest({{100, 501}, {100, 502}, {200, 601}, {300, 701}}));
+        FileResolvingTask task(FileResolvingTaskFixture::manifest({{100, 501}, {100, 502}, {200, 601}, {300, 701}}));
         QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
         QCOMPARE(fixture.modrinthLookups() > 0, asksModrinth);
 
@@ -170,9 +170,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(Failure, failure);
         QFETCH(QString, reason);
-        Fixture fixture;
+        FileResolvingTaskFixture fixture;
         fixture.failOnly(path, failure);
-        FileResolvingTask task(Fixture::manifest({{100, 501}}));
+        FileResolvingTask task(FileResolvingTaskFixture::manifest({{100, 501}}));
         QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("failed"));
         if (!reason.isEmpty())
             QCOMPARE(task.failReason(), reason);
@@ -191,12 +191,12 @@ private slots:
     void abortsAtEachStep()
     {
         QFETCH(int, step);
-        Fixture fixture;
+        FileResolvingTaskFixture fixture;
         if (step == 1)
             fixture.fakes.modrinth.api.fail(Failure::Hang);
         else
             fixture.failOnly(step == 0 ? QStringLiteral("/v1/mods/files") : QStringLiteral("/v1/mods"), Failure::Hang);
-        FileResolvingTask task(Fixture::manifest({{100, 501}, {100, 502}}));
+        FileResolvingTask task(FileResolvingTaskFixture::manifest({{100, 501}, {100, 502}}));
         TaskEndRecorder recorder(&task);
         task.start();
         QTRY_VERIFY(task.progressCurrent() == step && task.isRunning() &&
@@ -211,9 +211,9 @@ private slots:
 
     void destroyedWhileRunningEndsItsJob()
     {
-        Fixture fixture;
+        FileResolvingTaskFixture fixture;
         fixture.fakes.curseForge.api.fail(Failure::Hang);
-        auto task = std::make_unique<FileResolvingTask>(Fixture::manifest({{100, 501}}));
+        auto task = std::make_unique<FileResolvingTask>(FileResolvingTaskFixture::manifest({{100, 501}}));
         task->start();
         QTRY_COMPARE(fixture.fakes.curseForge.api.requests().size(), 1);
         task.reset();

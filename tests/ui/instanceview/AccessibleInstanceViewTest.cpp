@@ -10,8 +10,8 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
+struct AccessibleInstanceViewFixture {
+    AccessibleInstanceViewFixture()
     {
         fillModel(model, {{"Alpha", ""}, {"Beta", ""}, {"Gamma", "Mods"}, {"Delta", "Mods"}, {"Epsilon", "Mods"}});
         for (int row = 0; row < 3; ++row)
@@ -51,7 +51,7 @@ private slots:
 
     void viewIsAListOfItsInstances()
     {
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         QAccessibleInterface *view = f.accessible();
         QVERIFY(view);
@@ -82,7 +82,7 @@ private slots:
     {
         QFETCH(int, row);
         QFETCH(QString, name);
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         QAccessibleInterface *cell = f.accessible()->child(row);
         QVERIFY(cell);
@@ -106,7 +106,7 @@ private slots:
 
     void sameCellUntilTheModelResets()
     {
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         QAccessibleInterface *first = f.accessible()->child(1);
         QCOMPARE(f.accessible()->child(1), first);
@@ -122,7 +122,7 @@ private slots:
 
     void removedRowsLeaveTheCache()
     {
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         const QAccessible::Id removed = QAccessible::uniqueId(f.accessible()->child(1));
         const QAccessible::Id moved = QAccessible::uniqueId(f.accessible()->child(3));
@@ -140,7 +140,7 @@ private slots:
 
     void singleSelectionThroughTheTable()
     {
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         QAccessibleTableInterface *table = f.table();
         QVERIFY(table->selectRow(1));
@@ -180,7 +180,7 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(bool, focused);
         QFETCH(bool, invisible);
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         f.view->resize(330, 100);
         QVERIFY(f.exposed());
         f.view->setCurrentIndex(f.model.index(2, 0));
@@ -201,7 +201,7 @@ private slots:
 
     void cellsOfAGoneViewAreGone()
     {
-        Fixture f;
+        AccessibleInstanceViewFixture f;
         QVERIFY(f.exposed());
         const QAccessible::Id id = QAccessible::uniqueId(f.accessible()->child(2));
         f.view.reset();

@@ -22,7 +22,7 @@
 
 namespace {
 
-class LaunchingInstance : public TestInstance {
+class LogPageLaunchingInstance : public TestInstance {
 public:
     using BaseInstance::setLaunchTask;
     using TestInstance::TestInstance;
@@ -55,7 +55,7 @@ private slots:
     {
         m_fixture = std::make_unique<InstanceFixture>();
         const QString root = m_fixture->instanceRoot("instances", "pack");
-        m_instance = std::make_unique<LaunchingInstance>(&m_fixture->global(), m_fixture->openSettings(root), root);
+        m_instance = std::make_unique<LogPageLaunchingInstance>(&m_fixture->global(), m_fixture->openSettings(root), root);
     }
     void cleanup()
     {
@@ -204,7 +204,7 @@ private slots:
 
 private:
     std::unique_ptr<InstanceFixture> m_fixture;
-    std::unique_ptr<LaunchingInstance> m_instance;
+    std::unique_ptr<LogPageLaunchingInstance> m_instance;
 };
 
 QTEST_MAIN(LogPageTest)

@@ -38,9 +38,9 @@ public:
     QIcon icon() const override { return {}; }
 };
 
-using PageMaker = std::function<ExternalResourcesPage *(BaseInstance *, const QString &folder)>;
+using PackPageMaker = std::function<ExternalResourcesPage *(BaseInstance *, const QString &folder)>;
 
-PageMaker makerOf(const QString &kind)
+PackPageMaker makerOf(const QString &kind)
 {
     if (kind == QLatin1String("resourcepacks"))
         return [](BaseInstance *instance, const QString &folder) -> ExternalResourcesPage * {

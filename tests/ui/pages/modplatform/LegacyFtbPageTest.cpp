@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 using LegacyFTB::FilterModel;
-using LegacyFTB::ListModel;
 using LegacyFTB::Modpack;
 using LegacyFTB::ModpackList;
 using LegacyFTB::PackType;
@@ -52,7 +51,7 @@ private slots:
     {
         QFETCH(QString, term);
         QFETCH(QStringList, shown);
-        ListModel list(nullptr);
+        LegacyFTB::ListModel list(nullptr);
         FilterModel filter(nullptr);
         filter.setSourceModel(&list);
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -78,7 +77,7 @@ private slots:
     {
         QFETCH(int, sorting);
         QFETCH(QStringList, shown);
-        ListModel list(nullptr);
+        LegacyFTB::ListModel list(nullptr);
         FilterModel filter(nullptr);
         filter.setSourceModel(&list);
         list.fill({makePack("C 1.9", "1.9"), makePack("A 1.7.10", "1.7.10"), makePack("D 1.10", "1.10"),
@@ -94,7 +93,7 @@ private slots:
 
     void rowsShowTheirState()
     {
-        ListModel list(nullptr);
+        LegacyFTB::ListModel list(nullptr);
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Modpack broken = makePack("broken");
         broken.broken = broken.bugged = true;
@@ -111,7 +110,7 @@ private slots:
         QCOMPARE(list.index(2).data(Qt::ToolTipRole).toString(), QString(97, 'd') + "...");
         QCOMPARE(list.index(3).data(Qt::ToolTipRole).toString(), QString(100, 'e'));
         QCOMPARE(list.index(2).data(Qt::UserRole + 2).toString(), QString(101, 'd'));
-        ListModel longer(nullptr);
+        LegacyFTB::ListModel longer(nullptr);
         longer.fill(ModpackList(6, whole));
         for (const int role : {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::UserRole)})
             QCOMPARE(list.data(longer.index(5), role).toString(), QStringLiteral("INVALID INDEX 5"));
@@ -316,7 +315,7 @@ private slots:
             LegacyFtbBench::list({LegacyFtbBench::pack("Skies", "1.7.10", "1.0", QString(), logo)});
         QVERIFY(fixture.open());
         QTRY_COMPARE(fixture.shown(PackType::Public).size(), 1);
-        ListModel *model = fixture.page->listModel(PackType::Public);
+        LegacyFTB::ListModel *model = fixture.page->listModel(PackType::Public);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         model->index(0).data(Qt::DecorationRole);
         QTRY_COMPARE(changed.size(), 1);
