@@ -32,7 +32,7 @@ int run(int argc, char *argv[])
 {
     const auto found = argc > 1 ? tests().find(argv[1]) : tests().end();
     if (found == tests().end()) {
-        std::fprintf(stderr, "usage: %s <test class> [<program name>] [test arguments]\ntest classes:", argv[0]);
+        std::fprintf(stderr, "usage: %s <test class> [--as <program name>] [test arguments]\ntest classes:", argv[0]);
         for (const auto &[name, main] : tests())
             std::fprintf(stderr, " %s", name.c_str());
         std::fprintf(stderr, "\n");
@@ -42,9 +42,9 @@ int run(int argc, char *argv[])
     // test's class and name.
     std::vector<char *> arguments{argv[0]};
     int next = 2;
-    if (next < argc && argv[next][0] != '-') {
-        QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[next]));
-        ++next;
+    if (next + 1 < argc && std::strcmp(argv[next], "--as") == 0) {
+        QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[next + 1]));
+        next += 2;
     }
     for (; next < argc; ++next)
         arguments.push_back(argv[next]);
