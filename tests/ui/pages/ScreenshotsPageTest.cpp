@@ -285,7 +285,8 @@ void ScreenshotsPageTest::thumbnailFollowsFileChanges()
 
     TestFiles::write(path, ImageChecks::filledPng(64, 32, Qt::blue));
     QTRY_COMPARE(centreColour(item(QStringLiteral("shot")).data(Qt::DecorationRole)), QColor(Qt::blue));
-    QVERIFY(!changed.isEmpty());
+    // The thumbnail is in the cache before its worker's signal crosses to this thread.
+    QTRY_VERIFY(!changed.isEmpty());
 }
 
 void ScreenshotsPageTest::copiesFilesAsUrls()
