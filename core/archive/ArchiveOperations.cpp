@@ -375,7 +375,8 @@ private:
                                          m_room ? &m_room->spare : nullptr);
         if (!written)
             return written;
-        m_paths->written(targetPath, folderEntry);
+        // The files of a zip's folders then go in without a look at the disk each.
+        m_paths->written(targetPath, folderEntry, folderEntry && !*present);
         // What stood there before is the user's: a failed extraction does not take it away.
         if (!existed) {
             m_result.made.append(made);

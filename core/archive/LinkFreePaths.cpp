@@ -46,12 +46,14 @@ Expected<void> LinkFreePaths::check(const QString &path)
     return walk(parts.mid(0, parts.size() - 1), false);
 }
 
-void LinkFreePaths::written(const QString &path, bool folderEntry)
+void LinkFreePaths::written(const QString &path, bool folderEntry, bool madeFolder)
 {
     const QString place = placeOf(partsBelow(m_root, path));
     m_written.insert(place);
     if (folderEntry) {
         m_folders.insert(place);
+        if (madeFolder)
+            m_madeFolders.insert(place);
         return;
     }
     // A folder is replaced only when it was empty; what was known below it goes with it.

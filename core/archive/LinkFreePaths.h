@@ -29,8 +29,10 @@ public:
     Expected<bool> prepare(const QString &path, bool folderEntry);
     // Refuses a link on the way to an existing path below root (the target of a hard link).
     Expected<void> check(const QString &path);
-    // Records what an entry written at path left there.
-    void written(const QString &path, bool folderEntry);
+    // Records what an entry written at path left there. madeFolder: the entry was a folder that
+    // the writer made where prepare() found nothing, so that, like the folders prepare() makes,
+    // it holds only what the extraction writes.
+    void written(const QString &path, bool folderEntry, bool madeFolder = false);
     // The folders prepare() made since the last call, outermost first.
     QStringList takeCreated() { return std::exchange(m_created, {}); }
 
@@ -45,7 +47,7 @@ private:
     QString m_root;
     QSet<QString> m_folders;
     QStringList m_created;
-    // Every folder walk() made, and every place an entry was written to.
+    // Every folder walk() or a folder entry made, and every place an entry was written to.
     QSet<QString> m_madeFolders;
     QSet<QString> m_written;
 };

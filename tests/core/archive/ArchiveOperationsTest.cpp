@@ -355,6 +355,12 @@ private slots:
             << QList<Entry>{fileEntry("real/a.txt", "a"), folderEntry("d/"), symlinkEntry("d", "real"),
                             fileEntry("d/x.txt", "x")}
             << "Cannot extract through symlink ";
+        // Folders an entry made are trusted to hold only what the extraction wrote, until an
+        // entry writes over them.
+        QTest::newRow("folder made by an entry in one made by an entry, replaced by a link")
+            << QList<Entry>{fileEntry("real/a.txt", "a"), folderEntry("p/"), folderEntry("p/d/"),
+                            symlinkEntry("p/d", "../real"), fileEntry("p/d/x.txt", "x")}
+            << "Cannot extract through symlink ";
     }
 
     void linksInTheTargetAreNotFollowed()
@@ -439,18 +445,21 @@ private slots:
     }
 
     // What the archive replaced stays, with the archive's contents: only what the extraction
-    // added goes again.
+    // added goes again. A folder entry over the user's folder makes nothing in it the
+    // extraction's.
     void rollbackKeepsReplacedFiles()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath("target");
         QVERIFY(TestFiles::write(target + "/options.txt", "mine"));
+        QVERIFY(TestFiles::write(target + "/config/options.txt", "mine"));
         QVERIFY(QDir().mkpath(target + "/empty"));
         const QString archive = dir.filePath("a.zip");
         QVERIFY(makeArchive(archive, {fileEntry("options.txt", "theirs"), folderEntry("empty/"),
+                                      folderEntry("config/"), fileEntry("config/options.txt", "theirs"),
                                       fileEntry("new.txt", "new"), fileEntry("../evil.txt", "evil")}));
         QVERIFY(!ZLRZip::extractWholeArchive(archive, target));
-        QCOMPARE(tree(target), QStringList({"empty", "options.txt"}));
+        QCOMPARE(tree(target), QStringList({"config", "config/options.txt", "empty", "options.txt"}));
     }
 
     void privilegeBitsAreNotRestored()
