@@ -286,12 +286,11 @@ public:
             return fits;
         if (archive_entry_filetype(file.entry()) == AE_IFREG)
             ++m_result.regularFiles;
-        QString name = file.entryName();
-        if (m_hooks.cleanNames)
-            name = FS::cleanPathText(name, QLatin1Char('-'));
+        const QString entryName = file.entryName();
+        QString name = m_hooks.cleanNames ? FS::cleanPathText(entryName, QLatin1Char('-')) : entryName;
         if (!name.startsWith(m_prefix))
             return file.skip();
-        if (auto kind = checkKind(file.entry(), file.entryName(), m_archivePath); !kind)
+        if (auto kind = checkKind(file.entry(), entryName, m_archivePath); !kind)
             return kind;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString relative = name.mid(m_prefix.size());
@@ -312,6 +311,7 @@ public:
         if (!m_paths) {
             m_result.madeTarget = missingFolders(m_target);
             m_root = resolvedFolder(m_target);
+            m_rootDir.emplace(m_root);
             m_paths.emplace(m_root);
         }
         const auto targetPath = targetPathFor(m_root, relative);
@@ -371,7 +371,7 @@ private:
                     return way;
             }
         }
-        const auto written = writeToDisk(file, m_writer, targetPath, QDir(m_root), existed, m_result.made,
+        const auto written = writeToDisk(file, m_writer, targetPath, m_rootDir, existed, m_result.made,
                                          m_room ? &m_room->spare : nullptr);
         if (!written)
             return written;
@@ -389,6 +389,7 @@ private:
     const QString &m_prefix;
     const QString &m_target;
     QString m_root;
+    std::optional<QDir> m_rootDir;
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
     std::optional<Room> m_room;

@@ -60,10 +60,13 @@ QString outsideRoot(const QString &entryName, const QString &target, const QDir 
 // always pass; plain files are kept inside by the callers' path confinement.
 bool linkStaysInside(archive_entry *entry, const QDir &root)
 {
-    const QString path = entryPathName(entry);
+    // The name is converted only for links: every entry of an extraction passes here.
     const QString symlink = entrySymlink(entry);
     const QString hardlink = entryHardlink(entry);
-    if (path.isEmpty() || (symlink.isEmpty() && hardlink.isEmpty()))
+    if (symlink.isEmpty() && hardlink.isEmpty())
+        return true;
+    const QString path = entryPathName(entry);
+    if (path.isEmpty())
         return true;
 
     const QUrl rootUrl = QUrl::fromLocalFile(root.absolutePath());
