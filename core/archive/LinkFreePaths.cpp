@@ -32,6 +32,9 @@ Expected<bool> LinkFreePaths::prepare(const QString &path, bool folderEntry)
         return Unexpected(way.error());
 
     const QString place = placeOf(parts);
+    // written() is told of the same path next.
+    m_preparedPath = path;
+    m_preparedPlace = place;
     if (knownFree(place))
         return false;
     const QFileInfo info(place);
@@ -48,7 +51,7 @@ Expected<void> LinkFreePaths::check(const QString &path)
 
 void LinkFreePaths::written(const QString &path, bool folderEntry, bool madeFolder)
 {
-    const QString place = placeOf(partsBelow(m_root, path));
+    const QString place = path == m_preparedPath ? m_preparedPlace : placeOf(partsBelow(m_root, path));
     m_written.insert(place);
     if (folderEntry) {
         m_folders.insert(place);

@@ -50,6 +50,9 @@ private:
     // Every folder walk() or a folder entry made, and every place an entry was written to.
     QSet<QString> m_madeFolders;
     QSet<QString> m_written;
+    // The last path prepare() was given and its place.
+    QString m_preparedPath;
+    QString m_preparedPlace;
 };
 
 } // namespace ZLRZip
