@@ -151,14 +151,27 @@ QString Mod::releaseTypeText() const
     return ModPlatform::releaseTypeName(m_metadata ? int(m_metadata->releaseType) : 0);
 }
 
+QPixmap Mod::scaledIcon(const QPixmap &pixmap, QSize size) const
+{
+    if (size.isEmpty())
+        return pixmap;
+    QPixmap scaled;
+    if (m_icon.scaledSize == size && ResourceImageCache::findPixmap(m_icon.scaledKey, scaled))
+        return scaled;
+    scaled = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QMutexLocker locker(&m_iconLock);
+    if (m_icon.scaledKey.isValid())
+        ResourceImageCache::dropPixmap(m_icon.scaledKey);
+    m_icon.scaledKey = ResourceImageCache::storePixmap(scaled);
+    m_icon.scaledSize = size;
+    return scaled;
+}
+
 QPixmap Mod::iconPixmap(QSize size) const
 {
-    const auto scaled = [size](const QPixmap &pixmap) {
-        return size.isEmpty() ? pixmap : pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    };
     QPixmap cached;
     if (ResourceImageCache::findPixmap(m_icon.key, cached))
-        return scaled(cached);
+        return scaledIcon(cached, size);
     // A file known to carry no usable logo is not read again until a new parse names one.
     if (!m_icon.cached && m_icon.readAttempted)
         return {};
@@ -172,5 +185,5 @@ QPixmap Mod::iconPixmap(QSize size) const
     QPixmap loaded;
     if (!ModUtils::loadIcon(*this, loaded))
         return {};
-    return scaled(loaded);
+    return scaledIcon(loaded, size);
 }

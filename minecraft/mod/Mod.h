@@ -21,6 +21,9 @@ public:
         // The key has held a pixmap at least once: a miss now means the cache evicted it.
         bool cached = false;
         bool readAttempted = false;
+        // The logo at the size last asked for: the mods page asks it at each paint of each row.
+        QPixmapCache::Key scaledKey;
+        QSize scaledSize;
     };
 
     explicit Mod(const QFileInfo &file);
@@ -63,6 +66,8 @@ public:
     IconEntry &iconEntry() const { return m_icon; }
 
 private:
+    QPixmap scaledIcon(const QPixmap &pixmap, QSize size) const;
+
     ModDetails m_details;
     QString m_readError;
     mutable QMutex m_iconLock;

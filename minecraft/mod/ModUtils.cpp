@@ -221,6 +221,11 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
     Mod::IconEntry &icon = mod.iconEntry();
     if (icon.key.isValid())
         ResourceImageCache::dropPixmap(icon.key);
+    // The logo scaled for the list is of the logo replaced here.
+    if (icon.scaledKey.isValid())
+        ResourceImageCache::dropPixmap(icon.scaledKey);
+    icon.scaledKey = {};
+    icon.scaledSize = {};
     const QPixmap scaled = QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon.key = ResourceImageCache::storePixmap(scaled);
     icon.cached = true;

@@ -188,6 +188,23 @@ private slots:
         QCOMPARE(log.messages(QtDebugMsg).filter("evicted").size(), 1);
     }
 
+    // The list keeps the logo at its size; a new logo read for the mod must replace that too.
+    void scaledIconFollowsANewLogo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("icon.jar");
+        QVERIFY(ModJars::make(path, {{"fabric.mod.json", ModJars::fabricJson("icon", {}, "logo.png")},
+                                     {"logo.png", ModJars::png(256, 128)}}));
+        Mod mod{QFileInfo(path)};
+        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Full));
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
+        QPixmap replaced;
+        QVERIFY(ModUtils::processIconPng(mod, ModJars::png(128, 256), replaced));
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(16, 32));
+        QCOMPARE(mod.iconPixmap(QSize(16, 16)).size(), QSize(8, 16));
+    }
+
     void missingIconIsReadOnce()
     {
         QTemporaryDir dir;
