@@ -167,21 +167,37 @@ QPixmap Mod::scaledIcon(const QPixmap &pixmap, QSize size) const
     return scaled;
 }
 
-QPixmap Mod::iconPixmap(QSize size) const
+QPixmap Mod::cachedIconPixmap(QSize size) const
 {
     QPixmap cached;
     if (ResourceImageCache::findPixmap(m_icon.key, cached))
         return scaledIcon(cached, size);
+    return {};
+}
+
+bool Mod::iconReadDue() const
+{
     // A file known to carry no usable logo is not read again until a new parse names one.
-    if (!m_icon.cached && m_icon.readAttempted)
-        return {};
-    if (m_details.iconFile.isEmpty())
-        return {};
+    return !m_details.iconFile.isEmpty() && (m_icon.cached || !m_icon.readAttempted);
+}
+
+void Mod::noteIconRead() const
+{
     if (m_icon.cached) {
         qDebug().noquote() << "Mod" << displayName() << "Had it's icon evicted from the cache. reloading...";
         ResourceImageCache::markCacheMissByEviction();
     }
     m_icon.readAttempted = true;
+}
+
+QPixmap Mod::iconPixmap(QSize size) const
+{
+    QPixmap cached;
+    if (ResourceImageCache::findPixmap(m_icon.key, cached))
+        return scaledIcon(cached, size);
+    if (!iconReadDue())
+        return {};
+    noteIconRead();
     QPixmap loaded;
     if (!ModUtils::loadIcon(*this, loaded))
         return {};

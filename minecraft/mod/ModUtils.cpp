@@ -217,6 +217,21 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
         qWarning().noquote() << "Failed to parse mod logo:" << mod.details().iconFile << "from" << mod.displayName();
         return false;
     }
+    pixmap = storeIcon(mod, image);
+    return true;
+}
+
+QImage readIconImage(const QString &archivePath, const QString &iconFile)
+{
+    const auto bytes = ResourceArchive::readEntry(archivePath, iconFile, ModUtils::descriptorLimit);
+    if (!bytes)
+        return {};
+    const QImage image = QImage::fromData(*bytes);
+    return image.isNull() ? image : image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QPixmap storeIcon(const Mod &mod, const QImage &image)
+{
     QMutexLocker locker(&mod.iconLock());
     Mod::IconEntry &icon = mod.iconEntry();
     if (icon.key.isValid())
@@ -230,8 +245,7 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
     icon.key = ResourceImageCache::storePixmap(scaled);
     icon.cached = true;
     icon.readAttempted = true;
-    pixmap = scaled;
-    return true;
+    return scaled;
 }
 
 } // namespace ModUtils
