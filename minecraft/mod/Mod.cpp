@@ -151,26 +151,55 @@ QString Mod::releaseTypeText() const
     return ModPlatform::releaseTypeName(m_metadata ? int(m_metadata->releaseType) : 0);
 }
 
-QPixmap Mod::iconPixmap(QSize size) const
+QPixmap Mod::scaledIcon(const QPixmap &pixmap, QSize size) const
 {
-    const auto scaled = [size](const QPixmap &pixmap) {
-        return size.isEmpty() ? pixmap : pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    };
+    if (size.isEmpty())
+        return pixmap;
+    QPixmap scaled;
+    if (m_icon.scaledSize == size && ResourceImageCache::findPixmap(m_icon.scaledKey, scaled))
+        return scaled;
+    scaled = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QMutexLocker locker(&m_iconLock);
+    if (m_icon.scaledKey.isValid())
+        ResourceImageCache::dropPixmap(m_icon.scaledKey);
+    m_icon.scaledKey = ResourceImageCache::storePixmap(scaled);
+    m_icon.scaledSize = size;
+    return scaled;
+}
+
+QPixmap Mod::cachedIconPixmap(QSize size) const
+{
     QPixmap cached;
     if (ResourceImageCache::findPixmap(m_icon.key, cached))
-        return scaled(cached);
+        return scaledIcon(cached, size);
+    return {};
+}
+
+bool Mod::iconReadDue() const
+{
     // A file known to carry no usable logo is not read again until a new parse names one.
-    if (!m_icon.cached && m_icon.readAttempted)
-        return {};
-    if (m_details.iconFile.isEmpty())
-        return {};
+    return !m_details.iconFile.isEmpty() && (m_icon.cached || !m_icon.readAttempted);
+}
+
+void Mod::noteIconRead() const
+{
     if (m_icon.cached) {
         qDebug().noquote() << "Mod" << displayName() << "Had it's icon evicted from the cache. reloading...";
         ResourceImageCache::markCacheMissByEviction();
     }
     m_icon.readAttempted = true;
+}
+
+QPixmap Mod::iconPixmap(QSize size) const
+{
+    QPixmap cached;
+    if (ResourceImageCache::findPixmap(m_icon.key, cached))
+        return scaledIcon(cached, size);
+    if (!iconReadDue())
+        return {};
+    noteIconRead();
     QPixmap loaded;
     if (!ModUtils::loadIcon(*this, loaded))
         return {};
-    return scaled(loaded);
+    return scaledIcon(loaded, size);
 }

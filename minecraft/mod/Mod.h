@@ -21,6 +21,9 @@ public:
         // The key has held a pixmap at least once: a miss now means the cache evicted it.
         bool cached = false;
         bool readAttempted = false;
+        // The logo at the size last asked for: the mods page asks it at each paint of each row.
+        QPixmapCache::Key scaledKey;
+        QSize scaledSize;
     };
 
     explicit Mod(const QFileInfo &file);
@@ -55,6 +58,12 @@ public:
     // The logo scaled to size (unscaled for an empty size), read from the archive when the cache
     // does not hold it; a null pixmap when there is none.
     QPixmap iconPixmap(QSize size) const;
+    // The logo as iconPixmap() gives it, but only when the cache holds it; null otherwise.
+    QPixmap cachedIconPixmap(QSize size) const;
+    // Whether iconPixmap() would read the logo from the archive now, the cache not holding it.
+    bool iconReadDue() const;
+    // Notes that the logo is being read now, as iconPixmap() does before it reads.
+    void noteIconRead() const;
     // A new descriptor may name another logo: the next request reads it.
     void resetIconReadAttempt() { m_icon.readAttempted = false; }
 
@@ -63,6 +72,8 @@ public:
     IconEntry &iconEntry() const { return m_icon; }
 
 private:
+    QPixmap scaledIcon(const QPixmap &pixmap, QSize size) const;
+
     ModDetails m_details;
     QString m_readError;
     mutable QMutex m_iconLock;

@@ -3,9 +3,12 @@
 #include "minecraft/mod/ModFolderModel.h"
 
 #include "minecraft/mod/LocalModParseTask.h"
+#include "minecraft/mod/ModUtils.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QIcon>
+#include <QtConcurrent>
 
 namespace {
 
@@ -57,6 +60,12 @@ ModFolderModel::ModFolderModel(const QDir &dir, BaseInstance *instance, bool isI
     // Folders are no mods.
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files);
     connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
+}
+
+ModFolderModel::~ModFolderModel()
+{
+    // The reads hold no pointer into the model; their watchers go with it unsignalled.
+    m_iconPool.waitForDone();
 }
 
 ResourceFolderModel::ResourceMaker ModFolderModel::resourceMaker() const
@@ -201,10 +210,56 @@ QList<ResourceFolderModel::RowIcon> ModFolderModel::rowDecorations(int row) cons
     const Mod::Ptr mod = modAtRow(row);
     if (!mod)
         return icons;
-    const QPixmap pixmap = mod->iconPixmap(QSize(32, 32));
+    QPixmap pixmap = mod->cachedIconPixmap(QSize(32, 32));
+    if (pixmap.isNull() && mod->iconReadDue()) {
+        if (mod->type() == ResourceFileKind::ZIPFILE)
+            readIconLater(mod);
+        else
+            pixmap = mod->iconPixmap(QSize(32, 32));
+    }
     const QIcon icon = pixmap.isNull() ? QIcon::fromTheme(modLoaderIconName(mod->details().loaders)) : QIcon(pixmap);
     icons.prepend({icon, QSize(32, 32)});
     return icons;
+}
+
+void ModFolderModel::readIconLater(const Mod::Ptr &mod) const
+{
+    if (m_iconReads.contains(mod.get()))
+        return;
+    m_iconReads.insert(mod.get());
+    const QString archivePath = mod->fileinfo().filePath();
+    const QString iconFile = mod->details().iconFile;
+    auto *self = const_cast<ModFolderModel *>(this);
+    auto *watcher = new QFutureWatcher<QImage>(self);
+    connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, mod, archivePath, iconFile] {
+        watcher->deleteLater();
+        self->m_iconReads.remove(mod.get());
+        self->iconRead(mod, archivePath, iconFile, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&m_iconPool, [archivePath, iconFile] {
+        return ModUtils::readIconImage(archivePath, iconFile);
+    }));
+}
+
+void ModFolderModel::iconRead(const Mod::Ptr &mod, const QString &archivePath, const QString &iconFile,
+                              const QImage &image)
+{
+    // Renamed, or parsed again naming another logo, meanwhile: the next paint asks again.
+    if (mod->fileinfo().filePath() != archivePath || mod->details().iconFile != iconFile) {
+        mod->resetIconReadAttempt();
+        return;
+    }
+    mod->noteIconRead();
+    if (image.isNull()) {
+        // Read again here for the reason in the log and the state of a logo that cannot be read.
+        QPixmap ignored;
+        ModUtils::loadIcon(*mod, ignored);
+    } else {
+        ModUtils::storeIcon(*mod, image);
+    }
+    const auto row = m_resourcesIndex.constFind(mod->internalId());
+    if (row != m_resourcesIndex.cend() && *row < m_resources.size() && m_resources.at(*row).get() == mod.get())
+        emit dataChanged(index(*row, NameColumn), index(*row, NameColumn), {Qt::DecorationRole});
 }
 
 void ModFolderModel::onParseSucceeded(int ticket, const QString &resourceId)

@@ -33,6 +33,8 @@ public:
 
     ModFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
                    QObject *parent = nullptr);
+    // Waits for the logo reads still running.
+    ~ModFolderModel() override;
 
     QString id() const override { return QStringLiteral("mods"); }
 
@@ -73,7 +75,15 @@ private:
     ModSet walk(const ModSet &start, const Relation &relation, QSet<QString> &visited, bool wantEnabled) const;
     void updateCounts(Mod &mod, int firstColumn, int lastColumn);
     DependencyAnswer askAboutDependencies(const ModSet &extraEnable, const ModSet &extraDisable) const;
+    // A row painted before its logo was read shows the loader's icon, and its logo is read on
+    // the pool: a keystroke in the filter must not wait for the archives of the rows it brings
+    // into view. The row is painted again once the logo is there.
+    void readIconLater(const Mod::Ptr &mod) const;
+    void iconRead(const Mod::Ptr &mod, const QString &archivePath, const QString &iconFile, const QImage &image);
 
     Relation m_requiresById;
     Relation m_requiredById;
+    // Painting asks for the logos, and painting is const.
+    mutable QSet<const Mod *> m_iconReads;
+    mutable QThreadPool m_iconPool;
 };

@@ -217,16 +217,35 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
         qWarning().noquote() << "Failed to parse mod logo:" << mod.details().iconFile << "from" << mod.displayName();
         return false;
     }
+    pixmap = storeIcon(mod, image);
+    return true;
+}
+
+QImage readIconImage(const QString &archivePath, const QString &iconFile)
+{
+    const auto bytes = ResourceArchive::readEntry(archivePath, iconFile, ModUtils::descriptorLimit);
+    if (!bytes)
+        return {};
+    const QImage image = QImage::fromData(*bytes);
+    return image.isNull() ? image : image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QPixmap storeIcon(const Mod &mod, const QImage &image)
+{
     QMutexLocker locker(&mod.iconLock());
     Mod::IconEntry &icon = mod.iconEntry();
     if (icon.key.isValid())
         ResourceImageCache::dropPixmap(icon.key);
+    // The logo scaled for the list is of the logo replaced here.
+    if (icon.scaledKey.isValid())
+        ResourceImageCache::dropPixmap(icon.scaledKey);
+    icon.scaledKey = {};
+    icon.scaledSize = {};
     const QPixmap scaled = QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon.key = ResourceImageCache::storePixmap(scaled);
     icon.cached = true;
     icon.readAttempted = true;
-    pixmap = scaled;
-    return true;
+    return scaled;
 }
 
 } // namespace ModUtils

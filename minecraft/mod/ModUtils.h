@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -56,5 +57,10 @@ bool validate(const QFileInfo &file);
 bool loadIcon(const Mod &mod, QPixmap &pixmap);
 // Decodes logo bytes, caches the image scaled to 64 x 64 under the mod's key, and gives it.
 bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap);
+// The logo of that entry of the archive, scaled as the cache keeps it; null when it cannot be
+// read or decoded. Touches no mod, so any thread may run it.
+QImage readIconImage(const QString &archivePath, const QString &iconFile);
+// Caches a logo as processIconPng() does with the image it decoded, and gives it.
+QPixmap storeIcon(const Mod &mod, const QImage &image);
 
 } // namespace ModUtils

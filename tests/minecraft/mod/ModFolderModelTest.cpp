@@ -1,6 +1,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 
 #include "minecraft/instances/NullInstance.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/mod/ModJars.h"
@@ -127,6 +128,68 @@ private slots:
                                .value<QList<ResourceFolderModel::RowIcon>>();
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons.first().size, QSize(32, 32));
+    }
+
+    // Painting a row does not read its logo; the logo comes from the pool and the row is
+    // painted again. One that cannot be read is named in the log and not read again.
+    void logoIsReadOffThePaint_data()
+    {
+        QTest::addColumn<QByteArray>("logo");
+        QTest::addColumn<QSize>("shown"); // empty: no logo of the mod's own
+        QTest::newRow("picture") << ModJars::png(256, 128) << QSize(32, 16);
+        QTest::newRow("no picture") << QByteArray("not a png") << QSize();
+    }
+
+    void logoIsReadOffThePaint()
+    {
+        QFETCH(QByteArray, logo);
+        QFETCH(QSize, shown);
+        ModFolder folder;
+        QVERIFY(ModJars::make(folder.dir.filePath("logo.jar"),
+                              {{"fabric.mod.json", ModJars::fabricJson("logo", {}, "logo.png")}, {"logo.png", logo}}));
+        QVERIFY(folder.load());
+        const int row = folder.row("logo.jar");
+        const auto &mod = static_cast<const Mod &>(folder.model->resourceAtRow(row));
+        const QModelIndex name = folder.model->index(row, ModFolderModel::NameColumn);
+        LogCapture log;
+        QSignalSpy changed(folder.model.get(), &QAbstractItemModel::dataChanged);
+        QCOMPARE(name.data(Qt::DecorationRole).value<QList<ResourceFolderModel::RowIcon>>().size(), 1);
+        QVERIFY(mod.cachedIconPixmap(QSize(32, 32)).isNull());
+        QVERIFY(changed.wait());
+        QCOMPARE(changed.last().at(0).toModelIndex(), name);
+        QCOMPARE(changed.last().at(2).value<QList<int>>(), QList<int>{Qt::DecorationRole});
+        const auto icons = name.data(Qt::DecorationRole).value<QList<ResourceFolderModel::RowIcon>>();
+        QCOMPARE(icons.size(), 1);
+        if (shown.isValid()) {
+            QCOMPARE(icons.first().icon.actualSize(QSize(32, 32)), shown);
+            QCOMPARE(mod.cachedIconPixmap(QSize(32, 32)).size(), shown);
+        } else {
+            QVERIFY(mod.cachedIconPixmap(QSize(32, 32)).isNull());
+            QVERIFY(!mod.iconReadDue());
+        }
+        QCOMPARE(log.messages(QtWarningMsg).filter("invalid png image").size(), shown.isValid() ? 0 : 1);
+    }
+
+    // A logo read for a descriptor that a new parse replaced meanwhile is not kept: the next
+    // paint reads the logo the new descriptor names.
+    void logoOfAReplacedDescriptorIsNotKept()
+    {
+        ModFolder folder;
+        QVERIFY(ModJars::make(folder.dir.filePath("logo.jar"),
+                              {{"fabric.mod.json", ModJars::fabricJson("logo", {}, "logo.png")},
+                               {"logo.png", ModJars::png(256, 128)},
+                               {"other.png", ModJars::png(128, 256)}}));
+        QVERIFY(folder.load());
+        const QModelIndex name = folder.model->index(folder.row("logo.jar"), ModFolderModel::NameColumn);
+        auto &mod = static_cast<Mod &>(folder.model->resourceAtRow(name.row()));
+        name.data(Qt::DecorationRole);
+        ModDetails details = mod.details();
+        details.iconFile = QStringLiteral("other.png");
+        mod.setDetails(details);
+        mod.resetIconReadAttempt();
+        // Each poll paints the row again.
+        QTRY_VERIFY(name.data(Qt::DecorationRole).isValid() && !mod.cachedIconPixmap(QSize(32, 32)).isNull());
+        QCOMPARE(mod.cachedIconPixmap(QSize(32, 32)).size(), QSize(16, 32));
     }
 
     void countsDependencies()

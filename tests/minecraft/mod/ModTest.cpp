@@ -21,6 +21,19 @@ std::unique_ptr<Mod> namedMod(const QTemporaryDir &dir, const QString &fileName,
     return mod;
 }
 
+// A read mod whose jar carries a logo of that size; null when the jar could not be made or read.
+std::unique_ptr<Mod> modWithLogo(const QTemporaryDir &dir, int width, int height)
+{
+    const QString path = dir.filePath("icon.jar");
+    if (!ModJars::make(path, {{"fabric.mod.json", ModJars::fabricJson("icon", {}, "logo.png")},
+                              {"logo.png", ModJars::png(width, height)}}))
+        return nullptr;
+    auto mod = std::make_unique<Mod>(QFileInfo(path));
+    if (!ModUtils::process(*mod, ModUtils::ProcessingLevel::Full))
+        return nullptr;
+    return mod;
+}
+
 Packwiz::V1::Mod metadataRecord(const QStringList &gameVersions)
 {
     Packwiz::V1::Mod record;
@@ -172,11 +185,9 @@ private slots:
     void iconIsReadScaledAndCached()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("icon.jar");
-        QVERIFY(ModJars::make(path, {{"fabric.mod.json", ModJars::fabricJson("icon", {}, "logo.png")},
-                                     {"logo.png", ModJars::png(256, 128)}}));
-        Mod mod{QFileInfo(path)};
-        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Full));
+        const auto read = modWithLogo(dir, 256, 128);
+        QVERIFY(read);
+        const Mod &mod = *read;
         QCOMPARE(mod.iconPixmap({}).size(), QSize(64, 32));
         QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
         QVERIFY(mod.iconEntry().cached);
@@ -186,6 +197,21 @@ private slots:
         LogCapture log;
         QCOMPARE(mod.iconPixmap({}).size(), QSize(64, 32));
         QCOMPARE(log.messages(QtDebugMsg).filter("evicted").size(), 1);
+    }
+
+    // The list keeps the logo at its size; a new logo read for the mod must replace that too.
+    void scaledIconFollowsANewLogo()
+    {
+        QTemporaryDir dir;
+        const auto read = modWithLogo(dir, 256, 128);
+        QVERIFY(read);
+        const Mod &mod = *read;
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
+        QPixmap replaced;
+        QVERIFY(ModUtils::processIconPng(mod, ModJars::png(128, 256), replaced));
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(16, 32));
+        QCOMPARE(mod.iconPixmap(QSize(16, 16)).size(), QSize(8, 16));
     }
 
     void missingIconIsReadOnce()

@@ -1,5 +1,6 @@
 #include "ui/widgets/LabeledToolButton.h"
 #include "ui/widgets/MultiDecorationItemDelegate.h"
+#include "ui/widgets/TextSizeCacheDelegate.h"
 #include "ui/widgets/ToolTipFilter.h"
 
 #include <QApplication>
@@ -176,6 +177,38 @@ private slots:
         QVERIFY(filter->eventFilter(&widget, &toolTip));
         QEvent other(QEvent::WhatsThis);
         QVERIFY(!filter->eventFilter(&widget, &other));
+    }
+
+    // A size kept for one text must not answer for another text or for the same text in another font.
+    void textSizeFollowsTheTextAndTheFont_data()
+    {
+        QTest::addColumn<QString>("secondText");
+        QTest::addColumn<int>("secondPointSize"); // 0: the view's font
+        QTest::addColumn<bool>("wider");
+        QTest::newRow("same text") << "12/16/26 3:43 PM" << 0 << false;
+        QTest::newRow("longer text") << "12/16/26 3:43 PM and more" << 0 << true;
+        QTest::newRow("bigger font") << "12/16/26 3:43 PM" << 40 << true;
+    }
+
+    void textSizeFollowsTheTextAndTheFont()
+    {
+        QFETCH(QString, secondText);
+        QFETCH(int, secondPointSize);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("12/16/26 3:43 PM")));
+        model.appendRow(new QStandardItem(secondText));
+        QTreeView view;
+        TextSizeCacheDelegate delegate;
+        QStyleOptionViewItem option;
+        option.widget = &view;
+        option.font = view.font();
+        const QSize first = delegate.sizeHint(option, model.index(0, 0));
+        if (secondPointSize > 0)
+            option.font.setPointSize(secondPointSize);
+        const QSize second = delegate.sizeHint(option, model.index(1, 0));
+        QTEST(second.width() > first.width(), "wider");
+        QStyledItemDelegate plain;
+        QCOMPARE(second, plain.sizeHint(option, model.index(1, 0)));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/pages/instance/VersionPage.h"
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/ModListView.h"
+#include "ui/widgets/TextSizeCacheDelegate.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
@@ -112,6 +113,11 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFol
         ui.treeView->setItemDelegateForColumn(model->columnCount() - 1, new LockDelegate(ui.treeView));
         // Modes only take once the view has the model's columns.
         ui.treeView->setResizeModes(resourceHeaderModes(model->columnResizeModes()));
+        // A column sized to its contents (the dates) is measured over many rows at each layout.
+        const auto &modes = model->columnResizeModes();
+        for (int column = 0; column < modes.size(); ++column)
+            if (modes.at(column) == ResourceFolderModel::ResizeMode::ResizeToContents)
+                ui.treeView->setItemDelegateForColumn(column, new TextSizeCacheDelegate(ui.treeView));
     }
 
     ui.treeView->installEventFilter(this);

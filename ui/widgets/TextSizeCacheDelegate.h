@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QSize>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+// The delegate of a column whose cells show text alone (no icon, check box or font of their
+// own), sized to its contents: the view asks the size of up to a thousand cells each time it
+// lays out the column, and laying out the same text again gives the same size, so each text's
+// size is kept until the font, the locale or the style changes.
+class TextSizeCacheDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // A column shows a few thousand texts at most; this only bounds a model that keeps changing.
+    static constexpr qsizetype maxCachedTexts = 8192;
+
+    mutable QHash<QString, QSize> m_sizes;
+    mutable QFont m_font;
+    mutable QLocale m_locale;
+    mutable QPointer<QStyle> m_style;
+};
