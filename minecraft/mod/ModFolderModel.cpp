@@ -64,7 +64,9 @@ ModFolderModel::ModFolderModel(const QDir &dir, BaseInstance *instance, bool isI
 
 ModFolderModel::~ModFolderModel()
 {
-    // The reads hold no pointer into the model; their watchers go with it unsignalled.
+    // The reads hold no pointer into the model; their watchers go with it unsignalled. Reads not
+    // started yet are dropped: only the running ones are waited for.
+    m_iconPool.clear();
     m_iconPool.waitForDone();
 }
 
