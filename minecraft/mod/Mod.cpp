@@ -192,9 +192,8 @@ void Mod::noteIconRead() const
 
 QPixmap Mod::iconPixmap(QSize size) const
 {
-    QPixmap cached;
-    if (ResourceImageCache::findPixmap(m_icon.key, cached))
-        return scaledIcon(cached, size);
+    if (QPixmap cached = cachedIconPixmap(size); !cached.isNull())
+        return cached;
     if (!iconReadDue())
         return {};
     noteIconRead();

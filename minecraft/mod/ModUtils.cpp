@@ -125,6 +125,13 @@ bool modIconFailure(const Mod &mod, const QString &reason)
     return false;
 }
 
+// The logo decoded and scaled as the cache keeps it; null when the bytes are no image.
+QImage decodedIcon(const QByteArray &bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? image : image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 namespace ModUtils {
@@ -212,7 +219,7 @@ bool loadIcon(const Mod &mod, QPixmap &pixmap)
 
 bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
 {
-    const QImage image = QImage::fromData(bytes);
+    const QImage image = decodedIcon(bytes);
     if (image.isNull()) {
         qWarning().noquote() << "Failed to parse mod logo:" << mod.details().iconFile << "from" << mod.displayName();
         return false;
@@ -224,10 +231,7 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap)
 QImage readIconImage(const QString &archivePath, const QString &iconFile)
 {
     const auto bytes = ResourceArchive::readEntry(archivePath, iconFile, ModUtils::descriptorLimit);
-    if (!bytes)
-        return {};
-    const QImage image = QImage::fromData(*bytes);
-    return image.isNull() ? image : image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return bytes ? decodedIcon(*bytes) : QImage();
 }
 
 QPixmap storeIcon(const Mod &mod, const QImage &image)
@@ -241,11 +245,11 @@ QPixmap storeIcon(const Mod &mod, const QImage &image)
         ResourceImageCache::dropPixmap(icon.scaledKey);
     icon.scaledKey = {};
     icon.scaledSize = {};
-    const QPixmap scaled = QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    icon.key = ResourceImageCache::storePixmap(scaled);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    icon.key = ResourceImageCache::storePixmap(pixmap);
     icon.cached = true;
     icon.readAttempted = true;
-    return scaled;
+    return pixmap;
 }
 
 } // namespace ModUtils

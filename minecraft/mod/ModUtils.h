@@ -60,7 +60,7 @@ bool processIconPng(const Mod &mod, const QByteArray &bytes, QPixmap &pixmap);
 // The logo of that entry of the archive, scaled as the cache keeps it; null when it cannot be
 // read or decoded. Touches no mod, so any thread may run it.
 QImage readIconImage(const QString &archivePath, const QString &iconFile);
-// Caches a logo as processIconPng() does with the image it decoded, and gives it.
+// Caches a logo decoded and scaled as the two above give it, under the mod's key, and gives it.
 QPixmap storeIcon(const Mod &mod, const QImage &image);
 
 } // namespace ModUtils
