@@ -312,4 +312,12 @@ QString fromHtml(const QString &html, Images images)
     return Sanitizer(QStringView(html).left(maxInputLength), images).run();
 }
 
+QString fromPlainText(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped()
+        + QStringLiteral("</p>");
+}
+
 } // namespace SafeHtml

@@ -19,4 +19,10 @@ enum class Images { Drop, KeepWeb };
 
 QString fromHtml(const QString &html, Images images = Images::Drop);
 
+// Text from outside (a description, a pack or mod name) made fit for a tool tip, a message box
+// or any view that renders what merely looks like HTML as HTML: every character escaped, so
+// `<img src="file:///…">` shows as those characters and reads nothing, with its line breaks and
+// runs of spaces kept. Empty stays empty, so a view without a tool tip shows none.
+QString fromPlainText(const QString &text);
+
 } // namespace SafeHtml

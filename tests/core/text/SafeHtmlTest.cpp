@@ -93,6 +93,32 @@ private slots:
         QVERIFY(safe.startsWith("<p>x"));
         QVERIFY(safe.endsWith("x</p>"));
     }
+
+    // Outside text for a tool tip keeps every character as text: no tag of its own survives, so
+    // a view that renders rich text shows the markup instead of loading what it names.
+    void plainTextStaysText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("local image") << QStringLiteral("<img src=\"file:///dev/zero\">");
+        QTest::newRow("entity and quotes") << QStringLiteral("Tom &amp; \"Jerry\" <b>");
+        QTest::newRow("lines and spaces") << QStringLiteral("one\n  two\tthree");
+        QTest::newRow("qt rich text marker") << QStringLiteral("<qt>bold</qt>");
+    }
+
+    void plainTextStaysText()
+    {
+        QFETCH(QString, text);
+        const QString shown = SafeHtml::fromPlainText(text);
+        QVERIFY(shown.startsWith("<p style=\"white-space:pre-wrap\">"));
+        QVERIFY(shown.endsWith("</p>"));
+        const QString inner = shown.mid(shown.indexOf('>') + 1).chopped(4);
+        QVERIFY2(!inner.contains('<') && !inner.contains('>') && !inner.contains('"'), qPrintable(inner));
+        QString back = inner;
+        back.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+        QCOMPARE(back, text);
+    }
+
+    void emptyPlainTextGivesNoToolTip() { QVERIFY(SafeHtml::fromPlainText(QString()).isEmpty()); }
 };
 
 QTEST_GUILESS_MAIN(SafeHtmlTest)
