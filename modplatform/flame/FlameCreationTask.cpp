@@ -12,6 +12,7 @@
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/ModpackPrompter.h"
 #include "modplatform/OverrideList.h"
+#include "modplatform/PackContent.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
 #include "modplatform/flame/FlamePackPlacement.h"
@@ -268,6 +269,34 @@ void FlameCreationTask::createInstance()
         }
     }
 
+    // Of the archive only the manifest and the overrides count. The overrides are set aside
+    // under a name of their own first: the manifest may name a folder anywhere in the archive.
+    QString overrides;
+    if (!m_pack.overrides.isEmpty()) {
+        const auto named = FS::confinedPath(stagingPath(), m_pack.overrides);
+        if (!named) {
+            emitFailed(tr("The overrides has a path that leads to an arbitrary location (%1). This is a security "
+                          "risk and isn't allowed.")
+                           .arg(m_pack.overrides));
+            return;
+        }
+        if (QFileInfo(*named).isDir()) {
+            overrides = FS::unusedPath(FS::joinPaths(stagingPath(), QStringLiteral(".overrides")));
+            if (!FS::movePath(*named, overrides)) {
+                emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
+                return;
+            }
+        } else {
+            addWarning(tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
+                           .arg(m_pack.overrides));
+        }
+    }
+    if (const auto kept = PackContent::keepOnly(stagingPath(), {manifestName, QFileInfo(overrides).fileName()});
+        !kept) {
+        emitFailed(kept.error());
+        return;
+    }
+
     // The next update of this instance learns from it which files this version installed.
     const QString keptManifest = FS::joinPaths(indexFolder, manifestName);
     if (!FS::makeParentFolder(keptManifest) || !FS::movePath(manifestPath, keptManifest))
@@ -275,23 +304,17 @@ void FlameCreationTask::createInstance()
                       "version installed.")
                        .arg(keptManifest));
 
-    if (!m_pack.overrides.isEmpty()) {
-        const auto overrides = FS::confinedPath(stagingPath(), m_pack.overrides);
-        if (!overrides) {
-            emitFailed(tr("The overrides has a path that leads to an arbitrary location (%1). This is a security "
-                          "risk and isn't allowed.")
-                           .arg(m_pack.overrides));
+    if (!overrides.isEmpty()) {
+        OverrideList::write(QStringLiteral("overrides"), indexFolder, overrides);
+        if (!FS::movePath(overrides, gameFolder())) {
+            emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
             return;
         }
-        if (QFileInfo(*overrides).isDir()) {
-            OverrideList::write(QStringLiteral("overrides"), indexFolder, *overrides);
-            if (!FS::movePath(*overrides, gameFolder())) {
-                emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
-                return;
-            }
-        } else {
-            addWarning(tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?")
-                           .arg(m_pack.overrides));
+        // Links are judged where they now lie: a link that stayed inside a deep folder of the
+        // archive may lead out of the one-level game folder.
+        if (const auto links = PackContent::linksStayBelow(stagingPath(), gameFolder()); !links) {
+            emitFailed(links.error());
+            return;
         }
     }
     checkUntrustedMods();
@@ -326,7 +349,15 @@ void FlameCreationTask::buildInstance()
             addWarning(tr("Unknown mod loader in manifest: %1").arg(entry.id));
     }
 
-    auto settings = std::make_unique<INISettingsObject>(FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg")));
+    const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
+    // The staged folder is merged over the instance being updated: the user's settings stay.
+    if (m_updating) {
+        if (const auto kept = PackContent::keepInstanceSettings(m_updating->instanceRoot(), stagingPath()); !kept) {
+            emitFailed(kept.error());
+            return;
+        }
+    }
+    auto settings = std::make_unique<INISettingsObject>(settingsPath);
     m_instance = std::make_unique<MinecraftInstance>(globalSettings(), std::move(settings), stagingPath());
     m_instance->settingsObject()->suspendSave();
 

@@ -1,5 +1,6 @@
 #include "modplatform/flame/FlamePackPlacement.h"
 
+#include "core/archive/LinkFreePaths.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/tasks/ConcurrentTask.h"
@@ -30,6 +31,23 @@ Expected<QString> FlamePackPlacement::filePath(const QString &targetFolder, cons
     return FS::confinedPath(m_gameFolder, disabled ? relative + QStringLiteral(".disabled") : relative);
 }
 
+Expected<QString> FlamePackPlacement::writablePath(ZLRZip::LinkFreePaths &way, const QString &targetFolder,
+                                                   const QString &fileName, bool disabled) const
+{
+    auto path = filePath(targetFolder, fileName, disabled);
+    if (!path)
+        return path;
+    if (const auto prepared = way.prepare(*path, false); !prepared)
+        return Unexpected(prepared.error());
+    return path;
+}
+
+ZLRZip::LinkFreePaths FlamePackPlacement::linkFreeWay() const
+{
+    FS::makeFolder(m_gameFolder);
+    return ZLRZip::LinkFreePaths(m_gameFolder);
+}
+
 QList<BlockedMod> FlamePackPlacement::blockedFiles(const QMap<qint32, FileRef> &files, const KeepsFile &keeps)
 {
     QList<BlockedMod> blocked;
@@ -50,10 +68,11 @@ QList<BlockedMod> FlamePackPlacement::blockedFiles(const QMap<qint32, FileRef> &
 Expected<void> FlamePackPlacement::addDownloads(NetJob &job, const QMap<qint32, FileRef> &files,
                                                 const KeepsFile &keeps) const
 {
+    ZLRZip::LinkFreePaths way = linkFreeWay();
     for (const FileRef &file : files) {
         if (Flame::FileResolvingTask::isBlocked(file.version))
             continue;
-        const auto path = filePath(file.targetFolder, file.version.fileName, !keeps(file));
+        const auto path = writablePath(way, file.targetFolder, file.version.fileName, !keeps(file));
         if (!path)
             return Unexpected(path.error());
         const QUrl url(file.version.downloadUrl);
@@ -78,16 +97,17 @@ QStringList FlamePackPlacement::copyBlockedFiles(const QList<BlockedMod> &blocke
     int done = 0;
     QStringList warnings;
     QStringList missing;
+    ZLRZip::LinkFreePaths way = linkFreeWay();
     for (const BlockedMod &mod : blocked) {
         if (!mod.matched) {
             qDebug() << mod.name << "was not matched to a local file, skipping copy";
             missing << QStringLiteral("%1 (%2)").arg(mod.name, mod.websiteUrl);
             continue;
         }
-        const auto destination = filePath(mod.targetFolder, mod.name, mod.disabled);
+        const auto destination = writablePath(way, mod.targetFolder, mod.name, mod.disabled);
         const QString target = destination ? *destination : destination.error();
         qDebug() << "Will try to copy" << mod.localPath << "to" << target;
-        if (!destination || !FS::makeParentFolder(*destination) || !FS::copy(mod.localPath, *destination).run(false)) {
+        if (!destination || !FS::copy(mod.localPath, *destination).run(false)) {
             qDebug() << "Copy of" << mod.localPath << "to" << target << "Failed";
             warnings << tr("Could not copy %1 into the instance: %2").arg(mod.localPath, target);
         }
@@ -103,6 +123,7 @@ QStringList FlamePackPlacement::copyBlockedFiles(const QList<BlockedMod> &blocke
 FlamePackPlacement::Placed FlamePackPlacement::placeOtherResources(const QList<OtherResource> &resources) const
 {
     Placed placed;
+    ZLRZip::LinkFreePaths way = linkFreeWay();
     for (const auto &[fileName, targetFolder] : resources) {
         qDebug() << "Checking" << fileName << "...";
         const auto localPath = filePath(targetFolder, fileName, false);
@@ -121,9 +142,10 @@ FlamePackPlacement::Placed FlamePackPlacement::placeOtherResources(const QList<O
             qDebug() << "Target folder of" << fileName << "is correct at" << targetFolder;
         } else {
             qDebug() << "Target folder of" << fileName << "is incorrect, it belongs in" << expected;
-            const QString moved = FS::joinPaths(FS::joinPaths(m_gameFolder, expected), fileName);
+            const auto destination = writablePath(way, expected, fileName, false);
+            const QString moved = destination ? *destination : FS::joinPaths(FS::joinPaths(m_gameFolder, expected), fileName);
             qDebug() << "Moving" << *localPath << "to" << moved;
-            if (FS::makeParentFolder(moved) && FS::movePath(*localPath, moved))
+            if (destination && FS::movePath(*localPath, moved))
                 path = moved;
             else
                 placed.warnings << tr("Could not move %1 to %2, where its content belongs.").arg(*localPath, moved);

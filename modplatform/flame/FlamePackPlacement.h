@@ -15,6 +15,9 @@
 #include <functional>
 
 class NetJob;
+namespace ZLRZip {
+class LinkFreePaths;
+}
 
 // Where the files of a CurseForge pack go below the staged game folder, and how they get there:
 // the downloads, the copies of the files the user fetched by hand, and the moves of the files the
@@ -61,6 +64,12 @@ public:
                           int limit) const;
 
 private:
+    // filePath(), readied for a write: the folders on the way are made, and a link on the way
+    // is refused, whatever it leads to.
+    Expected<QString> writablePath(ZLRZip::LinkFreePaths &way, const QString &targetFolder, const QString &fileName,
+                                   bool disabled) const;
+    // The walk that keeps the writes below the game folder off links; makes the game folder.
+    ZLRZip::LinkFreePaths linkFreeWay() const;
     // The warning when the world at path could not be installed.
     QString installWorld(const QString &path) const;
 

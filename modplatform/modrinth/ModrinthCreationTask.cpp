@@ -13,6 +13,7 @@
 #include "modplatform/ModLoaderType.h"
 #include "modplatform/ModpackPrompter.h"
 #include "modplatform/OverrideList.h"
+#include "modplatform/PackContent.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/ChecksumValidator.h"
 
@@ -70,6 +71,13 @@ QString ModrinthCreationTask::gameFolder() const
 void ModrinthCreationTask::executeTask()
 {
     setAbortable(false);
+    // The staging folder holds the whole archive; of it only the index and the overrides count.
+    if (const auto kept = PackContent::keepOnly(stagingPath(), {mrpackIndexName, mrpackOverridesName,
+                                                               mrpackClientOverridesName});
+        !kept) {
+        emitFailed(kept.error());
+        return;
+    }
     BaseInstance *found = findSimilarInstance();
     if (!found) {
         buildInstance();
@@ -275,10 +283,12 @@ bool ModrinthCreationTask::confirmUntrustedFiles() const
 bool ModrinthCreationTask::createInstance()
 {
     const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
-    // An update merges this file over the instance's own: starting from it keeps the user's
-    // settings (memory, Java, notes, play time) that the pack says nothing about.
-    if (m_targetInstance)
-        QFile::copy(FS::joinPaths(m_targetInstance->instanceRoot(), QStringLiteral("instance.cfg")), settingsPath);
+    if (m_targetInstance) {
+        if (const auto kept = PackContent::keepInstanceSettings(m_targetInstance->instanceRoot(), stagingPath()); !kept) {
+            emitFailed(kept.error());
+            return false;
+        }
+    }
     m_createdInstance = std::make_unique<MinecraftInstance>(
         globalSettings(), std::make_unique<INISettingsObject>(settingsPath), stagingPath());
     SettingsObject *settings = m_createdInstance->settingsObject();
@@ -357,6 +367,11 @@ bool ModrinthCreationTask::startDownloads()
             if (const auto prepared = way.prepare(*target, false); !prepared)
                 target = Unexpected(prepared.error());
         }
+        // "mods/" or "mods/." would put a file where the folder belongs.
+        if (target && !FS::isPlainFileName(cleaned.section(QLatin1Char('/'), -1))) {
+            emitFailed(tr("The file '%1' of the pack names a folder, not a file.").arg(cleaned));
+            return false;
+        }
         if (!target) {
             qWarning() << "Refusing" << file.path << ":" << target.error();
             emitFailed(tr("One of the files has a path that leads to an arbitrary location (%1). This is a "
@@ -373,9 +388,13 @@ bool ModrinthCreationTask::startDownloads()
         qDebug() << "Will try to download" << file.downloads.first().toString() << "to" << *target;
         const Net::Request::Ptr request = makeDownload(file.downloads.first(), *target, file.sha512);
         job->addRequest(request);
-        // One mirror only: the second address, when the first one fails.
-        if (file.downloads.size() > 1)
-            job->setFallback(request, makeDownload(file.downloads.at(1), *target, file.sha512));
+        // Each further address is tried in turn when the one before it fails.
+        Net::Request::Ptr previous = request;
+        for (qsizetype i = 1; i < file.downloads.size(); ++i) {
+            Net::Request::Ptr mirror = makeDownload(file.downloads.at(i), *target, file.sha512);
+            job->setFallback(previous, mirror);
+            previous = std::move(mirror);
+        }
     }
 
     connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsSucceeded);

@@ -11,6 +11,7 @@
 #include "net/NetJob.h"
 #include "net/Request.h"
 #include "minecraft/instances/NullInstance.h"
+#include "minecraft/instances/tasks/ImportedSettings.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,22 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// What an imported instance must not bring along. Commands, the Java program and its arguments
-// ("-XX:OnOutOfMemoryError=..."), native libraries and environment variables ("LD_PRELOAD") all
-// run code on this machine, and may name files the pack itself brought; shortcuts and linked
-// instances reach outside the instance's folder; a server to join would be contacted at the
-// first launch, chosen by the pack. The game's other settings are kept.
-const QStringList strippedSettings = {
-    QStringLiteral("OverrideCommands"), QStringLiteral("PreLoadCommand"), QStringLiteral("PreLaunchCommand"),
-    QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand"),
-    QStringLiteral("OverrideJavaLocation"), QStringLiteral("JavaPath"),
-    QStringLiteral("OverrideJavaArgs"), QStringLiteral("JvmArgs"),
-    QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath"), QStringLiteral("CustomSDLPath"),
-    QStringLiteral("OverrideEnv"), QStringLiteral("Env"),
-    QStringLiteral("shortcuts"), QStringLiteral("linkedInstances"),
-    QStringLiteral("JoinServerOnLaunch"), QStringLiteral("JoinServerOnLaunchAddress"),
-};
 
 // The icon is copied into the icons folder through FS::confinedPath, which also refuses drive names.
 bool isIconFileName(const QString &name)
@@ -369,16 +354,9 @@ void InstanceImportTask::installZLRPack()
     instance.regenerateUuid();
     instance.assignName(composedName());
 
-    // The placeholder instance knows only the settings every instance has; the game's own are
-    // registered here, so that what the file holds for them is seen and removed.
-    QStringList stripped;
-    for (const QString &id : strippedSettings) {
-        const auto setting = settings->findOrRegister(id, {});
-        if (setting && settings->storedValue(*setting).isValid()) {
-            stripped.append(id);
-            settings->resetValue(id);
-        }
-    }
+    // The placeholder instance knows only the settings every instance has; the rule registers
+    // the game's own, so that what the file holds for them is seen and removed.
+    const QStringList stripped = ImportedSettings::strip(*settings);
     if (!stripped.isEmpty())
         qInfo() << "The imported instance does not keep its" << stripped.join(QStringLiteral(", "))
                 << "- commands, Java location and arguments, native library paths, environment variables, shortcuts,"

@@ -222,15 +222,17 @@ private slots:
         QCOMPARE(TestFiles::filesBelow(outside), QStringList());
     }
 
-    void fallsBackToSecondAddressOnly_data()
+    void fallsBackToEachAddressInTurn_data()
     {
         QTest::addColumn<int>("badAddresses");
-        QTest::addColumn<bool>("installs");
+        QTest::addColumn<bool>("installs"); // else no address serves the file
         QTest::newRow("first bad") << 1 << true;
-        QTest::newRow("first two bad") << 2 << false;
+        QTest::newRow("first two bad") << 2 << true;
+        QTest::newRow("four bad before the good one") << 4 << true;
+        QTest::newRow("every one bad") << 3 << false;
     }
 
-    void fallsBackToSecondAddressOnly()
+    void fallsBackToEachAddressInTurn()
     {
         QFETCH(int, badAddresses);
         QFETCH(bool, installs);
@@ -242,7 +244,8 @@ private slots:
         QJsonArray downloads;
         for (int i = 0; i < badAddresses; ++i)
             downloads.append(env.modrinth.files.base(QString("/missing/%1").arg(i)));
-        downloads.append(good);
+        if (installs)
+            downloads.append(good);
         entry["downloads"] = downloads;
         QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(QJsonArray{entry})));
 
@@ -251,8 +254,38 @@ private slots:
         const QString reason = Environment::run(*task, ends);
         QCOMPARE(reason.isEmpty(), installs);
         QCOMPARE(ends.events, TaskEndRecorder::endedWith(installs ? "succeeded" : "failed"));
+        // Each address once, in the index's order.
+        for (int i = 0; i < badAddresses; ++i)
+            QCOMPARE(env.modrinth.files.requests(QString("/missing/%1").arg(i)).size(), 1);
         QCOMPARE(env.modrinth.files.requests(QUrl(good).path()).size(), installs ? 1 : 0);
         QCOMPARE(QFile::exists(staging + "/minecraft/mods/a.jar"), installs);
+    }
+
+    // A path that names a folder would put a file in the folder's place.
+    void refusesPathNamingAFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("trailing separator") << "mods/";
+        QTest::newRow("dot") << "mods/.";
+        QTest::newRow("dot and separator") << "mods/./";
+    }
+
+    void refusesPathNamingAFolder()
+    {
+        QFETCH(QString, path);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        const QJsonArray files{env.served(path, "x")};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(files)));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.contains(path), qPrintable(reason));
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+        QCOMPARE(env.downloads(), 0);
+        QVERIFY(!QFileInfo(staging + "/minecraft/mods").isFile());
     }
 
     void failsOnBadDownload_data()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class SettingsObject;
+
+// The one rule for the settings of an instance that come from outside (an exported instance, a
+// pack): they keep the game's settings but nothing that runs code on this machine or reaches
+// beyond the instance's folder.
+namespace ImportedSettings {
+
+// The keys no imported settings file keeps.
+const QStringList &untrustedKeys();
+
+// Removes every untrusted key settings holds, registering the ones it does not know yet so
+// that what the file holds for them is seen. The keys that were removed.
+QStringList strip(SettingsObject &settings);
+
+} // namespace ImportedSettings

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Expected.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a CurseForge or Modrinth pack brings into the instance it builds: its index and its
+// override folders, nothing else. The archive is unpacked whole into the staging folder, which
+// becomes the instance, so a settings file, a component list or patches among its entries would
+// choose what the launcher runs.
+namespace PackContent {
+
+// Removes every entry directly in stagingPath whose name is not among kept; a link goes
+// itself, never what it leads to. An error names what could not be removed.
+Expected<void> keepOnly(const QString &stagingPath, const QStringList &kept);
+
+// Copies the settings file of the instance an update is for into the staging folder, in place
+// of anything there: the staging folder is merged over the instance at the commit, so the update
+// starts from the user's own settings (memory, Java, notes, play time) and changes only what the
+// pack decides. An instance without a settings file leaves the staging folder as it is.
+Expected<void> keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath);
+
+// Fails naming the first symbolic link below folder that leads outside root, judged where the
+// link lies now: a relative link moved to another depth leads elsewhere than where it was
+// unpacked.
+Expected<void> linksStayBelow(const QString &root, const QString &folder);
+
+} // namespace PackContent
