@@ -10,6 +10,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
+#include "net/WebUrl.h"
 #include "minecraft/instances/NullInstance.h"
 #include "minecraft/instances/tasks/ImportedSettings.h"
 
@@ -106,6 +107,12 @@ void InstanceImportTask::executeTask()
     if (m_packUrl.isLocalFile()) {
         m_archiveFile = m_packUrl.toLocalFile();
         processZipPack();
+        return;
+    }
+    // The address may come from a platform's reply, and a pack from the platform is trusted:
+    // like every download it is fetched over https only (http only to this machine, for tests).
+    if (!WebUrl::isHttpsOrLoopback(m_packUrl)) {
+        emitFailed(tr("Cannot download the modpack from %1: only https addresses are allowed").arg(m_packUrl.toString()));
         return;
     }
     setStatus(tr("Downloading modpack:\n%1").arg(m_packUrl.toString()));

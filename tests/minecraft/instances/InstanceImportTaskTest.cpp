@@ -6,12 +6,14 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestHttpProxy.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
 #include <QDir>
@@ -608,6 +610,37 @@ private slots:
         QCOMPARE(handOver.requests.first().kind, PackKind::Modrinth);
         QCOMPARE(handOver.requests.first().packId, packId);
         QVERIFY(handOver.requests.first().overrideId.isEmpty());
+    }
+
+    // A pack page hands its archive's address over as trusted: only https is fetched (http only
+    // to this machine). The network goes through a loopback proxy that records what it is asked
+    // and forwards nothing.
+    void packAddressMustBeHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("http from a pack page") << QStringLiteral("http://cdn.example/pack.mrpack") << true;
+        QTest::newRow("http typed by the user") << QStringLiteral("http://cdn.example/pack.zip") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://cdn.example/pack.zip") << true;
+    }
+
+    void packAddressMustBeHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, trusted);
+        makeFixture();
+        RecordingHandOver handOver;
+        Downloads downloads(*m_fixture);
+        TestHttpProxy proxy;
+        QVERIFY(proxy.isListening());
+        downloads.network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+
+        InstanceImportTask task(QUrl(address), trusted);
+        const QString reason = runImport(task);
+        QVERIFY2(reason.contains(QStringLiteral("only https")), qPrintable(reason));
+        QVERIFY(reason.contains(address));
+        QCOMPARE(proxy.requests(), QStringList());
+        QVERIFY(handOver.requests.isEmpty());
     }
 
     void failedDownloadFails()
