@@ -8,6 +8,23 @@
 
 namespace Technic {
 
+namespace {
+
+// Names from the platform's replies, each one segment of the address: a "/" or a "?" in them
+// must not lead to another path of the server.
+QString pathSegment(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+// "." and ".." stay steps of the path however they are written: they name no build.
+bool isStep(const QString &name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+} // namespace
+
 SolderPackInstallTask::SolderPackInstallTask(QNetworkAccessManager *network, const QUrl &solderUrl,
                                              const QString &pack, const QString &version,
                                              const QString &gameVersion)
@@ -21,8 +38,13 @@ SolderPackInstallTask::SolderPackInstallTask(QNetworkAccessManager *network, con
 
 void SolderPackInstallTask::executeTask()
 {
+    if (isStep(m_packSlug) || isStep(m_buildVersion)) {
+        emitFailed(tr("Cannot resolve the build \"%1\" of the modpack \"%2\": it names no build").arg(m_buildVersion, m_packSlug));
+        return;
+    }
     setStatus(tr("Resolving modpack files"));
-    const QUrl url(QStringLiteral("%1/modpack/%2/%3").arg(m_sourceUrl.toString(), m_packSlug, m_buildVersion));
+    const QUrl url(QStringLiteral("%1/modpack/%2/%3")
+                       .arg(m_sourceUrl.toString(), pathSegment(m_packSlug), pathSegment(m_buildVersion)));
     auto job = makeShared<NetJob>(tr("Resolving modpack files"), m_network);
     auto [request, reply] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
     m_fileList = reply;

@@ -168,6 +168,45 @@ private slots:
         QVERIFY2(reason.contains(error), qPrintable(reason));
     }
 
+    // The pack's slug and build come from the platform's replies: each stays one segment of the
+    // address, whatever it holds.
+    void solderAddressKeepsNamesAsSegments_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<bool>("asked"); // else refused before asking
+        QTest::newRow("build climbing to another path") << "tekkit" << "../../other/2.0" << true;
+        QTest::newRow("slug holding a separator") << "tekkit/builds" << "2.0" << true;
+        QTest::newRow("build holding a query") << "tekkit" << "2.0?all=1#top" << true;
+        QTest::newRow("build that is a step back") << "tekkit" << ".." << false;
+        QTest::newRow("slug that is a step") << "." << "2.0" << false;
+    }
+
+    void solderAddressKeepsNamesAsSegments()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, build);
+        QFETCH(bool, asked);
+        Environment env;
+        QVERIFY(env.isValid());
+        Technic::SolderPackInstallTask task(&env.network, QUrl(env.solder.solderBase()), slug, build, "1.7.10");
+        const QString reason = env.run(task);
+        QVERIFY(!reason.isEmpty());
+        const QList<TestHttpRequest> requests = env.solder.requests();
+        if (!asked) {
+            QVERIFY2(reason.contains(build) && reason.contains(slug), qPrintable(reason));
+            QCOMPARE(requests.size(), 0);
+            return;
+        }
+        QCOMPARE(requests.size(), 1);
+        const QString prefix = QStringLiteral("/api/modpack/");
+        QVERIFY2(requests.first().target.startsWith(prefix), qPrintable(requests.first().target));
+        const QStringList segments = requests.first().target.mid(prefix.size()).split('/');
+        QCOMPARE(segments.size(), 2);
+        QCOMPARE(QUrl::fromPercentEncoding(segments.at(0).toUtf8()), slug);
+        QCOMPARE(QUrl::fromPercentEncoding(segments.at(1).toUtf8()), build);
+    }
+
     void installsEmptySolderBuild()
     {
         Environment env;
