@@ -239,6 +239,16 @@ void GetModDependenciesTask::versionFound(const PackDependency::Ptr &pDep, Resou
         removePack(pDep);
         return;
     }
+    if (version.downloadUrl.isEmpty()) {
+        removePack(pDep);
+        const QString name = pDep->pack->name.isEmpty() ? pDep->pack->projectId.toString() : pDep->pack->name;
+        addWarning(providerName == ResourceProvider::FLAME
+                       ? tr("The dependency %1 is left out: its author does not let other programs download it. "
+                            "Download it from CurseForge's website by hand.")
+                             .arg(name)
+                       : tr("The dependency %1 is left out: it has no file to download.").arg(name));
+        return;
+    }
     pDep->version.isSelected = true;
     pDep->pack->versions.append(pDep->version);
     pDep->pack->versionsLoaded = true;

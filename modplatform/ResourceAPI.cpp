@@ -201,9 +201,16 @@ NetJob::Ptr ResourceAPI::getDependencyVersions(const DependencySearchArgs &args,
             return !version.fileId.isValid() || (version.loaders && !(version.loaders & args.loaders));
         });
         sortNewestFirst(versions);
-        ModPlatform::IndexedVersion newest =
-            versions.isEmpty() ? ModPlatform::IndexedVersion() : versions.first();
-        handlers.onSucceed(newest);
+        // A file without an address is one its author lets only the platform's website give out:
+        // the newest that can be downloaded is taken, and that one only when none can, so that
+        // the caller can tell the user why the dependency is missing.
+        const auto downloadable = std::find_if(versions.cbegin(), versions.cend(), [](const auto &version) {
+            return !version.downloadUrl.isEmpty();
+        });
+        ModPlatform::IndexedVersion chosen = downloadable != versions.cend() ? *downloadable
+                                             : versions.isEmpty()            ? ModPlatform::IndexedVersion()
+                                                                             : versions.first();
+        handlers.onSucceed(chosen);
     });
     connectFailure(job, handlers);
     connectAbort(job, handlers);

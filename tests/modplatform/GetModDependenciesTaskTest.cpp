@@ -187,6 +187,63 @@ private slots:
         QCOMPARE(f.lookups("P7dR8mSH"), 0);
     }
 
+    // CurseForge gives no address for a file its author lets only the website give out: such
+    // a file cannot be installed as a dependency, so an older one that can is taken, and with
+    // none the user learns which mod is missing and why.
+    void skipsFilesTheAuthorBlocks_data()
+    {
+        QTest::addColumn<bool>("olderDownloadable");
+        QTest::newRow("older file downloadable") << true;
+        QTest::newRow("every file blocked") << false;
+    }
+
+    void skipsFilesTheAuthorBlocks()
+    {
+        QFETCH(bool, olderDownloadable);
+        GetModDependenciesTaskFixture f;
+        auto &cf = f.fakes.curseForge;
+        cf.addMod(FakeCurseForge::mod(200, QStringLiteral("lib"), QStringLiteral("Shared Library")));
+        QJsonObject older = FakeCurseForge::file(
+            800, 200, QStringLiteral("lib-1.jar"),
+            olderDownloadable ? cf.addDownload(QStringLiteral("/files/800"), "lib 1") : QString(), 1);
+        older.insert("fileDate", "2024-01-01T00:00:00Z");
+        QJsonObject newest = FakeCurseForge::file(801, 200, QStringLiteral("lib-2.jar"), QString(), 2);
+        newest.insert("fileDate", "2024-02-01T00:00:00Z");
+        cf.addFile(older);
+        cf.addFile(newest);
+
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->projectId = 100;
+        pack->name = QStringLiteral("Needs Library");
+        pack->provider = ResourceProvider::FLAME;
+        ModPlatform::IndexedVersion version;
+        version.projectId = 100;
+        version.fileId = 500;
+        version.fileName = QStringLiteral("needs.jar");
+        version.gameVersions = {"1.20.1"};
+        version.dependencies.append({200, DependencyKind::REQUIRED, QString()});
+        GetModDependenciesTask::Installed there;
+        there.gameVersion = Version("1.20.1");
+        GetModDependenciesTask task(there, {std::make_shared<PackDependency>(pack, version)});
+        TaskEndRecorder recorder(&task);
+        task.start();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 10000);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("succeeded"));
+
+        const QList<PackDependency::Ptr> found = task.getDependencies();
+        if (olderDownloadable) {
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first()->version.fileId.toString(), QStringLiteral("800"));
+            QVERIFY(!found.first()->version.downloadUrl.isEmpty());
+            QVERIFY(task.warningList().isEmpty());
+        } else {
+            QVERIFY(found.isEmpty());
+            const QString warnings = task.warningList().join('\n');
+            QVERIFY2(warnings.contains(QStringLiteral("Shared Library")) && warnings.contains(QStringLiteral("author")),
+                     qPrintable(warnings));
+        }
+    }
+
     void comparesFileNamesLoosely_data()
     {
         QTest::addColumn<QString>("a");
