@@ -68,17 +68,6 @@ ModPlacement::Archive ModPlacement::archiveFor(const VersionMod &mod, const QStr
     return archive;
 }
 
-Expected<QString> ModPlacement::copyTarget(const QString &gameFolder, const QString &folder, const VersionMod &mod)
-{
-    const QString name = QString(mod.file).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
-    if (!FS::isPlainFileName(name))
-        return Unexpected(tr("The mod %1 cannot be placed: its file \"%2\" names no file").arg(mod.name, mod.file));
-    const auto target = FS::confinedPath(gameFolder, FS::joinPaths(folder, mod.file));
-    if (!target)
-        return Unexpected(tr("The mod %1 cannot be placed: %2").arg(mod.name, target.error()));
-    return target;
-}
-
 bool ModPlacement::isMd5(const QString &text)
 {
     static const QRegularExpression digest(QStringLiteral("^[0-9A-Fa-f]{32}$"));

@@ -39,10 +39,6 @@ public:
     // An error for a type text that names no type: an archive of unknown destination must not
     // spill into the game folder.
     static Expected<QString> folderForMod(const VersionMod &mod, const QString &gameVersion);
-    // Where a mod that is copied goes: its file below folder (below the game folder). An error
-    // naming the mod when its file names no file ("", ".", "a/"): the copy would take the place
-    // of the folder, which placing removes first.
-    static Expected<QString> copyTarget(const QString &gameFolder, const QString &folder, const VersionMod &mod);
     // The work entry of an archive mod.
     static Archive archiveFor(const VersionMod &mod, const QString &gameVersion);
 

@@ -82,9 +82,9 @@ Expected<void> ModPlan::place(const VersionMod &mod, const QString &path)
     const QString folder = *ModPlacement::folderForMod(mod, m_gameVersion);
     if (folder.isEmpty())
         return {};
-    const auto target = ModPlacement::copyTarget(m_gameFolder, folder, mod);
+    const auto target = FS::confinedPath(m_gameFolder, FS::joinPaths(folder, mod.file));
     if (!target)
-        return Unexpected(target.error());
+        return Unexpected(tr("The mod %1 cannot be placed: %2").arg(mod.name, target.error()));
     if (mod.type == ModType::Forge) {
         if (const auto version = m_forge.value(forgeKey(mod.version))) {
             forge = version;

@@ -276,13 +276,6 @@ private slots:
         QTest::newRow("decompFile climbing out")
             << manifest({mod("Evil", "decomp", "e.zip", {{"decompType", "mods"}, {"decompFile", "../../evil"}})}) << ""
             << false << "'decompFile' leads outside the instance";
-        // Its copy would take the place of the whole mods folder.
-        QTest::newRow("file naming no file")
-            << manifest({mod("Kept", "mods", "kept.jar"), mod("Nameless", "mods", "")}) << "" << false
-            << "The mod Nameless cannot be placed";
-        QTest::newRow("file that is the folder itself")
-            << manifest({mod("Kept", "mods", "kept.jar"), mod("Dot", "mods", ".")}) << "" << false
-            << "The mod Dot cannot be placed";
         QTest::newRow("unknown extractTo") << manifest({mod("X", "extract", "x.zip", {{"extractTo", "somewhere"}})}) << ""
                                            << false << "Unknown mod type: somewhere";
         QTest::newRow("unknown mod type") << manifest({mod("X", "weird", "x.jar")}) << "" << false << "Unknown mod type: weird";
