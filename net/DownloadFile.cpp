@@ -66,8 +66,15 @@ Expected<void> DownloadFile::write(const QByteArray &data)
 {
     if (!m_file)
         return Unexpected(tr("the file is not open"));
-    if (m_file->write(data) < data.size())
-        return Unexpected(m_file->errorString());
+    // A write the disk takes only in part reports no error; the next one, taking nothing, does
+    // (a full disk, a file too large). Without it the reason would read "Unknown error".
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 written = m_file->write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return Unexpected(m_file->errorString());
+        done += written;
+    }
     return {};
 }
 

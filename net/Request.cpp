@@ -232,6 +232,8 @@ void Request::executeTask()
     m_errorBodyCut = false;
     m_outcome = Outcome::Running;
     m_finalizing = false;
+    m_discarding = false;
+    ++m_runCount;
     m_failReasonOverride.clear();
     sendRequest();
 }
@@ -323,8 +325,7 @@ QNetworkReply *Request::getReply(QNetworkRequest &request)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     // A producer's error fails the request before anything is sent.
     const auto refuse = [this](const QString &error) -> QNetworkReply * {
-        m_sink->abort();
-        emitFailed(error);
+        failAfterSink(error);
         return nullptr;
     };
 
@@ -415,23 +416,32 @@ void Request::downloadReadyRead()
         return; // the next readyRead or the finish takes it
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(chunk.size())) {
-        markFailed(oversizeFailure());
-        // Its cancellation would read as a time-out; only its finish is wanted, which may come
-        // at once and release the reply.
-        disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
-        m_reply->abort();
+        stopTransfer(oversizeFailure());
         return;
     }
+    if (m_replyBodyBytes == chunk.size())
+        m_sink->expectTotal(m_expectedSize > 0 ? m_expectedSize
+                                               : m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     if (httpStatus() > 399)
         keepErrorBody(chunk);
     const auto written = m_sink->write(chunk);
     if (!written) {
-        // The transfer runs on; its end reports the failure.
-        markFailed(written.error());
         qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << written.error();
+        stopTransfer(written.error());
         return;
     }
     m_readPaused = m_sink->isBehind();
+}
+
+// A body that cannot be kept (too long, or the disk refuses it) is not read on: a server that
+// never stops sending would hold the request forever.
+void Request::stopTransfer(const QString &reason)
+{
+    markFailed(reason);
+    // Its cancellation would read as a time-out; only its finish is wanted, which may come at
+    // once and release the reply.
+    disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
+    m_reply->abort();
 }
 
 // An error page or a redirect note is taken as it comes (the log quotes the first), and so is
@@ -449,6 +459,12 @@ bool Request::takesBodyNow() const
 
 void Request::sinkCaughtUp()
 {
+    if (const QString failure = m_sink->writeFailure();
+        !failure.isEmpty() && m_outcome == Outcome::Running && m_reply && !m_reply->isFinished()) {
+        qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << failure;
+        stopTransfer(failure);
+        return;
+    }
     if (!m_readPaused)
         return;
     m_readPaused = false;
@@ -620,8 +636,7 @@ bool Request::handleRedirect()
     qCDebug(m_logCategory) << logPrefix() << "Location header:" << resolved.toString();
     if (const QString refusal = redirectRefusal(m_reply->url(), resolved); !refusal.isEmpty()) {
         qCWarning(m_logCategory) << logPrefix() << refusal;
-        m_sink->abort();
-        emitFailed(refusal);
+        failAfterSink(refusal);
         return true;
     }
 
@@ -634,8 +649,7 @@ bool Request::handleRedirect()
         return true;
     }
     qCWarning(m_logCategory) << logPrefix() << "Too many redirects for" << m_url.toString();
-    m_sink->abort();
-    emitFailed(tr("Too many redirects"));
+    failAfterSink(tr("Too many redirects"));
     return true;
 }
 
@@ -685,13 +699,11 @@ void Request::handleFinishedReply()
     switch (m_outcome) {
     case Outcome::Succeeded:
         qCDebug(m_logCategory) << logPrefix() << "Request failed but we are allowed to proceed:" << m_url.toString();
-        m_sink->abort();
-        emitSucceeded();
+        endAfterSink([this] { emitSucceeded(); });
         return;
     case Outcome::Failed:
         qCDebug(m_logCategory) << logPrefix() << "Request failed in previous step:" << m_url.toString();
-        m_sink->abort();
-        emitFailed(m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
+        failAfterSink(m_failReasonOverride.isEmpty() ? m_reply->errorString() : m_failReasonOverride);
         return;
     case Outcome::Aborted:
         qCDebug(m_logCategory) << logPrefix() << "Request aborted in previous step:" << m_url.toString();
@@ -716,8 +728,7 @@ bool Request::refuseUnfollowedRedirect()
                                 .arg(m_reply->url().toString())
                                 .arg(status);
     qCWarning(m_logCategory).noquote() << logPrefix() << message;
-    m_sink->abort();
-    emitFailed(message);
+    failAfterSink(message);
     return true;
 }
 
@@ -730,8 +741,7 @@ void Request::finishTransfer()
     // part by part, copying the body again at every step.
     const QByteArray rest = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(rest.size())) {
-        m_sink->abort();
-        emitFailed(oversizeFailure());
+        failAfterSink(oversizeFailure());
         return;
     }
     if (!rest.isEmpty()) {
@@ -739,8 +749,7 @@ void Request::finishTransfer()
         const auto written = m_sink->write(rest);
         if (!written) {
             qCDebug(m_logCategory) << logPrefix() << "Request failed to write:" << m_url.toString();
-            m_sink->abort();
-            emitFailed(written.error());
+            failAfterSink(written.error());
             return;
         }
     }
@@ -752,6 +761,25 @@ void Request::finishTransfer()
         emit transferEnded();
 }
 
+void Request::failAfterSink(const QString &reason)
+{
+    endAfterSink([this, reason] { emitFailed(reason); });
+}
+
+// A download ends once its temporary file is gone: whoever learns of the end may look at the
+// folder, retry into the same place, or remove the folder.
+void Request::endAfterSink(std::function<void()> end)
+{
+    m_sink->abort();
+    m_discarding = true;
+    m_sink->whenDiscarded([self = QPointer<Request>(this), run = m_runCount, end = std::move(end)] {
+        if (!self || !self->m_discarding || self->m_runCount != run)
+            return; // aborted or started again meanwhile
+        self->m_discarding = false;
+        end();
+    });
+}
+
 void Request::finalized(const Expected<void> &verdict)
 {
     if (!m_finalizing || m_outcome != Outcome::Running)
@@ -759,8 +787,7 @@ void Request::finalized(const Expected<void> &verdict)
     m_finalizing = false;
     if (!verdict) {
         qCDebug(m_logCategory) << logPrefix() << "Request failed to finalize:" << m_url.toString();
-        m_sink->abort();
-        emitFailed(verdict.error());
+        failAfterSink(verdict.error());
         return;
     }
     qCDebug(m_logCategory) << logPrefix() << "Request succeeded:" << m_url.toString();
@@ -792,6 +819,7 @@ bool Request::abort()
     if (m_retryTimer)
         m_retryTimer->stop();
     m_outcome = Outcome::Aborted;
+    m_discarding = false;
     if (!m_reply || m_reply->isFinished()) {
         // The body may still be on its way to the disk; it does not replace the target.
         if (m_finalizing) {

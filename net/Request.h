@@ -177,6 +177,12 @@ private:
     void prepareHeaders(QNetworkRequest &request) const;
     void adoptReply(QNetworkReply *reply);
     void markFailed(const QString &reason = {});
+    // Fails the run and stops its transfer; the reply's finish ends the request.
+    void stopTransfer(const QString &reason);
+    // Aborts the sink and runs `end` once what it dropped is gone from the disk, unless the
+    // request was aborted or started again meanwhile.
+    void endAfterSink(std::function<void()> end);
+    void failAfterSink(const QString &reason);
     void keepErrorBody(const QByteArray &chunk);
     // Whether what the reply holds is read now rather than with more of it.
     bool takesBodyNow() const;
@@ -233,6 +239,9 @@ private:
     // The sink is ending the transfer (writing out, renaming) and has not answered yet.
     bool m_finalizing = false;
     bool m_syncLeftToJob = false;
+    // The run has ended and waits for the sink to remove what it wrote (endAfterSink).
+    bool m_discarding = false;
+    quint64 m_runCount = 0;
     // A 303 (or a 301 or 302 after a POST) turned this run into a GET without the body.
     bool m_bodyDropped = false;
     std::unique_ptr<SerialWorker> m_syncWorker; // made when a standalone download must sync

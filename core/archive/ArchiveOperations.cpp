@@ -48,6 +48,12 @@ constexpr qint64 bytesPerEntry = 4096;
 // Left free by an extraction, so that a nearly full disk still takes the settings and log lines
 // written after it.
 constexpr qint64 reserveBytes = 16 * 1024 * 1024;
+// What an archive from outside may inflate to: a few megabytes that expand to gigabytes fill
+// the disk and hold the install for minutes. Packs, worlds and runtimes are stored or
+// compressed a few times over; a hundredfold is left only to small archives.
+constexpr qint64 maxInflatedBytes = 16LL * 1024 * 1024 * 1024;
+constexpr qint64 maxInflationRatio = 100;
+constexpr qint64 anyRatioBelow = 64 * 1024 * 1024;
 
 QString archiveOperationsTr(const char *text)
 {
@@ -75,7 +81,8 @@ qint64 storageFree(const QString &folder)
     return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
 }
 
-// The free space of an extraction's disk, when known, as the check before writing shared it out.
+// The room of an extraction as the check before writing shared it out: the free space of its
+// disk, when known, and what the archive may inflate to.
 struct Room {
     qint64 free = 0;
     // What the check counted for the entries' declared sizes and their records, not yet taken
@@ -83,12 +90,31 @@ struct Room {
     qint64 counted = 0;
     // What is left beyond that, for the data of entries that declare no size.
     qint64 spare = 0;
+    // The spare room is what the archive may still inflate to, not what the disk has free.
+    bool inflationBound = false;
+    qint64 allowedBytes = 0;
 };
 
 QString noRoomReason(const QString &archivePath, const QString &target, qint64 needed, qint64 free)
 {
     return archiveOperationsTr("Cannot extract %1 to %2: its entries need %3, and only %4 are free there")
         .arg(archivePath, target, QLocale().formattedDataSize(needed), QLocale().formattedDataSize(free));
+}
+
+// What the archive of that size may inflate to.
+qint64 inflationAllowance(qint64 archiveSize)
+{
+    const qint64 byRatio = archiveSize > maxInflatedBytes / maxInflationRatio ? maxInflatedBytes
+                                                                               : archiveSize * maxInflationRatio;
+    return std::min(maxInflatedBytes, std::max(anyRatioBelow, byRatio));
+}
+
+QString inflationReason(const QString &archivePath, qint64 inflated, qint64 allowed)
+{
+    return archiveOperationsTr("Refusing to extract %1: it inflates to more than %2, above the %3 allowed for an "
+                               "archive of %4")
+        .arg(archivePath, QLocale().formattedDataSize(inflated), QLocale().formattedDataSize(allowed),
+             QLocale().formattedDataSize(QFileInfo(archivePath).size()));
 }
 
 // What the entries declare, for the check before writing. A walk over the headers reads most
@@ -112,20 +138,24 @@ Expected<ArchiveReader::Contents> declaredContents(ArchiveReader &reader)
 }
 
 // Refuses, before anything is written, an archive whose entries declare more than the disk of
-// the target has free. Answers the room the entries may take; none when the free space is
-// unknown.
-Expected<std::optional<Room>> checkRoom(const ArchiveReader::Contents &contents, const QString &archivePath,
-                                        const QString &target, const ExtractionHooks &hooks)
+// the target has free or than the archive may inflate to. Answers the room the entries may take.
+Expected<Room> checkRoom(const ArchiveReader::Contents &contents, const QString &archivePath,
+                         const QString &target, const ExtractionHooks &hooks)
 {
+    const qint64 allowed = inflationAllowance(QFileInfo(archivePath).size());
+    if (contents.declaredBytes > allowed)
+        return Unexpected(inflationReason(archivePath, contents.declaredBytes, allowed));
+    const qint64 counted = saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry);
+    const qint64 inflationSpare = allowed - contents.declaredBytes;
     const QString folder = FS::nearestExistingFolder(target);
     const qint64 free = hooks.freeSpace ? hooks.freeSpace(folder) : storageFree(folder);
     if (free < 0)
-        return std::optional<Room>();
-    const qint64 counted = saturatingAdd(contents.declaredBytes, qint64(contents.entries) * bytesPerEntry);
+        return Room{std::numeric_limits<qint64>::max(), counted, inflationSpare, true, allowed};
     const qint64 needed = saturatingAdd(counted, reserveBytes);
     if (needed > free)
         return Unexpected(noRoomReason(archivePath, target, needed, free));
-    return std::optional<Room>(Room{free, counted, free - needed});
+    const qint64 diskSpare = free - needed;
+    return Room{free, counted, std::min(diskSpare, inflationSpare), inflationSpare < diskSpare, allowed};
 }
 
 // A named pipe blocks whoever opens it (the launcher reading a pack file it expects, at every
@@ -270,7 +300,7 @@ struct Extraction {
 class EntryExtraction {
 public:
     EntryExtraction(const QString &archivePath, const QString &prefix, const QString &target,
-                    const ExtractionHooks &hooks, archive *writer, std::optional<Room> room)
+                    const ExtractionHooks &hooks, archive *writer, Room room)
         : m_archivePath(archivePath), m_prefix(prefix), m_target(target), m_hooks(hooks), m_writer(writer),
           m_room(room)
     {
@@ -338,18 +368,25 @@ private:
     // none left ends the walk.
     Expected<void> takeDeclared(archive_entry *entry)
     {
-        if (!m_room)
-            return {};
         ArchiveReader::Contents own;
         own.add(entry);
         const qint64 needs = saturatingAdd(own.declaredBytes, bytesPerEntry);
-        const qint64 uncounted = needs - std::min(needs, m_room->counted);
-        m_room->counted -= needs - uncounted;
-        m_room->spare -= uncounted;
-        if (m_room->spare >= 0)
+        const qint64 uncounted = needs - std::min(needs, m_room.counted);
+        m_room.counted -= needs - uncounted;
+        m_room.spare -= uncounted;
+        return roomLeft();
+    }
+
+    // After an entry took its part of the spare room: none left ends the walk.
+    Expected<void> roomLeft() const
+    {
+        if (m_room.spare >= 0)
             return {};
+        if (m_room.inflationBound)
+            return Unexpected(inflationReason(m_archivePath, saturatingAdd(m_room.allowedBytes, -m_room.spare),
+                                              m_room.allowedBytes));
         return Unexpected(
-            noRoomReason(m_archivePath, m_target, saturatingAdd(m_room->free, -m_room->spare), m_room->free));
+            noRoomReason(m_archivePath, m_target, saturatingAdd(m_room.free, -m_room.spare), m_room.free));
     }
 
     Expected<void> write(ArchiveReader::File &file, const QString &targetPath)
@@ -372,7 +409,7 @@ private:
             }
         }
         const auto written = writeToDisk(file, m_writer, targetPath, m_rootDir, existed, m_result.made,
-                                         m_room ? &m_room->spare : nullptr);
+                                         &m_room.spare);
         if (!written)
             return written;
         // The files of a zip's folders then go in without a look at the disk each.
@@ -392,7 +429,7 @@ private:
     std::optional<QDir> m_rootDir;
     const ExtractionHooks &m_hooks;
     archive *m_writer; // not owned
-    std::optional<Room> m_room;
+    Room m_room;
     std::optional<LinkFreePaths> m_paths;
     QSet<QString> m_made;
     Extraction m_result;
@@ -547,7 +584,7 @@ Expected<void> extractOneFile(const QString &archivePath, const QString &entryNa
     QStringList made = missingFolders(QFileInfo(targetFile).path());
     const QString target = resolvedFile(targetFile);
     const auto written = writeToDisk(**file, writer->get(), target, std::nullopt, FS::entryExists(target),
-                                     made, *room ? &(*room)->spare : nullptr);
+                                     made, &room->spare);
     if (!written)
         removeMade(made);
     return written;

@@ -44,8 +44,9 @@ struct ExtractionHooks {
 // and returns the written paths. Every path stays inside target; on failure every file and
 // folder the extraction made is removed again. Only regular files, folders and links are
 // written, without write rights for group and others; an archive whose entries declare more
-// than the target's disk has free is refused before anything is written (an entry declaring
-// more than a zip's central directory said of it, when the walk reaches it).
+// than the target's disk has free, or more than an archive of its size may inflate to (a
+// hundredfold above 64 MiB, 16 GiB at most), is refused before anything is written (an entry
+// declaring more than a zip's central directory said of it, when the walk reaches it).
 Expected<QStringList> extractEntries(ArchiveReader &reader, const QString &prefix, const QString &target,
                                      const ExtractionHooks &hooks = {});
 

@@ -235,7 +235,7 @@ Expected<void> ArchiveReader::File::copyData(archive *writer, bool plainStream, 
             if (offset < 0 || offset > limit || qint64(size) > limit - offset) {
                 const QString reason =
                     declared ? tr("its data is longer than the %1 bytes it declares").arg(limit)
-                             : tr("it declares no size, and its data is larger than the free space");
+                             : tr("it declares no size, and its data is larger than the room left for it");
                 return Unexpected(
                     tr("Cannot extract %1 from %2: %3").arg(entryName(), m_archivePath, reason));
             }

@@ -2,12 +2,14 @@
 
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
+#include "core/text/StringUtils.h"
 #include "net/ChecksumValidator.h"
 #include "net/DownloadFile.h"
 #include "net/NetLogging.h"
 
 #include <QFileInfo>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <optional>
@@ -70,14 +72,32 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
     if (transfer.isCancelled() || transfer.failed)
         return false;
     if (auto written = transfer.file.write(data); !written) {
-        transfer.error = tr("Failed writing into %1: %2").arg(transfer.file.target(), written.error());
+        transfer.error = tr("Failed writing into %1: %2. %3")
+                             .arg(transfer.file.target(), written.error(),
+                                  roomNote(transfer.file.target(), transfer.expectedTotal - transfer.written));
         qCCritical(taskNetLogC) << transfer.error;
         transfer.failed = true;
         return false;
     }
+    transfer.written += data.size();
     for (const auto &validator : validators)
         validator->write(data);
     return true;
+}
+
+// A full disk reads as the system's terse reason alone; the user needs to know which disk it is
+// and how far it is from holding the file.
+QString FileSink::roomNote(const QString &file, qint64 stillNeeded)
+{
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    const qint64 free = disk.bytesAvailable();
+    const QString where = disk.device().isEmpty() ? disk.rootPath()
+                                                  : tr("%1 (%2)").arg(disk.rootPath(), QString::fromLocal8Bit(disk.device()));
+    if (stillNeeded > free)
+        return tr("The disk at %1 has %2 free, %3 too little for the rest of the file.")
+            .arg(where, StringUtils::formatFileSize(double(free), false),
+                 StringUtils::formatFileSize(double(stillNeeded - free), false));
+    return tr("The disk at %1 has %2 free.").arg(where, StringUtils::formatFileSize(double(free), false));
 }
 
 FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}
@@ -169,9 +189,12 @@ void FileSink::streamChunk(const QByteArray &chunk)
         m_transfer->behind = true;
     queue().postAnsweringIf(
         [transfer = m_transfer, chunk, validators = validators()] {
-            take(*transfer, validators, chunk);
+            const bool took = take(*transfer, validators, chunk);
             const qint64 left = transfer->pending -= chunk.size();
-            return left <= caughtUpMark && transfer->behind.exchange(false);
+            const bool caught = left <= caughtUpMark && transfer->behind.exchange(false);
+            // The first failure is told at once: the request stops the transfer on it.
+            const bool failedNow = !took && transfer->failed && !transfer->failureTold.exchange(true);
+            return caught || failedNow;
         },
         [this, transfer = m_transfer] {
             if (!transfer->isCancelled())
@@ -182,6 +205,27 @@ void FileSink::streamChunk(const QByteArray &chunk)
 bool FileSink::isBehind() const
 {
     return m_transfer && m_transfer->behind;
+}
+
+QString FileSink::writeFailure() const
+{
+    return m_transfer && m_transfer->failed ? m_transfer->error : QString();
+}
+
+void FileSink::expectTotal(qint64 bytes)
+{
+    if (m_transfer)
+        m_transfer->expectedTotal = bytes;
+}
+
+// Behind the removal cancelTransfer() queued; the job's writer outlives the sink, so the answer
+// checks that the sink's request still waits for it.
+void FileSink::whenDiscarded(std::function<void()> then)
+{
+    queue().post([] { return true; }, [alive = std::weak_ptr<bool>(m_alive), then = std::move(then)](bool) {
+        if (!alive.expired())
+            then();
+    });
 }
 
 void FileSink::finalize(QNetworkReply &reply, Completion done)

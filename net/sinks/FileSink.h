@@ -57,6 +57,9 @@ public:
     // The target exists and is not empty.
     bool hasLocalData() override;
     bool isBehind() const override;
+    QString writeFailure() const override;
+    void expectTotal(qint64 bytes) override;
+    void whenDiscarded(std::function<void()> then) override;
     QString unsyncedFile() const override;
 
     const QString &filename() const { return m_filename; }
@@ -82,6 +85,9 @@ private:
     SerialWorker &queue() { return writer().worker(); }
     // The body outgrew memory: from here on its chunks go to the queue as they come.
     void startStreaming();
+    // Which disk `file` is on, its free room and what it lacks of `stillNeeded` (unknown when 0
+    // or less).
+    static QString roomNote(const QString &file, qint64 stillNeeded);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
     void streamChunk(const QByteArray &chunk);
     void finalizeBody(const ReplyHead &reply, const Completion &done);
@@ -102,6 +108,8 @@ private:
     std::shared_ptr<Transfer> m_transfer;
     // The body while it is small enough to be handed over whole.
     QByteArray m_body;
+    // Answers queued on the job's writer hold a weak reference: they find the sink gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Declared last: a writer of the sink's own goes first, after its queue has run dry.
     std::shared_ptr<FileWriter> m_writer;
 };
@@ -122,6 +130,11 @@ struct FileSink::Transfer {
     // Written by the queue before `failed` is set.
     QString error;
     std::atomic<bool> failed{false};
+    // The failure was passed on to the request.
+    std::atomic<bool> failureTold{false};
+    // Of the whole body, when known (0 otherwise), and what the queue wrote of it so far.
+    std::atomic<qint64> expectedTotal{0};
+    qint64 written = 0;
     bool streamed = false;
     // The server was asked whether the file changed: a 304 then confirms the file in place.
     bool conditional = false;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -47,9 +48,19 @@ public:
 
     // Whether the sink is behind with the chunks it was given. The request then reads no more
     // until the sink calls the catch-up hook, so a slow disk holds back the network instead of
-    // filling memory.
+    // filling memory. A sink that writes on a worker calls the hook also when a write failed
+    // there, so the transfer stops at once instead of with the next chunk.
     virtual bool isBehind() const { return false; }
     void setCatchUpHook(std::function<void()> hook) { m_catchUp = std::move(hook); }
+    // Why writing the body failed on a worker; empty while it has not.
+    virtual QString writeFailure() const { return {}; }
+    // The size the whole body will have, when the reply or a manifest tells it; a sink that
+    // writes to a disk says how much room is missing when a write fails.
+    virtual void expectTotal(qint64 bytes) { Q_UNUSED(bytes) }
+    // Runs `then` on this thread once everything abort() dropped is gone from the disk: at once
+    // for a sink that keeps nothing there, later for one that removes its file on a worker.
+    // Never after the sink's end.
+    virtual void whenDiscarded(std::function<void()> then) { then(); }
 
     // The file this sink put in place without a sync since it was last initialised; empty when
     // none. Whoever ran the transfer makes it durable before reporting success.

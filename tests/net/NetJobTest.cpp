@@ -2,6 +2,7 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "net/ChecksumValidator.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -13,6 +14,10 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QSignalSpy>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
 
 using Net::Request;
 using Reply = TestHttpReply;
@@ -31,6 +36,7 @@ private slots:
     void aFailedDownloadIsOneCriticalLine();
     void notFoundIsFinalButPrompts();
     void questionNamesAFailedCheck();
+    void fullDiskEndsEachAttemptAndIsNamed();
     void promptCountFollowsSetting_data();
     void promptCountFollowsSetting();
     void retryInPromptStartsFreshSeries();
@@ -479,6 +485,32 @@ void NetJobTest::questionNamesAFailedCheck()
     QVERIFY2(error.contains(QStringLiteral("Checksum"), Qt::CaseInsensitive), qPrintable(error));
     m_answers.takeFirst()(false);
     QTRY_VERIFY(recorder.ended());
+}
+
+// A disk that takes no more ends every attempt of an endless body; the question names the file,
+// the reason and the disk, and no temporary file is left.
+void NetJobTest::fullDiskEndsEachAttemptAndIsNamed()
+{
+    m_server->on(QStringLiteral("/full"), Reply::ok(QByteArray(64 * 1024, 'x')).endless());
+    m_server->on(QStringLiteral("/small"), Reply::ok("small"));
+    auto job = makeJob({"/full", "/small"});
+    TaskEndRecorder recorder(job.get());
+    FileSizeLimit limit(2 * 1024 * 1024);
+    job->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 20000);
+    QCOMPARE(m_server->hits(QStringLiteral("/full")), 3);
+    const NetJobRetryQuestion question = m_questions.first();
+    QCOMPARE(question.failures.size(), 1);
+    const QString error = question.failures.first().second;
+    QVERIFY2(error.contains(fileFor(QStringLiteral("/full"))), qPrintable(error));
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+    QVERIFY2(error.contains(QStorageInfo(m_dir->path()).rootPath()), qPrintable(error));
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"small"}));
+
+    m_answers.takeFirst()(false);
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
 }
 
 #include "NetJobTest.moc"

@@ -7,6 +7,7 @@
 #include "net/sinks/FileSink.h"
 #include "net/cache/HttpMetaCache.h"
 #include "net/RawHeaderProxy.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -28,6 +29,10 @@
 #include <QCryptographicHash>
 #include <QIODevice>
 #include <QLocale>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
 
 using Net::Request;
 using Reply = TestHttpReply;
@@ -136,6 +141,9 @@ private slots:
     void perFileLinesFollowTheirCategory();
     void abortWhileFileIsWrittenKeepsTarget();
     void slowDiskHoldsBackThenResumes();
+    void failureEndsAfterTheTemporaryFileIsGone();
+    void fullDiskEndsTheDownloadAtOnce_data();
+    void fullDiskEndsTheDownloadAtOnce();
     void stopsBodyPastItsKnownSize_data();
     void stopsBodyPastItsKnownSize();
     void errorBodyIsCutForTheLog_data();
@@ -302,7 +310,7 @@ void RequestTest::lyingServerFailsAndKeepsTarget()
     QVERIFY(!request->failReason().isEmpty());
     QVERIFY2(request->failReason().contains(reason, Qt::CaseInsensitive), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previousContent);
-    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"})); // no temporary file left
 }
 
@@ -369,7 +377,7 @@ void RequestTest::stopsUndeclaredBodyAtItsCap()
     if (bytes)
         QVERIFY(bytes->size() <= 256 * 1024 + 1024 * 1024);
     QCOMPARE(TestFiles::read(target()), previousContent);
-    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"}));
 }
 
@@ -716,6 +724,73 @@ void RequestTest::slowDiskHoldsBackThenResumes()
     QCOMPARE(TestFiles::read(target()), body);
 }
 
+// The disk is busy with the body when the request fails: whoever learns of the end finds no
+// temporary file beside the target.
+void RequestTest::failureEndsAfterTheTemporaryFileIsGone()
+{
+    QVERIFY(TestFiles::write(target(), previousContent));
+    m_server->on(QStringLiteral("/file"), Reply::ok(QByteArray(3 * 1024 * 1024, 'f')));
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    request->setExpectedSize(2 * 1024 * 1024);
+    auto disk = std::make_shared<BlockingValidator>();
+    request->sink()->attachValidator(disk);
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    QStringList filesAtEnd;
+    connect(request.get(), &Task::finished, this, [this, &filesAtEnd] {
+        filesAtEnd = QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden);
+    });
+    TaskEndRecorder recorder(request.get());
+    request->start();
+    QTRY_VERIFY(disk->blocked() > 0);
+    QTRY_VERIFY(!request->reply()); // the transfer is over, stopped past the size
+
+    disk->open();
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, failure);
+    QCOMPARE(filesAtEnd, QStringList({"target.bin"}));
+    QCOMPARE(TestFiles::read(target()), previousContent);
+}
+
+void RequestTest::fullDiskEndsTheDownloadAtOnce_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<qint64>("room"); // the largest file the disk takes
+    QTest::addColumn<qint64>("size"); // declared by a manifest; 0: unknown
+    QTest::newRow("endless body") << Reply::ok(QByteArray(64 * 1024, 'x')).endless() << qint64(2 * 1024 * 1024)
+                                  << qint64(0);
+    QTest::newRow("endless chunked body") << Reply::ok(QByteArray(64 * 1024, 'x')).chunked().endless()
+                                          << qint64(2 * 1024 * 1024) << qint64(0);
+    QTest::newRow("large body of known size") << Reply::ok(QByteArray(16 * 1024 * 1024, 'k'))
+                                              << qint64(2 * 1024 * 1024) << qint64(16 * 1024 * 1024);
+    QTest::newRow("small body written whole at its end") << Reply::ok(QByteArray(600 * 1024, 's'))
+                                                         << qint64(256 * 1024) << qint64(0);
+}
+
+// A disk that takes no more ends the download at once with the file, the reason and the disk,
+// and the end comes after the temporary file is gone.
+void RequestTest::fullDiskEndsTheDownloadAtOnce()
+{
+    QFETCH(Reply, reply);
+    QFETCH(qint64, room);
+    QFETCH(qint64, size);
+    QVERIFY(TestFiles::write(target(), previousContent));
+    m_server->on(QStringLiteral("/file"), reply);
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
+    request->setExpectedSize(size);
+    QStringList events;
+    {
+        const FileSizeLimit limit{rlim_t(room)};
+        events = run(request);
+    }
+    QCOMPARE(events, failure);
+    const QString reason = request->failReason();
+    QVERIFY2(reason.contains(target()), qPrintable(reason));
+    QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(reason));
+    QVERIFY2(reason.contains(QStorageInfo(m_dir->path()).rootPath()), qPrintable(reason));
+    QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden), QStringList({"target.bin"}));
+    QCOMPARE(TestFiles::read(target()), previousContent);
+}
+
 void RequestTest::stopsBodyPastItsKnownSize_data()
 {
     QTest::addColumn<Reply>("reply");
@@ -766,7 +841,7 @@ void RequestTest::stopsBodyPastItsKnownSize()
     if (reason.startsWith(QStringLiteral("the file is")))
         QVERIFY2(request->failReason().contains(url.toString()), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previousContent);
-    QTRY_COMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
                  QStringList({"target.bin"})); // nothing of the body is left on the disk
 }
 

@@ -633,6 +633,44 @@ private slots:
         QCOMPARE(tree(dir.path()), QStringList("bomb.zip"));
     }
 
+    void refusesArchivesThatInflateTooFar_data()
+    {
+        QTest::addColumn<bool>("oneFile"); // extractOneFile, else the whole archive
+        QTest::addColumn<QString>("format");
+        QTest::newRow("whole zip") << false << "zip";
+        QTest::newRow("whole compressed tar") << false << "gnutar";
+        QTest::newRow("one entry") << true << "zip";
+    }
+
+    // Tens of kilobytes that inflate to tens of megabytes are refused before anything is
+    // written, whatever room the disk has, naming the archive.
+    void refusesArchivesThatInflateTooFar()
+    {
+        QFETCH(bool, oneFile);
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("bomb.zip");
+        QVERIFY(makeArchive(archive, {fileEntry("config/a.cfg", "a"), fileEntry("config/big.cfg", QByteArray(80 << 20, '\0'))},
+                            format, format == "zip" ? QString() : QStringLiteral("gzip")));
+        QVERIFY(QFileInfo(archive).size() < 512 * 1024);
+        const QString target = dir.filePath("target");
+        Expected<void> extracted;
+        if (oneFile) {
+            extracted = ZLRZip::extractOneFile(archive, "config/big.cfg", target + "/big.cfg");
+        } else {
+            ZLRZip::ArchiveReader reader(archive);
+            ZLRZip::ExtractionHooks hooks;
+            hooks.freeSpace = [](const QString &) { return qint64(1) << 40; };
+            const auto written = ZLRZip::extractEntries(reader, QString(), target, hooks);
+            if (!written)
+                extracted = Unexpected(written.error());
+        }
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.error().startsWith(QString("Refusing to extract %1: it inflates to more than").arg(archive)),
+                 qPrintable(extracted.error()));
+        QCOMPARE(tree(dir.path()), QStringList("bomb.zip"));
+    }
+
     // A file can be a tar and a zip at once: the library reads the tar, while the zip's central
     // directory at its end lists one small entry. What the tar's entries declare is still held
     // against the free space as the walk reaches them, and nothing written stays.
