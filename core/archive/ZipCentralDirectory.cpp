@@ -24,11 +24,12 @@ quint32 zipU32(const char *data)
     return qFromLittleEndian<quint32>(data);
 }
 
-Expected<QByteArray> zipInflate(const QByteArray &compressed, qsizetype maxBytes, const QString &name)
+Expected<QByteArray> zipInflate(const QByteArray &compressed, qsizetype maxBytes, const QString &name,
+                                const QString &archive)
 {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return Unexpected(ZipCentralDirectory::tr("Cannot inflate %1").arg(name));
+        return Unexpected(ZipCentralDirectory::tr("Cannot inflate the entry %1 in %2").arg(name, archive));
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
     stream.avail_in = uInt(compressed.size());
     QByteArray output;
@@ -43,7 +44,8 @@ Expected<QByteArray> zipInflate(const QByteArray &compressed, qsizetype maxBytes
         const qsizetype produced = qsizetype(sizeof(buffer) - stream.avail_out);
         if (produced > maxBytes - output.size()) {
             inflateEnd(&stream);
-            return Unexpected(ZipCentralDirectory::tr("The entry %1 holds more than %2 bytes").arg(name).arg(maxBytes));
+            return Unexpected(
+                ZipCentralDirectory::tr("The entry %1 in %2 holds more than %3 bytes").arg(name, archive, QString::number(maxBytes)));
         }
         output.append(buffer, produced);
         if (result == Z_OK && produced == 0 && stream.avail_in == 0)
@@ -51,7 +53,7 @@ Expected<QByteArray> zipInflate(const QByteArray &compressed, qsizetype maxBytes
     }
     inflateEnd(&stream);
     if (result != Z_STREAM_END)
-        return Unexpected(ZipCentralDirectory::tr("The entry %1 is damaged").arg(name));
+        return Unexpected(ZipCentralDirectory::tr("The entry %1 in %2 is damaged").arg(name, archive));
     return output;
 }
 
@@ -105,6 +107,7 @@ std::optional<QList<ZipCentralDirectory::Entry>> ZipCentralDirectory::read(QFile
         Entry entry;
         const quint16 flags = zipU16(header + 8);
         entry.method = zipU16(header + 10);
+        entry.crc32 = zipU32(header + 16);
         entry.compressedSize = zipU32(header + 20);
         entry.size = zipU32(header + 24);
         const quint16 nameLength = zipU16(header + 28);
@@ -123,26 +126,47 @@ std::optional<QList<ZipCentralDirectory::Entry>> ZipCentralDirectory::read(QFile
 
 Expected<QByteArray> ZipCentralDirectory::readEntry(QFile &file, const Entry &entry, qsizetype maxBytes)
 {
+    auto data = readEntryData(file, entry, maxBytes);
+    if (!data)
+        return data;
+    // The directory is what every reader trusts: data that disagrees with it is damaged, and
+    // giving it out would hand on what another reader of the same archive never sees.
+    if (data->size() != qsizetype(entry.size))
+        return Unexpected(tr("The entry %1 in %2 holds %3 bytes, not the %4 it declares")
+                              .arg(entry.name, file.fileName(), QString::number(data->size()),
+                                   QString::number(entry.size)));
+    if (crc32_z(0, reinterpret_cast<const Bytef *>(data->constData()), z_size_t(data->size())) != entry.crc32)
+        return Unexpected(tr("The entry %1 in %2 does not match its CRC-32").arg(entry.name, file.fileName()));
+    return data;
+}
+
+Expected<QByteArray> ZipCentralDirectory::readEntryData(QFile &file, const Entry &entry, qsizetype maxBytes)
+{
     const QString &name = entry.name;
+    const QString archive = file.fileName();
+    // Seeking past the end succeeds and reading there gives nothing, which would pass for an
+    // empty entry.
+    if (qint64(entry.localHeaderOffset) + zipLocalHeaderSize > file.size())
+        return Unexpected(tr("The entry %1 in %2 starts past the end of the file").arg(name, archive));
     if (!file.seek(entry.localHeaderOffset))
-        return Unexpected(tr("Cannot read the entry %1: %2").arg(name, file.errorString()));
+        return Unexpected(tr("Cannot read the entry %1 in %2: %3").arg(name, archive, file.errorString()));
     const QByteArray header = file.read(zipLocalHeaderSize);
     if (header.size() != zipLocalHeaderSize || zipU32(header.constData()) != 0x04034b50)
-        return Unexpected(tr("The entry %1 is damaged").arg(name));
+        return Unexpected(tr("The entry %1 in %2 is damaged").arg(name, archive));
     const qint64 dataOffset =
         qint64(entry.localHeaderOffset) + zipLocalHeaderSize + zipU16(header.constData() + 26) + zipU16(header.constData() + 28);
     // Deflating never grows data by more than a few bytes per block: more than that is no
     // entry within the limit, whatever its size field says.
     if (qint64(entry.compressedSize) > qint64(maxBytes) + maxBytes / 64 + 1024)
-        return Unexpected(tr("The entry %1 holds more than %2 bytes").arg(name).arg(maxBytes));
+        return Unexpected(tr("The entry %1 in %2 holds more than %3 bytes").arg(name, archive, QString::number(maxBytes)));
     if (!file.seek(dataOffset))
-        return Unexpected(tr("Cannot read the entry %1: %2").arg(name, file.errorString()));
+        return Unexpected(tr("Cannot read the entry %1 in %2: %3").arg(name, archive, file.errorString()));
     const QByteArray compressed = file.read(entry.compressedSize);
     if (compressed.size() != qsizetype(entry.compressedSize))
-        return Unexpected(tr("The entry %1 is damaged").arg(name));
+        return Unexpected(tr("The entry %1 in %2 is damaged").arg(name, archive));
     if (entry.method == zipDeflated)
-        return zipInflate(compressed, maxBytes, name);
+        return zipInflate(compressed, maxBytes, name, archive);
     if (compressed.size() > maxBytes)
-        return Unexpected(tr("The entry %1 holds more than %2 bytes").arg(name).arg(maxBytes));
+        return Unexpected(tr("The entry %1 in %2 holds more than %3 bytes").arg(name, archive, QString::number(maxBytes)));
     return compressed;
 }

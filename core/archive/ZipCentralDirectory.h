@@ -22,6 +22,7 @@ public:
     struct Entry {
         QString name;
         quint16 method = 0;
+        quint32 crc32 = 0;
         quint32 compressedSize = 0;
         quint32 size = 0;
         quint32 localHeaderOffset = 0;
@@ -30,6 +31,10 @@ public:
     // The entries in the order the directory lists them; nothing when the file is no zip this
     // reader knows.
     static std::optional<QList<Entry>> read(QFile &file);
-    // The entry's whole data; refused when it holds more than maxBytes, whatever it declares.
+    // The entry's whole data; refused when it holds more than maxBytes, whatever it declares,
+    // and when it differs from the size or CRC-32 the directory gives it.
     static Expected<QByteArray> readEntry(QFile &file, const Entry &entry, qsizetype maxBytes);
+
+private:
+    static Expected<QByteArray> readEntryData(QFile &file, const Entry &entry, qsizetype maxBytes);
 };

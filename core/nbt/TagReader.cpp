@@ -1,5 +1,6 @@
 #include "core/nbt/TagReader.h"
 
+#include "core/nbt/ModifiedUtf8.h"
 #include "core/nbt/Tag.h"
 #include "core/nbt/TagCompound.h"
 
@@ -43,7 +44,7 @@ std::string read_text(tag_reader &reader)
     }
     if (reader.stream().fail())
         throw input_error("Error reading string");
-    return text;
+    return decode_modified_utf8(text);
 }
 
 std::pair<std::string, std::unique_ptr<tag_compound>> load_root_compound(std::istream &stream)

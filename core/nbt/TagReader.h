@@ -92,7 +92,8 @@ inline std::int64_t read_int64(tag_reader &reader) { return detail::read_number<
 inline float read_float(tag_reader &reader) { return detail::read_number<float>(reader); }
 inline double read_double(tag_reader &reader) { return detail::read_number<double>(reader); }
 
-// An unsigned 16-bit length, then that many bytes; input_error "Error reading string".
+// An unsigned 16-bit length, then that many bytes of modified UTF-8, given back as UTF-8;
+// input_error "Error reading string".
 std::string read_text(tag_reader &reader);
 
 // Reads one named tag that must be a compound. Returns its name and the compound; raises

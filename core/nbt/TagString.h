@@ -7,7 +7,8 @@
 
 namespace nbt {
 
-// Raw bytes, no terminator and no character conversion: users convert to and from UTF-8.
+// UTF-8 bytes, no terminator: users convert to and from text; the file's modified UTF-8 is
+// converted when read and written.
 class tag_string final : public detail::crtp_tag<tag_string> {
 public:
     static constexpr tag_type type = tag_type::String;

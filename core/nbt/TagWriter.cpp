@@ -1,5 +1,6 @@
 #include "core/nbt/TagWriter.h"
 
+#include "core/nbt/ModifiedUtf8.h"
 #include "core/nbt/Tag.h"
 
 #include <stdexcept>
@@ -8,13 +9,14 @@ namespace nbt::io {
 
 void write_text(tag_writer &writer, const std::string &text)
 {
-    if (text.size() > tag_writer::maxTextLength) {
+    const std::string encoded = encode_modified_utf8(text);
+    if (encoded.size() > tag_writer::maxTextLength) {
         writer.fail();
-        throw std::length_error("String is too long for NBT (" + std::to_string(text.size())
+        throw std::length_error("String is too long for NBT (" + std::to_string(encoded.size())
                                 + " > " + std::to_string(tag_writer::maxTextLength) + ")");
     }
-    write_int16(writer, static_cast<std::int16_t>(text.size()));
-    writer.write_bytes(text.data(), text.size());
+    write_int16(writer, static_cast<std::int16_t>(encoded.size()));
+    writer.write_bytes(encoded.data(), encoded.size());
 }
 
 void write_named_tag(std::ostream &stream, const std::string &name, const tag &item)

@@ -65,7 +65,7 @@ inline void write_int64(tag_writer &writer, std::int64_t number) { detail::write
 inline void write_float(tag_writer &writer, float number) { detail::write_number(writer, number); }
 inline void write_double(tag_writer &writer, double number) { detail::write_number(writer, number); }
 
-// The 16-bit length and the bytes; std::length_error over 65535 bytes.
+// UTF-8 text as modified UTF-8 after its 16-bit length; std::length_error over 65535 bytes.
 void write_text(tag_writer &writer, const std::string &text);
 
 // The tag's kind byte, its name and its payload.

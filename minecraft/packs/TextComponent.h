@@ -15,6 +15,9 @@ namespace TextComponent {
 QString toHtml(const QJsonValue &component, bool strikethrough = false, bool underline = false);
 QString arrayToHtml(const QJsonArray &components, bool strikethrough, bool underline);
 QString objectToHtml(const QJsonObject &component, bool strikethrough, bool underline);
+// The text escaped, with the game's section-sign codes (colours 0-9 and a-f, bold l,
+// strike-through m, underline n, italic o, reset r) as HTML; what they open closes at its end.
+QString formattingCodesToHtml(const QString &text);
 // The style attribute of an object's colour, bold and italic; empty when it sets none.
 QString styleAttribute(const QJsonObject &component);
 

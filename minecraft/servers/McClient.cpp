@@ -62,15 +62,16 @@ void McClient::readRawResponse()
         if (m_buffer.size() > m_expectedLength)
             qWarning().nospace() << "Warning: Packet length doesn't match actual packet size (" << m_expectedLength
                                  << " expected vs " << m_buffer.size() << " received)";
-        parseResponse();
+        // The packet is exactly the bytes its length counts, however the network split them.
+        parseResponse(m_buffer.left(m_expectedLength));
     }
 }
 
-void McClient::parseResponse()
+void McClient::parseResponse(QByteArray packet)
 {
     m_responseState = ResponseState::Done;
     qDebug() << "Received response successfully";
-    const auto packetId = McProtocol::readVarInt(m_buffer);
+    const auto packetId = McProtocol::readVarInt(packet);
     if (!packetId) {
         emitFail(packetId.error());
         return;
@@ -79,13 +80,19 @@ void McClient::parseResponse()
         emitFail(tr("Packet ID doesn't match expected value (0x00 vs 0x%1)").arg(quint32(*packetId), 0, 16));
         return;
     }
-    const auto jsonLength = McProtocol::readVarInt(m_buffer);
+    const auto jsonLength = McProtocol::readVarInt(packet);
     if (!jsonLength) {
         emitFail(jsonLength.error());
         return;
     }
+    if (*jsonLength < 0 || *jsonLength != packet.size()) {
+        emitFail(tr("The server's reply announced a text of %1 bytes, but its packet holds %2")
+                     .arg(*jsonLength)
+                     .arg(packet.size()));
+        return;
+    }
     QJsonParseError error;
-    const QJsonDocument document = Json::parseUntilGarbage(m_buffer, error);
+    const QJsonDocument document = Json::parseUntilGarbage(packet, error);
     if (error.error != QJsonParseError::NoError) {
         qWarning() << "Failed to parse JSON:" << error.errorString();
         emitFail(error.errorString());

@@ -30,7 +30,7 @@ private:
 
     void sendRequest();
     void readRawResponse();
-    void parseResponse();
+    void parseResponse(QByteArray packet);
     void writePacket(QByteArray &packet);
     void emitFail(const QString &error);
     void emitSucceed(const QJsonObject &data);

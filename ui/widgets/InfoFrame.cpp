@@ -3,6 +3,7 @@
 #include "minecraft/packs/DataPack.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/packs/ResourcePack.h"
+#include "minecraft/packs/TextComponent.h"
 #include "minecraft/packs/TexturePack.h"
 
 #include <QHBoxLayout>
@@ -298,40 +299,6 @@ void InfoFrame::boxClosed(int)
 
 QString InfoFrame::minecraftFormatToHtml(const QString &text)
 {
-    static const QStringList colours{"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#FFAA00",
-        "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
-    static const QString codes = QStringLiteral("0123456789abcdef");
-    const QChar section(0x00A7);
-
-    QString html = QStringLiteral("<html>");
-    QStringList open;
-    const auto closeAll = [&html, &open] {
-        while (!open.isEmpty())
-            html += QStringLiteral("</%1>").arg(open.takeLast());
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != section || i + 1 == text.size()) {
-            html += QString(text[i]).toHtmlEscaped();
-            continue;
-        }
-        const QChar code = text[++i];
-        const qsizetype colour = codes.indexOf(code);
-        // Bold, strike-through, underline, italic.
-        const qsizetype styleIndex = QStringLiteral("lmno").indexOf(code);
-        if (colour >= 0) {
-            html += QStringLiteral("<span style=\"color: %1;\">").arg(colours.at(colour));
-            open.append(QStringLiteral("span"));
-        } else if (styleIndex >= 0) {
-            const QString tag(QStringLiteral("bsui").at(styleIndex));
-            html += QStringLiteral("<%1>").arg(tag);
-            open.append(tag);
-        } else if (code == QLatin1Char('r')) {
-            closeAll();
-        } else {
-            html += section + QString(code).toHtmlEscaped();
-        }
-    }
-    closeAll();
-    html += QStringLiteral("</html>");
+    QString html = QStringLiteral("<html>%1</html>").arg(TextComponent::formattingCodesToHtml(text));
     return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }

@@ -60,13 +60,25 @@ void TextComponentTest::toHtml_data()
         << "<span style=\"font-weight: bold;\">AB</span>";
     QTest::newRow("colour and plain italic")
         << QByteArray(R"({"text": "A", "color": "red", "italic": false})")
-        << "<span style=\"color: red; font-style: normal;\">A</span>";
+        << "<span style=\"color: #FF5555; font-style: normal;\">A</span>";
+    QTest::newRow("gold is the game's") << QByteArray(R"({"text": "A", "color": "gold"})")
+                                        << "<span style=\"color: #FFAA00;\">A</span>";
+    QTest::newRow("game colour name with an underscore") << QByteArray(R"({"text": "A", "color": "dark_red"})")
+                                                         << "<span style=\"color: #AA0000;\">A</span>";
+    QTest::newRow("light purple") << QByteArray(R"({"text": "A", "color": "light_purple"})")
+                                  << "<span style=\"color: #FF55FF;\">A</span>";
+    QTest::newRow("section codes in an object's text")
+        << QByteArray(R"({"text": "§6Gold §lBold§r plain"})")
+        << "<span style=\"color: #FFAA00;\">Gold <b>Bold</b></span> plain";
+    QTest::newRow("section codes in a string") << QByteArray(R"("§nA§r B")") << "<u>A</u> B";
+    QTest::newRow("section codes end with their text") << QByteArray(R"(["§lA", {"text": "B"}])") << "<b>A</b>B";
     QTest::newRow("hex colour") << QByteArray(R"({"text": "A", "color": "#A0b1C2"})")
                                 << "<span style=\"color: #A0b1C2;\">A</span>";
 
     // Descriptions come from downloaded packs and are shown as rich text.
     QTest::newRow("markup in a string")
         << QByteArray(R"("<b>bold</b> & <img src=x>")") << "&lt;b&gt;bold&lt;/b&gt; &amp; &lt;img src=x&gt;";
+    QTest::newRow("markup after a section code") << QByteArray(R"("§c<b>x")") << "<span style=\"color: #FF5555;\">&lt;b&gt;x</span>";
     QTest::newRow("markup in an object's text") << QByteArray(R"({"text": "<a href='file:///etc'>x</a>"})")
                                                 << "&lt;a href='file:///etc'&gt;x&lt;/a&gt;";
     QTest::newRow("quote breaking out of the link")
@@ -87,8 +99,6 @@ void TextComponentTest::toHtml_data()
         << QByteArray("{\"text\": \"A\", \"color\": \"red\\\" onclick=\\\"x\"}") << "A";
     QTest::newRow("colour smuggling a declaration")
         << QByteArray("{\"text\": \"A\", \"color\": \"red; background-image: url(http://e.org)\"}") << "A";
-    QTest::newRow("game colour name that is no colour")
-        << QByteArray(R"({"text": "A", "color": "dark_red"})") << "A";
     QTest::newRow("bad hex") << QByteArray(R"({"text": "A", "color": "#12345g"})") << "A";
 }
 

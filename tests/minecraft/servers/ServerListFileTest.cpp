@@ -1,6 +1,7 @@
 #include "minecraft/servers/ServerListFile.h"
 #include "tests/core/nbt/NbtFixtures.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace NbtFixtures;
@@ -169,6 +170,24 @@ private slots:
         const auto bytes = ServerListFile::toBytes(*contents);
         QVERIFY2(bytes, qPrintable(bytes.error()));
         QCOMPARE(bytes->toHex(), written.toHex());
+    }
+
+    // Written by the JDK's DataOutputStream, as the game writes the file: names outside the
+    // basic plane as two three-byte halves, NUL as C0 80.
+    void keepsNamesTheGameWrote()
+    {
+        QFile file(QFINDTESTDATA("../../core/nbt/data/servers-written-by-jdk.dat"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        const QByteArray bytes = file.readAll();
+        const auto contents = ServerListFile::fromBytes(bytes);
+        QVERIFY2(contents, qPrintable(contents.error()));
+        QCOMPARE(contents->entries.size(), 3);
+        QCOMPARE(contents->entries.at(0).name, QString::fromUtf8("\xf0\x9f\x98\x80"));
+        QCOMPARE(contents->entries.at(1).name, QString::fromUtf8("Emoji \xf0\x9f\x98\x80 world"));
+        QCOMPARE(contents->entries.at(2).name, QString::fromUtf8("Caf\xc3\xa9 \0 \xe2\x9c\x93", 11));
+        const auto written = ServerListFile::toBytes(*contents);
+        QVERIFY2(written, qPrintable(written.error()));
+        QCOMPARE(*written, bytes);
     }
 
     void readsFileWithoutListAsEmpty()

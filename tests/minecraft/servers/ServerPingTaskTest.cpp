@@ -125,6 +125,35 @@ private slots:
         QTest::newRow("length VarInt too big") << QList<QByteArray>{fromHex("8080808080")} << false << -1
                                                << "VarInt is too big";
         QTest::newRow("silent server") << QList<QByteArray>{} << false << -1 << "did not answer within";
+
+        // The declared lengths decide, not how the network splits the bytes.
+        const auto byteByByte = [](const QByteArray &bytes) {
+            QList<QByteArray> single;
+            for (const char byte : bytes)
+                single.append(QByteArray(1, byte));
+            return single;
+        };
+        const QByteArray json = R"({"players":{"online":5,"max":20}})";
+        const auto packet = [&json](qint32 textLength) {
+            QByteArray bytes;
+            McProtocol::appendVarInt(bytes, 0);
+            McProtocol::appendVarInt(bytes, textLength);
+            return bytes + json;
+        };
+        QByteArray shortPacket;
+        McProtocol::appendVarInt(shortPacket, qint32(packet(json.size()).size() - 3));
+        shortPacket += packet(json.size());
+        const QByteArray shortText = McProtocol::framed(packet(json.size() - 1));
+        const QByteArray longText = McProtocol::framed(packet(json.size() + 5));
+        const QString mismatch = QStringLiteral("announced a text of");
+        for (const bool whole : {true, false}) {
+            const char *how = whole ? "whole" : "byte by byte";
+            const auto fed = [&](const QByteArray &bytes) { return whole ? QList<QByteArray>{bytes} : byteByByte(bytes); };
+            QTest::addRow("intact, %s", how) << fed(five) << false << 5 << QString();
+            QTest::addRow("packet length short of its text, %s", how) << fed(shortPacket) << false << -1 << mismatch;
+            QTest::addRow("text length short of its text, %s", how) << fed(shortText) << false << -1 << mismatch;
+            QTest::addRow("text length past its packet, %s", how) << fed(longText) << false << -1 << mismatch;
+        }
     }
     void readsReplies()
     {

@@ -254,6 +254,30 @@ private slots:
         QVERIFY(inflated->contains("DataVersion"));
     }
 
+    // The game writes level.dat text in modified UTF-8, and its own reader refuses plain UTF-8
+    // of characters outside the basic plane.
+    void renameWritesNameAsTheGameDoes()
+    {
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        QVERIFY(writeWorld(saves + "/My World", Level{"Old", 5, 1, 9, {}}));
+        World world{QFileInfo(saves + "/My World")};
+        const QString name = QString::fromUtf8("Emoji \xf0\x9f\x98\x80 world");
+        const auto renamed = world.renameLevel(name);
+        QVERIFY2(renamed, qPrintable(renamed.error()));
+
+        // The folder's name is made from the new name; the only folder there is the world's.
+        const QStringList folders = QDir(saves).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 1);
+        const QString folder = saves + "/" + folders.constFirst();
+        const auto inflated = Gzip::inflateAll(TestFiles::read(folder + "/level.dat"), LevelData::maxBytes);
+        QVERIFY(inflated);
+        QVERIFY(inflated->contains("LevelName" + QByteArray("\x00\x12", 2) + "Emoji \xed\xa0\xbd\xed\xb8\x80 world"));
+        World reread{QFileInfo(folder)};
+        reread.loadDetails();
+        QCOMPARE(reread.levelName(), name);
+    }
+
     void failedRenameLeavesWorldAsItWas_data()
     {
         QTest::addColumn<QString>("newName");
