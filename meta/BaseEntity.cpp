@@ -81,7 +81,9 @@ Expected<QString> BaseEntity::mirrorFilePath() const
 
 Task::Ptr BaseEntity::makeLoadTask(NetworkMode mode, bool forceUpdate)
 {
-    if (m_loadTask && m_loadTask->isRunning())
+    // A load made but not started yet is as good as a running one: two views that ask together
+    // (the pages of a new dialog) must not fetch the same document twice.
+    if (m_loadTask && (m_loadTask->isRunning() || m_loadTask->runState() == Task::RunState::Idle))
         return m_loadTask;
     m_loadTask = makeShared<BaseEntityLoadTask>(this, mode, forceUpdate);
     return m_loadTask;

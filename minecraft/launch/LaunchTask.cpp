@@ -2,6 +2,26 @@
 
 #include "minecraft/instances/BaseInstance.h"
 
+namespace {
+
+// The console is where the user looks when a launch stops: the reason goes there whichever step
+// failed, unless the step wrote that very line just before. An abort was asked for, no failure.
+void logFailure(LaunchLog &log, const LaunchStep *step, const QString &reason)
+{
+    if (step && step->runState() == Task::RunState::Aborted)
+        return;
+    const QString text = reason.trimmed();
+    if (text.isEmpty())
+        return;
+    const shared_qobject_ptr<LogModel> model = log.model();
+    const int rows = model->rowCount();
+    if (rows > 0 && model->index(rows - 1).data().toString().trimmed() == log.censor(text))
+        return;
+    log.addLine(text, MessageLevel::Error);
+}
+
+} // namespace
+
 LaunchTask::Ptr LaunchTask::makeForInstance(BaseInstance *instance)
 {
     Ptr task(new LaunchTask(instance));
@@ -148,6 +168,8 @@ void LaunchTask::finalizeSteps(bool successful, const QString &error)
 {
     // An event the game never finished writing is shown before the launch's own closing lines.
     m_log.flush();
+    if (!successful)
+        logFailure(m_log, currentStep(), error);
     for (int i = m_currentStep; i >= 0; --i)
         m_steps.at(i)->finalize();
     if (successful)

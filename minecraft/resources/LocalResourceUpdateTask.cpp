@@ -38,6 +38,14 @@ void LocalResourceUpdateTask::executeTask()
         return;
     }
     record.updateLock = m_updateLock;
+    // An update check knows the project only by what the list shows (the file's stem while the
+    // file is not read yet) and never its side: the record already kept says better.
+    if (old.isValid()) {
+        if (!old.name.isEmpty())
+            record.name = old.name;
+        if (record.side == quint8(ModPlatform::SideSupport::UnknownSide))
+            record.side = old.side;
+    }
     // A record that was not written leaves the resource without metadata: that is a failure.
     if (!Packwiz::V1::storeMetadata(m_indexDir, record)) {
         emitFailed(tr("Could not write the metadata of %1 into %2").arg(m_project.name, m_indexDir.absolutePath()));

@@ -7,6 +7,7 @@
 #include "minecraft/resources/ResourceFolderLoadTask.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,6 +23,20 @@ int parseTaskLimit()
 {
     const int limit = AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"));
     return limit > 0 ? limit : 6;
+}
+
+// What a row shows of its record, and what the download dialog matches installed files by.
+bool sameRecord(const Resource &a, const Resource &b)
+{
+    const auto &left = a.metadata();
+    const auto &right = b.metadata();
+    if (!left || !right)
+        return !left && !right;
+    return left->slug == right->slug && left->name == right->name && left->filename == right->filename
+        && left->side == right->side && left->provider == right->provider && left->projectId == right->projectId
+        && left->fileId == right->fileId && left->versionNumber == right->versionNumber
+        && left->hash == right->hash && left->mcVersions == right->mcVersions && left->loaders == right->loaders
+        && left->releaseType == right->releaseType && left->updateLock == right->updateLock;
 }
 
 } // namespace
@@ -133,6 +148,13 @@ bool ResourceFolderModel::unwatchPaths(const QStringList &paths)
 
 void ResourceFolderModel::directoryChanged(const QString &)
 {
+    // The index folder is made with the folder's first record, often after watching began; a
+    // watch asked for while it was missing did not take.
+    if (m_watching) {
+        const QString index = indexDir().absolutePath();
+        if (!m_watcher.directories().contains(index) && QFileInfo(index).isDir())
+            m_watcher.addPath(index);
+    }
     update();
 }
 
@@ -225,7 +247,8 @@ void ResourceFolderModel::applyUpdates(const QSet<QString> &currentSet, const QS
         const int row = m_resourcesIndex.value(id);
         Resource::Ptr &current = m_resources[row];
         const Resource::Ptr &fresh = newResources[id];
-        if (current->dateTimeChanged() == fresh->dateTimeChanged()) {
+        // A record written or removed beside an unchanged file changes the row all the same.
+        if (current->dateTimeChanged() == fresh->dateTimeChanged() && sameRecord(*current, *fresh)) {
             const bool hadIssues = current->hasIssues();
             current->updateIssues(m_instance);
             if (hadIssues != current->hasIssues())

@@ -95,7 +95,23 @@ void PackFetchTask::fileDownloadFinished()
 void PackFetchTask::fileDownloadFailed(const QString &reason)
 {
     qWarning() << "Fetching FTBPacks failed:" << reason;
-    emit failed(reason);
+    emit failed(listFailureText(reason));
+}
+
+// The job's own reason is a heap of addresses or "Multiple subtasks failed"; the user learns
+// which list could not be had, from which host and why.
+QString PackFetchTask::listFailureText(const QString &jobReason) const
+{
+    QStringList lines;
+    const QList<Net::Request::Ptr> requests = m_listJob ? m_listJob->failedRequests() : QList<Net::Request::Ptr>();
+    for (const Net::Request::Ptr &request : requests) {
+        const QUrl url = request->url();
+        const QString list = url.path().endsWith(QLatin1String("thirdparty.xml")) ? tr("Third Party Packs")
+                                                                                   : tr("Public Packs");
+        const QString why = request->failReason().isEmpty() ? request->replyErrorText() : request->failReason();
+        lines << tr("The list of %1 could not be downloaded from %2: %3").arg(list, url.host(), why);
+    }
+    return lines.isEmpty() ? jobReason : lines.join(QLatin1Char('\n'));
 }
 
 void PackFetchTask::fileDownloadAborted()

@@ -49,6 +49,7 @@ protected slots:
     void fileDownloadAborted();
 
 private:
+    QString listFailureText(const QString &jobReason) const;
     static Expected<ModpackList> readPacks(const QByteArray &data, PackType packType);
     void privateFileDownloaded(NetJob *job, const QByteArray &data, const QString &code);
     void dropPrivateJob(NetJob *job);

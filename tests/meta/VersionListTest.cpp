@@ -83,6 +83,8 @@ private slots:
     void failedDocumentChangesNothing();
     void loadIfNeededLoadsIndexThenList();
     void loadIfNeededFailureLeavesListNotReady();
+    void loadsAskedTogetherShareTheirRequests_data();
+    void loadsAskedTogetherShareTheirRequests();
     void baseListBehaviour();
 
 private:
@@ -430,6 +432,44 @@ void VersionListTest::loadIfNeededFailureLeavesListNotReady()
     QVERIFY(!list.isReady());
     QCOMPARE(list.versionCount(), 0);
     QCOMPARE(env.hits("net.minecraft/index.json"), 1); // 404 is final
+}
+
+// Two views of a new dialog ask for the same list before either load has started: the index and
+// the list are each fetched once, and both callers hear the end.
+void VersionListTest::loadsAskedTogetherShareTheirRequests_data()
+{
+    QTest::addColumn<bool>("secondViaLoadIfNeeded");
+    QTest::newRow("two load tasks") << false;
+    QTest::newRow("a load task and a load if needed") << true;
+}
+
+void VersionListTest::loadsAskedTogetherShareTheirRequests()
+{
+    QFETCH(bool, secondViaLoadIfNeeded);
+    MetaTestEnvironment env;
+    QVERIFY2(env.error().isEmpty(), qPrintable(env.error()));
+    env.serve(standardTree());
+    Meta::Index index;
+    const auto list = index.versionList("net.minecraft");
+    const Task::Ptr first = list->createLoadTask(false);
+    QSignalSpy firstEnded(first.get(), &Task::finished);
+    bool secondEnded = false;
+    QObject context;
+    Task::Ptr second;
+    if (secondViaLoadIfNeeded) {
+        second = list->loadIfNeeded(&context, [&secondEnded] { secondEnded = true; });
+    } else {
+        second = list->createLoadTask(false);
+        QObject::connect(second.get(), &Task::finished, &context, [&secondEnded] { secondEnded = true; });
+        second->start();
+    }
+    first->start();
+    QTRY_VERIFY(!firstEnded.isEmpty() && secondEnded);
+    QVERIFY2(first->wasSuccessful(), qPrintable(first->failReason()));
+    QVERIFY2(second->wasSuccessful(), qPrintable(second->failReason()));
+    QVERIFY(list->isReady());
+    QCOMPARE(env.hits("index.json"), 1);
+    QCOMPARE(env.hits("net.minecraft/index.json"), 1);
 }
 
 void VersionListTest::baseListBehaviour()

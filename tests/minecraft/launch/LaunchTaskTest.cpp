@@ -171,6 +171,48 @@ private slots:
             QCOMPARE(f.task->state(), LaunchTask::State::Finished);
     }
 
+    // The console is all the user sees of a launch: a failed one says why there, once.
+    void failureReasonEndsTheLog_data()
+    {
+        QTest::addColumn<QStringList>("stepLines");
+        QTest::addColumn<bool>("censorStepName");
+        QTest::addColumn<bool>("aborted");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("step wrote nothing")
+            << QStringList{} << false << false << QStringList{"Launcher|header", "Error|failure of b"};
+        QTest::newRow("step wrote other lines")
+            << QStringList{"downloading"} << false << false
+            << QStringList{"Launcher|header", "Launcher|downloading", "Error|failure of b"};
+        QTest::newRow("step wrote its reason")
+            << QStringList{"failure of b\n\n"} << false << false
+            << QStringList{"Launcher|header", "Launcher|failure of b\n\n"};
+        QTest::newRow("session value in the reason")
+            << QStringList{} << true << false << QStringList{"Launcher|header", "Error|failure of <PLAYER>"};
+        QTest::newRow("aborted by the user") << QStringList{} << false << true << QStringList{"Launcher|header"};
+    }
+
+    void failureReasonEndsTheLog()
+    {
+        QFETCH(QStringList, stepLines);
+        QFETCH(bool, censorStepName);
+        QFETCH(bool, aborted);
+        QFETCH(QStringList, log);
+        Fixture f;
+        if (censorStepName)
+            f.task->setCensorFilter({{"b", "<PLAYER>"}});
+        FakeStep *header = f.addStep("a", Outcome::Succeed);
+        header->output = {{"header", MessageLevel::Launcher}};
+        FakeStep *failing = f.addStep("b", aborted ? Outcome::RunUntilAborted : Outcome::Fail);
+        for (const QString &line : stepLines)
+            failing->output.append({line, MessageLevel::Launcher});
+        TaskEndRecorder recorder(f.task.get());
+        f.task->start();
+        if (aborted)
+            QVERIFY(f.task->abort());
+        QCOMPARE(recorder.events, (QStringList{"failed", "finished"}));
+        QCOMPARE(rows(*f.task->ensureLogModel()), log);
+    }
+
     void stepsAddedAtFrontRunFirst()
     {
         Fixture f;

@@ -81,6 +81,43 @@ private slots:
         QCOMPARE(Packwiz::V1::loadMetadata(index, QStringLiteral("answer")).filename, QStringLiteral("new.jar"));
     }
 
+    // An update check names the project by what the list showed (the file's stem before the
+    // file was read) and knows no side; the record's own name and side stay.
+    void updateKeepsTheRecordsNameAndSide_data()
+    {
+        QTest::addColumn<int>("newSide");
+        QTest::addColumn<int>("storedSide");
+        QTest::newRow("update knows no side") << int(ModPlatform::SideSupport::UnknownSide)
+                                              << int(ModPlatform::SideSupport::ServerSide);
+        QTest::newRow("new version names its side") << int(ModPlatform::SideSupport::ClientSide)
+                                                    << int(ModPlatform::SideSupport::ClientSide);
+    }
+
+    void updateKeepsTheRecordsNameAndSide()
+    {
+        QFETCH(int, newSide);
+        QFETCH(int, storedSide);
+        QTemporaryDir dir;
+        const QDir index(dir.filePath(QStringLiteral(".index")));
+        ModPlatform::IndexedPack installed = project(QStringLiteral("answer"));
+        installed.side = ModPlatform::SideSupport::ServerSide;
+        LocalResourceUpdateTask first(index, installed, version(QStringLiteral("answer-1.0.jar")));
+        first.start();
+        QVERIFY2(first.wasSuccessful(), qPrintable(first.failReason()));
+
+        ModPlatform::IndexedPack checked = project(QStringLiteral("answer"));
+        checked.name = QStringLiteral("answer-1.0");
+        ModPlatform::IndexedVersion newer = version(QStringLiteral("answer-1.1.jar"));
+        newer.side = ModPlatform::SideSupport(newSide);
+        LocalResourceUpdateTask update(index, checked, newer);
+        update.start();
+        QVERIFY2(update.wasSuccessful(), qPrintable(update.failReason()));
+        const auto record = Packwiz::V1::loadMetadata(index, QStringLiteral("answer"));
+        QCOMPARE(record.filename, QStringLiteral("answer-1.1.jar"));
+        QCOMPARE(record.name, QStringLiteral("Answer"));
+        QCOMPARE(int(record.side), storedSide);
+    }
+
     void refusedRecordFails_data()
     {
         QTest::addColumn<QString>("slug");

@@ -439,6 +439,46 @@ private slots:
         QVERIFY(!model->stopWatching());
     }
 
+    // A download or an update writes the record beside a file the list may show already: the
+    // list takes the record as it comes, also when it is the folder's first one.
+    void watchedFolderFollowsItsRecords_data()
+    {
+        QTest::addColumn<bool>("indexFolderAtStart");
+        QTest::addColumn<bool>("removeRecord");
+        QTest::newRow("record beside a listed file") << true << false;
+        QTest::newRow("first record makes the index folder") << false << false;
+        QTest::newRow("record removed") << true << true;
+    }
+
+    void watchedFolderFollowsItsRecords()
+    {
+        QFETCH(bool, indexFolderAtStart);
+        QFETCH(bool, removeRecord);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
+        if (indexFolderAtStart)
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".index")));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.startWatching());
+        QVERIFY(finished.wait());
+        QCOMPARE(names(model), QStringList{"a.jar"});
+        QVERIFY(!model.resourceAtRow(0).metadata());
+
+        const auto recordName = [&model] {
+            const auto &record = model.resourceAtRow(0).metadata();
+            return record ? record->name : QString();
+        };
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral(".index/a.pw.toml")), recordText("a.jar")));
+        QTRY_COMPARE(recordName(), QStringLiteral("Pretty a.jar"));
+        if (!removeRecord)
+            return;
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral(".index/a.pw.toml"))));
+        QTRY_VERIFY(!model.resourceAtRow(0).metadata());
+        QCOMPARE(names(model), QStringList{"a.jar"});
+    }
+
     void watchingCleansOrphanedRecordsOnItsFirstLoad()
     {
         QTemporaryDir dir;

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+
+#include <algorithm>
 
 using namespace LegacyFTB;
 
@@ -133,17 +136,42 @@ private slots:
         QCOMPARE(thirdPartyPacks.first().type, PackType::ThirdParty);
     }
 
+    // The user reads which list failed and from where, not a count of subtasks.
+    void reportsFailedListDownload_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("third party list") << QStringList{"thirdparty.xml"} << QStringList{"Third Party Packs"};
+        QTest::newRow("public list") << QStringList{"modpacks.xml"} << QStringList{"Public Packs"};
+        QTest::newRow("both lists") << QStringList{"modpacks.xml", "thirdparty.xml"}
+                                    << QStringList{"Public Packs", "Third Party Packs"};
+    }
+
     void reportsFailedListDownload()
     {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, named);
         Environment env;
         QVERIFY(env.server.isListening());
-        env.server.fail(FakePlatformServer::Failure::NotFound, "/FTB2/static/thirdparty.xml");
+        for (const QString &file : missing)
+            env.server.fail(FakePlatformServer::Failure::NotFound, "/FTB2/static/" + file);
         PackFetchTask fetcher(&env.network);
         QSignalSpy finished(&fetcher, &PackFetchTask::finished);
         QSignalSpy failed(&fetcher, &PackFetchTask::failed);
         fetcher.fetchPackLists();
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(finished.count(), 0);
+        const QString reason = failed.first().first().toString();
+        const QString host = QUrl(env.services.platforms.legacyFtbDownloadBase).host();
+        QVERIFY2(!reason.contains("subtasks"), qPrintable(reason));
+        const QStringList lines = reason.split('\n');
+        QCOMPARE(lines.size(), named.size());
+        for (const QString &list : named) {
+            const bool found = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+                return line.contains(list) && line.contains(host) && line.contains("Not Found");
+            });
+            QVERIFY2(found, qPrintable(reason));
+        }
     }
 
     void fetchesPrivatePacks_data()
