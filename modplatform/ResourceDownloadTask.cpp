@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, ModPlatform::IndexedVersion version,
                                            ResourceFolderModel *packs, bool isIndexed, QString reason,
@@ -29,6 +30,7 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
         m_refusal = tr("Cannot install \"%1\" into %2: %3").arg(m_version.fileName, folder, target.error());
         return;
     }
+    m_target = *target;
     const QUrl url(m_version.downloadUrl);
     if (!WebUrl::isHttpsOrLoopback(url)) {
         m_refusal = tr("Cannot download %1 from %2: only https addresses are allowed")
@@ -52,6 +54,8 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
     connect(m_filesNetJob.get(), &Task::progress, this, &ResourceDownloadTask::downloadProgressChanged);
     connect(m_filesNetJob.get(), &Task::failed, this, &ResourceDownloadTask::downloadFailed);
     queueSubtask(m_filesNetJob);
+    connect(this, &Task::failed, this, &ResourceDownloadTask::dropNewFile);
+    connect(this, &Task::aborted, this, &ResourceDownloadTask::dropNewFile);
 
     // The record follows the download: a download that fails leaves the old file with the record
     // that describes it, and the old file goes only once both the new file and its record exist.
@@ -86,6 +90,8 @@ void ResourceDownloadTask::executeTask()
         emitFailed(m_refusal);
         return;
     }
+    const QFileInfo target(m_target);
+    m_targetExisted = target.exists() || target.isSymLink();
     SequentialTask::executeTask();
 }
 
@@ -97,7 +103,17 @@ void ResourceDownloadTask::hasOldResource(const QString &name, const QString &fi
 
 void ResourceDownloadTask::downloadSucceeded()
 {
+    m_downloaded = true;
     m_filesNetJob.reset();
+}
+
+void ResourceDownloadTask::dropNewFile()
+{
+    if (!m_downloaded || m_targetExisted)
+        return;
+    qDebug() << "Removing" << m_target << "again, as its install failed";
+    if (!QFile::remove(m_target))
+        qWarning() << "Could not remove" << m_target;
 }
 
 void ResourceDownloadTask::downloadFailed(const QString &reason)

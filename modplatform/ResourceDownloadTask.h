@@ -16,7 +16,8 @@ class ResourceFolderModel;
 // downloads the file under the name the platform gives (checked against the version's digest
 // when it names one), then, when asked to, writes the project's metadata record and removes the
 // file of the version it replaces. The old file and its record stay as they were until the new
-// file is complete and checked.
+// file is complete and checked, and the new file goes again when the task fails after it
+// arrived (its record could not be written): the folder never holds both versions.
 class ResourceDownloadTask : public SequentialTask {
     Q_OBJECT
 
@@ -51,6 +52,7 @@ private:
     void downloadProgressChanged(qint64 current, qint64 total);
     // Runs once the new file and its record are in place.
     void removeOldResource();
+    void dropNewFile();
     void carryShaderConfig();
 
     ModPlatform::IndexedPack::Ptr m_pack;
@@ -60,6 +62,10 @@ private:
     NetJob::Ptr m_filesNetJob;
     LocalResourceUpdateTask::Ptr m_updateTask;
 
+    QString m_target; // where the new file goes
+    // Whether something stood at m_target when the task started; it is never removed then.
+    bool m_targetExisted = false;
+    bool m_downloaded = false;
     QString m_resourceToRemove; // the older file's name, from its record
     QString m_resourceName;
     // Why the version cannot be installed at all; the task fails with it when started.

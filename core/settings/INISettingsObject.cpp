@@ -32,6 +32,7 @@ QString chooseMainPath(const QStringList &paths)
 INISettingsObject::INISettingsObject(const QString &path, QObject *parent)
     : SettingsObject(parent), m_path(path)
 {
+    IniStore::removeLeftovers(m_path);
     loadFile();
 }
 

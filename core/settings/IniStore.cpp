@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -39,19 +40,41 @@ void restrictToOwner(const QString &path)
         QFile::setPermissions(path, permissions & ownerBits);
 }
 
-// Qt's settings class keeps the permissions of the file it replaces, so the target is made
-// owner-only (or created so) before the secrets go in: they are never readable by others, not
-// even for a moment. Returns whether an empty file was created.
-bool prepareOwnerOnlyFile(const QString &path)
+// A new file is made owner-only from its start, before the secrets go in: they are never
+// readable by others, not even for a moment.
+bool createOwnerOnlyFile(const QString &path)
 {
-    QFile file(path);
-    if (file.exists()) {
-        restrictToOwner(path);
-        return false;
-    }
     FS::makeParentFolder(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+struct SettingsWrite {
+    QSettings::Status status = QSettings::NoError;
+    QStringList keys;
+};
+
+// Qt's settings class writes the file through its own save file, which keeps the permissions of
+// the file it replaces.
+SettingsWrite writeSettings(const QString &path, const QMap<QString, QVariant> &values)
+{
+    QSettings file(path, QSettings::IniFormat);
+    file.setFallbacksEnabled(false);
+    file.clear();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it.key().isEmpty()) // an INI file cannot hold an empty key
+            file.setValue(it.key(), it.value());
+    }
+    file.sync();
+    return {file.status(), file.allKeys()};
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    qCritical() << "Could not move" << from << "to" << to << ":" << qt_error_string(errno);
+    return false;
 }
 
 // Whether the file on disk holds every key that was written to it. Every line of the format
@@ -207,51 +230,71 @@ bool IniStore::loadLegacy(const QString &path)
     return true;
 }
 
+void IniStore::removeLeftovers(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // A save that was killed: the target holds the old or the new content, the rest is spare.
+    const QString spare = path + QStringLiteral(".saving");
+    QFile::remove(spare);
+    // Taking a lock clears one whose owner is gone; one a running program holds stays.
+    for (const QString &locked : {path, spare}) {
+        QLockFile lock(locked + QStringLiteral(".lock"));
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
+}
+
 bool IniStore::save(const QString &path)
 {
     if (!m_values.contains(versionKey))
         m_values.insert(versionKey, currentVersion);
 
-    // Qt's settings class does not notice when the last write of its save file fails (a full
-    // disk), and would put a cut-short file in place of the good one. The old file is kept by a
-    // second name while the new one is written, the new one is read back from the disk, and
-    // the old one comes back when the new one did not arrive whole. The settings class itself
-    // writes the target, so its process-wide cache of parsed files stays true to the disk.
-    const QString kept = path + QStringLiteral(".saving");
-    QFile::remove(kept);
-    const bool created = prepareOwnerOnlyFile(path);
-    // A copy, not a link: the settings class may write the file in place.
-    const bool keeping = !created && QFile::copy(path, kept);
-    QSettings::Status status = QSettings::NoError;
-    QStringList keys;
-    {
-        QSettings file(path, QSettings::IniFormat);
-        file.setFallbacksEnabled(false);
-        file.clear();
-        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-            if (!it.key().isEmpty()) // an INI file cannot hold an empty key
-                file.setValue(it.key(), it.value());
+    // Beside the target, on the same disk, so that the renames below are atomic.
+    const QString spare = path + QStringLiteral(".saving");
+    removeLeftovers(path);
+    const QFileInfo target(path);
+    const bool first = !target.exists() && !target.isSymLink();
+    SettingsWrite written;
+    if (first) {
+        // The first save is written whole beside the target and then renamed to it, so the target
+        // is missing or whole whenever the program stops.
+        if (!createOwnerOnlyFile(spare)) {
+            qCritical() << "Could not create" << spare;
+            return false;
         }
-        file.sync();
-        status = file.status();
-        keys = file.allKeys();
+        written = writeSettings(spare, m_values);
+        if (written.status == QSettings::NoError && !writtenWhole(spare, written.keys)) {
+            qCritical() << "The INI file" << spare << "was cut short while it was written (is the disk full?)";
+            written.status = QSettings::AccessError;
+        }
+        if (written.status == QSettings::NoError && !renameOver(spare, path))
+            written.status = QSettings::AccessError;
+    } else {
+        // Qt's settings class does not notice when the last write of its save file fails (a full
+        // disk), and would put a cut-short file in place of the good one. The old file is kept by
+        // a second name while the new one is written, the new one is read back from the disk, and
+        // the old one comes back when the new one did not arrive whole. The settings class itself
+        // writes the target, so its process-wide cache of parsed files stays true to the disk.
+        restrictToOwner(path);
+        // A copy, not a link: the settings class may write the file in place.
+        const bool keeping = QFile::copy(path, spare);
+        written = writeSettings(path, m_values);
+        if (written.status == QSettings::NoError && !writtenWhole(path, written.keys)) {
+            qCritical() << "The INI file" << path << "was cut short while it was written (is the disk full?)";
+            written.status = QSettings::AccessError;
+            if (keeping)
+                renameOver(spare, path);
+        }
     }
-    if (status == QSettings::NoError && !writtenWhole(path, keys)) {
-        qCritical() << "The INI file" << path << "was cut short while it was written (is the disk full?)";
-        status = QSettings::AccessError;
-        if (keeping && std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) != 0)
-            qCritical() << "Could not put back" << path << "from" << kept << ":" << qt_error_string(errno);
-    }
-    QFile::remove(kept);
-    if (status == QSettings::NoError) {
+    QFile::remove(spare);
+    if (written.status == QSettings::NoError) {
         // In case the old file's permissions could not be narrowed beforehand.
         restrictToOwner(path);
         return true;
     }
 
-    if (created && QFile(path).size() == 0)
-        QFile::remove(path);
-    if (status == QSettings::AccessError)
+    if (written.status == QSettings::AccessError)
         qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";
     else
         qCritical() << "A format error occurred while saving INI file" << path

@@ -17,7 +17,12 @@ public:
     // Keys the file does not have keep their values. A missing file gives false silently; an
     // unreadable or malformed one gives false with a log line, and the map stays as it was.
     bool load(const QString &path);
+    // Leaves the old file or the new one, whole, also when the program is killed or the disk
+    // fills: never a cut or empty one.
     bool save(const QString &path);
+    // Removes what a save that was killed left beside the file: its spare copy and its lock,
+    // unless a running program holds that lock.
+    static void removeLeftovers(const QString &path);
     bool loadFromBytes(const QByteArray &data);
 
     QVariant valueOr(const QString &key, const QVariant &fallback) const;

@@ -1,6 +1,7 @@
 #include "minecraft/instances/InstanceDiscovery.h"
 
 #include "core/files/FileSystem.h"
+#include "minecraft/instances/InstanceCommit.h"
 #include "minecraft/instances/InstanceLogging.h"
 
 #include <QDebug>
@@ -45,6 +46,9 @@ QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId)
         while (entries.hasNext()) {
             entries.next();
             const QFileInfo entry = entries.fileInfo();
+            // An update cut short may have set the settings file aside: it is ended first.
+            if (QFileInfo::exists(FS::joinPaths(entry.absoluteFilePath(), InstanceCommit::journalName)))
+                InstanceCommit::recover(entry.absoluteFilePath());
             if (!QFileInfo::exists(FS::joinPaths(entry.absoluteFilePath(), QStringLiteral("instance.cfg"))))
                 continue;
             // Its folder is found where it really is, or would be two instances at once.

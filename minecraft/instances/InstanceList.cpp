@@ -143,6 +143,8 @@ Qt::ItemFlags InstanceList::flags(const QModelIndex &index) const
 
 QStringList InstanceList::scanRoots()
 {
+    if (!m_instancesKnown)
+        removeStaleStagingFolders();
     const QStringList found = InstanceDiscovery::scan(m_instanceRoots, m_rootOfInstance);
     m_instancesKnown = true;
     return found;
@@ -423,6 +425,19 @@ QString InstanceList::createStagingFolder(const QString &requestedRoot)
     return {};
 }
 
+void InstanceList::removeStaleStagingFolders()
+{
+    for (const QString &root : std::as_const(m_instanceRoots)) {
+        const QString stagingParent = FS::joinPaths(root, QStringLiteral(".tmp"));
+        const QFileInfoList left = QDir(stagingParent).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &staging : left) {
+            qInfo() << "Removing the staging folder" << staging.absoluteFilePath() << "of an install that was cut short";
+            removeStagingFolder(staging.absoluteFilePath());
+        }
+        QDir().rmdir(stagingParent);
+    }
+}
+
 void InstanceList::removeStagingFolder(const QString &stagingPath)
 {
     if (stagingPath.isEmpty())
@@ -434,18 +449,22 @@ void InstanceList::removeStagingFolder(const QString &stagingPath)
         QDir().rmdir(parent.filePath());
 }
 
-bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask *task, const QString &groupName)
+InstanceCommit::Result InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask *task,
+                                                         const QString &groupName)
 {
+    const auto blocked = [](const QString &message) {
+        return InstanceCommit::Result{InstanceCommit::Outcome::Blocked, message, {}};
+    };
     QString root = task->targetRoot();
     if (!root.isEmpty() && !m_instanceRoots.contains(root)) {
         qCritical() << "Target directory" << root << "for instance is no longer configured or accessible";
-        return false;
+        return blocked(tr("The instance folder %1 is no longer configured").arg(root));
     }
     if (root.isEmpty())
         root = defaultRoot();
     if (root.isEmpty()) {
         qCritical() << "No instance directory is configured to commit" << stagingPath << "to";
-        return false;
+        return blocked(tr("No instance folder is configured"));
     }
 
     const bool override = task->overrideExisting();
@@ -454,7 +473,7 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
     // Anything else would move the staged folder onto the root itself or out of it.
     if (!FS::isPlainFileName(id)) {
         qCritical() << "Cannot commit" << stagingPath << "as an instance: no usable folder name for" << name << id;
-        return false;
+        return blocked(tr("No usable folder name for the instance %1").arg(name));
     }
     const QString destination = FS::joinPaths(root, id);
 
@@ -462,10 +481,11 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
     m_watcher.removePath(root);
     const auto watchAgain = qScopeGuard([this, root] { m_watcher.addPath(root); });
 
+    InstanceCommit::Result result;
     if (!override) {
         if (!FS::movePath(stagingPath, destination)) {
             qWarning() << "Failed to move" << stagingPath << "to" << destination;
-            return false;
+            return blocked(tr("Cannot move %1 to %2").arg(stagingPath, destination));
         }
         // The reload below must not replace this record with a first read of the file.
         if (!m_groupFileRead)
@@ -479,13 +499,13 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
         // Files merged under a running game, and its object writing its old state at the end.
         if (current && current->isRunning()) {
             qWarning() << "Failed to override" << stagingPath << "to" << destination << "- the instance is in use";
-            return false;
+            return blocked(tr("The instance %1 is in use").arg(destination));
         }
-        if (!FS::mergeFolderInto(destination, stagingPath)) {
-            qWarning() << "Failed to override" << stagingPath << "to" << destination;
-            return false;
+        result = InstanceCommit::apply(destination, stagingPath, task->filesToRemove());
+        if (!result) {
+            qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << result.message;
+            return result;
         }
-        FS::removePath(stagingPath);
         // The object holds the state from before the update; the reload below reads it anew.
         if (current) {
             const int row = indexOfInstance(current);
@@ -495,7 +515,7 @@ bool InstanceList::placeStagedInstance(const QString &stagingPath, InstanceTask 
     emit instancesChanged();
     emit instanceSelectRequest(id);
     writeGroupFile();
-    return true;
+    return result;
 }
 
 QString InstanceList::groupNameOf(const QString &idOrUuid) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "minecraft/instances/InstanceCommit.h"
 #include "minecraft/instances/InstanceGroups.h"
 #include "minecraft/instances/InstanceTrash.h"
 
@@ -78,6 +79,8 @@ public:
     QStringList linkedInstancesOf(const QString &id) const;
     // Canonical; the first is the default root.
     QStringList instanceRoots() const { return m_instanceRoots; }
+    // Removes the staging folders an install cut short by the end of the program left behind.
+    void removeStaleStagingFolders();
 
     // A fresh empty folder below ".tmp" of the requested root (empty: the default root); empty
     // when the root is not configured or no folder could be made.
@@ -86,8 +89,10 @@ public:
     // staging folder is left in it: an install that ended leaves its root as it found it.
     static void removeStagingFolder(const QString &stagingPath);
     // Moves a finished staging folder into its root as a new instance, or merges it into the
-    // instance the task overrides (refused while that instance runs), then lists and selects it.
-    bool placeStagedInstance(const QString &stagingPath, InstanceTask *task, const QString &groupName);
+    // instance the task overrides with the task's planned removals, all or nothing
+    // (InstanceCommit; blocked while that instance runs), then lists and selects it. After a
+    // failure the staging folder holds what it held.
+    InstanceCommit::Result placeStagedInstance(const QString &stagingPath, InstanceTask *task, const QString &groupName);
 
     QString groupNameOf(const QString &idOrUuid) const;
     QStringList groupNames() const;

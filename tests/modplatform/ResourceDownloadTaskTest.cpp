@@ -230,6 +230,46 @@ private slots:
         QCOMPARE(f.record().filename, QStringLiteral("a-1.0.jar"));
     }
 
+    // The record of the new version cannot be written (a folder stands at its place): the
+    // install fails, and the folder keeps only the version it had.
+    void failedRecordLeavesOneVersion_data()
+    {
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("update") << "a-1.0.jar" << QStringList{"a-1.0.jar"};
+        QTest::newRow("first install") << QString() << QStringList{};
+    }
+
+    void failedRecordLeavesOneVersion()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QStringList, files);
+        Fixture f;
+        QVERIFY2(f.env.error().isEmpty(), qPrintable(f.env.error()));
+        const QDir index = f.model->indexDir();
+        if (!oldName.isEmpty()) {
+            // Recorded under another name, so that only the new record's place is blocked.
+            QVERIFY(TestFiles::write(f.folder + QLatin1Char('/') + oldName, "old bytes"));
+            IndexedPack older = *project();
+            older.slug = QStringLiteral("alpha-old");
+            QVERIFY(Packwiz::V1::storeMetadata(index, Packwiz::V1::buildMetadata(older, version(oldName, {}, "old bytes"))));
+            QVERIFY(f.reload());
+        }
+        QVERIFY(QDir().mkpath(index.filePath(QStringLiteral("alpha.pw.toml"))));
+        const QByteArray bytes = "new bytes";
+        const QString url = f.fakes.modrinth.addFile(QStringLiteral("/data/a-1.1.jar"), bytes);
+        auto task = makeShared<ResourceDownloadTask>(project(), version(QStringLiteral("a-1.1.jar"), url, bytes),
+                                                     f.model.get(), true, QStringLiteral("update"));
+
+        QCOMPARE(f.run(task), TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task->failReason().contains(index.absolutePath()), qPrintable(task->failReason()));
+        QCOMPARE(f.files(), files);
+        if (!oldName.isEmpty()) {
+            QCOMPARE(TestFiles::read(f.folder + QLatin1Char('/') + oldName), QByteArray("old bytes"));
+            QCOMPARE(Packwiz::V1::loadMetadata(index, QStringLiteral("alpha-old")).filename, oldName);
+        }
+    }
+
     void refusesFileNameLeadingOut_data()
     {
         QTest::addColumn<QString>("fileName");

@@ -72,16 +72,25 @@ void InstanceStaging::executeTask()
 void InstanceStaging::childSucceeded()
 {
     const quint32 wait = m_backoff.next();
-    m_child->keepRemovalsOfStagedFiles();
-    if (m_instanceList->placeStagedInstance(m_stagingPath, m_child.get(), m_child->groupName())) {
+    const InstanceCommit::Result commit = m_instanceList->placeStagedInstance(m_stagingPath, m_child.get(), m_child->groupName());
+    for (const QString &warning : commit.warnings)
+        m_child->addWarning(warning);
+    if (commit) {
         m_backoffTimer.stop();
-        m_child->removePlannedFiles();
         InstanceList::removeStagingFolder(m_stagingPath);
         emitSucceeded();
         return;
     }
+    // No room or a link in the way stays so; the instance is as it was, and the user learns why.
+    if (commit.outcome == InstanceCommit::Outcome::Refused) {
+        m_backoffTimer.stop();
+        InstanceList::removeStagingFolder(m_stagingPath);
+        emitFailed(commit.message);
+        return;
+    }
     if (wait == m_maxBackoff) {
         m_backoffTimer.stop();
+        InstanceList::removeStagingFolder(m_stagingPath);
         emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
         return;
     }

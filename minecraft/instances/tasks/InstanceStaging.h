@@ -12,9 +12,10 @@ class InstanceList;
 class SettingsObject;
 
 // Runs one instance task in a fresh staging folder below ".tmp" of its instance root, mirrors its
-// progress, removes the folder when the task fails or is aborted, and has the instance list move
-// the finished folder into place. While something on the machine blocks that move, it is tried
-// again after growing pauses (half a second, doubling, four retries) before the wrapper gives up.
+// progress, and has the instance list move the finished folder into place. While something on
+// the machine blocks that move, it is tried again after growing pauses (half a second, doubling,
+// four retries) before the wrapper gives up; a move that cannot work (no room, a link in the way)
+// fails at once. However the wrapper ends, the staging folder is gone.
 class InstanceStaging : public Task {
     Q_OBJECT
 

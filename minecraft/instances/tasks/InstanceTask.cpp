@@ -1,7 +1,6 @@
 #include "minecraft/instances/tasks/InstanceTask.h"
 
 #include "core/AppServices.h"
-#include "core/archive/LinkFreePaths.h"
 #include "core/files/FileSystem.h"
 #include "core/tasks/SequentialTask.h"
 #include "minecraft/MinecraftInstance.h"
@@ -10,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <utility>
@@ -78,7 +76,6 @@ void InstanceTask::planOldFileRemoval(const QString &folder, const QString &rela
         if (m_savesDecision == SavesDecision::Keep)
             return;
     }
-    m_removalFolder = base;
     scheduleRemoval(*path);
     if (!alsoCounterpart)
         return;
@@ -99,48 +96,6 @@ void InstanceTask::scheduleRemoval(const QString &path)
 void InstanceTask::adoptRemovals(const InstanceTask &other)
 {
     m_filesToRemove = other.m_filesToRemove;
-    m_removalFolder = other.m_removalFolder;
-}
-
-void InstanceTask::keepRemovalsOfStagedFiles()
-{
-    if (m_filesToRemove.isEmpty())
-        return;
-    const QDir oldGame(m_removalFolder);
-    const QString stagedGame = FS::joinPaths(m_stagingPath, oldGame.dirName());
-    m_filesToRemove.removeIf([&oldGame, &stagedGame](const QString &path) {
-        const QFileInfo staged(FS::joinPaths(stagedGame, oldGame.relativeFilePath(path)));
-        return staged.exists() || staged.isSymLink();
-    });
-}
-
-void InstanceTask::removePlannedFiles()
-{
-    if (m_filesToRemove.isEmpty())
-        return;
-    qDebug() << "Removing old files";
-    ZLRZip::LinkFreePaths way(m_removalFolder);
-    QStringList failures;
-    for (const QString &path : std::as_const(m_filesToRemove)) {
-        const QFileInfo file(path);
-        if (!file.exists() && !file.isSymLink())
-            continue;
-        if (const auto checked = way.check(path); !checked) {
-            qWarning() << "Not removing" << path << ":" << checked.error();
-            continue;
-        }
-        // Old pack files are files; a folder at their place is the user's.
-        if (file.isDir() && !file.isSymLink())
-            continue;
-        qDebug() << "Removing" << path;
-        if (!QFile::remove(path)) {
-            qCritical() << "Could not remove" << path;
-            failures.append(path);
-        }
-    }
-    m_filesToRemove.clear();
-    if (!failures.isEmpty())
-        addWarning(tr("Failed to remove old conflicting files: %1").arg(failures.join(QStringLiteral(", "))));
 }
 
 void InstanceTask::runGameFilesDownload(MinecraftInstance *instance)

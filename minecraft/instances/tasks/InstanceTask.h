@@ -52,6 +52,7 @@ public:
     // The name the user typed.
     QString modifiedName() const { return m_modifiedName; }
     void setModifiedName(const QString &name) { m_modifiedName = name; }
+    // Dropped by the commit, together with placing the staged files (InstanceCommit).
     QStringList filesToRemove() const { return m_filesToRemove; }
     void setFilesToRemove(const QStringList &paths) { m_filesToRemove = paths; }
     SavesDecision savesDecision() const { return m_savesDecision; }
@@ -73,14 +74,6 @@ public:
     void planOldFileRemoval(const QString &folder, const QString &relativePath, bool alsoCounterpart);
     // Takes over the removals another task planned (the installer an import handed its pack to).
     void adoptRemovals(const InstanceTask &other);
-    // Called before the staged instance is committed: a planned path the staged game folder
-    // brings anew is merged over the old file, which must then stay.
-    void keepRemovalsOfStagedFiles();
-    // Called once the staged instance is committed over the old one, never before, so a failed
-    // or aborted update leaves every old file: deletes the planned files. A path that leads
-    // through a symbolic link below the planned folder is left alone; what could not be deleted
-    // is reported as a warning.
-    void removePlannedFiles();
 
 public slots:
     // Passed on to the running sub-task, when there is one; false when this task cannot abort.
@@ -112,8 +105,6 @@ private:
     QString m_baseVersion;
     QString m_modifiedName;
     QStringList m_filesToRemove;
-    // The folder the planned paths lie below.
-    QString m_removalFolder;
     SavesDecision m_savesDecision = SavesDecision::NotAsked;
     Task::Ptr m_currentSubTask;
 };

@@ -187,7 +187,8 @@ private slots:
             QCOMPARE(ends.events, (QStringList{QStringLiteral("failed"), QStringLiteral("finished")}));
             QCOMPARE(staging.failReason(),
                      QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
-            QVERIFY(QFileInfo::exists(staging.stagingPath() + QStringLiteral("/instance.cfg")));
+            QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+            QCOMPARE(TestFiles::read(blocker), QByteArray("in the way"));
         }
     }
 

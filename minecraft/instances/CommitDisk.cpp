@@ -1,0 +1,52 @@
+#include "minecraft/instances/CommitDisk.h"
+
+#include "core/files/TSaveFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+std::error_code commitDiskError()
+{
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+} // namespace
+
+CommitDisk &CommitDisk::current()
+{
+    static CommitDisk plain;
+    CommitDisk *hook = installed();
+    return hook ? *hook : plain;
+}
+
+std::error_code CommitDisk::rename(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(QFileInfo(from).filesystemFilePath(), QFileInfo(to).filesystemFilePath(), error);
+    return error;
+}
+
+std::error_code CommitDisk::makeFolder(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFileInfo(path).filesystemFilePath(), error);
+    return error;
+}
+
+std::error_code CommitDisk::write(const QString &path, const QByteArray &bytes)
+{
+    TSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return commitDiskError();
+    // The system's reason is read at once: the next call may change it.
+    if (file.write(bytes) != bytes.size())
+        return commitDiskError();
+    if (!file.commit())
+        return commitDiskError();
+    return {};
+}

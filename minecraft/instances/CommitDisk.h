@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/InstalledHook.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <system_error>
+
+// The changes an instance commit makes on the disk, one call each. The commit reaches them
+// through current(): the installed ones, else the plain ones. A test installs its own to fill the
+// disk or to stop the program at a chosen step.
+class CommitDisk : public InstalledHook<CommitDisk> {
+public:
+    virtual ~CommitDisk() = default;
+
+    static CommitDisk &current();
+
+    // Onto a free place; a folder moves with everything in it. Within one file system this needs
+    // no room and leaves either the old place or the new one.
+    virtual std::error_code rename(const QString &from, const QString &to);
+    // With every missing parent.
+    virtual std::error_code makeFolder(const QString &path);
+    // Puts the whole file in place or leaves the place as it was.
+    virtual std::error_code write(const QString &path, const QByteArray &bytes);
+};
