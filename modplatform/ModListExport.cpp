@@ -23,17 +23,6 @@ QString listedVersionOf(const Mod &mod)
     return mod.metadata()->fileId.toString();
 }
 
-QString listedFileNameOf(const Mod &mod)
-{
-    return mod.fileinfo().fileName();
-}
-
-QString listedModIdOf(const Mod &mod)
-{
-    const QString id = mod.details().modId;
-    return id.isEmpty() ? mod.Resource::displayName() : id;
-}
-
 // Only web addresses become links: a descriptor may name any scheme.
 bool isListedWebAddress(const QString &address)
 {
@@ -53,26 +42,47 @@ QString csvField(const QString &value)
 
 } // namespace
 
-QString toHtml(const QList<Mod *> &mods, ExtraFields fields)
+Entry entryOf(const Mod &mod)
+{
+    Entry entry;
+    entry.name = mod.displayName();
+    entry.modId = mod.details().modId.isEmpty() ? mod.Resource::displayName() : mod.details().modId;
+    entry.url = mod.homepage();
+    entry.version = listedVersionOf(mod);
+    entry.authors = mod.details().authors;
+    entry.fileName = mod.fileinfo().fileName();
+    return entry;
+}
+
+QList<Entry> entriesOf(const QList<Mod *> &mods)
+{
+    QList<Entry> entries;
+    entries.reserve(mods.size());
+    for (const Mod *mod : mods)
+        entries.append(entryOf(*mod));
+    return entries;
+}
+
+QString toHtml(const QList<Entry> &mods, ExtraFields fields)
 {
     QStringList items;
-    for (const Mod *mod : mods) {
-        const QString name = mod->displayName().toHtmlEscaped();
+    for (const Entry &mod : mods) {
+        const QString name = mod.name.toHtmlEscaped();
         QString entry = name;
         if (fields & Url) {
-            const QString url = mod->homepage();
+            const QString url = mod.url;
             if (!url.isEmpty() && isListedWebAddress(url))
                 entry = QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), name);
         }
         if (fields & Version) {
-            const QString version = listedVersionOf(*mod);
+            const QString version = mod.version;
             if (!version.isEmpty())
                 entry += QStringLiteral(" [%1]").arg(version.toHtmlEscaped());
         }
-        if ((fields & Authors) && !mod->details().authors.isEmpty())
-            entry += QStringLiteral(" by ") + mod->details().authors.join(QStringLiteral(", ")).toHtmlEscaped();
+        if ((fields & Authors) && !mod.authors.isEmpty())
+            entry += QStringLiteral(" by ") + mod.authors.join(QStringLiteral(", ")).toHtmlEscaped();
         if (fields & FileName)
-            entry += QStringLiteral(" (%1)").arg(listedFileNameOf(*mod).toHtmlEscaped());
+            entry += QStringLiteral(" (%1)").arg(mod.fileName.toHtmlEscaped());
         items.append(QStringLiteral("<li>%1</li>").arg(entry));
     }
     return QStringLiteral("<html><body><ul>\n\t%1\n</ul></body></html>").arg(items.join(QStringLiteral("\n\t")));
@@ -86,108 +96,115 @@ QString escapeMarkdown(QString text)
     return text;
 }
 
-QString toMarkdown(const QList<Mod *> &mods, ExtraFields fields)
+QString markdownLinkTarget(const QString &url)
+{
+    QString target = QUrl(url).toString(QUrl::FullyEncoded);
+    target.replace(QLatin1Char('('), QStringLiteral("\\(")).replace(QLatin1Char(')'), QStringLiteral("\\)"));
+    return target;
+}
+
+QString toMarkdown(const QList<Entry> &mods, ExtraFields fields)
 {
     QStringList lines;
-    for (const Mod *mod : mods) {
-        const QString name = escapeMarkdown(mod->displayName());
+    for (const Entry &mod : mods) {
+        const QString name = escapeMarkdown(mod.name);
         QString entry = name;
         if (fields & Url) {
-            const QString url = mod->homepage();
+            const QString url = mod.url;
             if (!url.isEmpty() && isListedWebAddress(url))
-                entry = QStringLiteral("[%1](%2)").arg(name, url);
+                entry = QStringLiteral("[%1](%2)").arg(name, markdownLinkTarget(url));
         }
         if (fields & Version) {
-            const QString version = escapeMarkdown(listedVersionOf(*mod));
+            const QString version = escapeMarkdown(mod.version);
             if (!version.isEmpty())
                 entry += QStringLiteral(" [%1]").arg(version);
         }
-        if ((fields & Authors) && !mod->details().authors.isEmpty())
-            entry += QStringLiteral(" by ") + escapeMarkdown(mod->details().authors.join(QStringLiteral(", ")));
+        if ((fields & Authors) && !mod.authors.isEmpty())
+            entry += QStringLiteral(" by ") + escapeMarkdown(mod.authors.join(QStringLiteral(", ")));
         if (fields & FileName)
-            entry += QStringLiteral(" (%1)").arg(escapeMarkdown(listedFileNameOf(*mod)));
+            entry += QStringLiteral(" (%1)").arg(escapeMarkdown(mod.fileName));
         lines.append(QStringLiteral("- ") + entry);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString toPlainText(const QList<Mod *> &mods, ExtraFields fields)
+QString toPlainText(const QList<Entry> &mods, ExtraFields fields)
 {
     QStringList lines;
-    for (const Mod *mod : mods) {
-        QString line = mod->displayName();
+    for (const Entry &mod : mods) {
+        QString line = mod.name;
         if (fields & Url) {
-            const QString url = mod->homepage();
+            const QString url = mod.url;
             if (!url.isEmpty())
                 line += QStringLiteral(" (%1)").arg(url);
         }
         if (fields & Version) {
-            const QString version = listedVersionOf(*mod);
+            const QString version = mod.version;
             if (!version.isEmpty())
                 line += QStringLiteral(" [%1]").arg(version);
         }
-        if ((fields & Authors) && !mod->details().authors.isEmpty())
-            line += QStringLiteral(" by ") + mod->details().authors.join(QStringLiteral(", "));
+        if ((fields & Authors) && !mod.authors.isEmpty())
+            line += QStringLiteral(" by ") + mod.authors.join(QStringLiteral(", "));
         if (fields & FileName)
-            line += QStringLiteral(" (%1)").arg(listedFileNameOf(*mod));
+            line += QStringLiteral(" (%1)").arg(mod.fileName);
         lines.append(line);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString toJson(const QList<Mod *> &mods, ExtraFields fields)
+QString toJson(const QList<Entry> &mods, ExtraFields fields)
 {
     QJsonArray list;
-    for (const Mod *mod : mods) {
-        QJsonObject entry{{QStringLiteral("name"), mod->displayName()}};
+    for (const Entry &mod : mods) {
+        QJsonObject entry{{QStringLiteral("name"), mod.name}};
         if (fields & Url) {
-            const QString url = mod->homepage();
+            const QString url = mod.url;
             if (!url.isEmpty())
                 entry.insert(QStringLiteral("url"), url);
         }
         if (fields & Version) {
-            const QString version = listedVersionOf(*mod);
+            const QString version = mod.version;
             if (!version.isEmpty())
                 entry.insert(QStringLiteral("version"), version);
         }
-        if ((fields & Authors) && !mod->details().authors.isEmpty())
-            entry.insert(QStringLiteral("authors"), QJsonArray::fromStringList(mod->details().authors));
+        if ((fields & Authors) && !mod.authors.isEmpty())
+            entry.insert(QStringLiteral("authors"), QJsonArray::fromStringList(mod.authors));
         if (fields & FileName)
-            entry.insert(QStringLiteral("filename"), listedFileNameOf(*mod));
+            entry.insert(QStringLiteral("filename"), mod.fileName);
         list.append(entry);
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented));
 }
 
-QString toCsv(const QList<Mod *> &mods, ExtraFields fields)
+QString toCsv(const QList<Entry> &mods, ExtraFields fields)
 {
     QStringList rows;
-    for (const Mod *mod : mods) {
-        QStringList row{csvField(mod->displayName())};
+    for (const Entry &mod : mods) {
+        QStringList row{csvField(mod.name)};
         if (fields & Url)
-            row.append(csvField(mod->homepage()));
+            row.append(csvField(mod.url));
         if (fields & Version)
-            row.append(csvField(listedVersionOf(*mod)));
+            row.append(csvField(mod.version));
         if (fields & Authors)
-            row.append(csvField(mod->details().authors.join(QLatin1Char(','))));
+            row.append(csvField(mod.authors.join(QLatin1Char(','))));
         if (fields & FileName)
-            row.append(csvField(listedFileNameOf(*mod)));
+            row.append(csvField(mod.fileName));
         rows.append(row.join(QLatin1Char(',')));
     }
     return rows.join(QLatin1Char('\n'));
 }
 
-QString toCustomTemplate(const QList<Mod *> &mods, const QString &lineTemplate)
+QString toCustomTemplate(const QList<Entry> &mods, const QString &lineTemplate)
 {
     QStringList lines;
-    for (const Mod *mod : mods) {
+    for (const Entry &mod : mods) {
         QString line = lineTemplate;
-        line.replace(QStringLiteral("{name}"), mod->displayName());
-        line.replace(QStringLiteral("{mod_id}"), listedModIdOf(*mod));
-        line.replace(QStringLiteral("{url}"), mod->homepage());
-        line.replace(QStringLiteral("{version}"), listedVersionOf(*mod));
-        line.replace(QStringLiteral("{authors}"), mod->details().authors.join(QStringLiteral(", ")));
-        line.replace(QStringLiteral("{filename}"), listedFileNameOf(*mod));
+        line.replace(QStringLiteral("{name}"), mod.name);
+        line.replace(QStringLiteral("{mod_id}"), mod.modId);
+        line.replace(QStringLiteral("{url}"), mod.url);
+        line.replace(QStringLiteral("{version}"), mod.version);
+        line.replace(QStringLiteral("{authors}"), mod.authors.join(QStringLiteral(", ")));
+        line.replace(QStringLiteral("{filename}"), mod.fileName);
         lines.append(line);
     }
     return lines.join(QLatin1Char('\n'));

@@ -2,6 +2,7 @@
 
 #include "minecraft/mod/ModFolderModel.h"
 
+#include "core/text/SafeHtml.h"
 #include "minecraft/mod/LocalModParseTask.h"
 #include "minecraft/mod/ModUtils.h"
 
@@ -133,7 +134,8 @@ QVariant ModFolderModel::data(const QModelIndex &index, int role) const
             names.append(other->displayName());
         if (names.isEmpty())
             return {};
-        return names.join(QLatin1Char('\n'));
+        // Names come from the mods' files; a tool tip would read one that looks like HTML as HTML.
+        return SafeHtml::fromPlainText(names.join(QLatin1Char('\n')));
     } else if (role == Qt::ToolTipRole && column == NameColumn && !mod->readError().isEmpty()) {
         // Shown whatever the issue setting: without it the user cannot tell why the mod is invalid.
         return ResourceFolderModel::data(index, role).toString() + QLatin1Char('\n')

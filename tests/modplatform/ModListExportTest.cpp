@@ -37,8 +37,9 @@ const ModSpec bare{"b.jar", "B", {}, {}, {}, {}};
 
 enum Writer { HtmlWriter, MarkdownWriter, PlainWriter, JsonWriter, CsvWriter };
 
-QString write(Writer writer, const QList<Mod *> &mods, int fields)
+QString write(Writer writer, const QList<Mod *> &list, int fields)
 {
+    const QList<Entry> mods = entriesOf(list);
     switch (writer) {
     case HtmlWriter:
         return toHtml(mods, fields);
@@ -113,6 +114,10 @@ private slots:
         QTest::newRow("markdown escapes values, not its own brackets")
             << MarkdownWriter << QList<ModSpec>{{"m.jar", "a_b*c\\d", {}, "1.0", {}, {}}} << int(Version | FileName)
             << "- a\\_b\\*c\\\\d [1\\.0] (m\\.jar)";
+        // A home page closing the link early would put raw HTML after it.
+        QTest::newRow("markdown link target stays one address")
+            << MarkdownWriter << QList<ModSpec>{{"m.jar", "M", "https://u.example/a(1))<img src=\"/local/file\">", {}, {}, {}}}
+            << int(Url) << "- [M](https://u.example/a\\(1\\)\\)%3Cimg%20src=%22/local/file%22%3E)";
         // RFC 4180: a lone author holding a comma, and quotes inside a value, are quoted.
         QTest::newRow("csv quotes a lone author with a comma")
             << CsvWriter << QList<ModSpec>{{"m.jar", "Say \"hi\"", {}, {}, {"Doe, J."}, {}}} << int(Authors)
@@ -146,7 +151,7 @@ private slots:
         record.projectId = 42;
         record.fileId = 4711;
         mod->setMetadata(record);
-        const QList<Mod *> list{mod.get()};
+        const QList<Entry> list = entriesOf({mod.get()});
         QCOMPARE(toPlainText(list, Version | Url), QStringLiteral("M (https://www.curseforge.com/projects/42) [4711]"));
         QCOMPARE(toCustomTemplate(list, QStringLiteral("{version} {mod_id}")), QStringLiteral("4711 M"));
     }
@@ -170,8 +175,9 @@ private slots:
         QFETCH(QString, lineTemplate);
         QFETCH(QString, expected);
         const auto owned = makeMod(mod);
-        QCOMPARE(toCustomTemplate({owned.get()}, lineTemplate), expected);
-        QCOMPARE(toCustomTemplate({owned.get(), owned.get()}, lineTemplate), expected + QLatin1Char('\n') + expected);
+        QCOMPARE(toCustomTemplate(entriesOf({owned.get()}), lineTemplate), expected);
+        QCOMPARE(toCustomTemplate(entriesOf({owned.get(), owned.get()}), lineTemplate),
+                 expected + QLatin1Char('\n') + expected);
         QCOMPARE(toCustomTemplate({}, lineTemplate), QString());
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
+#include "core/text/SafeHtml.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/packwiz/Packwiz.h"
 #include "ui/dialogs/SelectableMessageBox.h"
@@ -103,7 +104,8 @@ QVariant ResourceModel::data(const QModelIndex &index, int role) const
         return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
     }
     case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack->description);
+        // The description is the platform's text: shown as text, never as markup.
+        return SafeHtml::fromPlainText(PackToolTip::fromDescription(pack->description));
     case Qt::CheckStateRole: {
         const bool picked = pack->versionsLoaded &&
                             std::any_of(pack->versions.cbegin(), pack->versions.cend(),

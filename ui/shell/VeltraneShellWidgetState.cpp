@@ -2,6 +2,7 @@
 
 #include "ui/shell/VeltraneShellWidget.h"
 
+#include "core/text/SafeHtml.h"
 #include "ui/shell/ShellBuilders.h"
 #include "ui/shell/VeltraneAvatarStage.h"
 #include "ui/shell/VeltraneToggle.h"
@@ -140,7 +141,8 @@ QFrame *VeltraneShellWidget::makeRecentRow(const RecentInstanceEntry &entry)
 
     auto *play = new QPushButton(QStringLiteral("\u25b6"), row);
     play->setObjectName(QStringLiteral("veltraneRecentPlay"));
-    play->setToolTip(tr("Play %1").arg(entry.name));
+    // The name may be a pack's: shown as text in the tool tip too.
+    play->setToolTip(SafeHtml::fromPlainText(tr("Play %1").arg(entry.name)));
     play->setFixedSize(34, 34);
     connect(play, &QPushButton::clicked, this, [this, id = entry.id] { emit recentInstancePlayRequested(id); });
     layout->addWidget(play);

@@ -1,5 +1,6 @@
 #include "ui/widgets/InfoFrame.h"
 
+#include "core/text/SafeHtml.h"
 #include "minecraft/packs/DataPack.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/packs/ResourcePack.h"
@@ -63,8 +64,9 @@ public:
     explicit InfoFrameLinkTip(QLabel *label) : QObject(label)
     {
         connect(label, &QLabel::linkHovered, this, [label](const QString &link) {
+            // The address is the mod's text: a tool tip would read one that looks like HTML as HTML.
             if (infoFrameIsWebAddress(link))
-                label->setToolTip(link);
+                label->setToolTip(SafeHtml::fromPlainText(link));
         });
     }
 };

@@ -3,6 +3,7 @@
 #include "minecraft/instances/NullInstance.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/ToolTipText.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/mod/ModJars.h"
 
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(folder.cell("a.jar", ModFolderModel::RequiredByColumn), "1");
         QCOMPARE(folder.cell("b.jar", ModFolderModel::RequiresColumn), "1");
         QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiredByColumn), "0");
-        QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiresColumn, Qt::ToolTipRole), "b mod");
+        QCOMPARE(ToolTipText::shown(folder.cell("c.jar", ModFolderModel::RequiresColumn, Qt::ToolTipRole)), "b mod");
         QVERIFY(!folder.model->index(folder.row("c.jar"), ModFolderModel::RequiredByColumn)
                      .data(Qt::ToolTipRole)
                      .isValid());
@@ -215,6 +216,23 @@ private slots:
         QCOMPARE(folder.cell("c.jar", ModFolderModel::RequiresColumn), "0");
         QSignalSpy finished(folder.model.get(), &ResourceFolderModel::updateFinished);
         QVERIFY(finished.wait());
+    }
+
+    // A mod's name is its file's text: the tool tip listing it shows it, never loads what it names.
+    void dependencyToolTipShowsNamesAsText()
+    {
+        ModFolder folder;
+        const QString name = QStringLiteral("<img src='file:///nonexistent/zero'> & more");
+        QVERIFY(ModJars::make(folder.dir.filePath("h.jar"),
+                              {{"fabric.mod.json", QStringLiteral(R"({"schemaVersion":1,"id":"h","version":"1","name":"%1"})")
+                                                       .arg(name)
+                                                       .toUtf8()}}));
+        QVERIFY(folder.write("d.jar", {"h"}));
+        QVERIFY(folder.load());
+        QTRY_COMPARE(folder.cell("h.jar", ModFolderModel::RequiredByColumn), "1");
+        const QString requires_ = folder.cell("d.jar", ModFolderModel::RequiresColumn, Qt::ToolTipRole);
+        QCOMPARE(ToolTipText::shown(requires_), name);
+        QVERIFY(!ToolTipText::hasImage(requires_));
     }
 
     void enablingAsksForRequiredMods_data()

@@ -17,7 +17,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -230,6 +233,51 @@ private slots:
         dialog.askSaveFile = save.asker();
         dialog.done(QDialog::Accepted);
         QCOMPARE(QFileInfo(save.start).fileName(), QStringLiteral("a-b.md"));
+    }
+
+    // The folder may be scanned again while the dialog is open: a mod changes or its object goes.
+    void modListKeepsWhatWasChosen()
+    {
+        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
+        ModDetails details;
+        details.name = QStringLiteral("A");
+        details.version = QStringLiteral("1");
+        mod->setDetails(details);
+        ExportToModListDialog dialog(QStringLiteral("x"), {mod.get()});
+        auto *text = child<QPlainTextEdit>(dialog, "finalText");
+        const QString listed = QStringLiteral("<html><body><ul>\n\t<li>A [1]</li>\n</ul></body></html>");
+
+        details.name = QStringLiteral("Replaced");
+        mod->setDetails(details);
+        child<QCheckBox>(dialog, "versionCheckBox")->setChecked(true);
+        QCOMPARE(text->toPlainText(), listed);
+
+        mod.reset();
+        child<QCheckBox>(dialog, "authorsCheckBox")->setChecked(true);
+        QCOMPARE(text->toPlainText(), listed);
+    }
+
+    // A mod's home page and name are its file's text: the Markdown preview shows them and loads
+    // nothing they name.
+    void modListPreviewLoadsNothingFromTheMods()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString local = dir.filePath(QStringLiteral("local.png"));
+        QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(local));
+        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
+        ModDetails details;
+        details.name = QStringLiteral("A <img src=\"%1\">").arg(local);
+        details.homeUrl = QStringLiteral("https://example.org/)<img src=\"%1\">").arg(local);
+        mod->setDetails(details);
+        ExportToModListDialog dialog(QStringLiteral("x"), {mod.get()});
+        child<QCheckBox>(dialog, "urlCheckBox")->setChecked(true);
+        child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
+
+        const QTextDocument *preview = child<QTextBrowser>(dialog, "resultText")->document();
+        const QString html = preview->toHtml();
+        QVERIFY2(!html.contains(QStringLiteral("<img")), qPrintable(html));
+        QVERIFY2(preview->toPlainText().contains(details.name), qPrintable(preview->toPlainText()));
     }
 
     void modListSaveFailureKeepsDialogOpen()

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace ResourcePageTesting;
@@ -66,6 +67,7 @@ private slots:
         m_script = ScriptedResourcePrompts();
         m_exported.clear();
         m_loaderDialogs = 0;
+        m_whileAsking = {};
         m_env->global().findOrRegister(QStringLiteral("ModDownloadGeometry"), QString());
     }
     void cleanup()
@@ -130,6 +132,45 @@ private slots:
         QVERIFY(box.detailedText.contains(QStringLiteral("\n- b.jar (b mod)")));
         QVERIFY(box.detailedText.contains(QStringLiteral("\n- c.jar (c mod)")));
         QTRY_COMPARE(modFiles(), files);
+    }
+
+    void removalActsOnTheModsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("goes"); // the file removed while the question is open
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("a mod listed before, disable them")
+            << "a.jar" << int(QMessageBox::Yes) << QStringList{"c.jar.disabled", "d.jar.disabled"};
+        QTest::newRow("a mod listed before, leave them") << "a.jar" << int(QMessageBox::No) << QStringList{"c.jar", "d.jar"};
+        QTest::newRow("a dependent") << "c.jar" << int(QMessageBox::Yes) << QStringList{"a.jar", "d.jar.disabled"};
+        QTest::newRow("the chosen mod")
+            << "b.jar" << int(QMessageBox::Yes) << QStringList{"a.jar", "c.jar.disabled", "d.jar.disabled"};
+    }
+    void removalActsOnTheModsAskedAbout()
+    {
+        QFETCH(QString, goes);
+        QFETCH(int, answer);
+        QFETCH(QStringList, files);
+        writeMod("a.jar");
+        writeMod("b.jar");
+        writeMod("c.jar", {"b"});
+        writeMod("d.jar", {"b"});
+        openPage();
+        QTRY_COMPARE(m_model->index(1, ModFolderModel::RequiredByColumn).data().toString(), QStringLiteral("2"));
+        selectFiles(*m_page, {"b.jar"});
+        m_whileAsking = [&] {
+            QVERIFY(QFile::remove(m_modsDir->filePath(goes)));
+            QVERIFY(scan(*m_model));
+        };
+        m_script.answer = QMessageBox::StandardButton(answer);
+        m_page->form().actionRemoveItem->trigger();
+
+        QCOMPARE(m_script.asked.size(), 1);
+        QTRY_COMPARE(modFiles(), files);
+        const bool askedAboutIt = goes != QLatin1String("a.jar");
+        QCOMPARE(m_script.informed.size(), askedAboutIt ? 1 : 0);
+        if (askedAboutIt)
+            QVERIFY2(m_script.informed.first().text.contains(goes), qPrintable(m_script.informed.first().text));
     }
 
     void removalWithoutDependentsAsksNothing()
@@ -312,7 +353,13 @@ private:
     }
     void script()
     {
-        m_page->setPrompts(m_script.prompts());
+        ExternalResourcesPage::Prompts prompts = m_script.prompts();
+        prompts.ask = [this, ask = prompts.ask](QWidget *parent, const SettingsPrompts::Box &box) {
+            if (m_whileAsking)
+                m_whileAsking();
+            return ask(parent, box);
+        };
+        m_page->setPrompts(prompts);
         ModFolderPage::Dialogs dialogs;
         dialogs.installLoader = [this](PackProfile *, QWidget *) {
             ++m_loaderDialogs;
@@ -355,6 +402,8 @@ private:
     QStringList m_exported;
     int m_loaderDialogs = 0;
     QPointer<QDialog> m_openedDialog;
+    // Runs while a question is open, as the folder may change then.
+    std::function<void()> m_whileAsking;
 };
 
 QTEST_MAIN(ModFolderPageTest)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // An instance whose log folders are those of a game: crash reports, logs, the game folder.
@@ -41,11 +43,15 @@ public:
     bool answer = true;
     QStringList questions; // text, then details
     QStringList errors;
+    // Runs while a question is open, as the user's folder may change then.
+    std::function<void()> whileAsking;
 
 protected:
     bool askYesNo(const QString &, const QString &text) override
     {
         questions << text << QString();
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
     bool askOkCancel(const QString &, const QString &text, const QString &details) override
@@ -232,6 +238,57 @@ private slots:
         QVERIFY(!button(page, "btnDelete")->isEnabled());
         QVERIFY(!button(page, "btnCopy")->isEnabled());
         QVERIFY(page.errors.isEmpty());
+    }
+
+    void deletesOnlyTheFileAskedAbout_data()
+    {
+        QTest::addColumn<bool>("withInstance");
+        QTest::addColumn<bool>("otherLogLeft");
+        QTest::newRow("instance, last log gone") << true << false;
+        QTest::newRow("instance, another log left") << true << true;
+        QTest::newRow("launcher, last log gone") << false << false;
+        QTest::newRow("launcher, another log left") << false << true;
+    }
+    void deletesOnlyTheFileAskedAbout()
+    {
+        QFETCH(bool, withInstance);
+        QFETCH(bool, otherLogLeft);
+        // The launcher's data folder is the fixture's folder; an instance's base is its game folder.
+        const QString base = withInstance ? m_root : QDir::currentPath();
+        const QString shown = base + QStringLiteral("/logs/shown.log");
+        const QString other = base + QStringLiteral("/logs/other.log");
+        QVERIFY(writeAged(shown, "shown\n", 1));
+        if (otherLogLeft)
+            QVERIFY(writeAged(other, "other\n", 10));
+        QVERIFY(TestFiles::write(base + QStringLiteral("/VeltraneClient.cfg"), "kept\n"));
+        LogModel live;
+        std::unique_ptr<ScriptedLogsPage> page =
+            withInstance ? std::make_unique<ScriptedLogsPage>(QStringLiteral("logs"), QStringLiteral("Other Logs"),
+                                                              QStringLiteral("Other-Logs"), m_instance.get())
+                         : std::make_unique<ScriptedLogsPage>(QStringLiteral("launcher-logs"),
+                                                              QStringLiteral("Launcher Logs"),
+                                                              QStringLiteral("Launcher-Logs"));
+        page->opened();
+        page->setCurrentLog(&live);
+        fileBox(*page)->setCurrentIndex(fileBox(*page)->findText(QStringLiteral("logs/shown.log")));
+        QCOMPARE(shownText(*page), QStringLiteral("shown"));
+        const QStringList before = TestFiles::filesBelow(base, TestFiles::Folders::Listed);
+
+        // The shown file goes while the question is open; the page follows the folder.
+        page->whileAsking = [&] {
+            QVERIFY(QFile::remove(shown));
+            QVERIFY(QTest::qWaitFor([&] { return !listed(*page).contains(QStringLiteral("logs/shown.log")); }));
+        };
+        button(*page, "btnDelete")->click();
+
+        QCOMPARE(page->questions.size(), 2);
+        QVERIFY(page->questions.first().contains(QStringLiteral("\"logs/shown.log\"")));
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("logs/shown.log"));
+        QCOMPARE(TestFiles::filesBelow(base, TestFiles::Folders::Listed), expected);
+        QCOMPARE(page->errors.size(), 1);
+        QVERIFY2(page->errors.first().startsWith(QStringLiteral("Unable to delete logs/shown.log: ")),
+                 qPrintable(page->errors.first()));
     }
 
     void deleteAllNamesTheFiles_data()

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 namespace {
 
 const QString game = QStringLiteral("net.minecraft");
@@ -75,12 +77,16 @@ class VersionPageTest : public QObject {
     QStringList m_newComponent; // name, uid; empty: the dialog is cancelled
     bool m_newComponentOk = false;
     QList<QStringList> m_picks; // context, filter, start folder
+    // Runs while a question is open, as a resolution may end then.
+    std::function<void()> m_whileAsking;
 
     VersionPage::Prompts prompts()
     {
         VersionPage::Prompts prompts;
         prompts.ask = [this](QWidget *, const SettingsPrompts::Box &box) {
             m_boxes << box;
+            if (m_whileAsking)
+                m_whileAsking();
             return m_answers.isEmpty() ? QMessageBox::No : m_answers.takeFirst();
         };
         prompts.inform = [this](QWidget *, const SettingsPrompts::Box &box) { m_boxes << box; };
@@ -187,6 +193,7 @@ private slots:
         m_pickedFiles.clear();
         m_newComponent.clear();
         m_picks.clear();
+        m_whileAsking = {};
     }
 
     void cleanup()
@@ -280,6 +287,50 @@ private slots:
         QCOMPARE(rowOf(uid) < 0, removed);
         QCOMPARE(QFileInfo::exists(m_instance->instanceRoot() + "/patches/org.example.custom.json"),
                  !(removed && uid == custom));
+        ProfileFixture::waitForResolution(profile());
+    }
+
+    void actsOnTheComponentAskedAbout_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("goes"); // the component leaves the list, else one is placed first
+        QTest::newRow("remove, rows moved") << "actionRemove" << custom << false;
+        QTest::newRow("remove, gone") << "actionRemove" << custom << true;
+        QTest::newRow("revert, rows moved") << "actionRevert" << lwjgl << false;
+        QTest::newRow("revert, gone") << "actionRevert" << lwjgl << true;
+    }
+    void actsOnTheComponentAskedAbout()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(QString, uid);
+        QFETCH(bool, goes);
+        const QString early = QStringLiteral("org.example.early");
+        auto page = openPage();
+        const QString lwjglPatch = m_instance->instanceRoot() + "/patches/org.lwjgl3.json";
+        QVERIFY(profile().customizeComponent(rowOf(lwjgl)));
+        QVERIFY(QFileInfo::exists(lwjglPatch));
+        QVERIFY(select(*page, uid));
+        QStringList kept{game, lwjgl, custom};
+        kept.removeAll(uid);
+        m_whileAsking = [&] {
+            if (goes)
+                QVERIFY(profile().removeComponentByUid(uid));
+            else
+                QVERIFY(profile().placeComponent(0, makeShared<Component>(&profile(), early)));
+        };
+        m_answers << QMessageBox::Yes;
+        trigger(*page, actionName.toLatin1());
+
+        for (const QString &other : std::as_const(kept))
+            QVERIFY2(rowOf(other) >= 0, qPrintable(other));
+        QCOMPARE(rowOf(custom) >= 0, actionName == QLatin1String("actionRevert"));
+        // Reverted or removed with the component: the customized lwjgl's patch goes only when asked.
+        QCOMPARE(QFileInfo::exists(lwjglPatch), uid != lwjgl);
+        QCOMPARE(m_boxes.size(), goes ? 2 : 1);
+        if (goes)
+            QVERIFY2(m_boxes.last().text.contains(QStringLiteral("is no longer in the list")),
+                     qPrintable(m_boxes.last().text));
         ProfileFixture::waitForResolution(profile());
     }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 using namespace WorldFixtures;
@@ -34,19 +35,27 @@ struct Script {
     QStringList openedSettings;
     int tasksShown = 0;
     int dialogsOpened = 0;
+    // Runs while a question is open, as the game may change the saves folder then.
+    std::function<void()> whileAsking;
 
     WorldListPage::Prompts prompts()
     {
         WorldListPage::Prompts prompts;
         prompts.ask = [this](QWidget *, const SettingsPrompts::Box &box) {
             asked.append(box.title);
+            if (whileAsking)
+                whileAsking();
             return answer;
         };
         prompts.inform = [this](QWidget *, const SettingsPrompts::Box &box) {
             informed.append(box.title);
             informedTexts.append(box.text);
         };
-        prompts.askText = [this](QWidget *, const QString &, const QString &, const QString &) { return text; };
+        prompts.askText = [this](QWidget *, const QString &, const QString &, const QString &) {
+            if (whileAsking)
+                whileAsking();
+            return text;
+        };
         prompts.pickFiles = [](const QString &, const QString &, const QString &, const QString &, QWidget *, bool) {
             return QStringList();
         };
@@ -204,6 +213,72 @@ private slots:
         QVERIFY(QDir().mkpath(m_saves + "/Later"));
         QVERIFY(writeWorld(m_saves + "/Later", Level{"Later"}));
         QTRY_COMPARE(m_worlds->rowCount(), int(folders.size()) + 1);
+    }
+
+    void actsOnTheWorldAskedAbout_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<bool>("askedGoes");
+        QTest::addColumn<QStringList>("marks"); // each world's folder and first name afterwards
+        QTest::newRow("delete, a world added") << "actionRemove" << false
+                                               << QStringList{QStringLiteral("a/Alpha"), QStringLiteral("b/Bravo")};
+        QTest::newRow("rename, a world added")
+            << "actionRename" << false
+            << QStringList{QStringLiteral("Renamed/Charlie"), QStringLiteral("a/Alpha"), QStringLiteral("b/Bravo")};
+        QTest::newRow("copy, a world added")
+            << "actionCopy" << false << QStringList{QStringLiteral("Renamed/Charlie"), QStringLiteral("a/Alpha"),
+                                                    QStringLiteral("b/Bravo"), QStringLiteral("c/Charlie")};
+        QTest::newRow("delete, the world gone") << "actionRemove" << true
+                                                << QStringList{QStringLiteral("a/Alpha"), QStringLiteral("b/Bravo")};
+        QTest::newRow("rename, the world gone") << "actionRename" << true
+                                                << QStringList{QStringLiteral("a/Alpha"), QStringLiteral("b/Bravo")};
+        QTest::newRow("copy, the world gone") << "actionCopy" << true
+                                              << QStringList{QStringLiteral("a/Alpha"), QStringLiteral("b/Bravo")};
+    }
+    void actsOnTheWorldAskedAbout()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(bool, askedGoes);
+        QFETCH(QStringList, marks);
+        const auto addWorld = [this](const QString &folder, const QString &name) {
+            return writeWorld(m_saves + QLatin1Char('/') + folder, Level{name})
+                && TestFiles::write(m_saves + QStringLiteral("/%1/marker").arg(folder), name.toUtf8());
+        };
+        // A deleted world goes to a trash inside the test's folder.
+        const TrashScope trash(m_fixture->path(QStringLiteral("home")), TrashScope::Trash::Present);
+        QVERIFY(addWorld(QStringLiteral("b"), QStringLiteral("Bravo")));
+        QVERIFY(addWorld(QStringLiteral("c"), QStringLiteral("Charlie")));
+        openPage();
+        QTRY_VERIFY(m_worlds->worlds().value(0).detailsLoaded() && m_worlds->worlds().value(1).detailsLoaded());
+        select(1);
+        QCOMPARE(m_page->findChild<QTreeView *>()->currentIndex().data().toString(), QStringLiteral("Charlie"));
+
+        // While the question is open, the game writes a world that sorts first, or the asked
+        // world goes, and the list is read again.
+        m_script.whileAsking = [&] {
+            if (askedGoes)
+                QVERIFY(QDir(m_saves + QStringLiteral("/c")).removeRecursively());
+            QVERIFY(addWorld(QStringLiteral("a"), QStringLiteral("Alpha")));
+            QVERIFY(m_worlds->reload());
+        };
+        m_script.answer = QMessageBox::Yes;
+        m_script.text = QStringLiteral("Renamed");
+        action(actionName.toLatin1())->trigger();
+
+        // Each world's folder, with the name of the world it came from.
+        const auto marked = [this] {
+            QStringList marks;
+            for (const QString &file : TestFiles::filesBelow(m_saves)) {
+                if (file.endsWith(QLatin1String("/marker")))
+                    marks.append(QFileInfo(file).path() + QLatin1Char('/')
+                                 + QString::fromUtf8(TestFiles::read(m_saves + QLatin1Char('/') + file)));
+            }
+            return marks;
+        };
+        QTRY_COMPARE(marked(), marks);
+        QCOMPARE(m_script.informed.size(), askedGoes ? 1 : 0);
+        if (askedGoes)
+            QVERIFY(m_script.informedTexts.first().contains(QStringLiteral("\"Charlie\"")));
     }
 
     void runningInstanceAsksBeforeChanges()

@@ -2,6 +2,7 @@
 
 #include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/ImageChecks.h"
+#include "tests/common/ToolTipText.h"
 #include "tests/ui/resourcedownload/ResourceModelBench.h"
 
 #include <QIcon>
@@ -422,12 +423,15 @@ private slots:
     void toolTipCutsLongDescriptions_data()
     {
         QTest::addColumn<QString>("description");
-        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("toolTip"); // the text shown
         const QString hundred = QString(QLatin1Char('a')).repeated(100);
         QTest::newRow("100 characters whole") << hundred << hundred;
         QTest::newRow("101 characters cut at the last space")
             << QStringLiteral("word ").repeated(20) + QLatin1Char('x')
             << QStringLiteral("word ").repeated(18) + QStringLiteral("word...");
+        // A description is text: markup in it is shown, never followed to a local file.
+        const QString image = QStringLiteral("<img src=\"file:///nonexistent/dev/zero\">");
+        QTest::newRow("markup shows as text") << image << image;
     }
 
     void toolTipCutsLongDescriptions()
@@ -442,7 +446,9 @@ private slots:
         ModModel &model = bench.make();
         model.searchWithTerm(QStringLiteral("t"), 0);
         QVERIFY(bench.settle());
-        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), toolTip);
+        const QString shown = model.data(model.index(0), Qt::ToolTipRole).toString();
+        QCOMPARE(ToolTipText::shown(shown), toolTip);
+        QVERIFY(!ToolTipText::hasImage(shown));
         QCOMPARE(model.data(model.index(5), Qt::DisplayRole).toString(), QStringLiteral("INVALID INDEX -1"));
     }
 

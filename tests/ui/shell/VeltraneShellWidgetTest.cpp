@@ -1,5 +1,6 @@
 #include "ui/shell/VeltraneShellWidget.h"
 
+#include "tests/common/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "tests/ui/pages/FakePage.h"
 #include "ui/shell/VeltraneFadeCover.h"
@@ -581,10 +582,11 @@ private slots:
         }
         QPushButton *hostilePlay = nullptr;
         for (QPushButton *play : shell.findChildren<QPushButton *>(QStringLiteral("veltraneRecentPlay"))) {
-            if (play->toolTip() == QLatin1String("Play <img src=x>Hostile"))
+            if (ToolTipText::shown(play->toolTip()) == QLatin1String("Play <img src=x>Hostile"))
                 hostilePlay = play;
         }
         QVERIFY(hostilePlay);
+        QVERIFY(!ToolTipText::hasImage(hostilePlay->toolTip()));
         hostilePlay->click();
         QCOMPARE(recorded.emitted(), QStringList{"recentInstancePlayRequested"});
         QCOMPARE(recorded.spy("recentInstancePlayRequested").first().first().toString(), QStringLiteral("hostile"));

@@ -7,6 +7,7 @@
 #include "minecraft/packs/ResourcePack.h"
 #include "minecraft/packs/TexturePack.h"
 #include "minecraft/packs/TexturePackUtils.h"
+#include "tests/common/ToolTipText.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 
@@ -136,6 +137,11 @@ private slots:
         QCOMPARE(linkTargets(license), QStringList{"https://example.org/mit"});
         QVERIFY(frame.findChild<QLabel *>("issueTrackerLabel")->isHidden());
         QVERIFY(!frame.isHidden());
+        // A hovered link's address shows in the tool tip as text.
+        const QString hostileLink = QStringLiteral("https://example.org/<img src='file:///nonexistent/zero'>");
+        emit name->linkHovered(hostileLink);
+        QCOMPARE(ToolTipText::shown(name->toolTip()), hostileLink);
+        QVERIFY(!ToolTipText::hasImage(name->toolTip()));
 
         frame.resetContents();
         QVERIFY(frame.isHidden());

@@ -2,9 +2,8 @@
 
 #include "core/files/FileSystem.h"
 #include "core/text/Markdown.h"
-#include "core/text/StringUtils.h"
-#include "ui/DesktopShell.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -32,8 +30,8 @@ const QMap<int, QString> ExportToModListDialog::defaultTemplates = {
     {4, QStringLiteral(R"({name},{url},{version},"{authors}")")},
 };
 
-ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod *> mods, QWidget *parent)
-    : QDialog(parent), m_mods(std::move(mods)), m_name(std::move(name))
+ExportToModListDialog::ExportToModListDialog(QString name, const QList<Mod *> &mods, QWidget *parent)
+    : QDialog(parent), m_mods(ModListExport::entriesOf(mods)), m_name(std::move(name))
 {
     askSaveFile = [this](const QString &caption, const QString &start, const QString &filter) {
         return QFileDialog::getSaveFileName(this, caption, start, filter);
@@ -108,11 +106,9 @@ void ExportToModListDialog::buildForm()
     m_finalText->setObjectName(QStringLiteral("finalText"));
     m_finalText->setReadOnly(true);
     m_finalText->setMinimumHeight(143);
-    m_resultText = new QTextBrowser(result);
+    m_resultText = new ProjectDescriptionPage(result);
     m_resultText->setObjectName(QStringLiteral("resultText"));
-    // Links in the preview come from the mods' descriptors: only web addresses open.
-    m_resultText->setOpenLinks(false);
-    connect(m_resultText, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
+    // Links in the preview come from the mods' descriptors: the view opens only web addresses.
     resultLayout->addWidget(m_finalText);
     resultLayout->addWidget(m_resultText);
     top->addWidget(result);
@@ -193,11 +189,13 @@ void ExportToModListDialog::triggerImp()
     switch (m_format) {
     case ModListExport::Html:
         text = ModListExport::toHtml(m_mods, fields);
-        m_resultText->setHtml(StringUtils::fixHtmlListSpacing(text));
+        m_resultText->setDescriptionHtml(text, SafeHtml::Images::Drop);
         break;
     case ModListExport::Markdown:
         text = ModListExport::toMarkdown(m_mods, fields);
-        m_resultText->setHtml(StringUtils::fixHtmlListSpacing(renderMarkdownHtml(text)));
+        // Mod names and home pages come from the mods' files: the preview goes through the
+        // sanitizer like every other rich text from outside.
+        m_resultText->setDescriptionHtml(renderMarkdownHtml(text), SafeHtml::Images::Drop);
         break;
     case ModListExport::PlainText:
         text = ModListExport::toPlainText(m_mods, fields);

@@ -10,12 +10,12 @@
 #include <functional>
 
 class Mod;
+class ProjectDescriptionPage;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QPlainTextEdit;
 class QPushButton;
-class QTextBrowser;
 class QTextEdit;
 
 // Turns a list of installed mods into text in one of the list formats, with a preview for HTML
@@ -29,7 +29,9 @@ public:
     // switches the dialog to the custom format.
     static const QMap<int, QString> defaultTemplates;
 
-    ExportToModListDialog(QString name, QList<Mod *> mods, QWidget *parent = nullptr);
+    // The mods are read here only: the dialog keeps copies of what it lists, as the folder may be
+    // scanned again while it is open.
+    ExportToModListDialog(QString name, const QList<Mod *> &mods, QWidget *parent = nullptr);
 
     void done(int result) override;
     void showTemplateButtons(bool on);
@@ -48,7 +50,7 @@ public slots:
 private:
     void buildForm();
 
-    QList<Mod *> m_mods;
+    QList<ModListExport::Entry> m_mods;
     bool m_customTemplateUsed = false;
     QString m_name;
     ModListExport::Format m_format = ModListExport::Html;
@@ -61,6 +63,6 @@ private:
     QCheckBox *m_filenameCheck = nullptr;
     QList<QPushButton *> m_placeholderButtons;
     QPlainTextEdit *m_finalText = nullptr;
-    QTextBrowser *m_resultText = nullptr;
+    ProjectDescriptionPage *m_resultText = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
 };

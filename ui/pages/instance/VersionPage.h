@@ -112,6 +112,9 @@ private:
     QString displayName(const Component &component) const;
     void toggleComponent(const QModelIndex &viewIndex);
     bool confirm(const QString &title, const QString &text);
+    // The row of the component of that uid after a question; -1, and the user is told, when it
+    // has left the list meanwhile.
+    int rowAfterQuestion(const QString &uid, const QString &name);
     void showError(const QString &text, QMessageBox::Icon icon = QMessageBox::Critical,
                    const QString &title = {});
     void refreshContainer();

@@ -92,16 +92,22 @@ void VersionPage::on_actionChange_version_triggered()
 
 void VersionPage::on_actionRemove_triggered()
 {
-    const int row = profileRow(m_view->currentIndex());
-    const Component *component = componentAt(row);
+    const Component *component = componentAt(profileRow(m_view->currentIndex()));
     if (!component)
         return;
+    // A resolution may end while the question is open and move the rows: the component is
+    // known by its uid.
+    const QString uid = component->uid();
+    const QString name = displayName(*component);
     if (component->isCustom() &&
         !confirm(tr("Confirm Removal"), tr("You are about to remove \"%1\".\nThis is permanent and will completely "
                                            "remove the custom component.\n\nAre you sure?")
-                                            .arg(displayName(*component))))
+                                            .arg(name)))
         return;
-    if (m_profile && !m_profile->removeComponentAt(row))
+    const int row = rowAfterQuestion(uid, name);
+    if (row < 0)
+        return;
+    if (!m_profile->removeComponentAt(row))
         showError(tr("Couldn't remove file"));
     refreshActionStates(-1);
     reloadComponentList();
@@ -148,19 +154,32 @@ void VersionPage::on_actionEdit_triggered()
 
 void VersionPage::on_actionRevert_triggered()
 {
-    const int row = selectedComponentRow();
-    const Component *component = componentAt(row);
+    const Component *component = componentAt(selectedComponentRow());
     if (!component)
         return;
+    const QString uid = component->uid();
+    const QString name = displayName(*component);
     if (!confirm(tr("Confirm Reversion"), tr("You are about to revert \"%1\".\nThis is permanent and will completely "
                                              "revert your customizations.\n\nAre you sure?")
-                                              .arg(displayName(*component))))
+                                              .arg(name)))
         return;
-    if (m_profile)
-        m_profile->revertComponent(row);
+    const int row = rowAfterQuestion(uid, name);
+    if (row < 0)
+        return;
+    m_profile->revertComponent(row);
     refreshActionStates(-1);
     selectComponentRow(m_currentRow);
     refreshContainer();
+}
+
+int VersionPage::rowAfterQuestion(const QString &uid, const QString &name)
+{
+    for (int row = 0; m_profile && row < m_profile->rowCount(); ++row) {
+        if (m_profile->componentAt(row)->uid() == uid)
+            return row;
+    }
+    showError(tr("\"%1\" is no longer in the list; nothing was changed.").arg(name));
+    return -1;
 }
 
 void VersionPage::on_actionInstall_Loader_triggered()

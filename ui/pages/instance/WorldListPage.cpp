@@ -367,34 +367,62 @@ void WorldListPage::on_actionJoin_triggered()
     worldsJoinLauncher()(m_instance, target);
 }
 
+int WorldListPage::rowAfterQuestion(const QString &folder, const QString &levelName)
+{
+    if (m_worlds) {
+        for (int row = 0; row < m_worlds->rowCount(); ++row) {
+            if (m_worlds->index(row, 0).data(WorldList::FolderPathRole).toString() == folder)
+                return row;
+        }
+    }
+    warn(this, tr("Error"),
+         tr("The world \"%1\" is no longer in %2; nothing was changed.").arg(levelName, QFileInfo(folder).path()));
+    return -1;
+}
+
 void WorldListPage::on_actionRename_triggered()
 {
     const QModelIndex world = currentWorld();
-    if (!world.isValid() || !confirmWorldChange(tr("Rename World")))
+    if (!world.isValid())
         return;
-    const std::optional<QString> name = m_prompts.askText(this, tr("World name"), tr("Enter a new world name."),
-                                                          world.data(WorldList::LevelNameRole).toString());
+    // The list may be read again while a question is open: the world is found again by its folder.
+    const QString folder = world.data(WorldList::FolderPathRole).toString();
+    const QString levelName = world.data(WorldList::LevelNameRole).toString();
+    if (!confirmWorldChange(tr("Rename World")))
+        return;
+    const std::optional<QString> name =
+        m_prompts.askText(this, tr("World name"), tr("Enter a new world name."), levelName);
     if (!name || name->isEmpty())
         return;
-    auto *entry = static_cast<World *>(world.data(WorldList::WorldPointerRole).value<void *>());
+    const int row = rowAfterQuestion(folder, levelName);
+    if (row < 0)
+        return;
+    auto *entry = static_cast<World *>(m_worlds->index(row, 0).data(WorldList::WorldPointerRole).value<void *>());
     if (!entry)
         return;
     if (const auto renamed = entry->renameLevel(*name); !renamed)
         warn(this, tr("Error"), renamed.error());
-    else if (m_worlds)
+    else
         m_worlds->reload();
 }
 
 void WorldListPage::on_actionCopy_triggered()
 {
     const QModelIndex world = currentWorld();
-    if (!world.isValid() || !confirmWorldChange(tr("Copy World")))
+    if (!world.isValid())
         return;
-    const std::optional<QString> name = m_prompts.askText(
-        this, tr("World name"), tr("Enter a new name for the copy."), world.data(WorldList::LevelNameRole).toString());
+    const QString folder = world.data(WorldList::FolderPathRole).toString();
+    const QString levelName = world.data(WorldList::LevelNameRole).toString();
+    if (!confirmWorldChange(tr("Copy World")))
+        return;
+    const std::optional<QString> name =
+        m_prompts.askText(this, tr("World name"), tr("Enter a new name for the copy."), levelName);
     if (!name || name->isEmpty())
         return;
-    if (auto task = m_worlds->makeCopyTask(world.row(), *name))
+    const int row = rowAfterQuestion(folder, levelName);
+    if (row < 0)
+        return;
+    if (auto task = m_worlds->makeCopyTask(row, *name))
         queueTask(task);
 }
 
@@ -403,13 +431,18 @@ void WorldListPage::on_actionRemove_triggered()
     const QModelIndex world = currentWorld();
     if (!world.isValid())
         return;
+    const QString folder = world.data(WorldList::FolderPathRole).toString();
+    const QString levelName = world.data(WorldList::LevelNameRole).toString();
     const auto box = SettingsPrompts::warningQuestion(
         tr("Confirm Deletion"),
         tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
-            .arg(world.data(WorldList::LevelNameRole).toString()));
+            .arg(levelName));
     if (m_prompts.ask(this, box) != QMessageBox::Yes)
         return;
-    if (auto task = m_worlds->makeDeleteTask(world.row()))
+    const int row = rowAfterQuestion(folder, levelName);
+    if (row < 0)
+        return;
+    if (auto task = m_worlds->makeDeleteTask(row))
         queueTask(task);
 }
 
@@ -466,9 +499,12 @@ void WorldListPage::rebuildWorldToolsMenu()
 void WorldListPage::runWorldTool(const QString &name, const QString &command)
 {
     const QModelIndex world = currentWorld();
-    if (!world.isValid() || !confirmWorldChange(name))
+    if (!world.isValid())
         return;
     const QString folder = world.data(WorldList::FolderPathRole).toString();
+    const QString levelName = world.data(WorldList::LevelNameRole).toString();
+    if (!confirmWorldChange(name) || rowAfterQuestion(folder, levelName) < 0)
+        return;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("WORLD_PATH"), folder);
     QStringList arguments = StringUtils::splitAndExpandArguments(command, environment);
@@ -491,14 +527,17 @@ void WorldListPage::runWorldTool(const QString &name, const QString &command)
 void WorldListPage::on_actionData_Packs_triggered()
 {
     const QModelIndex world = currentWorld();
-    if (!world.isValid() || !confirmWorldChange(tr("Manage Data Packs")))
+    if (!world.isValid())
         return;
-    const QString folder =
-        FS::joinPaths(world.data(WorldList::FolderPathRole).toString(), QStringLiteral("datapacks"));
+    const QString worldFolder = world.data(WorldList::FolderPathRole).toString();
+    const QString levelName = world.data(WorldList::LevelNameRole).toString();
+    if (!confirmWorldChange(tr("Manage Data Packs")) || rowAfterQuestion(worldFolder, levelName) < 0)
+        return;
+    const QString folder = FS::joinPaths(worldFolder, QStringLiteral("datapacks"));
     SettingsObject *settings = globalSettings();
 
     auto *dialog = new QDialog(this);
-    dialog->setWindowTitle(tr("Data packs for %1").arg(world.data(WorldList::LevelNameRole).toString()));
+    dialog->setWindowTitle(tr("Data packs for %1").arg(levelName));
     dialog->setWindowModality(Qt::WindowModal);
     const QSize windowSize = window()->size();
     dialog->resize(std::max(400, windowSize.width() / 2), std::max(400, windowSize.height() * 3 / 4));

@@ -102,6 +102,9 @@ private:
     QModelIndex currentWorld() const;
     bool supportsQuickPlay() const;
     bool confirmWorldChange(const QString &title);
+    // The row of the world in that folder after a question; -1, and the user is told, when it
+    // has gone meanwhile.
+    int rowAfterQuestion(const QString &folder, const QString &levelName);
     // A warning box shown without waiting.
     void warn(QWidget *parent, const QString &title, const QString &text);
     void rebuildWorldToolsMenu();

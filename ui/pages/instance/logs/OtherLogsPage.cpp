@@ -9,6 +9,7 @@
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/BasePageContainer.h"
 #include "ui/pages/instance/logs/LogFileReader.h"
+#include "ui/pages/instance/logs/LogFolders.h"
 #include "ui/pages/instance/logs/LogFormatProxyModel.h"
 #include "ui/widgets/LogView.h"
 #include "ui/widgets/UiHelpers.h"
@@ -56,18 +57,6 @@ SettingsObject *otherLogsGlobalSettings()
     return services ? services->globalSettings() : nullptr;
 }
 
-// To the recycle bin where the system has one, else deleted.
-bool removeLogFile(const QString &path, QString *error)
-{
-    if (FS::trashPath(path))
-        return true;
-    QFile file(path);
-    if (file.remove())
-        return true;
-    *error = file.errorString();
-    return false;
-}
-
 } // namespace
 
 OtherLogsPage::OtherLogsPage(const QString &pageId, const QString &displayName, const QString &helpPageId,
@@ -82,6 +71,7 @@ OtherLogsPage::OtherLogsPage(const QString &pageId, const QString &displayName, 
         m_basePath = QDir::currentPath();
         m_searchFolders = {QStringLiteral("logs")};
     }
+    m_logFolders = std::make_unique<LogFolders>(m_basePath, m_searchFolders);
     setupForm();
     m_watcher = new QFileSystemWatcher(this);
     m_proxy = new LogFormatProxyModel(this);
@@ -248,19 +238,7 @@ void OtherLogsPage::setCurrentLog(LogModel *log)
 
 QStringList OtherLogsPage::listLogFiles() const
 {
-    const QDir base(m_basePath);
-    QStringList files;
-    for (const QString &folder : m_searchFolders) {
-        QStringList patterns = {QStringLiteral("*.log"), QStringLiteral("*.log.gz")};
-        // Text files of the game folder itself are anything but logs.
-        if (folder != m_basePath)
-            patterns.append(QStringLiteral("*.txt"));
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Time);
-        for (const QFileInfo &entry : entries)
-            files.append(base.relativeFilePath(entry.absoluteFilePath()));
-    }
-    return files;
+    return m_logFolders->list();
 }
 
 void OtherLogsPage::populateSelectLogBox()
@@ -490,14 +468,16 @@ void OtherLogsPage::on_btnDelete_clicked()
             enableControls(false);
         return;
     }
+    // The watcher may change the list while the question is open: the file asked about goes,
+    // whatever is shown afterwards.
+    const QString file = m_currentFile;
     if (!askYesNo(tr("Confirm Deletion"),
                   tr("You are about to delete \"%1\".\nThis may be permanent and it will be gone from the logs "
                      "folder.\n\nAre you sure?")
-                      .arg(m_currentFile)))
+                      .arg(file)))
         return;
-    QString error;
-    if (!removeLogFile(FS::joinPaths(m_basePath, m_currentFile), &error))
-        showError(tr("Unable to delete %1: %2").arg(m_currentFile, error), {});
+    if (const auto removed = m_logFolders->remove(file); !removed)
+        showError(removed.error(), {});
     // The watcher refreshes the list.
 }
 
@@ -518,9 +498,10 @@ void OtherLogsPage::on_btnClean_clicked()
     for (const QString &file : files) {
         const QString path = FS::joinPaths(m_basePath, file);
         qCInfo(otherLogsPageLog) << "Deleting log" << path;
-        QString error;
-        if (!removeLogFile(path, &error))
+        if (const auto removed = m_logFolders->remove(file); !removed) {
+            qCWarning(otherLogsPageLog).noquote() << removed.error();
             failed.append(file);
+        }
     }
     if (failed.isEmpty())
         return;

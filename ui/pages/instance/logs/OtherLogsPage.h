@@ -9,6 +9,7 @@
 #include <memory>
 
 class BaseInstance;
+class LogFolders;
 class LogFormatProxyModel;
 class LogModel;
 class LogView;
@@ -103,6 +104,8 @@ private:
     BaseInstance *m_instance = nullptr; // not owned
     QString m_basePath;
     QStringList m_searchFolders;
+    // Lists the files and is the one way they are deleted.
+    std::unique_ptr<LogFolders> m_logFolders;
     // Relative to the base folder; empty when nothing or "Current logs" is shown.
     QString m_currentFile;
     QFileSystemWatcher *m_watcher = nullptr; // child

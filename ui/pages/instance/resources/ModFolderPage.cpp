@@ -125,23 +125,60 @@ void ModFolderPage::updateFrame(const QModelIndex &current, const QModelIndex &)
         ui.frame->showModInfo(static_cast<const Mod &>(*resource));
 }
 
+namespace {
+
+// The ids of the mods at those indexes, one per row.
+QStringList modIdsAt(const ModFolderModel &mods, const QModelIndexList &indexes)
+{
+    QStringList ids;
+    for (const Resource *resource : mods.resourcesAt(indexes)) {
+        if (!ids.contains(resource->internalId()))
+            ids.append(resource->internalId());
+    }
+    return ids;
+}
+
+// The first-column indexes of the mods of those ids now; the ids no longer listed go to gone.
+QModelIndexList modIndexesOf(const ModFolderModel &mods, const QStringList &ids, QStringList &gone)
+{
+    QModelIndexList indexes;
+    for (const QString &id : ids) {
+        const auto &resources = mods.resources();
+        const auto found = std::find_if(resources.cbegin(), resources.cend(),
+                                        [&id](const Resource::Ptr &resource) { return resource->internalId() == id; });
+        if (found == resources.cend())
+            gone.append(id);
+        else
+            indexes.append(mods.index(int(found - resources.cbegin()), 0));
+    }
+    return indexes;
+}
+
+} // namespace
+
 void ModFolderPage::removeItems(const QItemSelection &selection)
 {
     ModFolderModel *mods = modModel();
     if (!mods)
         return;
+    // The folder may be scanned again while a question is open, moving and dropping rows: the
+    // mods are known by their ids across each question and found again after it.
+    const QStringList chosen = modIdsAt(*mods, selection.indexes());
     if (!confirmWhileRunning(tr("Confirm Delete"), tr("If you remove mods while the game is running it may crash your "
                                                       "game.\nAre you sure you want to do this?")))
         return;
-    const QModelIndexList selected = selection.indexes();
-    const QModelIndexList dependents = mods->linkedModIndexes(selected);
-    if (dependents.isEmpty()) {
+    QStringList gone;
+    const QModelIndexList selected = modIndexesOf(*mods, chosen, gone);
+    const QModelIndexList dependentRows = mods->linkedModIndexes(selected);
+    if (dependentRows.isEmpty()) {
         mods->deleteResources(selected);
+        reportGoneMods(gone);
         return;
     }
     QString details = tr("The following mods depend on the mod(s) you want to remove:");
-    for (const Resource *dependent : mods->resourcesAt(dependents))
+    for (const Resource *dependent : mods->resourcesAt(dependentRows))
         details += tr("\n- %1 (%2)").arg(dependent->fileinfo().fileName(), dependent->displayName());
+    const QStringList dependents = modIdsAt(*mods, dependentRows);
     SettingsPrompts::Box box;
     box.icon = QMessageBox::Warning;
     box.title = tr("Confirm Disable");
@@ -153,9 +190,22 @@ void ModFolderPage::removeItems(const QItemSelection &selection)
     const QMessageBox::StandardButton answer = m_prompts.ask(this, box);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return;
+    const QModelIndexList toDelete = modIndexesOf(*mods, chosen, gone);
     if (answer == QMessageBox::Yes)
-        mods->setResourceEnabled(dependents, ToggleMode::DISABLE);
-    mods->deleteResources(selected);
+        mods->setResourceEnabled(modIndexesOf(*mods, dependents, gone), ToggleMode::DISABLE);
+    mods->deleteResources(toDelete);
+    reportGoneMods(gone);
+}
+
+void ModFolderPage::reportGoneMods(QStringList gone)
+{
+    gone.removeDuplicates();
+    if (gone.isEmpty())
+        return;
+    inform(tr("Mods Gone"),
+           tr("These mods left %1 while you were asked, so nothing was done to them:\n%2")
+               .arg(modModel() ? modModel()->dir().absolutePath() : QString(), gone.join(QLatin1Char('\n'))),
+           QMessageBox::Information);
 }
 
 bool ModFolderPage::ensureModLoader()

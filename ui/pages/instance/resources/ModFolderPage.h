@@ -92,6 +92,8 @@ protected:
 private:
     // Opens the download dialog, for a version change of that mod when one is given.
     void openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod> &versionChangeOf);
+    // Tells which of the mods asked about (by id) had left the folder before the answer.
+    void reportGoneMods(QStringList gone);
 
     QMenu *m_updateMenu = nullptr; // child
     QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
