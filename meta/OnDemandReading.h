@@ -98,12 +98,16 @@ private:
 bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &texts);
 
 // The parser reads a little past the end of the text; a buffer without that room is copied.
+// The room is what the array has allocated past its bytes, counted signed: raw data the array
+// does not own (QByteArray::fromRawData) has no capacity at all.
 class PaddedInput {
 public:
     explicit PaddedInput(const QByteArray &bytes)
     {
-        if (size_t(bytes.capacity() - bytes.size()) >= simdjson::SIMDJSON_PADDING)
-            m_view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()), size_t(bytes.capacity()));
+        const qsizetype room = bytes.capacity() - bytes.size();
+        if (room >= qsizetype(simdjson::SIMDJSON_PADDING))
+            m_view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
+                                                  size_t(bytes.size() + room));
         else {
             m_copy = simdjson::padded_string(bytes.constData(), size_t(bytes.size()));
             m_view = m_copy;

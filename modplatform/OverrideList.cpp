@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/TSaveFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -19,22 +20,37 @@ QString listPath(const QString &listName, const QString &parentFolder)
 
 } // namespace
 
-void write(const QString &listName, const QString &parentFolder, const QString &overrideFolder)
+Expected<void> write(const QString &listName, const QString &parentFolder, const QString &overrideFolder)
 {
+    // Relative to the folder itself: a file whose own path holds the list's name keeps it whole.
+    const QDir folder(overrideFolder);
+    QStringList entries;
+    QDirIterator it(overrideFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = folder.relativeFilePath(it.next());
+        // The reader splits at line feeds and trims each line, as lists edited elsewhere may
+        // have Windows line ends.
+        if (entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')) ||
+            entry.trimmed() != entry)
+            return Unexpected(QCoreApplication::translate(
+                                  "OverrideList", "The pack's override \"%1\" has a name that the list of "
+                                                  "overrides in %2 cannot keep")
+                                  .arg(entry, parentFolder));
+        entries.append(entry);
+    }
+
     const QString path = listPath(listName, parentFolder);
     FS::makeParentFolder(path);
     TSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning() << "Failed to open file" << path << "for writing:" << file.errorString();
-        return;
+        return {};
     }
-    // Relative to the folder itself: a file whose own path holds the list's name keeps it whole.
-    const QDir folder(overrideFolder);
-    QDirIterator it(overrideFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        file.write(folder.relativeFilePath(it.next()).toUtf8() + '\n');
+    for (const QString &entry : entries)
+        file.write(entry.toUtf8() + '\n');
     if (!file.commit())
         qWarning() << "Failed to write file" << path << ":" << file.errorString();
+    return {};
 }
 
 QStringList read(const QString &listName, const QString &parentFolder)

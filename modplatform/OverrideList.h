@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Expected.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,12 @@
 // override folder (and so to the game folder), "/"-separated, UTF-8, each line ended by "\n".
 namespace OverrideList {
 
-// Writes parentFolder/<listName>.txt describing the files below overrideFolder now, atomically;
-// a failure is logged and leaves no new list.
-void write(const QString &listName, const QString &parentFolder, const QString &overrideFolder);
+// Writes parentFolder/<listName>.txt describing the files below overrideFolder now, hidden ones
+// included, atomically; a failure to write is logged and leaves no new list. A file whose name
+// the list cannot give back as it is (a line break in it, white space at its start or end) is
+// refused with an error naming it, and no list is written: the caller stops the install, as a
+// later update would otherwise remove files the pack never placed.
+Expected<void> write(const QString &listName, const QString &parentFolder, const QString &overrideFolder);
 
 // The paths of parentFolder/<listName>.txt; empty when it is missing or unreadable. The list
 // comes from an installed pack: a line that is absolute, names a drive or climbs out with ".."

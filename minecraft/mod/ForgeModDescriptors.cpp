@@ -79,7 +79,9 @@ ModDetails readModsToml(const QByteArray &bytes)
     toml::table root;
     try {
         root = toml::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
-    } catch (const toml::parse_error &) {
+    } catch (const toml::parse_error &error) {
+        qWarning().noquote() << "Could not read mods.toml:"
+                             << QString::fromUtf8(error.description().data(), qsizetype(error.description().size()));
         return {};
     }
 

@@ -241,6 +241,10 @@ Expected<void> readVersionLibrary(VersionLibrary &library, const QJsonObject &ob
         return checked;
     // The coordinate becomes folders under the libraries folder.
     const MavenCoordinate coordinate = MavenCoordinate::parse(libraryCoordinate(library));
+    // An empty part ("guava-" gives no version) makes a component that does not load.
+    if (!coordinate.isValid())
+        return Unexpected(QStringLiteral("library %1 makes no usable library name %2: it is no group:artifact:version")
+                              .arg(library.file, coordinate.toText()));
     if (const QString problem = coordinate.pathProblem(); !problem.isEmpty())
         return Unexpected(QStringLiteral("library %1 makes no usable library name %2: %3")
                               .arg(library.file, coordinate.toText(), problem));

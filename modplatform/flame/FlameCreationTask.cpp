@@ -305,7 +305,10 @@ void FlameCreationTask::createInstance()
                        .arg(keptManifest));
 
     if (!overrides.isEmpty()) {
-        OverrideList::write(QStringLiteral("overrides"), indexFolder, overrides);
+        if (const auto listed = OverrideList::write(QStringLiteral("overrides"), indexFolder, overrides); !listed) {
+            emitFailed(listed.error());
+            return;
+        }
         if (!FS::movePath(overrides, gameFolder())) {
             emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
             return;

@@ -2,6 +2,7 @@
 
 #include "core/text/Json.h"
 #include "modplatform/flame/FlameAPI.h"
+#include "modplatform/hashing/Hashing.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -88,6 +89,8 @@ Expected<void> flameReadHash(const QJsonObject &file, ModPlatform::IndexedVersio
         const auto value = Json::stringMemberOrError(hash, QStringLiteral("value"));
         if (!value)
             return Unexpected(value.error());
+        if (const auto checked = Hashing::checkHashText(name, *value, version.fileName); !checked)
+            return checked;
         version.hash = *value;
         version.hashType = name;
         return {};

@@ -195,9 +195,8 @@ QString loaderIdFor(const std::function<QString(const QString &uid)> &componentV
 
 QByteArray writeManifest(const PackManifest &manifest, const QList<FileRef> &files)
 {
-    QJsonObject minecraft;
-    if (!manifest.game.version.isEmpty())
-        minecraft.insert(QStringLiteral("version"), manifest.game.version);
+    // Written even when empty: the reader requires it, and the file must read back.
+    QJsonObject minecraft{{QStringLiteral("version"), manifest.game.version}};
     QJsonArray loaders;
     for (const LoaderEntry &loader : manifest.game.modLoaders)
         loaders.append(QJsonObject{{QStringLiteral("id"), loader.id}, {QStringLiteral("primary"), loader.primary}});

@@ -1,6 +1,7 @@
 #include "modplatform/ftb/FTBPackManifest.h"
 
 #include "core/text/Json.h"
+#include "modplatform/hashing/Hashing.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -214,6 +215,8 @@ Expected<void> readManifestFile(ManifestFile &file, const QJsonObject &object)
         .wideInteger("updated", file.updated);
     if (!members.result())
         return members.result();
+    if (const auto checked = Hashing::checkHashText(QStringLiteral("sha1"), file.sha1, file.path + file.name); !checked)
+        return checked;
     // Files hosted by FTB itself carry no CurseForge ids, or null in their place.
     const QJsonObject curseForge = object.value(QStringLiteral("curseforge")).toObject();
     return Members(curseForge)

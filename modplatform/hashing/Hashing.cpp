@@ -3,10 +3,12 @@
 #include "modplatform/hashing/Murmur2.h"
 #include "modplatform/hashing/QIODeviceReader.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QIODevice>
 
+#include <algorithm>
 #include <optional>
 
 namespace Hashing {
@@ -72,6 +74,38 @@ Algorithm algorithmFromName(const QString &name)
                                    QStringLiteral("sha256"), QStringLiteral("sha512"), QStringLiteral("murmur2")};
     const qsizetype index = names.indexOf(name);
     return index < 0 ? Algorithm::Unknown : Algorithm(index);
+}
+
+Expected<void> checkHashText(const QString &kind, const QString &text, const QString &entry)
+{
+    if (text.isEmpty())
+        return {};
+    const Algorithm algorithm = algorithmFromName(kind);
+    // Long enough to recognise, short enough for a message box.
+    const QString shown = text.size() > 140 ? text.left(140) + QStringLiteral("…") : text;
+    if (algorithm == Algorithm::Murmur2) {
+        const bool digitsOnly =
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool ok = false;
+        text.toUInt(&ok);
+        if (digitsOnly && ok)
+            return {};
+        return Unexpected(QCoreApplication::translate(
+                              "Hashing", "The murmur2 hash of %1 is no unsigned 32-bit number: \"%2\"")
+                              .arg(entry, shown));
+    }
+    const auto digest = digestAlgorithm(algorithm);
+    if (!digest)
+        return {};
+    const qsizetype digits = 2 * QCryptographicHash::hashLength(*digest);
+    const bool hex = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+    if (text.size() == digits && hex)
+        return {};
+    return Unexpected(
+        QCoreApplication::translate("Hashing", "The %1 hash of %2 is not %3 hexadecimal digits: \"%4\"")
+            .arg(kind, entry, QString::number(digits), shown));
 }
 
 bool isFingerprintWhitespace(char byte)

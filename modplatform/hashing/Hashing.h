@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Expected.h"
+
 #include <QCryptographicHash>
 #include <QString>
 
@@ -18,6 +20,13 @@ Algorithm algorithmFromName(const QString &name);
 
 // The digest a kind names; none for murmur2 and the unknown kind.
 std::optional<QCryptographicHash::Algorithm> digestAlgorithm(Algorithm algorithm);
+
+// Whether a hash read from a platform, a pack or a record can be one of the named kind: a
+// digest as exactly its hex digits (either case), murmur2 as an unsigned 32-bit decimal. An
+// empty text is no hash at all and passes, as does an unknown kind, which nothing checks. The
+// error names the entry the hash belongs to, so a bad record is found where it is read rather
+// than as a failed download.
+Expected<void> checkHashText(const QString &kind, const QString &text, const QString &entry);
 
 // True for the bytes the CurseForge fingerprint leaves out: tab, line feed, carriage return, space.
 bool isFingerprintWhitespace(char byte);

@@ -238,7 +238,10 @@ bool ModrinthCreationTask::placeOverrides()
     const QString packFolder = FS::joinPaths(stagingPath(), mrpackFolderName);
     const QString overrides = FS::joinPaths(stagingPath(), mrpackOverridesName);
     if (QFileInfo(overrides).isDir()) {
-        OverrideList::write(mrpackOverridesName, packFolder, overrides);
+        if (const auto listed = OverrideList::write(mrpackOverridesName, packFolder, overrides); !listed) {
+            emitFailed(listed.error());
+            return false;
+        }
         if (!FS::movePath(overrides, gameFolder())) {
             emitFailed(tr("Could not rename the overrides folder:\n") + QStringLiteral("overrides"));
             return false;
@@ -246,7 +249,10 @@ bool ModrinthCreationTask::placeOverrides()
     }
     const QString clientOverrides = FS::joinPaths(stagingPath(), mrpackClientOverridesName);
     if (QFileInfo(clientOverrides).isDir()) {
-        OverrideList::write(mrpackClientOverridesName, packFolder, clientOverrides);
+        if (const auto listed = OverrideList::write(mrpackClientOverridesName, packFolder, clientOverrides); !listed) {
+            emitFailed(listed.error());
+            return false;
+        }
         if (!FS::mergeFolderInto(gameFolder(), clientOverrides)) {
             emitFailed(tr("Could not rename the client overrides folder:\n") + QStringLiteral("client overrides"));
             return false;

@@ -1,6 +1,7 @@
 #include "modplatform/modrinth/ModrinthJson.h"
 
 #include "core/text/Json.h"
+#include "modplatform/hashing/Hashing.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -122,6 +123,8 @@ Expected<void> readHash(ModPlatform::IndexedVersion &version, const QJsonObject 
         const auto hash = Json::stringMemberOrError(*hashes, type);
         if (!hash)
             return Unexpected(hash.error());
+        if (const auto checked = Hashing::checkHashText(type, *hash, version.fileName); !checked)
+            return checked;
         version.hash = *hash;
         version.hashType = type;
         return {};

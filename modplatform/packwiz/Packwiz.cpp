@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/TSaveFile.h"
 #include "core/text/Version.h"
+#include "modplatform/hashing/Hashing.h"
 
 #include <QDebug>
 #include <QFile>
@@ -318,6 +319,10 @@ Mod loadMetadata(const QDir &indexDir, const QString &name)
     Mod mod = packwizParse(table, name);
     if (!mod.filename.isEmpty() && !isPlainName(mod.filename)) {
         qWarning().noquote() << "Ignoring metadata" << file.fileName() << "naming the file" << mod.filename;
+        return {};
+    }
+    if (const auto checked = Hashing::checkHashText(mod.hashFormat, mod.hash, mod.filename); !checked) {
+        qWarning().noquote() << "Ignoring metadata" << file.fileName() << checked.error();
         return {};
     }
     return mod;

@@ -1,6 +1,7 @@
 #include "modplatform/technic/SolderPackManifest.h"
 
 #include "core/text/Json.h"
+#include "modplatform/hashing/Hashing.h"
 
 #include <QJsonArray>
 
@@ -59,6 +60,8 @@ Expected<void> readSolderMod(SolderMod &mod, const QJsonObject &object)
     const auto md5 = Json::stringMemberOrError(object, QStringLiteral("md5"));
     if (!md5)
         return Unexpected(md5.error());
+    if (const auto checked = Hashing::checkHashText(QStringLiteral("md5"), *md5, mod.name); !checked)
+        return checked;
     mod.md5 = *md5;
     const auto url = Json::stringMemberOrError(object, QStringLiteral("url"));
     if (!url)

@@ -79,10 +79,25 @@ private slots:
         QTest::addColumn<QString>("expected"); // empty with error: the read fails naming it
         QTest::addColumn<QString>("error");
         QTest::newRow("blocked download") << QByteArray("\"downloadUrl\": null") << "downloadUrl" << "" << "";
-        QTest::newRow("sha1 first") << QByteArray("\"hashes\": [{\"algo\": 1, \"value\": \"ab\"}, {\"algo\": 2, \"value\": \"cd\"}]")
-                                    << "hash" << "sha1:ab" << "";
-        QTest::newRow("md5 only") << QByteArray("\"hashes\": [{\"algo\": 2, \"value\": \"cd\"}]") << "hash" << "md5:cd"
+        const QByteArray sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+        const QByteArray md5 = "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("sha1 first") << "\"hashes\": [{\"algo\": 1, \"value\": \"" + sha1 + "\"}, {\"algo\": 2, \"value\": \"" + md5 + "\"}]"
+                                    << "hash" << QString::fromLatin1("sha1:" + sha1) << "";
+        QTest::newRow("md5 only") << "\"hashes\": [{\"algo\": 2, \"value\": \"" + md5 + "\"}]" << "hash" << QString::fromLatin1("md5:" + md5)
                                   << "";
+        QTest::newRow("upper-case sha1") << "\"hashes\": [{\"algo\": 1, \"value\": \"" + sha1.toUpper() + "\"}]"
+                                         << "hash" << QString::fromLatin1("sha1:" + sha1.toUpper()) << "";
+        QTest::newRow("empty sha1: no hash") << QByteArray("\"hashes\": [{\"algo\": 1, \"value\": \"\"}]") << "hash"
+                                             << "sha1:" << "";
+        // A hash that cannot be one is refused where it is read, naming the file.
+        QTest::newRow("sha1 too short") << QByteArray("\"hashes\": [{\"algo\": 1, \"value\": \"zz\"}]") << "hash"
+                                        << "" << "The sha1 hash of jei.jar";
+        QTest::newRow("sha1 in words") << QByteArray("\"hashes\": [{\"algo\": 1, \"value\": \"not a sha1\"}]") << "hash"
+                                       << "" << "The sha1 hash of jei.jar";
+        QTest::newRow("md5 with a non-hex digit") << "\"hashes\": [{\"algo\": 2, \"value\": \"" + md5.left(31) + "g\"}]"
+                                                  << "hash" << "" << "The md5 hash of jei.jar";
+        QTest::newRow("sha1 one digit long") << "\"hashes\": [{\"algo\": 1, \"value\": \"" + sha1 + "0\"}]" << "hash"
+                                             << "" << "The sha1 hash of jei.jar";
         QTest::newRow("hash without value") << QByteArray("\"hashes\": [{\"algo\": 1}]") << "hash" << ""
                                             << "'value'";
         QTest::newRow("release type out of range") << QByteArray("\"releaseType\": 4") << "releaseType" << "0" << "";

@@ -30,7 +30,13 @@ QJsonObject versionWithFiles(const QByteArray &files, const QByteArray &extra = 
     return version;
 }
 
-QByteArray file(const char *name, bool primary, const char *hashes = "{\"sha1\":\"s1\",\"sha512\":\"s512\"}")
+// The digests of "abc".
+const QByteArray modrinthSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+const QByteArray modrinthSha512 = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a"
+                                  "836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+
+QByteArray file(const char *name, bool primary,
+                const QByteArray &hashes = "{\"sha1\":\"" + modrinthSha1 + "\",\"sha512\":\"" + modrinthSha512 + "\"}")
 {
     const QJsonObject file{{"url", QStringLiteral("https://cdn.example/") + QLatin1String(name)},
                            {"filename", QLatin1String(name)},
@@ -187,7 +193,7 @@ private slots:
         QTest::newRow("release candidate")
             << versionWithFiles(one, R"({"game_versions":["1.20.1-rc1"]})") << "sha512"
             << "sha512" << QStringList{"1.20.1 rc1", "1.20.1-rc1"} << "";
-        QTest::newRow("only sha1") << versionWithFiles("[" + file("a.jar", true, R"({"sha1":"s1"})") + "]")
+        QTest::newRow("only sha1") << versionWithFiles("[" + file("a.jar", true, "{\"sha1\":\"" + modrinthSha1 + "\"}") + "]")
                                    << "sha512"
                                    << "sha1" << QStringList{"1.20.1", "1.20.1"} << "";
         QTest::newRow("preferred sha1") << versionWithFiles(one) << "sha1"
@@ -201,6 +207,15 @@ private slots:
                    R"({"id":"v","project_id":"p","date_published":"d","game_versions":["1"],"loaders":[]})"))
             << "sha512"
             << "" << QStringList() << "'name' is missing";
+        // A hash that cannot be one is refused where it is read, naming the file.
+        QTest::newRow("sha512 too short") << versionWithFiles("[" + file("a.jar", true, R"({"sha512":"zz"})") + "]")
+                                          << "sha512" << "" << QStringList() << "The sha512 hash of a.jar";
+        QTest::newRow("preferred sha1 in words")
+            << versionWithFiles("[" + file("a.jar", true, R"({"sha1":"not a sha1"})") + "]") << "sha1" << ""
+            << QStringList() << "The sha1 hash of a.jar";
+        QTest::newRow("sha512 of sha1 length")
+            << versionWithFiles("[" + file("a.jar", true, "{\"sha512\":\"" + modrinthSha1 + "\"}") + "]") << "sha512" << ""
+            << QStringList() << "The sha512 hash of a.jar";
         QTest::newRow("name is dot dot") << versionWithFiles("[" + file("..", true) + "]") << "sha512"
                                          << "" << QStringList() << "'filename'";
     }

@@ -3,6 +3,7 @@
 #include "tests/common/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,9 @@ private slots:
         QTest::newRow("name inside a path") << "overrides"
                                             << QStringList{"resourcepacks/overrides-pack.zip", "overrides/x.txt"};
         QTest::newRow("client list") << "client-overrides" << QStringList{"mods/a.jar"};
+        // An update that does not know them would never take them away.
+        QTest::newRow("hidden files") << "overrides" << QStringList{"config/.x", ".hidden/a.txt", "options.txt"};
+        QTest::newRow("blank inside a name") << "overrides" << QStringList{"config /a b.txt"};
     }
 
     void writesFilesRelativeToFolder()
@@ -34,7 +38,8 @@ private slots:
             QVERIFY(TestFiles::write(folder + "/" + file, "x"));
 
         const QString parent = dir.filePath("staging/mrpack");
-        OverrideList::write(listName, parent, folder);
+        const auto listed = OverrideList::write(listName, parent, folder);
+        QVERIFY2(listed, qPrintable(listed.error()));
         const QByteArray written = TestFiles::read(parent + "/" + listName + ".txt");
         QStringList lines = QString::fromUtf8(written).split('\n');
         QCOMPARE(lines.takeLast(), QString()); // every line ends with a line feed
@@ -54,11 +59,34 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(TestFiles::write(dir.filePath("o/a.txt"), "x"));
-        OverrideList::write("overrides", dir.path(), dir.filePath("o"));
+        QVERIFY(OverrideList::write("overrides", dir.path(), dir.filePath("o")));
         QVERIFY(QFile::remove(dir.filePath("o/a.txt")));
         QVERIFY(TestFiles::write(dir.filePath("o/b.txt"), "x"));
-        OverrideList::write("overrides", dir.path(), dir.filePath("o"));
+        QVERIFY(OverrideList::write("overrides", dir.path(), dir.filePath("o")));
         QCOMPARE(TestFiles::read(dir.filePath("overrides.txt")), QByteArray("b.txt\n"));
+    }
+
+    // Read back, such a name would be another file: the user's own options.txt for the first.
+    void refusesNamesTheListCannotKeep_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line feed") << "x\noptions.txt";
+        QTest::newRow("carriage return at the end") << "config/a.cfg\r";
+        QTest::newRow("space at the start") << " options.txt";
+        QTest::newRow("space at the end") << "options.txt ";
+    }
+
+    void refusesNamesTheListCannotKeep()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(TestFiles::write(dir.filePath("o/") + name, "x"));
+        QVERIFY(TestFiles::write(dir.filePath("o/mods/a.jar"), "x"));
+        const auto listed = OverrideList::write("overrides", dir.filePath("mrpack"), dir.filePath("o"));
+        QVERIFY(!listed);
+        QVERIFY2(listed.error().contains(name), qPrintable(listed.error()));
+        QVERIFY(!QFileInfo::exists(dir.filePath("mrpack/overrides.txt")));
     }
 
     void readsLinesLeavingOutEscapes_data()

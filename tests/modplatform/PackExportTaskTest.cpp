@@ -76,7 +76,7 @@ struct PackExportTaskFixture {
                                                                    : QStringLiteral("url");
         mod.url = url;
         mod.hashFormat = QStringLiteral("sha1");
-        mod.hash = QStringLiteral("00");
+        mod.hash = QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709");
         mod.projectId = projectId;
         mod.fileId = fileId;
         mod.side = 1;

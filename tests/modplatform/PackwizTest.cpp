@@ -24,7 +24,7 @@ Packwiz::V1::Mod sampleRecord()
     version.loaders = ModPlatform::Forge | ModPlatform::NeoForge;
     version.side = ModPlatform::SideSupport::ClientSide;
     version.releaseType = ModPlatform::IndexedVersionType::Beta;
-    version.hash = QStringLiteral("abc");
+    version.hash = QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d");
     version.hashType = QStringLiteral("sha1");
     version.dependencies = {{QVariant(QStringLiteral("12")), ModPlatform::DependencyKind::OPTIONAL},
                             {QVariant(QStringLiteral("34")), ModPlatform::DependencyKind::EMBEDDED, QStringLiteral("v3")}};
@@ -142,6 +142,16 @@ private slots:
         QTest::newRow("no update table") << QByteArray("filename = \"x.jar\"\n[download]\nmode = \"url\"\n");
         QTest::newRow("no provider table")
             << QByteArray("filename = \"x.jar\"\n[download]\nmode = \"url\"\n[update.github]\nid = 1\n");
+        // A hash that cannot be one would only fail the next download, with a puzzling reason.
+        const auto hashed = [](const QByteArray &format, const QByteArray &hash) {
+            return "filename = \"x.jar\"\n[download]\nmode = \"url\"\nhash-format = \"" + format + "\"\nhash = \"" + hash
+                   + "\"\n[update.curseforge]\nproject-id = 1\nfile-id = 2\n";
+        };
+        QTest::newRow("sha1 too short") << hashed("sha1", "zz");
+        QTest::newRow("sha1 in words") << hashed("sha1", "not a sha1");
+        QTest::newRow("sha512 of sha1 length") << hashed("sha512", "a9993e364706816aba3e25717850c26c9cd0d89d");
+        QTest::newRow("murmur2 no number") << hashed("murmur2", "12ab");
+        QTest::newRow("murmur2 past 32 bits") << hashed("murmur2", "4294967296");
     }
 
     void unreadableRecordIsBlank()
@@ -281,7 +291,7 @@ x-tarvolauncher-release-type = 'Beta'
 x-tarvolauncher-version-number = '15.2.0.27'
 
 [download]
-hash = 'abc'
+hash = 'a9993e364706816aba3e25717850c26c9cd0d89d'
 hash-format = 'sha1'
 mode = 'metadata:curseforge'
 url = ''
@@ -311,7 +321,7 @@ x-tarvolauncher-release-type = 'Beta'
 x-tarvolauncher-version-number = '15.2.0.27'
 
 [download]
-hash = 'abc'
+hash = 'a9993e364706816aba3e25717850c26c9cd0d89d'
 hash-format = 'sha1'
 mode = 'url'
 url = 'https://cdn.modrinth.com/jei.jar'

@@ -114,6 +114,15 @@ private slots:
         QTest::newRow("library file climbing out")
             << base + R"("libraries":[{"url":"u","file":"../x.jar","md5":"m","download":"server"}]})"
             << "'file' leads outside the instance";
+        QTest::newRow("library named without a version")
+            << base + R"("libraries":[{"url":"u","file":"guava-","md5":"d41d8cd98f00b204e9800998ecf8427e","download":"server"}]})"
+            << "library guava- makes no usable library name com.google.guava:guava:";
+        QTest::newRow("library without md5 or known name")
+            << base + R"("libraries":[{"url":"u","file":"x.jar","md5":"","download":"server"}]})"
+            << "library x.jar makes no usable library name";
+        QTest::newRow("library server path with an empty folder")
+            << base + R"("libraries":[{"url":"u","file":"x.jar","md5":"m","server":"org//1.0/x.jar","download":"server"}]})"
+            << "library x.jar makes no usable library name";
         QTest::newRow("library md5 naming a folder")
             << base + R"("libraries":[{"url":"u","file":"x.jar","md5":"..","download":"server"}]})"
             << "makes no usable library name";

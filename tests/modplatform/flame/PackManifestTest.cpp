@@ -180,6 +180,7 @@ private slots:
         QTest::newRow("forge with memory") << "forge-47.2.0" << 4096 << "1.20.1";
         QTest::newRow("no loader, no memory") << "" << 0 << "1.12.2";
         QTest::newRow("neoforge for 1.20.1") << "neoforge-1.20.1-47.1.0" << 0 << "1.20.1";
+        QTest::newRow("empty game version") << "" << 0 << "";
     }
 
     void roundTrips()

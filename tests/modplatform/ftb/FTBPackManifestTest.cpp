@@ -22,7 +22,7 @@ const char *manifestJson =
     R"("targets":[{"id":1,"name":"minecraft","type":"game","version":"1.20.1","updated":0},)"
     R"({"id":2,"name":"forge","type":"modloader","version":"47.2.0","updated":0}],)"
     R"("files":[{"id":5,"type":"mod","path":"./mods/","name":"a.jar","version":"1","url":"https://example.com/a.jar",)"
-    R"("sha1":"00ff","size":12,"clientonly":false,"serveronly":false,"optional":true,"updated":5,)"
+    R"("sha1":"a9993e364706816aba3e25717850c26c9cd0d89d","size":12,"clientonly":false,"serveronly":false,"optional":true,"updated":5,)"
     R"("curseforge":{"project":100,"file":200}}]})";
 
 QJsonObject parsed(const char *json)
@@ -190,6 +190,12 @@ private slots:
             << false << "targets" << gone << "'targets' is missing from its parent object";
         QTest::newRow("file without sha1") << false << "files/0/sha1" << gone
                                            << "'sha1' is missing from its parent object";
+        QTest::newRow("file with a sha1 too short")
+            << false << "files/0/sha1" << QJsonValue("zz")
+            << "The sha1 hash of ./mods/a.jar is not 40 hexadecimal digits: \"zz\"";
+        QTest::newRow("file with a sha1 in words")
+            << false << "files/0/sha1" << QJsonValue("not a sha1")
+            << "The sha1 hash of ./mods/a.jar is not 40 hexadecimal digits: \"not a sha1\"";
         QTest::newRow("file with serveronly as number") << false << "files/0/serveronly" << QJsonValue(1)
                                                         << "'serveronly' is not a bool";
         QTest::newRow("target without version") << false << "targets/1/version" << gone

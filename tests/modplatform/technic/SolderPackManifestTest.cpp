@@ -61,12 +61,18 @@ private slots:
 
         QTest::newRow("two mods in order")
             << QByteArray(R"({"minecraft":"1.12.2","mods":[)"
-                          R"({"name":"base","version":"1","md5":"abc","url":"a.zip"},)"
+                          R"({"name":"base","version":"1","md5":"900150983cd24fb0d6963f7d28e17f72","url":"a.zip"},)"
                           R"({"name":"extra","md5":"","url":"b.zip"}]})")
-            << "1.12.2" << QStringList{"base|1|abc|a.zip", "extra|||b.zip"} << "";
+            << "1.12.2" << QStringList{"base|1|900150983cd24fb0d6963f7d28e17f72|a.zip", "extra|||b.zip"} << "";
         QTest::newRow("version of another kind reads empty")
-            << QByteArray(R"({"minecraft":"","mods":[{"name":"a","version":3,"md5":"m","url":"u"}]})") << ""
-            << QStringList{"a||m|u"} << "";
+            << QByteArray(R"({"minecraft":"","mods":[{"name":"a","version":3,"md5":"900150983CD24FB0D6963F7D28E17F72","url":"u"}]})")
+            << "" << QStringList{"a||900150983CD24FB0D6963F7D28E17F72|u"} << "";
+        QTest::newRow("md5 too short")
+            << QByteArray(R"({"minecraft":"1.7.10","mods":[{"name":"a","md5":"zz","url":"u"}]})") << "1.7.10"
+            << QStringList{} << "The md5 hash of a is not 32 hexadecimal digits: \"zz\"";
+        QTest::newRow("md5 with a letter past f")
+            << QByteArray(R"({"minecraft":"1.7.10","mods":[{"name":"a","md5":"900150983cd24fb0d6963f7d28e17f7g","url":"u"}]})")
+            << "1.7.10" << QStringList{} << "The md5 hash of a is not 32 hexadecimal digits: \"900150983cd24fb0d6963f7d28e17f7g\"";
         QTest::newRow("mod without md5")
             << QByteArray(R"({"minecraft":"1.7.10","mods":[{"name":"a","url":"u"}]})") << "1.7.10" << QStringList{}
             << "'md5' is missing from its parent object";
