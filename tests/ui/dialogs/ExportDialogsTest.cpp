@@ -45,6 +45,14 @@ template <typename T> T *child(QWidget &parent, const char *name)
     return parent.findChild<T *>(QString::fromLatin1(name));
 }
 
+// A mod of the folder "/i/mods" with those details.
+std::shared_ptr<Mod> listedMod(const ModDetails &details)
+{
+    auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
+    mod->setDetails(details);
+    return mod;
+}
+
 QPushButton *okButton(QWidget &dialog)
 {
     return child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
@@ -203,11 +211,10 @@ private slots:
 
     void modListFollowsFormatAndTemplate()
     {
-        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
         ModDetails details;
         details.name = QStringLiteral("A");
         details.version = QStringLiteral("1");
-        mod->setDetails(details);
+        const auto mod = listedMod(details);
         ExportToModListDialog dialog(QStringLiteral("a/b"), {mod.get()});
         auto *text = child<QPlainTextEdit>(dialog, "finalText");
         auto *templateText = child<QTextEdit>(dialog, "templateText");
@@ -238,11 +245,10 @@ private slots:
     // The folder may be scanned again while the dialog is open: a mod changes or its object goes.
     void modListKeepsWhatWasChosen()
     {
-        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
         ModDetails details;
         details.name = QStringLiteral("A");
         details.version = QStringLiteral("1");
-        mod->setDetails(details);
+        auto mod = listedMod(details);
         ExportToModListDialog dialog(QStringLiteral("x"), {mod.get()});
         auto *text = child<QPlainTextEdit>(dialog, "finalText");
         const QString listed = QStringLiteral("<html><body><ul>\n\t<li>A [1]</li>\n</ul></body></html>");
@@ -265,11 +271,10 @@ private slots:
         QVERIFY(dir.isValid());
         const QString local = dir.filePath(QStringLiteral("local.png"));
         QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(local));
-        auto mod = std::make_shared<Mod>(QFileInfo(QStringLiteral("/i/mods/a.jar")));
         ModDetails details;
         details.name = QStringLiteral("A <img src=\"%1\">").arg(local);
         details.homeUrl = QStringLiteral("https://example.org/)<img src=\"%1\">").arg(local);
-        mod->setDetails(details);
+        const auto mod = listedMod(details);
         ExportToModListDialog dialog(QStringLiteral("x"), {mod.get()});
         child<QCheckBox>(dialog, "urlCheckBox")->setChecked(true);
         child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
