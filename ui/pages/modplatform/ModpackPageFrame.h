@@ -34,7 +34,8 @@ QLabel *makeMessageLabel(QWidget *page);
 // The list of results ("packView"): no horizontal scroll bar, alternating rows, 48-pixel logos,
 // scrolled per pixel.
 QListView *makePackView();
-// The version box's drop-down scrolls per pixel, with a scroll bar as needed.
+// The version box's drop-down scrolls per pixel, with a scroll bar as needed, and shows every
+// entry whole; the closed box has its entry as tool tip.
 void setUpVersionBox(QComboBox *box);
 
 } // namespace ModpackPageFrame

@@ -1,3 +1,4 @@
+#include "minecraft/instances/tasks/InstanceTask.h"
 #include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
@@ -6,6 +7,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -13,6 +16,12 @@
 #include <memory>
 
 namespace {
+
+// A task offered in place of a pack; it is never run.
+class OfferedTask : public InstanceTask {
+protected:
+    void executeTask() override { emitSucceeded(); }
+};
 
 // The new-instance dialog with every modpack page, each over its loopback fake, in folders of
 // its own (the legacy FTB page keeps its codes in the working directory, the FTB app's
@@ -68,6 +77,34 @@ class NewInstancePagesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void returnInASearchFieldNeverAcceptsTheDialog_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("key");
+        for (const char *page : {"modrinth", "flame", "atl", "ftb", "legacy_ftb", "import_ftb", "technic"}) {
+            QTest::addRow("%s, Return", page) << QString::fromLatin1(page) << int(Qt::Key_Return);
+            QTest::addRow("%s, keypad Enter", page) << QString::fromLatin1(page) << int(Qt::Key_Enter);
+        }
+    }
+    void returnInASearchFieldNeverAcceptsTheDialog()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, key);
+        PagesBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.dialog->show();
+        QLineEdit *searchEdit = fixture.open(page);
+        QVERIFY(searchEdit);
+        // A pack offered before the user went back to searching.
+        fixture.dialog->offerTask(QStringLiteral("Offered"), makeShared<OfferedTask>());
+        QVERIFY(NewInstanceBench::okButton(*fixture.dialog)->isEnabled());
+        QSignalSpy finished(fixture.dialog.get(), &QDialog::finished);
+        QTest::keyClick(searchEdit, Qt::Key(key));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(fixture.dialog->isVisible());
+    }
+
     void closingTheDialogDuringASearchIsSafe_data()
     {
         QTest::addColumn<QString>("page");

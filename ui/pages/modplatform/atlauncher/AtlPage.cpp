@@ -2,7 +2,9 @@
 
 #include "modplatform/atlauncher/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
@@ -29,9 +31,7 @@ AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     m_packView->header()->hide();
     m_packView->setIndentation(0);
 
-    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
 
     const auto sortings = m_filterModel->getAvailableSortings();
     for (auto it = sortings.cbegin(); it != sortings.cend(); ++it)
@@ -39,10 +39,12 @@ AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     m_sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
+    new SearchFieldFilter(m_searchEdit, [this] { triggerSearch(); }, [this] { return m_packView; });
     connect(m_sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
     connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &AtlPage::onSelectionChanged);
     connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    connect(m_listModel, &Atl::ListModel::loadFailed, this, &AtlPage::showError);
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
 }
 
@@ -66,6 +68,9 @@ void AtlPage::buildForm()
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setClearButtonEnabled(true);
     verticalLayout->addWidget(m_searchEdit);
+
+    m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
+    verticalLayout->addWidget(m_messageLabel);
 
     auto *horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
@@ -114,6 +119,7 @@ void AtlPage::retranslate()
 void AtlPage::opened()
 {
     if (!m_initialized) {
+        m_messageLabel->hide();
         m_listModel->request();
         m_initialized = true;
     }
@@ -189,4 +195,10 @@ void AtlPage::suggestCurrent()
                              if (!key.isEmpty())
                                  dialog->applySuggestedIconFile(path, key);
                          });
+}
+
+void AtlPage::showError(const QString &message)
+{
+    m_messageLabel->setText(message);
+    m_messageLabel->show();
 }
