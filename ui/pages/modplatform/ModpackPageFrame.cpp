@@ -32,6 +32,25 @@ SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout)
     return widgets;
 }
 
+VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(rowName);
+    VersionRow widgets;
+    widgets.sortByBox = new QComboBox(page);
+    widgets.sortByBox->setObjectName(QStringLiteral("sortByBox"));
+    widgets.versionLabel = new QLabel(page);
+    widgets.versionLabel->setObjectName(QStringLiteral("label"));
+    widgets.versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    widgets.versionSelectionBox = new QComboBox(page);
+    widgets.versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
+    row->addWidget(widgets.sortByBox);
+    row->addWidget(widgets.versionLabel);
+    row->addWidget(widgets.versionSelectionBox);
+    layout->addLayout(row);
+    return widgets;
+}
+
 void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search)
 {
     timer.setTimerType(Qt::CoarseTimer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class ProgressWidget;
@@ -24,6 +26,16 @@ struct SearchRow {
 
 // Adds the search row at the end of the page's layout; the page sets the texts.
 SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout);
+
+// The row under the list: the sort box, then the version box with its label.
+struct VersionRow {
+    QComboBox *sortByBox = nullptr;           // "sortByBox"
+    QLabel *versionLabel = nullptr;           // "label"
+    QComboBox *versionSelectionBox = nullptr; // "versionSelectionBox"
+};
+
+// Adds the version row, a layout named rowName, at the end of the page's layout.
+VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName);
 
 // Searches once the user pauses typing: every edit restarts the timer for 350 ms.
 void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search);

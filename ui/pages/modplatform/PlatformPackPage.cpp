@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -98,19 +97,11 @@ void PlatformPackPage::buildForm()
     m_splitter->addWidget(m_packDescription);
     m_layout->addWidget(m_splitter);
 
-    auto *hboxLayout = new QHBoxLayout;
-    hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
-    m_sortByBox = new QComboBox(this);
-    m_sortByBox->setObjectName(QStringLiteral("sortByBox"));
-    m_versionLabel = new QLabel(this);
-    m_versionLabel->setObjectName(QStringLiteral("label"));
-    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_versionSelectionBox = new QComboBox(this);
-    m_versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
-    hboxLayout->addWidget(m_sortByBox);
-    hboxLayout->addWidget(m_versionLabel);
-    hboxLayout->addWidget(m_versionSelectionBox);
-    m_layout->addLayout(hboxLayout);
+    const ModpackPageFrame::VersionRow versionRow =
+        ModpackPageFrame::addVersionRow(this, m_layout, QStringLiteral("hboxLayout"));
+    m_sortByBox = versionRow.sortByBox;
+    m_versionLabel = versionRow.versionLabel;
+    m_versionSelectionBox = versionRow.versionSelectionBox;
 
     setTabOrder(m_packView, m_packDescription);
     setTabOrder(m_packDescription, m_sortByBox);

@@ -86,19 +86,11 @@ void AtlPage::buildForm()
     horizontalLayout->addWidget(m_packDescription);
     verticalLayout->addLayout(horizontalLayout);
 
-    auto *horizontalLayout2 = new QHBoxLayout;
-    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_sortByBox = new QComboBox(this);
-    m_sortByBox->setObjectName(QStringLiteral("sortByBox"));
-    m_versionLabel = new QLabel(this);
-    m_versionLabel->setObjectName(QStringLiteral("label"));
-    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_versionSelectionBox = new QComboBox(this);
-    m_versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
-    horizontalLayout2->addWidget(m_sortByBox);
-    horizontalLayout2->addWidget(m_versionLabel);
-    horizontalLayout2->addWidget(m_versionSelectionBox);
-    verticalLayout->addLayout(horizontalLayout2);
+    const ModpackPageFrame::VersionRow versionRow =
+        ModpackPageFrame::addVersionRow(this, verticalLayout, QStringLiteral("horizontalLayout_2"));
+    m_sortByBox = versionRow.sortByBox;
+    m_versionLabel = versionRow.versionLabel;
+    m_versionSelectionBox = versionRow.versionSelectionBox;
 
     setTabOrder(m_searchEdit, m_packView);
     setTabOrder(m_packView, m_packDescription);
