@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 
+#include "core/text/SafeHtml.h"
 #include "ui/widgets/ProgressWidget.h"
 
 #include <QComboBox>
@@ -8,8 +9,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ModpackPageFrame {
 
@@ -24,6 +28,25 @@ SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout)
     widgets.searchEdit->setObjectName(QStringLiteral("searchEdit"));
     row->addWidget(widgets.filterButton);
     row->addWidget(widgets.searchEdit);
+    layout->addLayout(row);
+    return widgets;
+}
+
+VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(rowName);
+    VersionRow widgets;
+    widgets.sortByBox = new QComboBox(page);
+    widgets.sortByBox->setObjectName(QStringLiteral("sortByBox"));
+    widgets.versionLabel = new QLabel(page);
+    widgets.versionLabel->setObjectName(QStringLiteral("label"));
+    widgets.versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    widgets.versionSelectionBox = new QComboBox(page);
+    widgets.versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
+    row->addWidget(widgets.sortByBox);
+    row->addWidget(widgets.versionLabel);
+    row->addWidget(widgets.versionSelectionBox);
     layout->addLayout(row);
     return widgets;
 }
@@ -74,9 +97,30 @@ QListView *makePackView()
 
 void setUpVersionBox(QComboBox *box)
 {
-    box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(box->view()))
+    QAbstractItemView *view = box->view();
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto *list = qobject_cast<QListView *>(view))
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // The versions of a pack differ mostly at their end, where a box of the dialog's width
+    // cuts them: the drop-down is as wide as its longest entry, and the closed box tells its
+    // whole entry when pointed at. Entries come one by one; each is measured once.
+    QAbstractItemModel *model = box->model();
+    const auto fitRows = [box, view, model](int first, int last) {
+        int width = view->minimumWidth();
+        for (int row = first; row <= last; ++row)
+            width = std::max(width, view->sizeHintForIndex(model->index(row, box->modelColumn())).width() +
+                                        view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());
+        view->setMinimumWidth(width);
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
+                     [fitRows](const QModelIndex &, int first, int last) { fitRows(first, last); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, [view, model, fitRows] {
+        view->setMinimumWidth(0);
+        fitRows(0, model->rowCount() - 1);
+    });
+    QObject::connect(box, &QComboBox::currentTextChanged, box,
+                     [box](const QString &text) { box->setToolTip(SafeHtml::fromPlainText(text)); });
 }
 
 } // namespace ModpackPageFrame

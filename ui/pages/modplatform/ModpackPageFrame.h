@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class ProgressWidget;
@@ -25,6 +27,16 @@ struct SearchRow {
 // Adds the search row at the end of the page's layout; the page sets the texts.
 SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout);
 
+// The row under the list: the sort box, then the version box with its label.
+struct VersionRow {
+    QComboBox *sortByBox = nullptr;           // "sortByBox"
+    QLabel *versionLabel = nullptr;           // "label"
+    QComboBox *versionSelectionBox = nullptr; // "versionSelectionBox"
+};
+
+// Adds the version row, a layout named rowName, at the end of the page's layout.
+VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName);
+
 // Searches once the user pauses typing: every edit restarts the timer for 350 ms.
 void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search);
 // The progress of the list's fetch, hidden while idle, inserted into the layout at position.
@@ -34,7 +46,8 @@ QLabel *makeMessageLabel(QWidget *page);
 // The list of results ("packView"): no horizontal scroll bar, alternating rows, 48-pixel logos,
 // scrolled per pixel.
 QListView *makePackView();
-// The version box's drop-down scrolls per pixel, with a scroll bar as needed.
+// The version box's drop-down scrolls per pixel, with a scroll bar as needed, and shows every
+// entry whole; the closed box has its entry as tool tip.
 void setUpVersionBox(QComboBox *box);
 
 } // namespace ModpackPageFrame

@@ -1,10 +1,7 @@
 #include "ui/pages/modplatform/PackListModel.h"
 
 #include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/projects/ProjectItemDelegate.h"
-
-#include <QSize>
+#include "ui/pages/modplatform/PackRow.h"
 
 PackListModel::PackListModel(const QString &cacheBase, const QString &platform, QObject *parent)
     : QAbstractListModel(parent), m_logos(new PackLogoCache(cacheBase, platform, this))
@@ -24,25 +21,16 @@ int PackListModel::columnCount(const QModelIndex &parent) const
 
 QVariant PackListModel::data(const QModelIndex &index, int role) const
 {
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
-        return QStringLiteral("INVALID INDEX %1").arg(row);
-    const ModPlatform::IndexedPack::Ptr &pack = m_modpacks.at(row);
+    if (const auto answer = PackRow::outside(index, m_modpacks.size()))
+        return *answer;
+    const ModPlatform::IndexedPack::Ptr &pack = m_modpacks.at(index.row());
+    if (const auto answer = PackRow::common(role, pack->name, pack->description))
+        return *answer;
     switch (role) {
     case Qt::DecorationRole:
         return m_logos->icon(pack->logoName, pack->logoUrl);
-    case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack->description);
-    case Qt::SizeHintRole:
-        return QSize(0, 58);
     case Qt::UserRole:
         return QVariant::fromValue(pack);
-    case ProjectItemDelegate::TitleRole:
-        return pack->name;
-    case ProjectItemDelegate::DescriptionRole:
-        return pack->description;
-    case ProjectItemDelegate::InstalledRole:
-        return false;
     default:
         return {};
     }

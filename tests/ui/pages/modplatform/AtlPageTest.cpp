@@ -1,6 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeAtLauncher.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
+#include "tests/ui/pages/modplatform/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -63,7 +65,8 @@ struct AtlBench {
         services.flameKey = QStringLiteral("secret-curseforge-key");
         bench.profile.meta().cache().registerBase(QStringLiteral("ATLauncherPacks"),
                                                   bench.path(QStringLiteral("cache/ATLauncherPacks")));
-        atl.serve("GET", indexPath, packs);
+        if (!packs.isNull())
+            atl.serve("GET", indexPath, packs);
         dialog = std::make_unique<NewInstanceDialog>(bench.services(), QString(), QString());
         page = dynamic_cast<AtlPage *>(dialog->container()->getPage(QStringLiteral("atl")));
         return page != nullptr;
@@ -91,24 +94,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("failed"); // the page says why the list is empty
         QTest::newRow("private, system and empty packs left out")
             << index({pack(1, 1, "Open"), pack(2, 2, "Hidden", {"1.0"}, "private"),
                       pack(3, 3, "Internal", {"1.0"}, "public", true), pack(4, 4, "Empty", {})})
-            << QStringList{"Open"};
+            << QStringList{"Open"} << false;
         QTest::newRow("nothing to show")
-            << index({pack(2, 2, "Hidden", {"1.0"}, "private")}) << QStringList{};
-        QTest::newRow("empty index") << index({}) << QStringList{};
+            << index({pack(2, 2, "Hidden", {"1.0"}, "private")}) << QStringList{} << false;
+        QTest::newRow("empty index") << index({}) << QStringList{} << false;
         QJsonObject broken = pack(3, 3, "Broken");
         broken.remove("id");
         QTest::newRow("one malformed pack drops the whole reply")
-            << index({pack(1, 1, "A"), pack(2, 2, "B"), broken}) << QStringList{};
-        QTest::newRow("root is an object") << QByteArray(R"({"packs":[]})") << QStringList{};
-        QTest::newRow("not json") << QByteArray("<html>") << QStringList{};
+            << index({pack(1, 1, "A"), pack(2, 2, "B"), broken}) << QStringList{} << true;
+        QTest::newRow("root is an object") << QByteArray(R"({"packs":[]})") << QStringList{} << true;
+        QTest::newRow("not json") << QByteArray("<html>") << QStringList{} << true;
+        QTest::newRow("no index on the server") << QByteArray() << QStringList{} << true;
     }
     void indexKeepsInstallablePacks()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QStringList, names);
+        QFETCH(bool, failed);
         AtlBench fixture;
         QVERIFY(fixture.setUp(reply));
         QAbstractItemModelTester tester(fixture.page->listModel(),
@@ -118,11 +124,26 @@ private slots:
         QTRY_VERIFY(!fixture.page->listModel()->isLoading());
         QCOMPARE(fixture.shown(), names);
         QCOMPARE(inserted.size(), names.isEmpty() ? 0 : 1);
+        QCOMPARE(fixture.page->messageLabel()->isVisibleTo(fixture.page), failed);
+        if (failed)
+            QVERIFY(!fixture.page->messageLabel()->text().isEmpty());
         const auto requests = fixture.atl.requests(fixture.indexPath);
         QCOMPARE(requests.size(), 1);
         QVERIFY(!requests.first().hasHeader("x-api-key"));
         QCOMPARE(fixture.page->listModel()->data(fixture.page->listModel()->index(5, 0), Qt::DisplayRole),
                  QVariant(QStringLiteral("INVALID INDEX -1")));
+    }
+
+    void toolTipShowsTheDescriptionAsText()
+    {
+        QJsonObject hostile = pack(1, 1, "Open");
+        hostile["description"] = ToolTipText::hostile();
+        AtlBench fixture;
+        QVERIFY(fixture.setUp(index({hostile})));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.shown(), QStringList{"Open"});
+        const QModelIndex row = fixture.page->listModel()->index(0, 0);
+        QCOMPARE(ToolTipText::shown(row.data(Qt::ToolTipRole)), ToolTipText::hostile());
     }
 
     void searchAndSort_data()

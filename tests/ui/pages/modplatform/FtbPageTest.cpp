@@ -1,6 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
+#include "tests/ui/pages/modplatform/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/FtbPage.h"
@@ -139,6 +140,20 @@ private slots:
         QCOMPARE(fixture.requestsOf("9"), rows.size() == 3 ? 1 : 0);
         QTEST(fixture.page->messageLabel()->isVisibleTo(fixture.page), "message");
         QCOMPARE(fixture.page->messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void toolTipShowsTheSynopsisAsText()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5});
+        QJsonObject pack = packJson(5, "Five");
+        pack["synopsis"] = ToolTipText::hostile();
+        fixture.addPack(pack);
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.rows(), QStringList{"Five"});
+        const QModelIndex row = fixture.page->listModel()->index(0, 0);
+        QCOMPARE(ToolTipText::shown(row.data(Qt::ToolTipRole)), ToolTipText::hostile());
     }
 
     void listRepliesWithoutPacks_data()

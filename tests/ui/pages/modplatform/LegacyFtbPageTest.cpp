@@ -1,17 +1,21 @@
 #include "tests/ui/pages/modplatform/LegacyFtbBench.h"
 
+#include "tests/ui/pages/modplatform/ToolTipText.h"
 #include "ui/pages/modplatform/legacy_ftb/PrivatePackCodes.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using LegacyFTB::FilterModel;
 using LegacyFTB::Modpack;
@@ -36,6 +40,25 @@ class LegacyFtbPageTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void questionShowsThePackCodeAsText()
+    {
+        const QString text = QStringLiteral("Failed to download pack information for code %1.\nShould it be removed now?")
+                                 .arg(ToolTipText::hostile());
+        QString shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&answer, &shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            shown = ToolTipText::shown(box->text());
+            box->button(QMessageBox::No)->click();
+        });
+        answer.start(20);
+        QVERIFY(!LegacyFTB::Page::dialogPrompts().confirm(nullptr, QStringLiteral("FTB private packs"), text));
+        QCOMPARE(shown, text);
+    }
+
     void filterMatchesNameOrCode_data()
     {
         QTest::addColumn<QString>("term");
@@ -107,8 +130,8 @@ private slots:
         QCOMPARE(list.index(0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 50));
         QCOMPARE(list.index(1).data(Qt::ForegroundRole).value<QColor>(), QColor(244, 229, 66));
         QVERIFY(!list.index(2).data(Qt::ForegroundRole).isValid());
-        QCOMPARE(list.index(2).data(Qt::ToolTipRole).toString(), QString(97, 'd') + "...");
-        QCOMPARE(list.index(3).data(Qt::ToolTipRole).toString(), QString(100, 'e'));
+        QCOMPARE(ToolTipText::shown(list.index(2).data(Qt::ToolTipRole)), QString(97, 'd') + "...");
+        QCOMPARE(ToolTipText::shown(list.index(3).data(Qt::ToolTipRole)), QString(100, 'e'));
         QCOMPARE(list.index(2).data(Qt::UserRole + 2).toString(), QString(101, 'd'));
         LegacyFTB::ListModel longer(nullptr);
         longer.fill(ModpackList(6, whole));
@@ -119,6 +142,13 @@ private slots:
         list.remove(1);
         QCOMPARE(list.rowCount(), 3);
         QCOMPARE(list.at(1).name, QStringLiteral("whole"));
+
+        // A description is no markup in its tool tip.
+        Modpack hostile = makePack("hostile");
+        hostile.description = ToolTipText::hostile();
+        LegacyFTB::ListModel hostileList(nullptr);
+        hostileList.fill({hostile});
+        QCOMPARE(ToolTipText::shown(hostileList.index(0).data(Qt::ToolTipRole)), ToolTipText::hostile());
     }
 
     void searchFollowsTheShownTab()

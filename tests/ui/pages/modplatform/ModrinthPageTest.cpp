@@ -1,6 +1,7 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
 #include "tests/ui/DocumentLinks.h"
+#include "tests/ui/pages/modplatform/ToolTipText.h"
 #include "ui/widgets/projects/ModFilterWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 #include "ui/widgets/projects/ProjectItemDelegate.h"
@@ -138,6 +139,7 @@ private slots:
         QTest::newRow("no space") << QString(150, 'd') << QString(97, 'd') + "...";
         QTest::newRow("before the last line break")
             << QString(20, 'e') + "<br>" + QString(10, 'f') + ' ' + QString(120, 'g') << QString(20, 'e') + "...";
+        QTest::newRow("markup shows as text") << ToolTipText::hostile() << ToolTipText::hostile();
     }
     void toolTipShortensLongDescriptions()
     {
@@ -150,7 +152,7 @@ private slots:
         ModpackListModel model(fixture.page, nullptr);
         model.searchWithTerm(QString(), 0, std::make_shared<ModFilterWidget::Filter>(), false);
         QTRY_COMPARE(model.rowCount(), 1);
-        QTEST(model.index(0).data(Qt::ToolTipRole).toString(), "toolTip");
+        QTEST(ToolTipText::shown(model.index(0).data(Qt::ToolTipRole)), "toolTip");
         QCOMPARE(model.index(0).data(ProjectItemDelegate::DescriptionRole).toString(), description);
     }
 
@@ -309,6 +311,68 @@ private slots:
         QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Pack abc"));
         fixture.page->packView()->setCurrentIndex({});
         QVERIFY(!fixture.offered());
+    }
+
+    void editingTheSearchWithdrawsTheOffer()
+    {
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(QStringLiteral("abc"));
+        fixture.dialog->show();
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        fixture.select(0);
+        QTRY_VERIFY(fixture.offered());
+        QTRY_VERIFY(fixture.searchIdle());
+        QSignalSpy finished(fixture.dialog.get(), &QDialog::finished);
+
+        // The search waits for the user's pause; the offer does not stay meanwhile.
+        QTest::keyClick(fixture.page->searchEdit(), 'a');
+        QVERIFY(!fixture.offered());
+        QVERIFY(!fixture.page->packView()->currentIndex().isValid());
+        QVERIFY(fixture.searchIdle());
+        // Return searches now, and the dialog stays.
+        QTest::keyClick(fixture.page->searchEdit(), Qt::Key_Return);
+        QVERIFY(!fixture.searchIdle());
+        QTRY_COMPARE(fixture.searches().last(), QStringLiteral("0|a|relevance"));
+        QCOMPARE(finished.count(), 0);
+
+        // Chosen again, the pack is offered again.
+        QTRY_VERIFY(fixture.searchIdle());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        fixture.select(0);
+        QTRY_VERIFY(fixture.offered());
+    }
+
+    void versionBoxShowsEveryEntryWhole()
+    {
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.modrinth.addProject(FakeModrinth::project("abc", "abc", "Pack abc", "modpack"));
+        // Versions that differ only in the middle of long names.
+        for (const char *number : {"1.2.4", "1.2.3"}) {
+            QJsonObject version = FakeModrinth::version(QStringLiteral("v") + QLatin1String(number), "abc", number,
+                                                        {"1.20.1"}, {"fabric"}, "https://127.0.0.1:9/abc.mrpack");
+            version.insert("name", QStringLiteral("Starlight Expedition Community Edition %1 (Fabric)").arg(number));
+            fixture.modrinth.addVersion(version);
+        }
+        fixture.dialog->show();
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        fixture.select(0);
+        QComboBox *box = fixture.page->versionSelectionBox();
+        QTRY_COMPARE(box->count(), 2);
+        QCOMPARE(ToolTipText::shown(box->toolTip()), box->currentText());
+
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int row = 0; row < box->count(); ++row) {
+            const QModelIndex entry = box->model()->index(row, 0);
+            QVERIFY2(list->visualRect(entry).width() >= list->sizeHintForIndex(entry).width(),
+                     qPrintable(box->itemText(row)));
+        }
+        box->hidePopup();
     }
 
     void logoIsOfferedOnceDownloaded_data()

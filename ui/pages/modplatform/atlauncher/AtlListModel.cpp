@@ -4,12 +4,10 @@
 #include "core/text/Json.h"
 #include "net/Request.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/projects/ProjectItemDelegate.h"
+#include "ui/pages/modplatform/PackRow.h"
 
 #include <QDebug>
 #include <QJsonArray>
-#include <QSize>
 
 namespace Atl {
 
@@ -62,6 +60,11 @@ void ListModel::requestFinished(const QByteArray &response)
     if (!document) {
         qWarning() << "Error while parsing JSON response from ATL:" << document.error();
         qWarning() << response;
+        emit loadFailed(tr("Could not read the list of ATLauncher packs: %1").arg(document.error()));
+        return;
+    }
+    if (!document->isArray()) {
+        emit loadFailed(tr("Could not read the list of ATLauncher packs: it is not a list"));
         return;
     }
     QList<ATLauncher::IndexedPack> packs;
@@ -70,6 +73,7 @@ void ListModel::requestFinished(const QByteArray &response)
         if (auto read = ATLauncher::readIndexedPack(pack, element.toObject()); !read) {
             qDebug().noquote() << QString::fromUtf8(response);
             qWarning() << "Error while reading pack manifest from ATLauncher:" << read.error();
+            emit loadFailed(tr("Could not read the list of ATLauncher packs: %1").arg(read.error()));
             return;
         }
         // Packs the user could not install here are not listed.
@@ -89,6 +93,8 @@ void ListModel::requestFailed(const QString &reason)
 {
     qDebug() << "ATLauncher pack index failed:" << reason;
     m_jobPtr.reset();
+    // An empty list must mean that there are no packs, not that none could be had.
+    emit loadFailed(tr("Could not load the list of ATLauncher packs: %1").arg(reason));
 }
 
 int ListModel::rowCount(const QModelIndex &parent) const
@@ -103,26 +109,18 @@ int ListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    const int row = index.row();
-    if (!index.isValid() || row < 0 || row >= m_modpacks.size())
-        return QStringLiteral("INVALID INDEX %1").arg(row);
-    const ATLauncher::IndexedPack &pack = m_modpacks.at(row);
+    if (const auto answer = PackRow::outside(index, m_modpacks.size()))
+        return *answer;
+    const ATLauncher::IndexedPack &pack = m_modpacks.at(index.row());
+    if (const auto answer = PackRow::common(role, pack.name, pack.description))
+        return *answer;
     switch (role) {
     case Qt::DisplayRole:
-    case ProjectItemDelegate::TitleRole:
         return pack.name;
     case Qt::DecorationRole:
         return m_logos->icon(pack.safeName, logoUrl(pack.safeName));
-    case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack.description);
-    case Qt::SizeHintRole:
-        return QSize(0, 58);
     case Qt::UserRole:
         return QVariant::fromValue(pack);
-    case ProjectItemDelegate::DescriptionRole:
-        return pack.description;
-    case ProjectItemDelegate::InstalledRole:
-        return false;
     default:
         return {};
     }

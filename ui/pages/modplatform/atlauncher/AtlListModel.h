@@ -35,6 +35,10 @@ public:
     // The address of a pack's logo.
     static QString logoUrl(const QString &safeName);
 
+signals:
+    // The index could not be downloaded or read; the text is plain and says why.
+    void loadFailed(const QString &message);
+
 public slots:
     void requestFinished(const QByteArray &response);
     void requestFailed(const QString &reason);

@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModListModel.h"
 
+#include "core/text/SafeHtml.h"
 #include <QColor>
 #include <QDebug>
 #include <QMessageBox>
@@ -43,7 +44,7 @@ QVariant AtlOptionalModListModel::data(const QModelIndex &index, int role) const
             return mod.description;
         return {};
     case Qt::ToolTipRole:
-        return index.column() == DescriptionColumn ? QVariant(mod.description) : QVariant();
+        return index.column() == DescriptionColumn ? QVariant(SafeHtml::fromPlainText(mod.description)) : QVariant();
     case Qt::ForegroundRole:
         if (!mod.colour.isEmpty() && m_version.colours.contains(mod.colour))
             return QColor(QStringLiteral("#%1").arg(m_version.colours.value(mod.colour)));

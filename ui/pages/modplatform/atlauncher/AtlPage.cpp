@@ -2,7 +2,9 @@
 
 #include "modplatform/atlauncher/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlUserInteractionSupportImpl.h"
@@ -29,9 +31,7 @@ AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     m_packView->header()->hide();
     m_packView->setIndentation(0);
 
-    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
 
     const auto sortings = m_filterModel->getAvailableSortings();
     for (auto it = sortings.cbegin(); it != sortings.cend(); ++it)
@@ -39,10 +39,12 @@ AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     m_sortByBox->setCurrentText(m_filterModel->translateCurrentSorting());
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &AtlPage::triggerSearch);
+    new SearchFieldFilter(m_searchEdit, [this] { triggerSearch(); }, [this] { return m_packView; });
     connect(m_sortByBox, &QComboBox::currentTextChanged, this, &AtlPage::onSortingSelectionChanged);
     connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &AtlPage::onSelectionChanged);
     connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
+    connect(m_listModel, &Atl::ListModel::loadFailed, this, &AtlPage::showError);
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
 }
 
@@ -67,6 +69,9 @@ void AtlPage::buildForm()
     m_searchEdit->setClearButtonEnabled(true);
     verticalLayout->addWidget(m_searchEdit);
 
+    m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
+    verticalLayout->addWidget(m_messageLabel);
+
     auto *horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_packView = new QTreeView(this);
@@ -81,19 +86,11 @@ void AtlPage::buildForm()
     horizontalLayout->addWidget(m_packDescription);
     verticalLayout->addLayout(horizontalLayout);
 
-    auto *horizontalLayout2 = new QHBoxLayout;
-    horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_sortByBox = new QComboBox(this);
-    m_sortByBox->setObjectName(QStringLiteral("sortByBox"));
-    m_versionLabel = new QLabel(this);
-    m_versionLabel->setObjectName(QStringLiteral("label"));
-    m_versionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_versionSelectionBox = new QComboBox(this);
-    m_versionSelectionBox->setObjectName(QStringLiteral("versionSelectionBox"));
-    horizontalLayout2->addWidget(m_sortByBox);
-    horizontalLayout2->addWidget(m_versionLabel);
-    horizontalLayout2->addWidget(m_versionSelectionBox);
-    verticalLayout->addLayout(horizontalLayout2);
+    const ModpackPageFrame::VersionRow versionRow =
+        ModpackPageFrame::addVersionRow(this, verticalLayout, QStringLiteral("horizontalLayout_2"));
+    m_sortByBox = versionRow.sortByBox;
+    m_versionLabel = versionRow.versionLabel;
+    m_versionSelectionBox = versionRow.versionSelectionBox;
 
     setTabOrder(m_searchEdit, m_packView);
     setTabOrder(m_packView, m_packDescription);
@@ -114,6 +111,7 @@ void AtlPage::retranslate()
 void AtlPage::opened()
 {
     if (!m_initialized) {
+        m_messageLabel->hide();
         m_listModel->request();
         m_initialized = true;
     }
@@ -189,4 +187,10 @@ void AtlPage::suggestCurrent()
                              if (!key.isEmpty())
                                  dialog->applySuggestedIconFile(path, key);
                          });
+}
+
+void AtlPage::showError(const QString &message)
+{
+    m_messageLabel->setText(message);
+    m_messageLabel->show();
 }

@@ -39,6 +39,7 @@ public:
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QTreeView *packView() const { return m_packView; }
     ProjectDescriptionPage *packDescription() const { return m_packDescription; }
+    QLabel *messageLabel() const { return m_messageLabel; }
     QComboBox *sortByBox() const { return m_sortByBox; }
     QComboBox *versionSelectionBox() const { return m_versionSelectionBox; }
     Atl::ListModel *listModel() const { return m_listModel; }
@@ -53,6 +54,7 @@ public slots:
 private:
     void buildForm();
     void suggestCurrent();
+    void showError(const QString &message);
 
     NewInstanceDialog *m_dialog;               // not owned: it owns this page
     Atl::ListModel *m_listModel = nullptr;     // our child
@@ -62,6 +64,7 @@ private:
     bool m_initialized = false;
 
     QLabel *m_warningLabel = nullptr;
+    QLabel *m_messageLabel = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QTreeView *m_packView = nullptr;
     ProjectDescriptionPage *m_packDescription = nullptr;

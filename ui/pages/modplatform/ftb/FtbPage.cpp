@@ -3,7 +3,9 @@
 #include "core/text/Markdown.h"
 #include "modplatform/ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/ListModel.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -11,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -33,17 +34,14 @@ FtbPage::FtbPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     m_packView->header()->hide();
     m_packView->setIndentation(0);
 
-    m_searchEdit->installEventFilter(this);
-
-    m_versionSelectionBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (auto *list = qobject_cast<QListView *>(m_versionSelectionBox->view()))
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
 
     // Filled before the connections, so that filling calls no slot.
     m_sortByBox->addItems(m_filterModel->sortings().keys());
     m_sortByBox->setCurrentText(m_filterModel->currentSortingLabel());
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &FtbPage::triggerSearch);
+    new SearchFieldFilter(m_searchEdit, [this] { triggerSearch(); }, [this] { return m_packView; });
     connect(m_sortByBox, &QComboBox::currentTextChanged, this, &FtbPage::onSortingSelectionChanged);
     connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this, &FtbPage::onSelectionChanged);
     connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &FtbPage::onVersionSelectionChanged);
@@ -137,22 +135,6 @@ void FtbPage::setSearchTerm(const QString &term)
 QString FtbPage::searchTerm() const
 {
     return m_searchEdit->text();
-}
-
-bool FtbPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // Return filters at once and goes no further: it would accept the dialog. The keypad's
-    // Enter would accept it as well, creating an instance while the user searches.
-    const auto isEnter = [](const QEvent *e) {
-        const int key = static_cast<const QKeyEvent *>(e)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter;
-    };
-    if (watched == m_searchEdit && event->type() == QEvent::KeyPress && isEnter(event)) {
-        triggerSearch();
-        event->accept();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FtbPage::triggerSearch()

@@ -37,8 +37,6 @@ public:
     void setSearchTerm(const QString &term) override;
     QString searchTerm() const override;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // The form, for tests.
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QTreeView *packView() const { return m_packView; }

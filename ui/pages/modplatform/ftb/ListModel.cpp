@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/ftb/ListModel.h"
 
+#include "core/text/SafeHtml.h"
 #include "core/AppServices.h"
 #include "core/text/Json.h"
 #include "net/Request.h"
@@ -56,7 +57,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return pack.name;
     case Qt::ToolTipRole:
-        return pack.synopsis;
+        return SafeHtml::fromPlainText(pack.synopsis);
     case Qt::DecorationRole:
         // A pack without a logo keeps the placeholder; the cache asks for nothing then.
         return m_logos->icon(pack.logoName, logoUrl(pack));

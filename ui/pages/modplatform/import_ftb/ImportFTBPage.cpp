@@ -4,6 +4,7 @@
 #include "core/settings/SettingsObject.h"
 #include "modplatform/import_ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/import_ftb/FilterModel.h"
 #include "ui/pages/modplatform/import_ftb/ListModel.h"
 #include "ui/widgets/projects/ProjectItemDelegate.h"
@@ -47,6 +48,7 @@ ImportFTBPage::ImportFTBPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dia
             &ImportFTBPage::onPublicPackSelectionChanged);
     connect(m_sortByBox, &QComboBox::currentTextChanged, this, &ImportFTBPage::onSortingSelectionChanged);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &ImportFTBPage::triggerSearch);
+    new SearchFieldFilter(m_searchEdit, [this] { triggerSearch(); }, [this] { return m_modpackList; });
     connect(m_browseButton, &QPushButton::clicked, this, &ImportFTBPage::chooseFolder);
 
     m_modpackList->setItemDelegate(new ProjectItemDelegate(this));

@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/import_ftb/ListModel.h"
 
+#include "core/text/SafeHtml.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/SettingsObject.h"
 #include "core/text/Json.h"
@@ -73,6 +74,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         return pack.icon;
     case Qt::ToolTipRole:
+        return SafeHtml::fromPlainText(tr("Minecraft %1").arg(pack.mcVersion));
     case ProjectItemDelegate::DescriptionRole:
         return tr("Minecraft %1").arg(pack.mcVersion);
     case Qt::SizeHintRole:

@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/legacy_ftb/Page.h"
 
+#include "core/text/SafeHtml.h"
 #include "core/AppServices.h"
 #include "core/text/StringUtils.h"
 #include "modplatform/legacy_ftb/PackFetchTask.h"
@@ -7,6 +8,7 @@
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/legacy_ftb/FilterModel.h"
 #include "ui/pages/modplatform/legacy_ftb/ListModel.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -62,6 +64,7 @@ Page::Page(NewInstanceDialog *dialog)
     connect(m_sortByBox, &QComboBox::currentTextChanged, this, &Page::onSortingSelectionChanged);
     connect(m_versionSelectionBox, &QComboBox::currentTextChanged, this, &Page::onVersionSelectionItemChanged);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &Page::triggerSearch);
+    new SearchFieldFilter(m_searchEdit, [this] { triggerSearch(); }, [this] { return m_currentList; });
     for (const PackType type : {PackType::Public, PackType::ThirdParty, PackType::Private})
         connect(m_lists[int(type)]->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this, type](const QModelIndex &current) { onPackSelectionChanged(type, current); });
@@ -95,7 +98,9 @@ Page::Prompts Page::dialogPrompts()
         return code;
     };
     prompts.confirm = [](QWidget *parent, const QString &title, const QString &text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        // The text names a pack code from the codes file: shown as written, never as markup.
+        return QMessageBox::question(parent, title, SafeHtml::fromPlainText(text), QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     return prompts;
 }

@@ -1,100 +1,46 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
-#include "modplatform/ResourceAPI.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
-#include "net/NetJob.h"
-#include "ui/pages/modplatform/ModpackProviderBasePage.h"
-#include "ui/widgets/projects/ModFilterWidget.h"
-
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
-
-class NewInstanceDialog;
-class ProgressWidget;
-class ProjectDescriptionPage;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QSplitter;
+#include "ui/pages/modplatform/PlatformPackPage.h"
 
 namespace Modrinth {
 class ModpackListModel;
 }
 
-// The Modrinth modpack browser of the new-instance dialog: searches as the user types, shows
-// the selected pack's description and versions, and offers the dialog an import of the chosen
-// version. Answers for a pack that is no longer selected are dropped; failures show in the page.
-class ModrinthPage : public QWidget, public ModpackProviderBasePage {
+// The Modrinth modpack browser of the new-instance dialog. A "#<id>" term shows that project
+// alone, selected.
+class ModrinthPage : public PlatformPackPage {
     Q_OBJECT
 
 public:
     explicit ModrinthPage(NewInstanceDialog *dialog);
-    ~ModrinthPage() override;
 
     QString id() const override { return QStringLiteral("modrinth"); }
     QString displayName() const override { return tr("Modrinth"); }
     QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("modrinth")); }
     QString helpPage() const override { return QStringLiteral("Modrinth-platform"); }
-    void opened() override;
-    void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
-    // Offers the dialog the chosen version of the selected pack, or nothing; only while open.
-    void suggestCurrent();
-    void updateUi();
+    void suggestCurrent() override;
+    void updateUi() override;
 
-    // The form, for tests.
-    QLineEdit *searchEdit() const { return m_searchEdit; }
-    QListView *packView() const { return m_packView; }
-    QComboBox *sortByBox() const { return m_sortByBox; }
-    QComboBox *versionSelectionBox() const { return m_versionSelectionBox; }
-    ProjectDescriptionPage *packDescription() const { return m_packDescription; }
-    QPushButton *filterButton() const { return m_filterButton; }
-    QLabel *messageLabel() const { return m_messageLabel; }
-    ModFilterWidget *filterWidget() const { return m_filterWidget; }
-    Modrinth::ModpackListModel *model() const { return m_model; }
+    Modrinth::ModpackListModel *model() const;
 
 public slots:
     void onSelectionChanged(const QModelIndex &curr, const QModelIndex &prev);
     void onVersionSelectionChanged(int index);
-    void triggerSearch();
-    void createFilterWidget();
+
+protected:
+    ResourceAPI::BufferedJob categoriesTask() const override;
+    QList<ModPlatform::Category> readCategories(const QByteArray &response) const override;
+    void searchStarted(const QString &term, const Task::Ptr &job) override;
+    void addVersionEntries(bool justLoaded) override;
+    const ResourceAPI &api() const override { return m_api; }
 
 private:
-    void buildForm();
-    void startCategoriesJob();
     void selectSingleResult(const QString &term);
     void loadInfo(const QModelIndex &curr);
-    void loadVersions(const QModelIndex &curr);
     void infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack);
-    void versionsLoaded(const QVariant &id, const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
-    void showError(const QString &reason);
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
     ModrinthAPI m_api;
-    Modrinth::ModpackListModel *m_model = nullptr; // our child
-    ModPlatform::IndexedPack::Ptr m_current;
     QString m_selectedVersion;
-    QTimer m_searchTimer;
-    ProgressWidget *m_fetchProgress = nullptr;
-    QPointer<ModFilterWidget> m_filterWidget;
-    ResourceAPI::BufferedJob m_categoriesJob;
-    NetJob::Ptr m_infoJob;
-    NetJob::Ptr m_versionsJob;
-    bool m_categoriesAsked = false;
-
-    QPushButton *m_filterButton = nullptr;
-    QLineEdit *m_searchEdit = nullptr;
-    QLabel *m_messageLabel = nullptr;
-    QSplitter *m_splitter = nullptr;
-    QListView *m_packView = nullptr;
-    ProjectDescriptionPage *m_packDescription = nullptr;
-    QComboBox *m_sortByBox = nullptr;
-    QLabel *m_versionLabel = nullptr;
-    QComboBox *m_versionSelectionBox = nullptr;
 };

@@ -5,14 +5,12 @@
 #include "core/text/Json.h"
 #include "net/Request.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackToolTip.h"
-#include "ui/widgets/projects/ProjectItemDelegate.h"
+#include "ui/pages/modplatform/PackRow.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSize>
 #include <QUrl>
 
 namespace Technic {
@@ -124,26 +122,18 @@ int ListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
-    const int row = index.row();
-    if (row < 0 || row >= m_modpacks.size() || index.column() < 0 || !index.model())
-        return QStringLiteral("INVALID INDEX %1").arg(row);
-    const Modpack &pack = m_modpacks.at(row);
+    if (const auto answer = PackRow::outside(index, m_modpacks.size()))
+        return *answer;
+    const Modpack &pack = m_modpacks.at(index.row());
+    if (const auto answer = PackRow::common(role, pack.name, pack.description))
+        return *answer;
     switch (role) {
     case Qt::DisplayRole:
-    case ProjectItemDelegate::TitleRole:
         return pack.name;
     case Qt::DecorationRole:
         return m_logos->icon(pack.logoName, pack.logoUrl);
-    case Qt::ToolTipRole:
-        return PackToolTip::fromDescription(pack.description);
-    case Qt::SizeHintRole:
-        return QSize(0, 58);
     case Qt::UserRole:
         return QVariant::fromValue(pack);
-    case ProjectItemDelegate::DescriptionRole:
-        return pack.description;
-    case ProjectItemDelegate::InstalledRole:
-        return false;
     default:
         return {};
     }

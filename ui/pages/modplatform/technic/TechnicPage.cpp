@@ -10,6 +10,7 @@
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/technic/ListModel.h"
 #include "ui/widgets/ProgressWidget.h"
@@ -44,6 +45,8 @@ TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(
 
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
     ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
+    new SearchFieldFilter(
+        m_searchEdit, [this] { m_searchTimer.stop(); triggerSearch(); }, [this] { return m_packView; });
     m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 
     m_packView->setItemDelegate(new ProjectItemDelegate(this));

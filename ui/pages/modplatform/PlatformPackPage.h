@@ -1,0 +1,126 @@
+#pragma once
+
+#include "modplatform/ModIndex.h"
+#include "modplatform/ResourceAPI.h"
+#include "net/NetJob.h"
+#include "ui/pages/modplatform/ModpackProviderBasePage.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class NewInstanceDialog;
+class PackSearchModel;
+class ProgressWidget;
+class ProjectDescriptionPage;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
+
+// The browser of a platform that searches its modpacks on its server (Modrinth, CurseForge):
+// the search field with its filter and sort, the list of results, the selected pack's
+// description and versions, and the offer of the chosen version to the dialog. Answers for a
+// pack that is no longer selected are dropped; failures show in the page. Each platform adds
+// how it reads its versions, describes a pack and builds its offer.
+class PlatformPackPage : public QWidget, public ModpackProviderBasePage {
+    Q_OBJECT
+
+public:
+    ~PlatformPackPage() override;
+
+    void opened() override;
+    void retranslate() override;
+    void setSearchTerm(const QString &term) override;
+    QString searchTerm() const override;
+
+    // Offers the dialog the chosen version of the selected pack, or nothing; only while open.
+    virtual void suggestCurrent() = 0;
+    virtual void updateUi() = 0;
+
+    // The form, for tests.
+    QLineEdit *searchEdit() const { return m_searchEdit; }
+    QListView *packView() const { return m_packView; }
+    QComboBox *sortByBox() const { return m_sortByBox; }
+    QComboBox *versionSelectionBox() const { return m_versionSelectionBox; }
+    ProjectDescriptionPage *packDescription() const { return m_packDescription; }
+    QPushButton *filterButton() const { return m_filterButton; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    ModFilterWidget *filterWidget() const { return m_filterWidget; }
+
+public slots:
+    void triggerSearch();
+    void createFilterWidget();
+
+protected:
+    // objectName: the form's. A platform may put rows into the outer layout before setUp.
+    PlatformPackPage(NewInstanceDialog *dialog, const QString &objectName);
+
+    struct Setup {
+        PackSearchModel *model = nullptr; // a child of the page
+        QStringList sortTexts;            // translated
+        QString cacheBase;                // of the logos and the description's images
+        bool extendedFilter = false;
+        int progressPosition = 1; // in the outer layout
+    };
+    // Builds the rest of the form around the platform's rows and connects it.
+    void setUp(const Setup &setup);
+    QVBoxLayout *outerLayout() const;
+
+    virtual ResourceAPI::BufferedJob categoriesTask() const = 0;
+    virtual QList<ModPlatform::Category> readCategories(const QByteArray &response) const = 0;
+    // A search has started (job: null when it ended at once).
+    virtual void searchStarted(const QString &term, const Task::Ptr &job);
+    // Fills the version box from the current pack's versions, read or loaded.
+    virtual void addVersionEntries(bool justLoaded) = 0;
+
+    // Takes the pack of the list's new current row; false when there is none (then nothing is
+    // offered).
+    bool takeSelection(const QModelIndex &curr);
+    void loadVersions(const QModelIndex &curr);
+    // Puts the looked-up record into the current pack, keeping the versions it has.
+    bool takeInfo(const QVariant &id, const ModPlatform::IndexedPack &pack);
+    // Offers an import of the version of the current pack; an empty versionName offers none.
+    void offer(const ModPlatform::IndexedVersion &version, const QString &versionName, const QString &iconPrefix);
+    void showError(const QString &reason);
+    void clearError();
+    // The platform's interface, for the requests the page makes.
+    virtual const ResourceAPI &api() const = 0;
+
+    NewInstanceDialog *m_dialog; // not owned: it owns this page
+    PackSearchModel *m_model = nullptr; // our child
+    ModPlatform::IndexedPack::Ptr m_current;
+    NetJob::Ptr m_infoJob;
+    // Kept apart: a pack's extra info must not release the job that brings its versions.
+    NetJob::Ptr m_versionsJob;
+
+private:
+    void buildForm();
+    void retranslateForm();
+    void startCategoriesJob();
+    void versionsLoaded(const QVariant &id, const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
+
+    QTimer m_searchTimer;
+    ProgressWidget *m_fetchProgress = nullptr;
+    QPointer<ModFilterWidget> m_filterWidget;
+    bool m_extendedFilter = false;
+    ResourceAPI::BufferedJob m_categoriesJob;
+    bool m_categoriesAsked = false;
+
+    QVBoxLayout *m_layout = nullptr;
+    QPushButton *m_filterButton = nullptr;
+    QLineEdit *m_searchEdit = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QListView *m_packView = nullptr;
+    ProjectDescriptionPage *m_packDescription = nullptr;
+    QComboBox *m_sortByBox = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QComboBox *m_versionSelectionBox = nullptr;
+};
