@@ -327,14 +327,16 @@ void ModrinthCreationTask::recordManagedPack(BaseInstance &instance) const
 }
 
 Net::Request::Ptr ModrinthCreationTask::makeDownload(const QUrl &url, const QString &target,
-                                                     const QByteArray &sha512) const
+                                                     const Modrinth::PackIndexFile &file) const
 {
     // The platform counts pack downloads apart from single ones, and an update apart from both.
     const Net::DownloadMeta meta{m_targetInstance ? QStringLiteral("update") : QStringLiteral("modpack"),
                                  m_components.value(QStringLiteral("net.minecraft")), m_loaderName,
                                  m_managedPackId.isEmpty() ? QString() : m_managedVersionId};
     Net::Request::Ptr request = Net::Request::makeApiFileDownload(url, target, Net::Request::NoOptions, meta);
-    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha512, sha512));
+    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha512, file.sha512));
+    // The index declares each file's size: a body that runs past it is no such file.
+    request->setExpectedSize(file.size);
     return request;
 }
 
@@ -371,11 +373,11 @@ bool ModrinthCreationTask::startDownloads()
             return false;
         }
         qDebug() << "Will try to download" << file.downloads.first().toString() << "to" << *target;
-        const Net::Request::Ptr request = makeDownload(file.downloads.first(), *target, file.sha512);
+        const Net::Request::Ptr request = makeDownload(file.downloads.first(), *target, file);
         job->addRequest(request);
         // One mirror only: the second address, when the first one fails.
         if (file.downloads.size() > 1)
-            job->setFallback(request, makeDownload(file.downloads.at(1), *target, file.sha512));
+            job->setFallback(request, makeDownload(file.downloads.at(1), *target, file));
     }
 
     connect(job.get(), &Task::succeeded, this, &ModrinthCreationTask::downloadsSucceeded);
