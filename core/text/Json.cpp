@@ -2,6 +2,8 @@
 
 #include "core/files/RegularFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -85,6 +87,17 @@ Expected<QJsonObject> readObjectOrError(const QString &path, const QString &what
     if (!document)
         return Unexpected(document.error());
     return documentObjectOrError(*document, what);
+}
+
+Expected<QJsonObject> readObjectOrError(const QString &path, const QString &what, qint64 maxBytes)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size > maxBytes)
+        return Unexpected(what + QStringLiteral(": %1 is %2 bytes, more than the %3 allowed for it")
+                                     .arg(path)
+                                     .arg(size)
+                                     .arg(maxBytes));
+    return readObjectOrError(path, what);
 }
 
 Expected<QJsonArray> documentArrayOrError(const QJsonDocument &document, const QString &what)

@@ -29,6 +29,9 @@ Expected<QJsonObject> parseObjectOrError(const QByteArray &bytes,
                                          const QString &what = QStringLiteral("Document"));
 Expected<QJsonObject> readObjectOrError(const QString &path,
                                         const QString &what = QStringLiteral("Document"));
+// The same for a file from outside that has a size fit for its purpose: a larger one is refused
+// before it is read, as its parsed form takes several times its size in memory.
+Expected<QJsonObject> readObjectOrError(const QString &path, const QString &what, qint64 maxBytes);
 
 Expected<QJsonArray> documentArrayOrError(const QJsonDocument &document,
                                           const QString &what = QStringLiteral("Document"));

@@ -1,5 +1,6 @@
 #include "minecraft/servers/ServerListFile.h"
 
+#include "core/files/FileSystem.h"
 #include "core/nbt/TagCompound.h"
 #include "core/nbt/TagList.h"
 #include "core/nbt/TagPrimitive.h"
@@ -9,6 +10,7 @@
 #include "minecraft/world/LevelData.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <sstream>
@@ -143,6 +145,20 @@ Expected<QByteArray> toBytes(const Contents &contents)
     if (!stream)
         return Unexpected(serverFileTr("the list cannot be written as NBT"));
     return QByteArray::fromStdString(stream.str());
+}
+
+Expected<Contents> read(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size > maxFileBytes)
+        return Unexpected(QCoreApplication::translate("ServerListFile", "%1 is %2 bytes, more than the %3 a server list may be")
+                              .arg(path)
+                              .arg(size)
+                              .arg(maxFileBytes));
+    const auto bytes = FS::readBytes(path);
+    if (!bytes)
+        return Unexpected(bytes.error());
+    return fromBytes(*bytes);
 }
 
 } // namespace ServerListFile

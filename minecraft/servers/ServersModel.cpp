@@ -95,29 +95,41 @@ void ServersModel::reloadIfChangedOnDisk()
         load();
 }
 
+// The file is read and parsed on a worker: a large one would hold the window. Edits wait for
+// the list (isEditable()); a newer load supersedes one still on its way.
 void ServersModel::load()
 {
     m_dirty = false;
     m_saveTimer.stop();
-    beginResetModel();
+    m_loading = true;
+    m_reader.cancel();
     const QString path = filePath();
+    const FileStamp stamp = currentStamp();
+    m_reader.post(
+        [path, exists = stamp.exists]() -> Expected<ServerListFile::Contents> {
+            if (!exists)
+                return ServerListFile::Contents{};
+            return ServerListFile::read(path);
+        },
+        [this, stamp](Expected<ServerListFile::Contents> contents) { takeLoaded(stamp, std::move(contents)); });
+}
+
+void ServersModel::takeLoaded(const FileStamp &stamp, Expected<ServerListFile::Contents> contents)
+{
+    m_loading = false;
+    beginResetModel();
     const QString previousError = m_loadError;
     m_loadError.clear();
     m_entries.clear();
     m_otherTags.reset();
     m_icons.clear();
-    m_stamp = currentStamp();
-    if (m_stamp.exists) {
-        const auto bytes = FS::readBytes(path);
-        const auto contents = bytes ? ServerListFile::fromBytes(*bytes)
-                                    : Expected<ServerListFile::Contents>(Unexpected(bytes.error()));
-        if (contents) {
-            m_entries = contents->entries;
-            m_otherTags = contents->otherTags;
-        } else {
-            m_loadError = tr("The server list %1 cannot be read, so it is left as it is: %2").arg(path, contents.error());
-            qWarning().noquote() << m_loadError;
-        }
+    m_stamp = stamp;
+    if (contents) {
+        m_entries = std::move(contents->entries);
+        m_otherTags = std::move(contents->otherTags);
+    } else {
+        m_loadError = tr("The server list %1 cannot be read, so it is left as it is: %2").arg(filePath(), contents.error());
+        qWarning().noquote() << m_loadError;
     }
     for (ServerEntry &entry : m_entries)
         entry.key = m_nextKey++;

@@ -2,7 +2,9 @@
 
 #include "core/tasks/ConcurrentTask.h"
 #include "minecraft/servers/ServerEntry.h"
+#include "minecraft/servers/ServerListFile.h"
 #include "minecraft/servers/ServerPingTask.h"
+#include "net/SerialWorker.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -46,7 +48,9 @@ public:
     bool isDirty() const { return m_dirty; }
     bool isLocked() const { return m_locked; }
     // Edits are taken: the list was read and the instance does not run.
-    bool isEditable() const { return m_loaded && m_loadError.isEmpty() && !m_locked; }
+    bool isEditable() const { return m_loaded && !m_loading && m_loadError.isEmpty() && !m_locked; }
+    // The file is being read; the list shows what it showed before.
+    bool isLoading() const { return m_loading; }
 
     void observe();
     void unobserve();
@@ -90,6 +94,7 @@ private:
     };
 
     void load();
+    void takeLoaded(const FileStamp &stamp, Expected<ServerListFile::Contents> contents);
     void reloadIfChangedOnDisk();
     FileStamp currentStamp() const;
     void scheduleSave();
@@ -104,6 +109,7 @@ private:
     QString m_loadError;
     FileStamp m_stamp;
     bool m_loaded = false;
+    bool m_loading = false;
     bool m_observed = false;
     bool m_locked = false;
     bool m_dirty = false;
@@ -115,4 +121,6 @@ private:
     QTimer m_saveTimer;
     ConcurrentTask::Ptr m_currentQuery;
     PingFactory m_pingFactory;
+    // Declared last: it goes first, waiting for a read under way, whose answer is then dropped.
+    Net::SerialWorker m_reader;
 };

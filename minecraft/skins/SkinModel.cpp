@@ -21,9 +21,34 @@ constexpr Region legacyMirrors[] = {
     {40, 20, 4, 12, 40, 52}, {44, 20, 4, 12, 36, 52}, {48, 20, 4, 12, 32, 52}, {52, 20, 4, 12, 44, 52},
 };
 
+bool hasSkinSize(const QSize &size)
+{
+    return size.width() == 64 && (size.height() == 32 || size.height() == 64);
+}
+
 bool hasSkinSize(const QImage &image)
 {
-    return image.width() == 64 && (image.height() == 32 || image.height() == 64);
+    return hasSkinSize(image.size());
+}
+
+// Nothing worn as a skin is larger, high-resolution ones included.
+constexpr int maxSkinSide = 1024;
+
+// The image of a skin file, read as it is unless its header declares more than a skin can be:
+// a few kilobytes of PNG can declare tens of millions of pixels and hold the window for seconds.
+// Null then, as for a file that is no image.
+QImage readSkinImage(QImageReader &reader, bool exactSkinSize = false)
+{
+    const QSize size = reader.size();
+    if (exactSkinSize ? !hasSkinSize(size) : size.width() > maxSkinSide || size.height() > maxSkinSide)
+        return {};
+    return reader.read();
+}
+
+QImage readSkinImage(const QString &path)
+{
+    QImageReader reader(path);
+    return readSkinImage(reader);
 }
 
 void setOpaque(QImage &image, const QRect &area)
@@ -64,7 +89,7 @@ QImage expandLegacy(const QImage &legacy)
 
 } // namespace
 
-SkinModel::SkinModel(const QString &path) : m_path(path), m_texture(normalizeTexture(QImage(path)))
+SkinModel::SkinModel(const QString &path) : m_path(path), m_texture(normalizeTexture(readSkinImage(path)))
 {
     m_preview = frontPreview(m_texture, false);
 }
@@ -75,7 +100,7 @@ SkinModel::SkinModel(const QDir &folder, const QJsonObject &entry)
       m_url(entry.value(QStringLiteral("url")).toString())
 {
     m_path = folder.absoluteFilePath(entry.value(QStringLiteral("name")).toString() + QStringLiteral(".png"));
-    m_texture = normalizeTexture(QImage(m_path));
+    m_texture = normalizeTexture(readSkinImage(m_path));
     m_preview = frontPreview(m_texture, m_model == SLIM);
 }
 
@@ -105,7 +130,7 @@ bool SkinModel::isSkinPng(const QString &path)
     reader.setDecideFormatFromContent(true);
     if (reader.format() != "png")
         return false;
-    const QImage image = reader.read();
+    const QImage image = readSkinImage(reader, true);
     return !image.isNull() && hasSkinSize(image);
 }
 
@@ -117,7 +142,7 @@ void SkinModel::changeVariant(Model model)
 
 void SkinModel::reloadTexture()
 {
-    setTexture(normalizeTexture(QImage(m_path)));
+    setTexture(normalizeTexture(readSkinImage(m_path)));
 }
 
 void SkinModel::setTexture(const QImage &texture)

@@ -79,7 +79,7 @@ const QLatin1String neoForgeLegacyGame("1.20.1");
 
 Expected<void> readManifestFile(PackManifest &manifest, const QString &path)
 {
-    const auto object = Json::readObjectOrError(path);
+    const auto object = Json::readObjectOrError(path, QStringLiteral("Document"), maxManifestBytes);
     if (!object)
         return Unexpected(object.error());
 

@@ -55,7 +55,10 @@ struct PackManifest {
     bool loaded = false;
 };
 
-// The readers fill their record as they go and stop at the first error, which names the key.
+// The readers fill their record as they go and stop at the first error, which names the key. A
+// manifest file larger than maxManifestBytes is refused unread: the largest packs list a few
+// megabytes.
+constexpr qint64 maxManifestBytes = 32 * 1024 * 1024;
 Expected<void> readManifestFile(PackManifest &manifest, const QString &path);
 // Everything after "manifestType" and "manifestVersion".
 Expected<void> readManifestBody(PackManifest &manifest, const QJsonObject &object);

@@ -343,14 +343,16 @@ void ModrinthCreationTask::recordManagedPack(BaseInstance &instance) const
 }
 
 Net::Request::Ptr ModrinthCreationTask::makeDownload(const QUrl &url, const QString &target,
-                                                     const QByteArray &sha512) const
+                                                     const Modrinth::PackIndexFile &file) const
 {
     // The platform counts pack downloads apart from single ones, and an update apart from both.
     const Net::DownloadMeta meta{m_targetInstance ? QStringLiteral("update") : QStringLiteral("modpack"),
                                  m_components.value(QStringLiteral("net.minecraft")), m_loaderName,
                                  m_managedPackId.isEmpty() ? QString() : m_managedVersionId};
     Net::Request::Ptr request = Net::Request::makeApiFileDownload(url, target, Net::Request::NoOptions, meta);
-    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha512, sha512));
+    request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha512, file.sha512));
+    // The index declares each file's size: a body that runs past it is no such file.
+    request->setExpectedSize(file.size);
     return request;
 }
 
@@ -392,12 +394,12 @@ bool ModrinthCreationTask::startDownloads()
             return false;
         }
         qDebug() << "Will try to download" << file.downloads.first().toString() << "to" << *target;
-        const Net::Request::Ptr request = makeDownload(file.downloads.first(), *target, file.sha512);
+        const Net::Request::Ptr request = makeDownload(file.downloads.first(), *target, file);
         job->addRequest(request);
         // Each further address is tried in turn when the one before it fails.
         Net::Request::Ptr previous = request;
         for (qsizetype i = 1; i < file.downloads.size(); ++i) {
-            Net::Request::Ptr mirror = makeDownload(file.downloads.at(i), *target, file.sha512);
+            Net::Request::Ptr mirror = makeDownload(file.downloads.at(i), *target, file);
             job->setFallback(previous, mirror);
             previous = std::move(mirror);
         }

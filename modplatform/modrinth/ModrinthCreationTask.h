@@ -59,7 +59,7 @@ private:
     void recordManagedPack(BaseInstance &instance) const;
     // False when the task has ended.
     bool startDownloads();
-    Net::Request::Ptr makeDownload(const QUrl &url, const QString &target, const QByteArray &sha512) const;
+    Net::Request::Ptr makeDownload(const QUrl &url, const QString &target, const Modrinth::PackIndexFile &file) const;
     void downloadsSucceeded();
     void subTaskProgress(qint64 current, qint64 total);
     QString gameFolder() const;

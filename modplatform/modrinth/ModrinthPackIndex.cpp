@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Modrinth {
@@ -62,6 +63,14 @@ Expected<QList<QUrl>> readDownloads(const QJsonObject &file, const QString &path
     return urls;
 }
 
+// The size the index declares; 0 (unknown) when it gives none a download could be held to.
+qint64 declaredSize(const QJsonObject &file)
+{
+    const QJsonValue size = file.value(QStringLiteral("fileSize"));
+    const double bytes = size.toDouble(-1);
+    return size.isDouble() && bytes >= 0 && bytes < 9.0e15 && bytes == std::floor(bytes) ? qint64(bytes) : 0;
+}
+
 enum class Presence : quint8 { Required, Optional, Dropped };
 
 Presence presenceOf(const QJsonObject &file)
@@ -104,7 +113,8 @@ Expected<void> readFiles(const QJsonObject &root, PackIndex &index)
         if (!downloads)
             return Unexpected(downloads.error());
 
-        PackIndexFile entry{*path, QByteArray::fromHex(sha512->toLatin1()), std::move(*downloads)};
+        PackIndexFile entry{*path, QByteArray::fromHex(sha512->toLatin1()), std::move(*downloads),
+                            declaredSize(file)};
         if (presence == Presence::Optional)
             index.optionalFiles.append(std::move(entry));
         else
@@ -186,7 +196,7 @@ const QList<DependencyKey> &dependencyKeys()
 
 Expected<PackIndex> readIndex(const QString &path, IndexContent content)
 {
-    const auto root = Json::readObjectOrError(path, modrinthIndexWhat);
+    const auto root = Json::readObjectOrError(path, modrinthIndexWhat, maxIndexBytes);
     if (!root)
         return Unexpected(root.error());
     return readRoot(*root, content);

@@ -22,6 +22,8 @@ struct PackIndexFile {
     QByteArray sha512;
     // Usable addresses in index order; the first is tried first.
     QList<QUrl> downloads;
+    // As declared; 0 when unknown. A download that runs past it is stopped.
+    qint64 size = 0;
 };
 
 // One of the five keys of "dependencies", the component it names and its label in errors.
@@ -48,7 +50,9 @@ struct PackIndex {
     QList<PackIndexFile> optionalFiles;
 };
 
-// The reader stops at the first error; its text names the member or the file entry.
+// The reader stops at the first error; its text names the member or the file entry. An index
+// file larger than maxIndexBytes is refused unread: the largest packs list a few megabytes.
+constexpr qint64 maxIndexBytes = 32 * 1024 * 1024;
 Expected<PackIndex> readIndex(const QString &path, IndexContent content);
 Expected<PackIndex> parseIndex(const QByteArray &bytes, IndexContent content);
 

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,6 +62,13 @@ int savesLogged(const LogCapture &log)
 
 } // namespace
 
+// Shows the list and waits until its file was read, off this thread.
+void observe(ServersModel &model)
+{
+    model.observe();
+    QTRY_VERIFY(!model.isLoading());
+}
+
 class ServersModelTest : public QObject {
     Q_OBJECT
 
@@ -88,7 +96,7 @@ private slots:
         QVERIFY(TestFiles::write(m_file, listBytes({withIcon, server(QStringLiteral("Mini"), QStringLiteral("mini.test:25570"))})));
         ServersModel model(m_dir->path());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.observe();
+        observe(model);
         QCOMPARE(namesShown(model), (QStringList{QStringLiteral("Hub"), QStringLiteral("Mini")}));
         QCOMPARE(model.index(1, ServersModel::AddressColumn).data().toString(), QStringLiteral("mini.test:25570"));
         QCOMPARE(model.index(0, ServersModel::OnlineColumn).data().toString(), QStringLiteral("..."));
@@ -113,7 +121,7 @@ private slots:
     {
         ServersModel model(m_dir->path());
         model.setSaveDelay(400ms);
-        model.observe();
+        observe(model);
         LogCapture log;
         QElapsedTimer sinceFirst;
         sinceFirst.start();
@@ -140,7 +148,7 @@ private slots:
     {
         QVERIFY(TestFiles::write(m_file, listBytes({server(QStringLiteral("Hub"), QStringLiteral("hub.test"))})));
         ServersModel model(m_dir->path());
-        model.observe();
+        observe(model);
         model.setName(0, QStringLiteral("Renamed"));
         QVERIFY(model.isDirty());
         model.lock();
@@ -172,7 +180,7 @@ private slots:
         QVERIFY(TestFiles::write(m_file, content));
         ServersModel model(m_dir->path());
         model.setSaveDelay(10ms);
-        model.observe();
+        observe(model);
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(model.loadError().contains(m_file));
         QVERIFY(!model.isEditable());
@@ -185,22 +193,40 @@ private slots:
         QVERIFY(TestFiles::write(m_file, listBytes({server(QStringLiteral("Back"), QStringLiteral("back.test:1"))})));
         QSignalSpy errors(&model, &ServersModel::loadErrorChanged);
         model.unobserve();
-        model.observe();
+        observe(model);
         QCOMPARE(errors.size(), 1);
         QVERIFY(model.loadError().isEmpty());
         QCOMPARE(namesShown(model), QStringList{QStringLiteral("Back")});
+    }
+
+    void refusesFilePastItsCap()
+    {
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(ServerListFile::maxFileBytes + 1));
+        file.close();
+        ServersModel model(m_dir->path());
+        model.observe();
+        QVERIFY(model.isLoading()); // read on a worker: the window goes on meanwhile
+        QVERIFY(!model.isEditable());
+        QTRY_VERIFY(!model.isLoading());
+        QVERIFY2(model.loadError().contains(m_file + " is "), qPrintable(model.loadError()));
+        QVERIFY2(model.loadError().contains("more than the"), qPrintable(model.loadError()));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.isEditable());
+        QCOMPARE(QFileInfo(m_file).size(), ServerListFile::maxFileBytes + 1);
     }
 
     void readsEditsMadeWhileHidden()
     {
         QVERIFY(TestFiles::write(m_file, listBytes({server(QStringLiteral("Old"), QStringLiteral("old.test"))})));
         ServersModel model(m_dir->path());
-        model.observe();
+        observe(model);
         model.unobserve();
         // The game adds a server while the page is hidden.
         QVERIFY(TestFiles::write(m_file, listBytes({server(QStringLiteral("Old"), QStringLiteral("old.test")),
                                                     server(QStringLiteral("Game's"), QStringLiteral("game.test"))})));
-        model.observe();
+        observe(model);
         QCOMPARE(namesShown(model), (QStringList{QStringLiteral("Old"), QStringLiteral("Game's")}));
         model.setName(0, QStringLiteral("Mine"));
         model.save_internal();
@@ -211,7 +237,7 @@ private slots:
     {
         ServersModel model(m_dir->path());
         model.lock();
-        model.observe();
+        observe(model);
         QCOMPARE(model.rowCount(), 0);
         // The game saves through a new file moved into place.
         QVERIFY(FS::writeBytes(m_file, listBytes({server(QStringLiteral("Joined"), QStringLiteral("joined.test"))})));
@@ -237,7 +263,7 @@ private slots:
         model.setPingFactory([&dns](const QString &domain, quint16 port) {
             return ServerPingTask::Ptr(new ServerPingTask(domain, port, dns.lookups()));
         });
-        model.observe();
+        observe(model);
         model.queryServersStatus();
         QTRY_COMPARE(dns.heldHosts.size(), 3);
         QVERIFY(model.removeServer(0));
@@ -284,7 +310,7 @@ private slots:
             task->setTimeLimit(300ms);
             return task;
         });
-        model.observe();
+        observe(model);
         model.queryServersStatus();
         QTRY_VERIFY_WITH_TIMEOUT(model.serverAt(0)->statusKnown, 3000);
         const QModelIndex online = model.index(0, ServersModel::OnlineColumn);
@@ -305,7 +331,7 @@ private slots:
         model.setPingFactory([&dns](const QString &domain, quint16 port) {
             return ServerPingTask::Ptr(new ServerPingTask(domain, port, dns.lookups()));
         });
-        model.observe();
+        observe(model);
         model.queryServersStatus();
         QTRY_COMPARE(dns.heldHosts.size(), 1);
         const auto firstLookup = dns.heldHosts.takeFirst();

@@ -130,6 +130,29 @@ private slots:
             QCOMPARE(skin.texture(), source);
     }
 
+    void imagesLargerThanASkinAreNotDecoded_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("2048 x 2048") << QSize(2048, 2048);
+        QTest::newRow("64 x 4096") << QSize(64, 4096);
+    }
+
+    // A small file that declares a huge image would hold the window while it is decoded.
+    void imagesLargerThanASkinAreNotDecoded()
+    {
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        QImage source(size, QImage::Format_ARGB32);
+        source.fill(qRgba(1, 2, 3, 255));
+        const QString path = dir.filePath("huge.png");
+        QVERIFY(SkinImages::save(source, path));
+        const SkinModel skin(path);
+        QVERIFY(skin.texture().isNull());
+        QVERIFY(!skin.hasValidImage());
+        QVERIFY(!SkinModel::isSkinPng(path));
+    }
+
     void palettePngIsRead()
     {
         QTemporaryDir dir;

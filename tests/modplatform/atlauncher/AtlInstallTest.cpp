@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("wrong sha1") << "wrong sha1" << "Checksum mismatch";
         QTest::newRow("broken zip") << "broken zip" << "Failed to extract the configuration of My Pack!";
         QTest::newRow("empty zip") << "empty zip" << "";
+        QTest::newRow("inflates too far") << "inflates too far" << "it inflates to more than";
     }
 
     void handlesConfigs()
@@ -246,6 +247,8 @@ private slots:
         QByteArray configs = kind == "broken zip" ? QByteArray("PK\3\4 not really") : zip(env.fixture.path("."), {{"config/a.cfg", "a"}});
         if (kind == "empty zip")
             configs = QByteArray("PK\5\6", 4) + QByteArray(18, '\0');
+        if (kind == "inflates too far")
+            configs = zip(env.fixture.path("."), {{"config/a.cfg", "a"}, {"config/big.cfg", QByteArray(80 << 20, '\0')}});
         env.serve(packPath + "Configs.zip", configs);
         QString sha1 = QString::fromLatin1(QCryptographicHash::hash(configs, QCryptographicHash::Sha1).toHex());
         if (kind == "empty sha1")
@@ -261,6 +264,8 @@ private slots:
         QCOMPARE(env.requests(packPath + "Configs.zip") > 0, true);
         if (kind == "empty sha1")
             QVERIFY(QFileInfo::exists(env.staging + "/minecraft/config/a.cfg"));
+        if (kind == "inflates too far")
+            QVERIFY(!QFileInfo::exists(env.staging + "/minecraft/config/big.cfg"));
     }
 
     void endsOnBadInput_data()

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -606,6 +607,21 @@ private slots:
         auto task = env.makeTask();
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
         QCOMPARE(task->failReason(), QStringLiteral("Could not understand pack manifest:\nNot a modpack manifest!"));
+    }
+
+    // A manifest of many megabytes more than any pack lists is refused before it is read whole.
+    void refusesManifestPastItsCap()
+    {
+        Environment env;
+        env.writeManifest(Environment::game(), {});
+        QFile manifest(env.staging + "/manifest.json");
+        QVERIFY(manifest.open(QIODevice::Append));
+        QVERIFY(manifest.write(QByteArray(33 * 1024 * 1024, ' ')) > 0);
+        manifest.close();
+        auto task = env.makeTask();
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task->failReason().contains(env.staging + "/manifest.json is "), qPrintable(task->failReason()));
+        QVERIFY2(task->failReason().contains("more than the"), qPrintable(task->failReason()));
     }
 
     void abortsAtEachStep_data()

@@ -318,6 +318,51 @@ private slots:
         QVERIFY(!QFile::exists(staging + "/minecraft/mods/a.jar"));
     }
 
+    void stopsFileAtItsDeclaredSize_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("large body") << QByteArray(8 * 1024 * 1024, 'x');
+        QTest::newRow("a few bytes too many") << QByteArray("good and more");
+    }
+
+    // A file the index declares the size of fails as soon as its body runs past it, instead of
+    // filling the disk up to the ceiling for files of unknown size.
+    void stopsFileAtItsDeclaredSize()
+    {
+        QFETCH(QByteArray, body);
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        QJsonObject entry = env.served("mods/a.jar", "good");
+        entry["fileSize"] = 4;
+        entry["downloads"] = QJsonArray{env.modrinth.addFile("/long/a.jar", body)};
+        QVERIFY(TestFiles::write(staging + "/modrinth.index.json", Environment::index(QJsonArray{entry})));
+
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.contains("the file is 4 bytes long"), qPrintable(reason));
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY(!QFile::exists(staging + "/minecraft/mods/a.jar"));
+    }
+
+    // An index of many megabytes more than any pack lists is refused before it is read whole.
+    void refusesIndexPastItsCap()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString staging = env.fixture.path("staging");
+        const QString index = staging + "/modrinth.index.json";
+        QVERIFY(TestFiles::write(index, Environment::index(QJsonArray{env.served("mods/a.jar", "good")})
+                                            + QByteArray(33 * 1024 * 1024, ' ')));
+        auto task = env.task(staging);
+        TaskEndRecorder ends(task.get());
+        const QString reason = Environment::run(*task, ends);
+        QVERIFY2(reason.contains(index + " is "), qPrintable(reason));
+        QVERIFY2(reason.contains("more than the"), qPrintable(reason));
+        QCOMPARE(env.downloads(), 0);
+    }
+
     void installsNoFilesForFilesAsText()
     {
         Environment env;

@@ -204,6 +204,9 @@ private:
             return ServerPingTask::Ptr(new ServerPingTask(domain, port, m_dns.lookups()));
         });
         page->opened();
+        // The list is read on a worker.
+        if (!QTest::qWaitFor([&page] { return !page->model()->isLoading(); }))
+            qWarning("The server list was not read in time");
         return page;
     }
     static QAction *action(const ServersPage &page, const char *name)
