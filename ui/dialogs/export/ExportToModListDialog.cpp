@@ -1,5 +1,7 @@
 #include "ui/dialogs/export/ExportToModListDialog.h"
 
+#include "ui/dialogs/export/ExportProgress.h"
+
 #include "core/files/FileSystem.h"
 #include "core/text/Markdown.h"
 #include "core/text/StringUtils.h"
@@ -262,5 +264,6 @@ void ExportToModListDialog::done(int result)
         box->show();
         return;
     }
+    ExportProgress::showWritten(this, output);
     QDialog::done(result);
 }
