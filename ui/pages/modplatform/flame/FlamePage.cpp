@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/flame/FlamePage.h"
 
+#include "core/BuildInfo.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
@@ -131,9 +132,9 @@ void FlamePage::buildForm()
 
 void FlamePage::retranslate()
 {
-    m_noteLabel->setText(tr(
-        "Note: CurseForge allows creators to block access to third-party tools like Tarvo Launcher. As such, "
-        "you may need to manually download some mods to be able to install a modpack."));
+    m_noteLabel->setText(tr("Note: CurseForge allows creators to block access to third-party tools like %1. As such, "
+                            "you may need to manually download some mods to be able to install a modpack.")
+                             .arg(BuildInfo::current().displayName));
     m_filterButton->setText(tr("Filter options"));
     m_searchEdit->setPlaceholderText(tr("Search and filter..."));
     m_versionLabel->setText(tr("Version selected:"));
