@@ -395,6 +395,15 @@ void Application::createSettings()
 {
     m_settings = std::make_unique<INISettingsObject>(GlobalSettings::fileNames());
     GlobalSettings::registerAll(*m_settings, m_logModel.get());
+    // A key or client id typed into the services page counts from the next request on: the
+    // pages and the request headers read the capabilities when they need them.
+    const auto followKeys = [this](const Setting &setting) {
+        const QString id = setting.id();
+        if (id == QLatin1String("FlameKeyOverride") || id == QLatin1String("MSAClientIDOverride"))
+            refreshCapabilities();
+    };
+    connect(m_settings.get(), &SettingsObject::SettingChanged, this, followKeys);
+    connect(m_settings.get(), &SettingsObject::settingReset, this, followKeys);
     m_playTime = std::make_unique<INISettingsObject>(GlobalSettings::playTimeFileName());
     GlobalSettings::registerPlayTime(*m_playTime);
 }

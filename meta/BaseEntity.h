@@ -82,8 +82,8 @@ public:
     // documents, so a name that would lead out of the folder is refused.
     Expected<QString> mirrorFilePath() const;
 
-    // The running load task when there is one (its mode and force flag stay), else a new one.
-    // Not started.
+    // The running load task, or the one made but not started yet, when there is one (its mode and
+    // force flag stay); else a new one, not started.
     Task::Ptr makeLoadTask(NetworkMode mode, bool forceUpdate = false);
     Task::Ptr currentLoadTask() const;
 

@@ -1,6 +1,7 @@
 #include "net/ApiHeaderProxy.h"
 
 #include "core/AppServices.h"
+#include "net/ServiceKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,21 +10,7 @@
 
 namespace Net {
 
-namespace {
-
-constexpr int httpsPort = 443;
-
-// Keys and tokens travel in the clear over http, and another port of the same host may be
-// anybody's server: a service's headers go only over https to the host and port of its address.
-bool isServiceAddress(const QUrl &url, const QUrl &service)
-{
-    const QLatin1String https("https");
-    return url.scheme() == https && service.scheme() == https
-        && url.host(QUrl::FullyDecoded) == service.host(QUrl::FullyDecoded)
-        && url.port(httpsPort) == service.port(httpsPort);
-}
-
-} // namespace
+using ServiceKeys::isServiceAddress;
 
 QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest &request) const
 {
@@ -34,11 +21,8 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest &request) const
 
     const PlatformServices platforms = services->platformServices();
     const QUrl url = request.url();
-    // The flag reflects the key at start-up, so a key set later needs a restart.
     const bool flameKeySet = services->capabilities() & AppServices::SupportsFlame;
-    if (flameKeySet
-        && (isServiceAddress(url, QUrl(platforms.curseforgeApiBase))
-            || isServiceAddress(url, QUrl(platforms.curseforgeDownloadBase)))) {
+    if (flameKeySet && ServiceKeys::isCurseForgeAddress(url)) {
         pairs.append({"x-api-key", services->flameApiKey().toUtf8()});
     } else if (isServiceAddress(url, QUrl(platforms.modrinthApiBase))
                || isServiceAddress(url, QUrl(platforms.modrinthStagingApiBase))) {

@@ -5,6 +5,7 @@
 #include "core/text/StringUtils.h"
 #include "core/text/Time.h"
 #include "net/ApiHeaderProxy.h"
+#include "net/ServiceKeys.h"
 #include "net/sinks/ByteArraySink.h"
 #include "net/DownloadFile.h"
 #include "net/sinks/FileSink.h"
@@ -499,7 +500,9 @@ void Request::downloadError(QNetworkReply::NetworkError error)
         text += QStringLiteral(" Response from server: ") + QString::fromUtf8(m_errorBody);
     qCCritical(m_logCategory).noquote() << logPrefix() << text;
     setFailureLoggedElsewhere();
-    markFailed();
+    // A refused or missing key is something the user can mend: the reason says so.
+    const QString keyProblem = ServiceKeys::refusalNote(m_url, httpStatus());
+    markFailed(keyProblem.isEmpty() || !m_reply ? QString() : m_reply->errorString() + QLatin1Char('\n') + keyProblem);
 }
 
 void Request::keepErrorBody(const QByteArray &chunk)

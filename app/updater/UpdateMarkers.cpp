@@ -103,10 +103,10 @@ bool check(const QString &dataPath)
             updateMarkersTr("This installation has a update lock file present at: %1\n\nTimestamp: %2\n"
                "Updating from version %3 to %4\nTarget install path: %5\nData Path: %6\n"
                "This likely means that a update attempt failed. Please ensure your installation is in working "
-               "order before proceeding.\nCheck the Tarvo Launcher updater log at: \n%7\n"
+               "order before proceeding.\nCheck the %8 updater log at: \n%7\n"
                "for details on the last update attempt.\n\nTo delete this lock and proceed select \"Ignore\" below.")
                 .arg(lockFile.absoluteFilePath(), info.timestamp.isValid() ? info.timestamp.toString(Qt::ISODate) : QString(),
-                     info.from, info.to, info.target, info.installDataPath, logPath);
+                     info.from, info.to, info.target, info.installDataPath, logPath, BuildInfo::current().displayName);
         if (!askIgnore(updateMarkersTr("Update In Progress"), text, logPath)) {
             qDebug() << "Exiting because update lockfile is present";
             return false;
@@ -117,9 +117,9 @@ bool check(const QString &dataPath)
     const QString failMarker = FS::joinPaths(dataPath, failFileName());
     if (QFileInfo::exists(failMarker)) {
         const QString text = updateMarkersTr("An update attempt failed\n\nPlease ensure your installation is in working order "
-                                "before proceeding.\nCheck the Tarvo Launcher updater log at: \n%1\n"
+                                "before proceeding.\nCheck the %2 updater log at: \n%1\n"
                                 "for details on the last update attempt.")
-                                 .arg(logPath);
+                                 .arg(logPath, BuildInfo::current().displayName);
         if (!askIgnore(updateMarkersTr("Update Failed"), text, logPath))
             return false;
         FS::removePath(failMarker);
@@ -130,9 +130,9 @@ bool check(const QString &dataPath)
         PromptRequest request;
         request.kind = PromptRequest::Kind::Information;
         request.title = updateMarkersTr("Update Succeeded");
-        request.text = updateMarkersTr("Update succeeded\n\nYou are now running %1 .\nCheck the Tarvo Launcher updater log at: "
+        request.text = updateMarkersTr("Update succeeded\n\nYou are now running %1 .\nCheck the %3 updater log at: "
                           "\n%2\nfor details.")
-                           .arg(BuildInfo::current().versionText(), logPath);
+                           .arg(BuildInfo::current().versionText(), logPath, BuildInfo::current().displayName);
         request.detailedText = updateLog(logPath);
         request.buttons = QMessageBox::Ok;
         request.defaultButton = QMessageBox::Ok;

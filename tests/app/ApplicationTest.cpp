@@ -163,6 +163,29 @@ private slots:
         QCOMPARE(m_app.capabilities(), msaFlag);
     }
 
+    // A key or client id typed into the services page counts at once, not after a restart.
+    void capabilitiesFollowTheKeysAtOnce_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("flag");
+        QTest::newRow("CurseForge key") << "FlameKeyOverride" << "flame-key" << int(AppServices::SupportsFlame);
+        QTest::newRow("Microsoft client id")
+            << "MSAClientIDOverride" << "00000000-1111-2222-3333-444444444444" << int(AppServices::SupportsMSA);
+    }
+
+    void capabilitiesFollowTheKeysAtOnce()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, value);
+        QFETCH(int, flag);
+        const int before = m_app.capabilities();
+        settings().setValue(setting, value);
+        QCOMPARE(m_app.capabilities(), before | flag);
+        settings().resetValue(setting);
+        QCOMPARE(m_app.capabilities(), before);
+    }
+
     void twoSaveFilesHoldOneTargetUntilTheLastGoes()
     {
         QTemporaryDir dir;

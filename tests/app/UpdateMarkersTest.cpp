@@ -121,6 +121,9 @@ private slots:
             shown.append(prompt.title);
             QCOMPARE(prompt.detailedText, QStringLiteral("updater said things"));
             QCOMPARE(prompt.blocking, prompt.title != QLatin1String("Update Succeeded"));
+            // The updater is ours: its log is named with our own name.
+            QVERIFY2(prompt.text.contains("Check the " + BuildInfo::current().displayName + " updater log"),
+                     qPrintable(prompt.text));
         }
         QCOMPARE(shown, titles);
         for (const QString &marker : markers)

@@ -131,6 +131,11 @@ public:
         shown << QStringLiteral("sign in");
         return signedIn;
     }
+    std::optional<QString> askOfflineName(QWidget *) override
+    {
+        shown << QStringLiteral("offline name");
+        return textAnswer;
+    }
 
     bool answer = false;
     QStringList shown;

@@ -199,10 +199,12 @@ private slots:
 
         QCOMPARE(entries.at(0)->text(), QStringLiteral("+ Add Microsoft Account"));
         QCOMPARE(entries.at(0)->isEnabled(), microsoftLogin);
-        QVERIFY(entries.at(1)->isSeparator());
+        // Without a client id an offline account is offered beside it.
+        const int first = microsoftLogin ? 2 : 3;
+        QVERIFY(entries.at(first - 1)->isSeparator());
         const int listed = qMax(accounts, 1);
         for (int row = 0; row < accounts; ++row) {
-            QAction *entry = entries.at(2 + row);
+            QAction *entry = entries.at(first + row);
             QCOMPARE(entry->text(), m_accounts->at(row)->labelWithStatus());
             QCOMPARE(entry->data(), QVariant(row));
             QCOMPARE(entry->isChecked(), row == defaultRow);
@@ -210,10 +212,10 @@ private slots:
                      row < 9 ? QKeySequence(QStringLiteral("Ctrl+%1").arg(row + 1)) : QKeySequence());
         }
         if (accounts == 0) {
-            QCOMPARE(entries.at(2), action(*window, "actionNoAccountsAdded"));
-            QVERIFY(!entries.at(2)->isEnabled());
+            QCOMPARE(entries.at(first), action(*window, "actionNoAccountsAdded"));
+            QVERIFY(!entries.at(first)->isEnabled());
         }
-        QCOMPARE(entryNames(entries.mid(2 + listed)),
+        QCOMPARE(entryNames(entries.mid(first + listed)),
                  (QStringList{"|", "actionNoDefaultAccount", "|", "actionManageSkins", "actionManageAccounts"}));
         QCOMPARE(action(*window, "actionNoDefaultAccount")->isChecked(), defaultRow < 0);
         // Offline accounts have no skins to manage.
@@ -222,8 +224,41 @@ private slots:
         QCOMPARE(action(*window, "actionAccountsButton")->menu()->actions(), entries);
     }
 
+    // Without a client id the greyed Microsoft entry says why, and an offline player can be
+    // added from the menu as from the accounts page.
+    void accountsMenuWithoutClientIdOffersAnOfflineAccount_data()
+    {
+        QTest::addColumn<QString>("name"); // empty: the question is cancelled
+        QTest::newRow("named") << "Steve";
+        QTest::newRow("cancelled") << "";
+    }
+
+    void accountsMenuWithoutClientIdOffersAnOfflineAccount()
+    {
+        QFETCH(QString, name);
+        m_bench.host.microsoftLogin = false;
+        const auto window = makeWindow();
+        QMenu *menu = window->findChild<QMenu *>(QStringLiteral("accountsMenu"));
+        const QList<QAction *> entries = menu->actions();
+        QVERIFY(!entries.at(0)->isEnabled());
+        QVERIFY2(entries.at(0)->toolTip().contains("client ID"), qPrintable(entries.at(0)->toolTip()));
+        QVERIFY(menu->toolTipsVisible());
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("+ Add Offline Account"));
+        QVERIFY(entries.at(1)->isEnabled());
+
+        m_bench.dialogs.textAnswer = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        entries.at(1)->trigger();
+        QVERIFY(m_bench.dialogs.shown.contains("offline name"));
+        QCOMPARE(m_accounts->count(), name.isEmpty() ? 0 : 1);
+        if (!name.isEmpty()) {
+            QCOMPARE(m_accounts->defaultAccount(), m_accounts->at(0));
+            QCOMPARE(m_accounts->at(0)->accountType(), AccountType::Offline);
+        }
+    }
+
     void choosingAnAccountEntryChangesTheDefault()
     {
+        m_bench.host.microsoftLogin = true; // the menu as a client id leaves it
         addAccounts(2);
         m_accounts->at(1)->accountData().profile.skin.data = ImageChecks::filledPng(64, 64, Qt::darkGreen);
         const auto window = makeWindow();

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -431,6 +432,22 @@ private slots:
         }
         QCOMPARE(m_bench.dialogs.newInstanceRequests.size(), signal == "addInstanceRequested" ? 1 : 0);
         window->selectedInstance()->setRunning(false);
+    }
+
+    // The embedded settings are applied when the user leaves them; closing the program from
+    // there is leaving them too.
+    void closingFromTheSettingsViewKeepsTheEdits()
+    {
+        const auto window = makeWindow();
+        VeltraneShellWidget *shell = shellOf(*window);
+        QVERIFY(QMetaObject::invokeMethod(shell, "settingsRequested", Qt::DirectConnection));
+        QCOMPARE(shell->currentPage(), int(VeltraneShellWidget::Settings));
+        auto *box = shell->findChild<QCheckBox *>(QStringLiteral("editInstanceOnDoubleClick"));
+        QVERIFY(box);
+        const bool before = m_bench.fixture->global().value(QStringLiteral("EditInstanceOnDoubleClick")).toBool();
+        box->setChecked(!before);
+        QVERIFY(window->close());
+        QCOMPARE(m_bench.fixture->global().value(QStringLiteral("EditInstanceOnDoubleClick")).toBool(), !before);
     }
 
     void shellIsTheFaceAndItsPlayReachesTheWindow()

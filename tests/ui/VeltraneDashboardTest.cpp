@@ -228,6 +228,7 @@ private slots:
     void relativeTime_data();
     void relativeTime();
     void recentInstances();
+    void homeCountsFollowTheFolders();
     void selectors_data();
     void selectors();
     void logPreview_data();
@@ -518,6 +519,44 @@ void VeltraneDashboardTest::recentInstances()
     QCOMPARE(rows, QStringList({"fabric|Minecraft 1.21.1  \u2022  Fabric|5 min ago",
                                 "vanilla|Minecraft 1.20.1|10 min ago", "bare|Minecraft instance|20 min ago",
                                 "older|Minecraft instance|30 min ago"}));
+}
+
+// Mods come and go while the program runs: the home card counts what the folder holds now.
+void VeltraneDashboardTest::homeCountsFollowTheFolders()
+{
+    Dashboard bench;
+    QVERIFY2(bench.env.error().isEmpty(), qPrintable(bench.env.error()));
+    QVERIFY(bench.addInstance("inst", {}, "1.20.1"));
+    bench.start("inst");
+    const auto shownCount = [&bench](const QString &caption) {
+        for (const QWidget *card : bench.shell.findChildren<QWidget *>("veltraneStatCard")) {
+            const QList<QLabel *> labels = card->findChildren<QLabel *>();
+            const bool captioned = std::any_of(labels.cbegin(), labels.cend(),
+                                               [&caption](const QLabel *label) { return label->text() == caption; });
+            if (!captioned)
+                continue;
+            for (const QLabel *label : labels) {
+                if (label->text() != caption && label->objectName() != "veltraneStatIcon")
+                    return label->text();
+            }
+        }
+        return QString();
+    };
+    bench.dashboard->refreshDashboard();
+    QCOMPARE(shownCount("Mods"), QStringLiteral("0"));
+
+    BaseInstance *instance = bench.host.selected;
+    QVERIFY(instance);
+    const QString mods = instance->modsFolder();
+    QVERIFY(TestFiles::write(mods + "/a.jar", "a")); // the folder is made with its first mod
+    QTRY_COMPARE(shownCount("Mods"), QStringLiteral("1"));
+    QVERIFY(TestFiles::write(mods + "/b.jar", "b"));
+    QVERIFY(TestFiles::write(mods + "/c.jar.disabled", "c"));
+    QTRY_COMPARE(shownCount("Mods"), QStringLiteral("3"));
+    QVERIFY(QFile::remove(mods + "/a.jar"));
+    QTRY_COMPARE(shownCount("Mods"), QStringLiteral("2"));
+    QVERIFY(TestFiles::write(instance->gameFolder() + "/resourcepacks/p.zip", "p"));
+    QTRY_COMPARE(shownCount("Resource Packs"), QStringLiteral("1"));
 }
 
 void VeltraneDashboardTest::selectors_data()

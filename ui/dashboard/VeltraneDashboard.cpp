@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -40,6 +41,10 @@ VeltraneDashboard::VeltraneDashboard(const VeltraneDashboardServices &services, 
     m_clearBusyTimer.setSingleShot(true);
     m_clearBusyTimer.setInterval(1800);
     connect(&m_clearBusyTimer, &QTimer::timeout, this, &VeltraneDashboard::clearShellBusy);
+    connect(&m_statFolders, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (BaseInstance *instance = m_services.host->selectedInstance())
+            refreshFolderStats(instance);
+    });
 }
 
 VeltraneDashboard::~VeltraneDashboard()
@@ -90,6 +95,7 @@ void VeltraneDashboard::refreshDashboard()
     } else {
         shell->setSelectedInstance({}, {}, {}, tr("Select an instance or press PLAY to create Veltrane Client."),
                                    false, false);
+        watchFolders({});
         shell->setStats(QStringLiteral("0"), QStringLiteral("0"), tr("Never"));
         shell->setClientStatus({}, {}, tr("A managed Veltrane instance will be created on first play."));
     }
@@ -136,16 +142,43 @@ void VeltraneDashboard::refreshSelectedInstance(BaseInstance *instance)
     shell->setSelectedInstance(instance->instanceName(), veltraneDashboardComponent(instance, veltraneDashboardGameUid),
                                veltraneDashboardComponent(instance, veltraneDashboardLoaderUid), detail,
                                instance->canStartLaunch(), instance->isRunning());
-    const QString gameFolder = instance->gameFolder();
-    shell->setStats(QString::number(countFolderEntries(instance->modsFolder())),
-                    QString::number(countFolderEntries(QDir(gameFolder).filePath(QStringLiteral("resourcepacks")))),
-                    relativeTimeText(instance->lastLaunchStamp()));
+    refreshFolderStats(instance);
     const QString installed = ClientManager::readState(instance).value(QStringLiteral("version")).toString();
     const QString channel = instance->settingsObject()->value(QStringLiteral("VeltraneChannel")).toString();
     shell->setClientStatus(installed, channel,
                            installed.isEmpty()
                                ? tr("Veltrane Client will install/update automatically before launch.")
                                : tr("Veltrane Client %1 is installed and tracked by the launcher.").arg(installed));
+}
+
+void VeltraneDashboard::refreshFolderStats(BaseInstance *instance)
+{
+    const QString gameFolder = instance->gameFolder();
+    const QString mods = instance->modsFolder();
+    const QString resourcePacks = QDir(gameFolder).filePath(QStringLiteral("resourcepacks"));
+    // Their parents too: a folder made later (with the first mod of a new instance) is seen there.
+    watchFolders({mods, resourcePacks, gameFolder, instance->instanceRoot()});
+    m_services.shell->setStats(QString::number(countFolderEntries(mods)),
+                               QString::number(countFolderEntries(resourcePacks)),
+                               relativeTimeText(instance->lastLaunchStamp()));
+}
+
+void VeltraneDashboard::watchFolders(const QStringList &folders)
+{
+    QStringList wanted;
+    for (const QString &folder : folders) {
+        if (QFileInfo(folder).isDir())
+            wanted << QFileInfo(folder).absoluteFilePath();
+    }
+    const QStringList watched = m_statFolders.directories();
+    for (const QString &folder : watched) {
+        if (!wanted.contains(folder))
+            m_statFolders.removePath(folder);
+    }
+    for (const QString &folder : std::as_const(wanted)) {
+        if (!watched.contains(folder))
+            m_statFolders.addPath(folder);
+    }
 }
 
 void VeltraneDashboard::refreshModuleStates(BaseInstance *instance)

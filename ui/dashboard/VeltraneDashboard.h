@@ -4,6 +4,7 @@
 #include "core/tasks/Task.h"
 
 #include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -102,6 +103,9 @@ private:
     void fetchManifestForSelectors();
     bool clientTaskRunning() const;
     void refreshSelectedInstance(BaseInstance *instance);
+    // The home cards' counts of the instance's folders, which then follow those folders.
+    void refreshFolderStats(BaseInstance *instance);
+    void watchFolders(const QStringList &folders);
     void refreshModuleStates(BaseInstance *instance);
     void refreshRecentInstances();
 
@@ -111,4 +115,6 @@ private:
     Task::Ptr m_selectorFetch;
     bool m_selectorFetchTried = false;
     QTimer m_clearBusyTimer;
+    // Mods come and go while the program runs (downloads, updates, the file manager).
+    QFileSystemWatcher m_statFolders;
 };

@@ -12,6 +12,7 @@
 #include "ui/dialogs/export/ExportPackDialog.h"
 #include "ui/dialogs/instance/IconPickerDialog.h"
 #include "ui/dialogs/instance/ImportResourceDialog.h"
+#include "ui/dialogs/accounts/ChooseOfflineNameDialog.h"
 #include "ui/dialogs/accounts/MSALoginDialog.h"
 #include "ui/dialogs/NewsDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
@@ -190,4 +191,12 @@ void WidgetMainWindowDialogs::showNews(QWidget *parent, const QList<NewsEntry::P
 MinecraftAccount::Ptr WidgetMainWindowDialogs::signInMicrosoft(QWidget *parent)
 {
     return MSALoginDialog::newAccount(parent);
+}
+
+std::optional<QString> WidgetMainWindowDialogs::askOfflineName(QWidget *parent)
+{
+    ChooseOfflineNameDialog dialog(tr("Please enter your desired username to add your offline account."), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.username();
 }

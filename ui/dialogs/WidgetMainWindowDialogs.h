@@ -39,6 +39,7 @@ public:
     void exportInstance(QWidget *parent, BaseInstance *instance, ExportFormat format) override;
     void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) override;
     MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) override;
+    std::optional<QString> askOfflineName(QWidget *parent) override;
 
 private:
     NewInstanceServices m_newInstance;

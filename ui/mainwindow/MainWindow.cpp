@@ -539,6 +539,12 @@ bool MainWindow::handleFrameMouse(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Settings typed into the dashboard's embedded pages are kept as when the user leaves them;
+    // a page that refuses its edits keeps the window open, so they are not lost unseen.
+    if (shell && !shell->applyEmbeddedPages()) {
+        event->ignore();
+        return;
+    }
     // The application restores these when it opens the next main window.
     m_services.settings->setValue(QStringLiteral("MainWindowState"), QString::fromLatin1(saveState().toBase64()));
     m_services.settings->setValue(QStringLiteral("MainWindowGeometry"),

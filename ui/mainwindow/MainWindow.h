@@ -116,6 +116,7 @@ public:
     QMenu *createInstanceContextMenu(const QPoint &pos);
     // Signs a Microsoft account in and makes it the default.
     void addMicrosoftAccount(QWidget *parent);
+    void addOfflineAccount(QWidget *parent);
     void applyCatSettings();
     void updatePlayTimeLabel();
 

@@ -101,4 +101,6 @@ public:
     virtual void showNews(QWidget *parent, const QList<NewsEntry::Ptr> &entries, bool toggleArticleList) = 0;
     // Signs a new Microsoft account in; null when cancelled or failed.
     virtual MinecraftAccount::Ptr signInMicrosoft(QWidget *parent) = 0;
+    // The player name of a new offline account; nothing when cancelled.
+    virtual std::optional<QString> askOfflineName(QWidget *parent) = 0;
 };

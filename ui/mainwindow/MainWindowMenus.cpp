@@ -127,8 +127,19 @@ void MainWindow::repopulateAccountsMenu()
     MenuEntries::clear(menu);
 
     QAction *add = menu->addAction(QIcon::fromTheme(QStringLiteral("accounts")), tr("+ Add Microsoft Account"));
-    add->setEnabled(m_services.host->microsoftLoginAvailable());
+    const bool microsoft = m_services.host->microsoftLoginAvailable();
+    add->setEnabled(microsoft);
     connect(add, &QAction::triggered, this, [this] { addMicrosoftAccount(this); });
+    if (!microsoft) {
+        // Nobody can sign in with Microsoft without a client id: the greyed entry says why, and a
+        // new user adds an offline player instead, as on the accounts page.
+        add->setToolTip(tr("No Microsoft Authentication client ID was set."));
+        add->setStatusTip(add->toolTip());
+        menu->setToolTipsVisible(true);
+        buttonMenu->setToolTipsVisible(true);
+        QAction *offline = menu->addAction(QIcon::fromTheme(QStringLiteral("accounts")), tr("+ Add Offline Account"));
+        connect(offline, &QAction::triggered, this, [this] { addOfflineAccount(this); });
+    }
     menu->addSeparator();
 
     AccountList *accounts = m_services.accounts;

@@ -163,6 +163,23 @@ void MainWindow::addMicrosoftAccount(QWidget *parent)
     accounts->changeDefaultAccount(account);
 }
 
+void MainWindow::addOfflineAccount(QWidget *parent)
+{
+    AccountList *accounts = m_services.accounts;
+    if (!accounts)
+        return;
+    const std::optional<QString> name = m_services.dialogs->askOfflineName(parent);
+    if (!name)
+        return;
+    const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount(*name);
+    if (!account)
+        return;
+    // An offline account's login has no steps: it is settled before it is listed.
+    account->beginLogin()->start();
+    accounts->insertAccount(account);
+    accounts->changeDefaultAccount(account);
+}
+
 // Updates and settings
 
 void MainWindow::checkForUpdates()

@@ -20,8 +20,10 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,6 +78,15 @@ QList<Version> ResourceUpdateDialog::instanceGameVersions(MinecraftInstance *ins
     if (!component)
         return {};
     return {Version(profile->versionOfComponent(QStringLiteral("net.minecraft")))};
+}
+
+int ResourceUpdateDialog::uncheckedCount() const
+{
+    QSet<const Resource *> failed;
+    for (const FailedCheck &failure : m_failedChecks)
+        failed.insert(failure.resource);
+    const qsizetype asked = m_modrinthList.size() + m_flameList.size();
+    return int(std::max<qsizetype>(0, m_candidates.size() - asked) + failed.size());
 }
 
 void ResourceUpdateDialog::runUpdateCheck()

@@ -54,6 +54,9 @@ public:
     void runUpdateCheck();
     bool wasAborted() const { return m_aborted; }
     bool foundNoUpdates() const { return m_noUpdates; }
+    // After the check: how many of the candidates no platform was asked about or answered for
+    // (no platform chosen, folders, locked, no record found, a failed check).
+    int uncheckedCount() const;
     bool isChecking() const { return m_checking; }
 
     // The download tasks of the ticked rows, in row order; each row has its own task, also

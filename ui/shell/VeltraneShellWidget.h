@@ -53,6 +53,9 @@ public:
     // Empties the embedded page before the main window fills it again. A page container whose
     // pages refuse to apply their edits stays, shown, so the edits are not lost: false then.
     bool clearEmbeddedPage();
+    // Asks every page container in the embedded page to apply; false at the first refusal. The
+    // embedded settings have no OK button: leaving them, or closing the window, is applying.
+    bool applyEmbeddedPages();
 
     void setAccount(const QString &name, const QPixmap &avatar);
     void setSelectedInstance(const QString &name, const QString &minecraftVersion, const QString &loaderVersion,
@@ -180,9 +183,6 @@ private:
     QLabel *m_installedClient = nullptr;
     QLabel *m_channelLabel = nullptr;
     QLabel *m_clientDetail = nullptr;
-
-    // Asks every page container in the embedded page to apply; false at the first refusal.
-    bool applyEmbeddedPages();
 
     QString m_recentSignature;
     int m_page = Home;

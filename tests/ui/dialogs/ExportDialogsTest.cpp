@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -174,6 +176,54 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QStringList names = ArchiveFixtures::readArchive(save.answer).keys();
         QCOMPARE(names, (QStringList{".packignore", "instance.cfg", "minecraft/.hidden", "minecraft/options.txt"}));
+    }
+
+    // The dialog closes when the file is written: a box that stays says where it went.
+    void finishedExportSaysWhereTheFileWent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("instance zip") << "zip" << "out.zip";
+        QTest::newRow("modrinth pack") << "modrinth" << "out.mrpack";
+        QTest::newRow("mod list") << "list" << "list.html";
+    }
+
+    void finishedExportSaysWhereTheFileWent()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fileName);
+        ProfileFixture env;
+        auto instance = env.openInstance();
+        QTemporaryDir outside;
+        SaveAnswer save;
+        save.answer = outside.filePath(fileName);
+        std::unique_ptr<QDialog> dialog;
+        if (kind == "zip") {
+            auto *zip = new ExportInstanceDialog(instance.get(), nullptr, nullptr);
+            zip->askSaveFile = save.asker();
+            dialog.reset(zip);
+        } else if (kind == "modrinth") {
+            auto *pack = new ExportPackDialog(instance.get(), nullptr, ModPlatform::ResourceProvider::MODRINTH);
+            pack->askSaveFile = save.asker();
+            dialog.reset(pack);
+        } else {
+            auto *list = new ExportToModListDialog(QStringLiteral("x"), {});
+            list->askSaveFile = save.asker();
+            dialog.reset(list);
+        }
+        dialog->show();
+        dialog->done(QDialog::Accepted);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(QFileInfo::exists(save.answer));
+        QMessageBox *told = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible() && box->text().contains(QDir::toNativeSeparators(save.answer)))
+                told = box;
+        }
+        QVERIFY(told);
+        QCOMPARE(told->icon(), QMessageBox::Information);
+        delete told;
     }
 
     // The instance's own icon travels in the archive; a file of that name the user keeps in the

@@ -1,5 +1,6 @@
 #include "ui/pages/global/LauncherPage.h"
 
+#include "core/BuildInfo.h"
 #include "core/settings/Setting.h"
 #include "tests/ui/pages/SettingsPageFixture.h"
 
@@ -179,6 +180,13 @@ private slots:
         QVERIFY(warning->isHidden());
         box->click();
         QVERIFY(!warning->isHidden());
+    }
+
+    void javaFolderTipNamesThisProgram()
+    {
+        const auto page = makePage();
+        const QString tip = page->findChild<QLabel *>("labelJavaDir")->toolTip();
+        QVERIFY2(tip.startsWith("Folder where " + BuildInfo::current().displayName + " stores"), qPrintable(tip));
     }
 
     void updaterInterval_data()

@@ -13,9 +13,12 @@
 #include "ui/pages/instance/resources/NilModFolderPage.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
+#include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QDateTime>
 #include <QMenu>
 #include <QTest>
@@ -184,6 +187,48 @@ private slots:
         QTRY_COMPARE(modFiles(), QStringList{"b.jar"});
     }
 
+    // A removal or an update takes the selected row away: no other row stays marked with its
+    // details shown while the actions, which need a selection, are off.
+    void goneSelectionLeavesNoRowMarked_data()
+    {
+        QTest::addColumn<bool>("byThePage");
+        QTest::newRow("removed by the page") << true;
+        QTest::newRow("replaced by an update") << false;
+    }
+
+    void goneSelectionLeavesNoRowMarked()
+    {
+        QFETCH(bool, byThePage);
+        writeMod("a.jar");
+        writeMod("b.jar");
+        writeMod("c.jar");
+        openPage();
+        QItemSelectionModel *selection = m_page->form().treeView->selectionModel();
+        QModelIndex b;
+        for (int row = 0; row < m_page->proxy()->rowCount(); ++row) {
+            const QModelIndex index = m_page->proxy()->index(row, 0);
+            if (m_model->resourceAtRow(m_page->proxy()->mapToSource(index).row()).fileinfo().fileName() == "b.jar")
+                b = index;
+        }
+        QVERIFY(b.isValid());
+        selection->setCurrentIndex(b, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(!m_page->form().frame->isHidden());
+        QVERIFY(m_page->form().actionRemoveItem->isEnabled());
+
+        if (byThePage) {
+            m_page->form().actionRemoveItem->trigger();
+        } else {
+            QVERIFY(QFile::rename(m_modsDir->filePath("b.jar"), m_modsDir->filePath("b-2.0.jar")));
+            QVERIFY(scan(*m_model));
+        }
+        QTRY_VERIFY(!QFileInfo::exists(m_modsDir->filePath("b.jar")));
+        QTRY_COMPARE(m_model->rowCount(), byThePage ? 2 : 3);
+        QVERIFY(!selection->hasSelection());
+        QVERIFY(!m_page->form().actionRemoveItem->isEnabled());
+        QVERIFY(!selection->currentIndex().isValid());
+        QVERIFY(m_page->form().frame->isHidden());
+    }
+
     void coreModsListedForOldForgeOnly_data()
     {
         QTest::addColumn<QString>("loader");
@@ -298,6 +343,42 @@ private slots:
         QCOMPARE(m_script.asked.first().title, QStringLiteral("Update checker"));
         QCOMPARE(m_script.asked.first().text, QStringLiteral("All mods are up-to-date! :)"));
         QVERIFY(!m_openedDialog);
+        QVERIFY(m_script.ranTasks.isEmpty());
+    }
+
+    // A check that asked about none of the mods must not call them up to date.
+    void updateCheckSaysHowManyWereNotChecked_data()
+    {
+        QTest::addColumn<QStringList>("lockedMods");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one locked mod") << QStringList{"a"} << "1 of 1 could not be checked";
+        QTest::newRow("two locked mods") << QStringList{"a", "b"} << "2 of 2 could not be checked";
+    }
+
+    void updateCheckSaysHowManyWereNotChecked()
+    {
+        QFETCH(QStringList, lockedMods);
+        QFETCH(QString, said);
+        for (const QString &id : lockedMods) {
+            writeMod(id + ".jar");
+            Packwiz::V1::Mod record;
+            record.slug = id;
+            record.name = "Mod " + id;
+            record.filename = id + ".jar";
+            record.mode = QStringLiteral("url");
+            record.url = "https://cdn.example.org/" + id + ".jar";
+            record.hashFormat = QStringLiteral("sha1");
+            record.hash = QStringLiteral("0000000000000000000000000000000000000000");
+            record.projectId = "project-" + id;
+            record.fileId = "file-" + id;
+            record.updateLock = true;
+            QVERIFY(Packwiz::V1::storeMetadata(QDir(m_modsDir->filePath(QStringLiteral(".index"))), record));
+        }
+        openPage();
+        m_page->updateMenu()->actions().at(1)->trigger();
+        QTRY_COMPARE(m_script.asked.size(), 1);
+        QCOMPARE(m_script.asked.first().title, QStringLiteral("Update checker"));
+        QVERIFY2(m_script.asked.first().text.contains(said), qPrintable(m_script.asked.first().text));
         QVERIFY(m_script.ranTasks.isEmpty());
     }
 

@@ -113,8 +113,10 @@ void ExportInstanceDialog::exportToZip()
     }
     auto task = std::make_unique<ZLRZip::ExportToZipTask>(output, QDir(root), files, QString(), true);
     // A failed export keeps the dialog open, so the user can read the error and try again.
-    if (ExportProgress::run(this, std::move(task)))
+    if (ExportProgress::run(this, std::move(task))) {
+        ExportProgress::showWritten(this, output);
         QDialog::done(QDialog::Accepted);
+    }
 }
 
 // The icon travels with the instance. A file of the same name already in the folder is the

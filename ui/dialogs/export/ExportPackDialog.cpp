@@ -243,6 +243,8 @@ void ExportPackDialog::exportPack(const QString &name, const QString &output)
         task = std::make_unique<ModrinthPackExportTask>(name, m_version->text(), m_summary->toPlainText(),
                                                         m_optionalFiles->isChecked(), game, output, filter);
     // Otherwise the dialog stays open, so the user can change the options and export again.
-    if (ExportProgress::run(this, std::move(task)))
+    if (ExportProgress::run(this, std::move(task))) {
+        ExportProgress::showWritten(this, output);
         QDialog::done(QDialog::Accepted);
+    }
 }

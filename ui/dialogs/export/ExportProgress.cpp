@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMessageBox>
 
 namespace ExportProgress {
@@ -20,6 +21,18 @@ bool run(QWidget *parent, std::unique_ptr<Task> task)
     ProgressDialog progress(parent);
     progress.showSkipButton(QCoreApplication::translate("ProgressDialog", "Abort"));
     return progress.runTaskOwned(std::move(task)) == QDialog::Accepted;
+}
+
+void showWritten(QWidget *dialog, const QString &output)
+{
+    QMessageBox *box = SelectableMessageBox::create(
+        dialog ? dialog->parentWidget() : nullptr, QCoreApplication::translate("ExportProgress", "Export finished"),
+        QCoreApplication::translate("ExportProgress", "The export was saved to %1")
+            .arg(QDir::toNativeSeparators(output)),
+        QMessageBox::Information);
+    box->setObjectName(QStringLiteral("exportFinishedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 } // namespace ExportProgress

@@ -2,6 +2,8 @@
 
 #include "core/tasks/Task.h"
 
+#include <QString>
+
 #include <memory>
 
 class QWidget;
@@ -11,5 +13,9 @@ class QWidget;
 namespace ExportProgress {
 
 bool run(QWidget *parent, std::unique_ptr<Task> task);
+
+// Says where an export put its file, in a box that does not block. The box belongs to the window
+// beneath the export dialog, as the dialog closes at once.
+void showWritten(QWidget *dialog, const QString &output);
 
 } // namespace ExportProgress

@@ -1,5 +1,7 @@
 #include "ui/dialogs/export/ExportToModListDialog.h"
 
+#include "ui/dialogs/export/ExportProgress.h"
+
 #include "core/files/FileSystem.h"
 #include "core/text/Markdown.h"
 #include "ui/dialogs/SelectableMessageBox.h"
@@ -260,5 +262,6 @@ void ExportToModListDialog::done(int result)
         box->show();
         return;
     }
+    ExportProgress::showWritten(this, output);
     QDialog::done(result);
 }

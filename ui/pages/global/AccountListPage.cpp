@@ -74,9 +74,9 @@ AccountListPage::AccountListPage(AccountList *accounts, int capabilities, QWidge
     m_actionAddMicrosoft->setText(tr("+ Add Microsoft Account"));
     updateButtonStates();
 
-    // The capabilities are settled at start-up: a client id set later counts after a restart.
-    // Without one no Microsoft account can be signed in, and the page would offer no way at all
-    // to add an account: a new user then adds an offline player instead.
+    // The capabilities are read as the page is made. Without a client id no Microsoft account
+    // can be signed in, and the page would offer no way at all to add an account: a new user
+    // then adds an offline player instead.
     if (microsoft) {
         hideAction(m_actionAddOffline);
     } else {

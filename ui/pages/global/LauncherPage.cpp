@@ -1,6 +1,7 @@
 #include "ui/pages/global/LauncherPage.h"
 
 #include "core/AppServices.h"
+#include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
 #include "ui/pages/global/SettingsForm.h"
@@ -294,9 +295,7 @@ void LauncherPage::retranslate()
         {"labelInstDir", QT_TR_NOOP("I&nstances:"), nullptr},
         {"labelIconsDir", QT_TR_NOOP("Instance &Icons:"), nullptr},
         {"labelModsDir", QT_TR_NOOP("&Mods (Quick Access):"), nullptr},
-        {"labelJavaDir", QT_TR_NOOP("&Auto Downloaded Java:"),
-         QT_TR_NOOP("Folder where Tarvo Launcher stores automatically downloaded Java versions. Do NOT set this to "
-                    "your system Java installation.")},
+        {"labelJavaDir", QT_TR_NOOP("&Auto Downloaded Java:"), nullptr},
         {"labelSkinsDir", QT_TR_NOOP("&Skins:"), nullptr},
         {"labelDownloadsDir", QT_TR_NOOP("&Downloads:"), nullptr},
         {"addInstDirBtn", QT_TR_NOOP("Add"), nullptr},
@@ -341,6 +340,10 @@ void LauncherPage::retranslate()
         if (entry.toolTip)
             widget->setToolTip(tr(entry.toolTip));
     }
+    findChild<QLabel *>(QStringLiteral("labelJavaDir"))
+        ->setToolTip(tr("Folder where %1 stores automatically downloaded Java versions. Do NOT set this to "
+                        "your system Java installation.")
+                         .arg(BuildInfo::current().displayName));
     for (const LauncherPageFolderRow &folder : launcherPageFolderRows)
         findChild<QPushButton *>(QLatin1String(folder.button))->setText(tr("Browse"));
     m_modUpdateChannelComboBox->setToolTip(m_modUpdateChannelLabel->toolTip());

@@ -1,3 +1,4 @@
+#include "core/BuildInfo.h"
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeCurseForge.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
@@ -15,6 +16,7 @@
 #include <QTextDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -100,6 +102,15 @@ private slots:
         FlameBench fixture;
         QVERIFY(fixture.setUp(false));
         QVERIFY(!fixture.dialog->container()->getPage(QStringLiteral("flame")));
+    }
+
+    void noteNamesThisProgram()
+    {
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        const QString named = "third-party tools like " + BuildInfo::current().displayName + ".";
+        const QList<QLabel *> labels = fixture.page->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) { return label->text().contains(named); }));
     }
 
     void oneFetchMoreAtATime()

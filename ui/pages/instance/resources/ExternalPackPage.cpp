@@ -81,7 +81,8 @@ void ExternalPackPage::updatePacks(const QString &taskName, const QList<ModPlatf
                     QList<Resource *> checked;
                     for (const Resource::Ptr &resource : candidates)
                         checked.append(resource.get());
-                    reportUpToDate(checked, hadSelection, texts.allUpToDate, texts.selectedUpToDate);
+                    reportUpToDate(checked, hadSelection, texts.allUpToDate, texts.selectedUpToDate,
+                                   dialog->uncheckedCount());
                     dialog->deleteLater();
                     return;
                 }

@@ -153,6 +153,7 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFol
         connect(model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::refreshHeaderInfo);
     }
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::followSelection);
     if (model) {
         connect(model, &ResourceFolderModel::rowsInserted, this, &ExternalResourcesPage::updateActions);
         connect(model, &ResourceFolderModel::rowsRemoved, this, &ExternalResourcesPage::updateActions);
@@ -371,6 +372,19 @@ void ExternalResourcesPage::updateActions()
     ui.actionUnlockUpdates->setEnabled(hasSelection &&
                                        any([](Resource *r) { return r->metadata() && r->updateLockFlag(); }));
     ui.actionExportMetadata->setEnabled(hasResources);
+}
+
+// A removal or an update takes the selected rows away and leaves the current row on a neighbour:
+// that row would stay marked with its details shown while the actions, which act on the
+// selection, are off. Without a selection nothing is marked and no details are shown.
+void ExternalResourcesPage::followSelection()
+{
+    QItemSelectionModel *selection = ui.treeView->selectionModel();
+    if (selection->hasSelection())
+        return;
+    if (selection->currentIndex().isValid())
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    ui.frame->resetContents();
 }
 
 void ExternalResourcesPage::updateFrame(const QModelIndex &current, const QModelIndex &)

@@ -113,6 +113,8 @@ public:
 protected slots:
     virtual void updateActions();
     virtual void updateFrame(const QModelIndex &current, const QModelIndex &previous);
+    // Keeps the marked row and the details on what the actions act on, the selection.
+    void followSelection();
     virtual void addItem();
     virtual void removeItems(const QItemSelection &selection);
     virtual void enableItem();
@@ -159,9 +161,10 @@ protected:
     bool openForVersionChange(ResourceDownload::ResourceDownloadDialog *dialog,
                               const std::shared_ptr<Packwiz::V1::Mod> &metadata);
     // The "Update checker" box after a check that found nothing: the one resource by name when
-    // only one was looked at, else the text for a selection or for the whole folder.
+    // only one was looked at, else the text for a selection or for the whole folder. When some
+    // were not checked at all, it says how many instead of calling everything up to date.
     void reportUpToDate(const QList<Resource *> &checked, bool hadSelection, const QString &allText,
-                        const QString &selectedText);
+                        const QString &selectedText, int unchecked);
     // Removes the metadata of the selected rows; for two or more asks first with the question,
     // "%1" standing for their number.
     void deleteSelectedMetadata(const QString &question);

@@ -89,10 +89,15 @@ bool ExternalResourcesPage::openForVersionChange(ResourceDownload::ResourceDownl
 }
 
 void ExternalResourcesPage::reportUpToDate(const QList<Resource *> &checked, bool hadSelection,
-                                           const QString &allText, const QString &selectedText)
+                                           const QString &allText, const QString &selectedText, int unchecked)
 {
     QString text;
-    if (checked.size() > 1)
+    if (unchecked > 0)
+        text = tr("No updates were found, but %n of %1 could not be checked: no platform was chosen for them, "
+                  "they are folders or locked, or their check failed.",
+                  "", unchecked)
+                   .arg(checked.size());
+    else if (checked.size() > 1)
         text = hadSelection ? selectedText : allText;
     else if (!checked.isEmpty())
         text = tr("'%1' is up-to-date! :)").arg(checked.first()->displayName());

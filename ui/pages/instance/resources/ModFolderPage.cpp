@@ -325,7 +325,7 @@ void ModFolderPage::updateMods(bool includeDeps, std::vector<ModPlatform::Indexe
         }
         if (dialog->foundNoUpdates()) {
             reportUpToDate(checked, hadSelection, tr("All mods are up-to-date! :)"),
-                           tr("All selected mods are up-to-date! :)"));
+                           tr("All selected mods are up-to-date! :)"), dialog->uncheckedCount());
             dialog->deleteLater();
             return;
         }

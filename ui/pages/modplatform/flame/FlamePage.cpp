@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/flame/FlamePage.h"
 
+#include "core/BuildInfo.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
@@ -53,9 +54,9 @@ FlamePage::FlamePage(NewInstanceDialog *dialog) : PlatformPackPage(dialog, QStri
 void FlamePage::retranslate()
 {
     PlatformPackPage::retranslate();
-    m_noteLabel->setText(tr(
-        "Note: CurseForge allows creators to block access to third-party tools like Tarvo Launcher. As such, "
-        "you may need to manually download some mods to be able to install a modpack."));
+    m_noteLabel->setText(tr("Note: CurseForge allows creators to block access to third-party tools like %1. As such, "
+                            "you may need to manually download some mods to be able to install a modpack.")
+                             .arg(BuildInfo::current().displayName));
 }
 
 Flame::ListModel *FlamePage::model() const
