@@ -8,9 +8,18 @@ namespace nbt::io {
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-bool isHighHalf(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowHalf(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+bool isHighHalf(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowHalf(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // Shortest UTF-8 form; a UTF-16 half gets the three bytes it has in modified UTF-8.
 void appendUtf8(std::string &out, char32_t code)

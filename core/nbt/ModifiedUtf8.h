@@ -9,8 +9,8 @@
 namespace nbt::io {
 
 // The bytes as modified UTF-8 when they are that, else as they are: files written by programs
-// that used plain UTF-8 are read too, and bytes that are neither stay untouched, so writing
-// them back changes nothing. A lone UTF-16 half keeps its three-byte form.
+// that used plain UTF-8 are read too, and bytes that are neither stay untouched rather than
+// becoming replacement characters. A lone UTF-16 half keeps its three-byte form.
 std::string decode_modified_utf8(std::string_view bytes);
 
 // UTF-8 text in modified UTF-8. Bytes that are no UTF-8 are kept as they are.

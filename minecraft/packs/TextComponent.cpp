@@ -16,14 +16,22 @@ struct GameColour {
 
 // The game's sixteen colours, in the order of the digits of their section-sign codes.
 constexpr GameColour gameColours[] = {
-    {QLatin1String("black"), QLatin1String("#000000")},       {QLatin1String("dark_blue"), QLatin1String("#0000AA")},
-    {QLatin1String("dark_green"), QLatin1String("#00AA00")},  {QLatin1String("dark_aqua"), QLatin1String("#00AAAA")},
-    {QLatin1String("dark_red"), QLatin1String("#AA0000")},    {QLatin1String("dark_purple"), QLatin1String("#AA00AA")},
-    {QLatin1String("gold"), QLatin1String("#FFAA00")},        {QLatin1String("gray"), QLatin1String("#AAAAAA")},
-    {QLatin1String("dark_gray"), QLatin1String("#555555")},   {QLatin1String("blue"), QLatin1String("#5555FF")},
-    {QLatin1String("green"), QLatin1String("#55FF55")},       {QLatin1String("aqua"), QLatin1String("#55FFFF")},
-    {QLatin1String("red"), QLatin1String("#FF5555")},         {QLatin1String("light_purple"), QLatin1String("#FF55FF")},
-    {QLatin1String("yellow"), QLatin1String("#FFFF55")},      {QLatin1String("white"), QLatin1String("#FFFFFF")},
+    {QLatin1String("black"), QLatin1String("#000000")},
+    {QLatin1String("dark_blue"), QLatin1String("#0000AA")},
+    {QLatin1String("dark_green"), QLatin1String("#00AA00")},
+    {QLatin1String("dark_aqua"), QLatin1String("#00AAAA")},
+    {QLatin1String("dark_red"), QLatin1String("#AA0000")},
+    {QLatin1String("dark_purple"), QLatin1String("#AA00AA")},
+    {QLatin1String("gold"), QLatin1String("#FFAA00")},
+    {QLatin1String("gray"), QLatin1String("#AAAAAA")},
+    {QLatin1String("dark_gray"), QLatin1String("#555555")},
+    {QLatin1String("blue"), QLatin1String("#5555FF")},
+    {QLatin1String("green"), QLatin1String("#55FF55")},
+    {QLatin1String("aqua"), QLatin1String("#55FFFF")},
+    {QLatin1String("red"), QLatin1String("#FF5555")},
+    {QLatin1String("light_purple"), QLatin1String("#FF55FF")},
+    {QLatin1String("yellow"), QLatin1String("#FFFF55")},
+    {QLatin1String("white"), QLatin1String("#FFFFFF")},
 };
 
 // The game paints its colour names with its own palette, not with the web colours some of

@@ -146,6 +146,32 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("minecraft/config\r\nminecraft/options.txt\r\n")
                                << QStringList{"minecraft/config", "minecraft/options.txt"};
         QTest::newRow("empty lines") << QByteArray("\n\nminecraft/config\n\n") << QStringList{"minecraft/config"};
+        // A line without a path part would stand for everything and drop what came before it.
+        QTest::newRow("slash after an exclusion") << QByteArray("minecraft/config\n/\n") << QStringList{"minecraft/config"};
+        QTest::newRow("two slashes between exclusions")
+            << QByteArray("minecraft/config\n//\nminecraft/options.txt")
+            << QStringList{"minecraft/config", "minecraft/options.txt"};
+    }
+
+    void savedNamesReadBackTheSame_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("plain") << QStringList{"minecraft/config", "minecraft/options.txt"};
+        QTest::newRow("name ending in CR") << QStringList{"minecraft/a\r", "minecraft/options.txt"};
+        QTest::newRow("last name ending in CR") << QStringList{"minecraft/config", "minecraft/z\r"};
+        QTest::newRow("name ending in two CRs") << QStringList{"minecraft/a\r\r"};
+    }
+
+    void savedNamesReadBackTheSame()
+    {
+        QFETCH(QStringList, paths);
+        Fixture f;
+        for (const QString &path : paths)
+            f.proxy.blockedPaths().insert(path);
+        f.saved();
+        FileIgnoreProxy reader(f.dir.path(), nullptr);
+        reader.loadBlockedPaths(f.dir.filePath(QStringLiteral(".packignore")));
+        QCOMPARE(reader.blockedPaths().paths(), paths);
     }
 
     void readsPackIgnoreLines()

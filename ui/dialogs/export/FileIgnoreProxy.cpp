@@ -193,15 +193,27 @@ void FileIgnoreProxy::loadBlockedPaths(const QString &fileName)
         // A file saved on Windows ends its lines with CR LF; the CR is no part of the path.
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (!line.isEmpty())
-            m_blockedPaths.insert(line);
+        if (line.isEmpty())
+            continue;
+        // Such a line would stand for the whole folder and drop every exclusion read before it.
+        if (line.split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty()) {
+            qWarning().noquote() << "Ignoring the line" << line << "of" << fileName << ": it names no path";
+            continue;
+        }
+        m_blockedPaths.insert(line);
     }
     endResetModel();
 }
 
 void FileIgnoreProxy::saveBlockedPaths(const QString &fileName) const
 {
-    const auto written = FS::writeBytes(fileName, m_blockedPaths.paths().join(QLatin1Char('\n')).toUtf8());
+    QStringList lines = m_blockedPaths.paths();
+    // The reader takes one CR off the end of a line: a name that ends in one gets another.
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.append(QLatin1Char('\r'));
+    }
+    const auto written = FS::writeBytes(fileName, lines.join(QLatin1Char('\n')).toUtf8());
     if (!written)
         qWarning() << "Failed to write" << fileName << ":" << written.error();
 }
