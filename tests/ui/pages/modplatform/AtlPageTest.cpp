@@ -1,7 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeAtLauncher.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "tests/ui/pages/modplatform/ToolTipText.h"
+#include "tests/common/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"

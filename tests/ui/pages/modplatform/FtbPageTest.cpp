@@ -1,7 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
-#include "tests/ui/pages/modplatform/ToolTipText.h"
+#include "tests/common/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/FtbPage.h"

@@ -1,6 +1,6 @@
 #include "tests/ui/pages/modplatform/LegacyFtbBench.h"
 
-#include "tests/ui/pages/modplatform/ToolTipText.h"
+#include "tests/common/ToolTipText.h"
 #include "ui/pages/modplatform/legacy_ftb/PrivatePackCodes.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 

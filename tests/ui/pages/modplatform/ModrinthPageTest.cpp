@@ -1,7 +1,7 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
 #include "tests/ui/DocumentLinks.h"
-#include "tests/ui/pages/modplatform/ToolTipText.h"
+#include "tests/common/ToolTipText.h"
 #include "ui/widgets/projects/ModFilterWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 #include "ui/widgets/projects/ProjectItemDelegate.h"
