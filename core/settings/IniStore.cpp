@@ -259,11 +259,10 @@ bool IniStore::save(const QString &path)
     if (first) {
         // The first save is written whole beside the target and then renamed to it, so the target
         // is missing or whole whenever the program stops.
-        if (!createOwnerOnlyFile(spare)) {
-            qCritical() << "Could not create" << spare;
-            return false;
-        }
-        written = writeSettings(spare, m_values);
+        if (createOwnerOnlyFile(spare))
+            written = writeSettings(spare, m_values);
+        else
+            written.status = QSettings::AccessError;
         if (written.status == QSettings::NoError && !writtenWhole(spare, written.keys)) {
             qCritical() << "The INI file" << spare << "was cut short while it was written (is the disk full?)";
             written.status = QSettings::AccessError;

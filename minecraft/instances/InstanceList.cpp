@@ -143,8 +143,6 @@ Qt::ItemFlags InstanceList::flags(const QModelIndex &index) const
 
 QStringList InstanceList::scanRoots()
 {
-    if (!m_instancesKnown)
-        removeStaleStagingFolders();
     const QStringList found = InstanceDiscovery::scan(m_instanceRoots, m_rootOfInstance);
     m_instancesKnown = true;
     return found;
@@ -423,19 +421,6 @@ QString InstanceList::createStagingFolder(const QString &requestedRoot)
         return QDir().mkpath(candidate) ? candidate : QString();
     }
     return {};
-}
-
-void InstanceList::removeStaleStagingFolders()
-{
-    for (const QString &root : std::as_const(m_instanceRoots)) {
-        const QString stagingParent = FS::joinPaths(root, QStringLiteral(".tmp"));
-        const QFileInfoList left = QDir(stagingParent).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QFileInfo &staging : left) {
-            qInfo() << "Removing the staging folder" << staging.absoluteFilePath() << "of an install that was cut short";
-            removeStagingFolder(staging.absoluteFilePath());
-        }
-        QDir().rmdir(stagingParent);
-    }
 }
 
 void InstanceList::removeStagingFolder(const QString &stagingPath)

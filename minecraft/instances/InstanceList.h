@@ -79,8 +79,6 @@ public:
     QStringList linkedInstancesOf(const QString &id) const;
     // Canonical; the first is the default root.
     QStringList instanceRoots() const { return m_instanceRoots; }
-    // Removes the staging folders an install cut short by the end of the program left behind.
-    void removeStaleStagingFolders();
 
     // A fresh empty folder below ".tmp" of the requested root (empty: the default root); empty
     // when the root is not configured or no folder could be made.

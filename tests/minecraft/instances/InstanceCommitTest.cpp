@@ -158,7 +158,7 @@ class InstanceCommitTest : public QObject {
 private slots:
     // The program is killed before each change of the disk the commit makes in turn; the next
     // start finds the instance as it was before, or as the finished update, byte for byte, and
-    // nothing of the commit or its staging folder is left.
+    // nothing of the commit is left in it.
     void killedCommitIsEndedAtTheNextStart()
     {
         InstanceFixture fixture;
@@ -193,7 +193,7 @@ private slots:
             QVERIFY2(now == before || now == after, qPrintable(QStringLiteral("killed before step %1").arg(step)));
             if (done)
                 QCOMPARE(now, after);
-            QVERIFY(!QFileInfo::exists(root + QStringLiteral("/.tmp")));
+            QVERIFY(!QFileInfo::exists(instance + QLatin1Char('/') + InstanceCommit::journalName));
             QVERIFY(list.findInstance(QStringLiteral("pack")));
             if (done)
                 break;
