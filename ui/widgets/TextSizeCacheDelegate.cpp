@@ -8,6 +8,17 @@ namespace {
 
 constexpr qint64 msecsPerDay = 24 * 60 * 60 * 1000;
 
+template <typename Key, typename Measure>
+QSize cachedSize(QHash<Key, QSize> &sizes, const Key &key, Measure measure)
+{
+    const auto cached = sizes.constFind(key);
+    if (cached != sizes.cend())
+        return *cached;
+    const QSize size = measure();
+    sizes.insert(key, size);
+    return size;
+}
+
 } // namespace
 
 QSize TextSizeCacheDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -21,6 +32,7 @@ QSize TextSizeCacheDelegate::sizeHint(const QStyleOptionViewItem &option, const 
         m_font = option.font;
         m_locale = option.locale;
     }
+    const auto measure = [this, &option, &index] { return QStyledItemDelegate::sizeHint(option, index); };
     const QVariant value = index.data(Qt::DisplayRole);
     const QDateTime date = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
     // A date in local time or UTC is shown as its clock's reading, which it holds as it is; dates
@@ -29,20 +41,10 @@ QSize TextSizeCacheDelegate::sizeHint(const QStyleOptionViewItem &option, const 
         // Not by the instant: finding it takes a time zone lookup for each cell.
         const std::pair<qint64, int> key{date.date().toJulianDay() * msecsPerDay + date.time().msecsSinceStartOfDay(),
                                          int(date.timeSpec())};
-        const auto cached = m_dateSizes.constFind(key);
-        if (cached != m_dateSizes.cend())
-            return *cached;
-        const QSize size = QStyledItemDelegate::sizeHint(option, index);
-        m_dateSizes.insert(key, size);
-        return size;
+        return cachedSize(m_dateSizes, key, measure);
     }
     // A string is its own text; other values are formatted, which is cheap for them.
     const QString text = value.metaType().id() == QMetaType::QString ? value.toString()
                                                                       : displayText(value, option.locale);
-    const auto cached = m_textSizes.constFind(text);
-    if (cached != m_textSizes.cend())
-        return *cached;
-    const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    m_textSizes.insert(text, size);
-    return size;
+    return cachedSize(m_textSizes, text, measure);
 }

@@ -55,6 +55,15 @@ public:
     using MultiDecorationItemDelegate::MultiDecorationItemDelegate;
 };
 
+// The option a view gives its delegates for a cell.
+QStyleOptionViewItem viewOption(const QTreeView &view)
+{
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    option.font = view.font();
+    return option;
+}
+
 // Counts the texts it formats for display.
 class CountingTextSizeDelegate : public TextSizeCacheDelegate {
 public:
@@ -224,9 +233,7 @@ private slots:
         }
         QTreeView view;
         CountingTextSizeDelegate delegate;
-        QStyleOptionViewItem option;
-        option.widget = &view;
-        option.font = view.font();
+        const QStyleOptionViewItem option = viewOption(view);
         const QSize first = delegate.sizeHint(option, model.index(0, 0));
         QVERIFY(delegate.formatted > 0);
         delegate.formatted = 0;
@@ -246,9 +253,7 @@ private slots:
         model.appendRow(new QStandardItem(secondText));
         QTreeView view;
         TextSizeCacheDelegate delegate;
-        QStyleOptionViewItem option;
-        option.widget = &view;
-        option.font = view.font();
+        QStyleOptionViewItem option = viewOption(view);
         const QSize first = delegate.sizeHint(option, model.index(0, 0));
         if (secondPointSize > 0)
             option.font.setPointSize(secondPointSize);
