@@ -18,9 +18,13 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <utility>
 
 // Loads a metadata mirror from disk as a run without network does: the index, then every
-// version list, each through its load task; then merges every document once more into the
+// version list, each through its load task, all at once; then merges every document once more into the
 // loaded lists, as a refresh that finds the same documents does.
 
 namespace {
@@ -115,36 +119,67 @@ int generate(const QStringList &args)
     return 0;
 }
 
-// Mirror files are read and parsed on a worker thread; the load ends from the event loop. A
-// load that wants the network has nothing to reach and fails.
-bool runToEnd(const Task::Ptr &task, QTextStream &err)
+// Mirror files are read and parsed on worker threads, the lists side by side as a program that
+// wants them all starts their loads; the loads end from the event loop. A load that wants the
+// network has nothing to reach and fails.
+bool runToEnd(const QList<Task::Ptr> &tasks, QTextStream &err)
 {
     QEventLoop loop;
-    QObject::connect(task.get(), &Task::finished, &loop, &QEventLoop::quit);
-    task->start();
-    if (!task->isFinished())
+    qsizetype running = 0;
+    for (const Task::Ptr &task : tasks) {
+        QObject::connect(task.get(), &Task::finished, &loop, [&running, &loop] {
+            if (--running == 0)
+                loop.quit();
+        });
+        ++running;
+    }
+    for (const Task::Ptr &task : tasks)
+        task->start();
+    if (running > 0)
         loop.exec();
-    if (!task->wasSuccessful()) {
-        err << "Load failed: " << task->failReason() << '\n';
-        return false;
+    for (const Task::Ptr &task : tasks) {
+        if (!task->wasSuccessful()) {
+            err << "Load failed: " << task->failReason() << '\n';
+            return false;
+        }
     }
     return true;
 }
 
-// As a refresh that downloads the same document reads it: from its bytes, and through the JSON
-// document only when the entity's reader does not take them.
-Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path)
+// As a refresh that downloads the same documents reads them: from their bytes, on the pool,
+// and through the JSON document only when the entity's reader does not take them; then each is
+// merged on this thread.
+struct ReadDocument {
+    QByteArray bytes;
+    std::shared_ptr<Meta::BaseEntity> parsed;
+    QString error;
+};
+
+ReadDocument readDocument(const QString &path, const Meta::BaseEntity::DocumentReader &reader, QThread *home)
 {
-    const auto bytes = FS::readBytes(path);
-    if (!bytes)
-        return Unexpected(bytes.error());
-    if (const auto reader = entity.documentReader()) {
-        if (auto read = reader(*bytes)) {
-            entity.mergeParsed(read);
-            return {};
-        }
+    ReadDocument document;
+    auto bytes = FS::readBytes(path);
+    if (!bytes) {
+        document.error = bytes.error();
+        return document;
     }
-    const auto object = Json::parseObjectOrError(*bytes, path);
+    if (reader && (document.parsed = reader(*bytes))) {
+        document.parsed->moveToHomeThread(home);
+        return document;
+    }
+    document.bytes = std::move(*bytes);
+    return document;
+}
+
+Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path, const ReadDocument &document)
+{
+    if (!document.error.isEmpty())
+        return Unexpected(document.error);
+    if (document.parsed) {
+        entity.mergeParsed(document.parsed);
+        return {};
+    }
+    const auto object = Json::parseObjectOrError(document.bytes, path);
     if (!object)
         return Unexpected(object.error());
     return entity.loadFromJson(*object);
@@ -153,15 +188,21 @@ Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path)
 // Parses every document again and merges it into the loaded entities.
 bool mergeAgain(const QString &mirror, Meta::Index &index, QTextStream &err)
 {
-    auto merged = mergeDocument(index, mirror + QStringLiteral("/index.json"));
-    for (const auto &list : index.lists()) {
-        if (!merged)
-            break;
-        merged = mergeDocument(*list, mirror + QLatin1Char('/') + list->mirrorFileName());
+    QList<std::pair<Meta::BaseEntity *, QString>> entities{{&index, mirror + QStringLiteral("/index.json")}};
+    for (const auto &list : index.lists())
+        entities.append({list.get(), mirror + QLatin1Char('/') + list->mirrorFileName()});
+    QThread *home = QThread::currentThread();
+    const QList<ReadDocument> documents =
+        QtConcurrent::blockingMapped(entities, [home](const std::pair<Meta::BaseEntity *, QString> &entity) {
+            return readDocument(entity.second, entity.first->documentReader(), home);
+        });
+    for (qsizetype i = 0; i < entities.size(); ++i) {
+        if (auto merged = mergeDocument(*entities.at(i).first, entities.at(i).second, documents.at(i)); !merged) {
+            err << "Merge failed: " << merged.error() << '\n';
+            return false;
+        }
     }
-    if (!merged)
-        err << "Merge failed: " << merged.error() << '\n';
-    return merged.has_value();
+    return true;
 }
 
 } // namespace
@@ -194,14 +235,14 @@ int metaLoadBench(const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     Meta::Index index;
-    bool ok = runToEnd(index.makeLoadTask(Meta::NetworkMode::Offline), err);
+    bool ok = runToEnd({index.makeLoadTask(Meta::NetworkMode::Offline)}, err);
+    QList<Task::Ptr> listLoads;
+    for (const auto &list : index.lists())
+        listLoads.append(list->makeLoadTask(Meta::NetworkMode::Offline));
+    ok = ok && runToEnd(listLoads, err);
     qsizetype versions = 0;
-    for (const auto &list : index.lists()) {
-        if (!ok)
-            break;
-        ok = runToEnd(list->makeLoadTask(Meta::NetworkMode::Offline), err);
+    for (const auto &list : index.lists())
         versions += list->versionCount();
-    }
     const qint64 loadMs = timer.restart();
     ok = ok && mergeAgain(mirror, index, err);
     const qint64 mergeMs = timer.elapsed();

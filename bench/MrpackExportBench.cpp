@@ -15,7 +15,8 @@
 #include <QTextStream>
 
 // Exports an instance folder as a Modrinth pack the way the export dialog does, every mod
-// resolved from its record (no network), and times it against "zip -r" of the same game folder.
+// resolved from its record (no network), and times it against the job's own work done by the
+// standard tools: "sha1sum" and "sha512sum" of the same jars, one after the other.
 // Make the instance with: veltrane_bench mods --generate 300 DIR/minecraft/mods; the records
 // are written on the first run.
 
@@ -110,18 +111,28 @@ int mrpackExportBench(const QStringList &args)
             result = 1;
         }
 
-        timer.restart();
-        QProcess zip;
-        zip.setWorkingDirectory(game);
-        zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), scratch.filePath(QStringLiteral("reference.zip")),
-                                          QStringLiteral(".")});
-        const bool zipped = zip.waitForFinished(-1) && zip.exitCode() == 0;
-        const qint64 zipMs = timer.elapsed();
-        out << "mrpack export " << exportMs << " ms (" << QFileInfo(output).size() << " bytes); zip -r "
-            << (zipped ? QString::number(zipMs) + QStringLiteral(" ms") : QStringLiteral("failed")) << " ("
-            << QFileInfo(scratch.filePath(QStringLiteral("reference.zip"))).size() << " bytes)";
-        if (zipped && zipMs > 0)
-            out << "; ratio " << QString::number(double(exportMs) / double(zipMs), 'f', 2);
+        const QStringList jars = QDir(game + QStringLiteral("/mods")).entryList({QStringLiteral("*.jar")}, QDir::Files);
+        const auto digestTime = [&game, &jars](const QString &tool) -> qint64 {
+            QElapsedTimer digest;
+            digest.start();
+            QProcess process;
+            process.setWorkingDirectory(game + QStringLiteral("/mods"));
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(tool, jars);
+            return process.waitForFinished(-1) && process.exitCode() == 0 ? digest.elapsed() : -1;
+        };
+        const qint64 sha1Ms = digestTime(QStringLiteral("sha1sum"));
+        const qint64 sha512Ms = digestTime(QStringLiteral("sha512sum"));
+        out << "mrpack export " << exportMs << " ms (" << QFileInfo(output).size() << " bytes); sha1sum + sha512sum of "
+            << jars.size() << " jars ";
+        if (sha1Ms < 0 || sha512Ms < 0) {
+            out << "failed";
+            result = 1;
+        } else {
+            out << sha1Ms << " + " << sha512Ms << " ms";
+            if (sha1Ms + sha512Ms > 0)
+                out << "; ratio " << QString::number(double(exportMs) / double(sha1Ms + sha512Ms), 'f', 2);
+        }
         out << '\n';
     }
     AppServices::install(nullptr);

@@ -146,7 +146,7 @@ std::map<QString, Subcommand> subcommands()
     // mrpack-export
     commands[QStringLiteral("mrpack-export")] = {
         QStringLiteral("DIR  (an instance folder; make its mods: mods --generate 300 DIR/minecraft/mods; reference: "
-                       "zip -r, run alongside)"),
+                       "sha1sum and sha512sum of the same jars, run alongside)"),
         mrpackExportBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)

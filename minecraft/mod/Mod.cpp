@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 QString modWebLink(const QString &text)
@@ -151,27 +153,48 @@ QString Mod::releaseTypeText() const
     return ModPlatform::releaseTypeName(m_metadata ? int(m_metadata->releaseType) : 0);
 }
 
-QPixmap Mod::scaledIcon(const QPixmap &pixmap, QSize size) const
+QPixmap Mod::scaledIcon(const QPixmap &pixmap, QSize size, quint64 generation) const
 {
     if (size.isEmpty())
         return pixmap;
+    // The cache is asked with the lock released: from a worker a call waits for the GUI thread,
+    // which may be waiting for this lock.
+    QPixmapCache::Key scaledKey;
+    {
+        const QMutexLocker locker(&m_iconLock);
+        if (m_icon.scaledSize == size && m_icon.generation == generation)
+            scaledKey = m_icon.scaledKey;
+    }
     QPixmap scaled;
-    if (m_icon.scaledSize == size && ResourceImageCache::findPixmap(m_icon.scaledKey, scaled))
+    if (scaledKey.isValid() && ResourceImageCache::findPixmap(scaledKey, scaled))
         return scaled;
     scaled = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QMutexLocker locker(&m_iconLock);
-    if (m_icon.scaledKey.isValid())
-        ResourceImageCache::dropPixmap(m_icon.scaledKey);
-    m_icon.scaledKey = ResourceImageCache::storePixmap(scaled);
-    m_icon.scaledSize = size;
+    QPixmapCache::Key stored = ResourceImageCache::storePixmap(scaled);
+    {
+        const QMutexLocker locker(&m_iconLock);
+        // A new logo stored meanwhile: this one scaled the old logo and is not kept.
+        if (m_icon.generation == generation) {
+            std::swap(stored, m_icon.scaledKey);
+            m_icon.scaledSize = size;
+        }
+    }
+    if (stored.isValid())
+        ResourceImageCache::dropPixmap(stored);
     return scaled;
 }
 
 QPixmap Mod::cachedIconPixmap(QSize size) const
 {
+    QPixmapCache::Key key;
+    quint64 generation = 0;
+    {
+        const QMutexLocker locker(&m_iconLock);
+        key = m_icon.key;
+        generation = m_icon.generation;
+    }
     QPixmap cached;
-    if (ResourceImageCache::findPixmap(m_icon.key, cached))
-        return scaledIcon(cached, size);
+    if (ResourceImageCache::findPixmap(key, cached))
+        return scaledIcon(cached, size, generation);
     return {};
 }
 
@@ -200,5 +223,10 @@ QPixmap Mod::iconPixmap(QSize size) const
     QPixmap loaded;
     if (!ModUtils::loadIcon(*this, loaded))
         return {};
-    return scaledIcon(loaded, size);
+    quint64 generation = 0;
+    {
+        const QMutexLocker locker(&m_iconLock);
+        generation = m_icon.generation;
+    }
+    return scaledIcon(loaded, size, generation);
 }

@@ -24,6 +24,8 @@ public:
         // The logo at the size last asked for: the mods page asks it at each paint of each row.
         QPixmapCache::Key scaledKey;
         QSize scaledSize;
+        // Counts the logos stored, so a logo scaled from an older one is not kept.
+        quint64 generation = 0;
     };
 
     explicit Mod(const QFileInfo &file);
@@ -67,12 +69,14 @@ public:
     // A new descriptor may name another logo: the next request reads it.
     void resetIconReadAttempt() { m_icon.readAttempted = false; }
 
-    // Guards the icon entry while an icon is stored.
+    // Guards the icon entry. Never held across a call to the pixmap cache: from a worker such
+    // a call waits for the GUI thread, which takes this lock to paint the logo.
     QMutex &iconLock() const { return m_iconLock; }
     IconEntry &iconEntry() const { return m_icon; }
 
 private:
-    QPixmap scaledIcon(const QPixmap &pixmap, QSize size) const;
+    // pixmap is the logo stored as that generation; a newer one is not scaled into the cache.
+    QPixmap scaledIcon(const QPixmap &pixmap, QSize size, quint64 generation) const;
 
     ModDetails m_details;
     QString m_readError;

@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 QString modLoaderIconName(ModPlatform::ModLoaderTypes loaders)
@@ -331,20 +333,31 @@ void ModFolderModel::onParseFinished()
             }
         }
     }
-    for (const Mod::Ptr &mod : std::as_const(mods))
-        updateCounts(*mod, 0, NUM_COLUMNS - 1);
+    updateCounts();
 }
 
-void ModFolderModel::updateCounts(Mod &mod, int firstColumn, int lastColumn)
+void ModFolderModel::updateCounts()
 {
-    const QString key = dependencyKey(mod);
-    const int requiredBy = int(m_requiredById.value(key).size());
-    const int requires_ = int(m_requiresById.value(key).size());
-    if (mod.requiredByCount() == requiredBy && mod.requiresCount() == requires_)
-        return;
-    mod.setRequiredByCount(requiredBy);
-    mod.setRequiresCount(requires_);
-    const auto row = m_resourcesIndex.constFind(mod.internalId());
-    if (row != m_resourcesIndex.cend())
-        emit dataChanged(index(*row, firstColumn), index(*row, lastColumn));
+    // One change over the rows whose counts moved: a view re-measures its contents-sized
+    // columns at each change it is told of, and a folder of thousands of mods would have it do
+    // so thousands of times in one go.
+    int first = int(m_resources.size());
+    int last = -1;
+    for (int row = 0; row < m_resources.size(); ++row) {
+        const Mod::Ptr mod = modAtRow(row);
+        if (!mod)
+            continue;
+        const QString key = dependencyKey(*mod);
+        const int requiredBy = int(m_requiredById.value(key).size());
+        const int requires_ = int(m_requiresById.value(key).size());
+        if (mod->requiredByCount() == requiredBy && mod->requiresCount() == requires_)
+            continue;
+        mod->setRequiredByCount(requiredBy);
+        mod->setRequiresCount(requires_);
+        first = std::min(first, row);
+        last = row;
+    }
+    if (last >= 0)
+        emit dataChanged(index(first, RequiresColumn), index(last, RequiredByColumn),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
 }

@@ -73,7 +73,8 @@ private:
     ModSet modsAt(const QModelIndexList &indexes) const;
     QModelIndexList columnZeroIndexes(const ModSet &mods) const;
     ModSet walk(const ModSet &start, const Relation &relation, QSet<QString> &visited, bool wantEnabled) const;
-    void updateCounts(Mod &mod, int firstColumn, int lastColumn);
+    // Brings every mod's counts in line with the relations.
+    void updateCounts();
     DependencyAnswer askAboutDependencies(const ModSet &extraEnable, const ModSet &extraDisable) const;
     // A row painted before its logo was read shows the loader's icon, and its logo is read on
     // the pool: a keystroke in the filter must not wait for the archives of the rows it brings

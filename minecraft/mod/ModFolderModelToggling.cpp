@@ -176,7 +176,7 @@ bool ModFolderModel::deleteResources(const QModelIndexList &indexes)
             prune(*it);
         if (auto it = m_requiresById.find(key); it != m_requiresById.end())
             prune(*it);
-        updateCounts(*mod, RequiresColumn, RequiredByColumn);
     }
+    updateCounts();
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -236,19 +237,25 @@ QImage readIconImage(const QString &archivePath, const QString &iconFile)
 
 QPixmap storeIcon(const Mod &mod, const QImage &image)
 {
-    QMutexLocker locker(&mod.iconLock());
-    Mod::IconEntry &icon = mod.iconEntry();
-    if (icon.key.isValid())
-        ResourceImageCache::dropPixmap(icon.key);
-    // The logo scaled for the list is of the logo replaced here.
-    if (icon.scaledKey.isValid())
-        ResourceImageCache::dropPixmap(icon.scaledKey);
-    icon.scaledKey = {};
-    icon.scaledSize = {};
     const QPixmap pixmap = QPixmap::fromImage(image);
-    icon.key = ResourceImageCache::storePixmap(pixmap);
-    icon.cached = true;
-    icon.readAttempted = true;
+    // The cache is asked with the lock released: see Mod::iconLock.
+    QPixmapCache::Key key = ResourceImageCache::storePixmap(pixmap);
+    // The logo scaled for the list is of the logo replaced here.
+    QPixmapCache::Key scaledKey;
+    {
+        QMutexLocker locker(&mod.iconLock());
+        Mod::IconEntry &icon = mod.iconEntry();
+        std::swap(key, icon.key);
+        std::swap(scaledKey, icon.scaledKey);
+        icon.scaledSize = {};
+        icon.cached = true;
+        icon.readAttempted = true;
+        ++icon.generation;
+    }
+    for (const QPixmapCache::Key &replaced : {key, scaledKey}) {
+        if (replaced.isValid())
+            ResourceImageCache::dropPixmap(replaced);
+    }
     return pixmap;
 }
 

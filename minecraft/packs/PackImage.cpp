@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace PackImage {
 
 QPixmap lookup(const QPixmapCache::Key &key, bool &cached, QSize size, Qt::AspectRatioMode mode,
@@ -42,12 +44,17 @@ bool store(const QByteArray &bytes, QMutex &lock, QPixmapCache::Key &key, bool &
         qWarning() << "Failed to parse pack.png.";
         return false;
     }
-    QMutexLocker locker(&lock);
-    if (key.isValid())
-        ResourceImageCache::dropPixmap(key);
-    key = ResourceImageCache::storePixmap(
+    // The cache is asked with the lock released: from a worker a call waits for the GUI thread,
+    // which may be waiting for this lock to paint the pack.
+    QPixmapCache::Key stored = ResourceImageCache::storePixmap(
         QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    cached = true;
+    {
+        QMutexLocker locker(&lock);
+        std::swap(stored, key);
+        cached = true;
+    }
+    if (stored.isValid())
+        ResourceImageCache::dropPixmap(stored);
     return true;
 }
 

@@ -24,8 +24,8 @@ QPixmap lookup(const QPixmapCache::Key &key, bool &cached, QSize size, Qt::Aspec
                const std::function<void()> &reload);
 void logEviction(const QString &kind, const QString &name);
 
-// Decodes the bytes and caches the image scaled to fit 64 x 64, replacing the pack's old entry,
-// all under lock. False when the bytes are no image. The key is invalid afterwards when the
+// Decodes the bytes and caches the image scaled to fit 64 x 64, replacing the pack's old entry
+// under lock; the cache itself is called with the lock released. False when the bytes are no image. The key is invalid afterwards when the
 // cache refused the entry.
 bool store(const QByteArray &bytes, QMutex &lock, QPixmapCache::Key &key, bool &cached);
 

@@ -9,7 +9,9 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Hashing {
 
@@ -19,20 +21,8 @@ constexpr qint64 digestBlock = 1024 * 1024;
 
 QString hashDigest(QIODevice *device, QCryptographicHash::Algorithm kind)
 {
-    QCryptographicHash digest(kind);
-    QByteArray buffer(int(digestBlock), Qt::Uninitialized);
-    for (;;) {
-        const qint64 count = device->read(buffer.data(), buffer.size());
-        if (count < 0) {
-            // The digest of part of a file would name a file that does not exist.
-            qCritical() << "Failed to read JAR to create hash!" << device->errorString();
-            return {};
-        }
-        if (count == 0)
-            break;
-        digest.addData(QByteArrayView(buffer.constData(), count));
-    }
-    return QString::fromLatin1(digest.result().toHex());
+    const auto result = digests(device, {kind});
+    return result ? result->constFirst() : QString();
 }
 
 QString hashFingerprint(QIODevice *device)
@@ -111,6 +101,30 @@ Expected<void> checkHashText(const QString &kind, const QString &text, const QSt
 bool isFingerprintWhitespace(char byte)
 {
     return byte == 9 || byte == 10 || byte == 13 || byte == 32;
+}
+
+std::optional<QStringList> digests(QIODevice *device, const QList<QCryptographicHash::Algorithm> &kinds)
+{
+    std::vector<std::unique_ptr<QCryptographicHash>> running;
+    for (const QCryptographicHash::Algorithm kind : kinds)
+        running.push_back(std::make_unique<QCryptographicHash>(kind));
+    QByteArray buffer(int(digestBlock), Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = device->read(buffer.data(), buffer.size());
+        if (count < 0) {
+            // The digest of part of a file would name a file that does not exist.
+            qCritical() << "Failed to read JAR to create hash!" << device->errorString();
+            return std::nullopt;
+        }
+        if (count == 0)
+            break;
+        for (const auto &digest : running)
+            digest->addData(QByteArrayView(buffer.constData(), count));
+    }
+    QStringList hex;
+    for (const auto &digest : running)
+        hex.append(QString::fromLatin1(digest->result().toHex()));
+    return hex;
 }
 
 QString hash(QIODevice *device, Algorithm algorithm)

@@ -3,7 +3,9 @@
 #include "core/Expected.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,5 +37,9 @@ bool isFingerprintWhitespace(char byte);
 // as lower-case hex, the CurseForge fingerprint as unsigned decimal text. Empty when the device
 // cannot be opened or read to its end, or for the unknown kind.
 QString hash(QIODevice *device, Algorithm algorithm);
+
+// The digests of the rest of an open device, all from one read of it, as lower-case hex in the
+// order of kinds; none when it cannot be read to its end.
+std::optional<QStringList> digests(QIODevice *device, const QList<QCryptographicHash::Algorithm> &kinds);
 
 } // namespace Hashing

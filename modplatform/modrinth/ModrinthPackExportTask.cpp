@@ -7,6 +7,7 @@
 #include "minecraft/resources/Resource.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/hashing/Hashing.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
 #include "modplatform/packwiz/Packwiz.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -58,11 +60,6 @@ bool isTrustedRecordAddress(const QString &address)
            BuildInfo::current().trustedDownloadHosts.contains(url.host(QUrl::FullyDecoded));
 }
 
-QString hexHashOf(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, algorithm).toHex());
-}
-
 } // namespace
 
 ModrinthPackExportTask::ModrinthPackExportTask(QString name, QString version, QString summary, bool includeOptional,
@@ -70,6 +67,17 @@ ModrinthPackExportTask::ModrinthPackExportTask(QString name, QString version, QS
     : PackExportTask(instance, std::move(outputPath), std::move(filter)), m_name(std::move(name)),
       m_version(std::move(version)), m_summary(std::move(summary)), m_includeOptional(includeOptional)
 {
+    connect(&m_hashing, &QFutureWatcherBase::progressValueChanged, this,
+            [this](int done) { setProgress(done, m_hashing.progressMaximum()); });
+    connect(&m_hashing, &QFutureWatcherBase::finished, this, &ModrinthPackExportTask::hashesRead);
+}
+
+ModrinthPackExportTask::~ModrinthPackExportTask()
+{
+    // The reads hold no pointer into the task; the ones not started are dropped.
+    m_hashing.cancel();
+    m_hashPool.clear();
+    m_hashing.waitForFinished();
 }
 
 void ModrinthPackExportTask::executeTask()
@@ -85,36 +93,62 @@ void ModrinthPackExportTask::hashFiles()
 {
     setStatus(tr("Finding file hashes..."));
     const QList<Resource *> resources = m_instance->modsModel()->listResources();
+    QList<HashJob> jobs;
     for (const QFileInfo &file : std::as_const(m_files)) {
-        QCoreApplication::processEvents();
-        if (!isRunning())
-            return;
-        const QString relative = relativePath(file);
-        if (!isModrinthCandidate(relative))
+        HashJob job{relativePath(file), file.absoluteFilePath()};
+        if (!isModrinthCandidate(job.relative))
             continue;
-        QFile input(file.absoluteFilePath());
-        if (!input.open(QIODevice::ReadOnly)) {
-            qWarning() << "Could not open" << relative << "for hashing:" << input.errorString();
-            continue;
-        }
-        const QByteArray bytes = input.readAll();
-        if (input.error() != QFileDevice::NoError) {
-            qWarning() << "Could not read" << relative << "error:" << input.errorString();
-            continue;
-        }
-        const QString sha512 = hexHashOf(bytes, QCryptographicHash::Sha512);
-
         const Resource *resource = resourceOf(file, resources);
         const auto &record = resource ? resource->metadata() : nullptr;
         if (record && !record->url.isEmpty() && isTrustedRecordAddress(record->url)) {
-            qDebug() << "Resolving" << relative << "from index";
-            m_hashed.insert(relative, HashedFile{hexHashOf(bytes, QCryptographicHash::Sha1), sha512,
-                                                 QUrl(record->url).toString(QUrl::FullyEncoded), file.size(),
-                                                 record->side});
+            job.url = QUrl(record->url).toString(QUrl::FullyEncoded);
+            job.size = file.size();
+            job.side = record->side;
+        }
+        jobs.append(job);
+    }
+    m_hashing.setFuture(QtConcurrent::mapped(&m_hashPool, jobs, &ModrinthPackExportTask::hashed));
+}
+
+ModrinthPackExportTask::HashResult ModrinthPackExportTask::hashed(const HashJob &job)
+{
+    HashResult result{job};
+    QFile input(job.path);
+    if (!input.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Could not open %1 for hashing: %2").arg(job.relative, input.errorString());
+        return result;
+    }
+    // A file found by its SHA-512 alone gets its SHA-1 from the platform's reply.
+    const auto digests = job.url.isEmpty() ? Hashing::digests(&input, {QCryptographicHash::Sha512})
+                                           : Hashing::digests(&input, {QCryptographicHash::Sha512, QCryptographicHash::Sha1});
+    if (!digests) {
+        result.error = QStringLiteral("Could not read %1: %2").arg(job.relative, input.errorString());
+        return result;
+    }
+    result.sha512 = digests->value(0);
+    result.sha1 = digests->value(1);
+    return result;
+}
+
+void ModrinthPackExportTask::hashesRead()
+{
+    if (!isRunning() || m_hashing.isCanceled())
+        return;
+    const QList<HashResult> results = m_hashing.future().results();
+    m_hashing.setFuture({});
+    for (const HashResult &result : results) {
+        const HashJob &job = result.job;
+        if (!result.error.isEmpty()) {
+            qWarning().noquote() << result.error;
             continue;
         }
-        qDebug() << "Enqueueing" << relative << "for Modrinth query";
-        m_queued.insert(relative, sha512);
+        if (!job.url.isEmpty()) {
+            qDebug() << "Resolving" << job.relative << "from index";
+            m_hashed.insert(job.relative, HashedFile{result.sha1, result.sha512, job.url, job.size, job.side});
+            continue;
+        }
+        qDebug() << "Enqueueing" << job.relative << "for Modrinth query";
+        m_queued.insert(job.relative, result.sha512);
     }
     setAbortable(true);
     queryVersions();

@@ -3,9 +3,11 @@
 #include "modplatform/PackExportTask.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 // Export of an instance as a Modrinth pack: "modrinth.index.json" names every kept file the
 // platform serves (from the file's own record on a trusted host, else found by its SHA-512), and
@@ -30,6 +32,8 @@ public:
 
     ModrinthPackExportTask(QString name, QString version, QString summary, bool includeOptional,
                            MinecraftInstance *instance, QString outputPath, Filter filter);
+    // Stops the hashing and waits for the files being read.
+    ~ModrinthPackExportTask() override;
 
     QByteArray buildIndex() const;
 
@@ -38,6 +42,22 @@ protected:
     void hashFiles() override;
 
 private:
+    // A file to hash; url set when the file's own record names it.
+    struct HashJob {
+        QString relative;
+        QString path;
+        QString url;
+        qint64 size = 0;
+        int side = 0;
+    };
+    struct HashResult {
+        HashJob job;
+        QString sha1;
+        QString sha512;
+        QString error; // empty when both digests are there
+    };
+    static HashResult hashed(const HashJob &job);
+    void hashesRead();
     void queryVersions();
     void readVersionsReply(const QByteArray &reply);
     void writePack();
@@ -49,4 +69,8 @@ private:
     // By relative path.
     QMap<QString, QString> m_queued; // SHA-512
     QMap<QString, HashedFile> m_hashed;
+    // The files are hashed on the pool, several at once: an instance holds hundreds of
+    // megabytes of mods, which the interface thread must not read.
+    QThreadPool m_hashPool;
+    QFutureWatcher<HashResult> m_hashing;
 };

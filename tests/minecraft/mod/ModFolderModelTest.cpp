@@ -235,6 +235,54 @@ private slots:
         QVERIFY(!ToolTipText::hasImage(requires_));
     }
 
+    // Counts that move together are told in one change over their rows: a view re-measures its
+    // contents-sized columns at each change, so one per mod stalls a big folder's page.
+    void countsThatMoveTogetherAreOneChange_data()
+    {
+        QTest::addColumn<bool>("hubArrives"); // false: the hub is there and is deleted
+        QTest::newRow("a required mod arrives") << true;
+        QTest::newRow("a required mod is deleted") << false;
+    }
+
+    void countsThatMoveTogetherAreOneChange()
+    {
+        QFETCH(bool, hubArrives);
+        ModFolder folder;
+        const int dependents = 12;
+        for (int i = 0; i < dependents; ++i)
+            QVERIFY(folder.write(QStringLiteral("m%1.jar").arg(i, 2, 10, QLatin1Char('0')), {"hub"}));
+        if (!hubArrives)
+            QVERIFY(folder.write("hub.jar"));
+        QVERIFY(folder.load());
+        if (!hubArrives)
+            QTRY_COMPARE(folder.cell("hub.jar", ModFolderModel::RequiredByColumn), QString::number(dependents));
+
+        QSignalSpy changed(folder.model.get(), &QAbstractItemModel::dataChanged);
+        if (hubArrives) {
+            QVERIFY(folder.write("hub.jar"));
+            QVERIFY(folder.load());
+            QTRY_COMPARE(folder.cell("hub.jar", ModFolderModel::RequiredByColumn), QString::number(dependents));
+            // The new mod's row as its parse lands, then the counts.
+            QCOMPARE(changed.size(), 2);
+        } else {
+            QVERIFY(folder.model->deleteResources({folder.index("hub.jar")}));
+            QCOMPARE(changed.size(), 1);
+        }
+        const QModelIndex first = changed.last().at(0).toModelIndex();
+        const QModelIndex last = changed.last().at(1).toModelIndex();
+        QVERIFY(first.column() <= ModFolderModel::RequiresColumn && last.column() >= ModFolderModel::RequiredByColumn);
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(Qt::DisplayRole));
+        for (int i = 0; i < dependents; ++i) {
+            const QString name = QStringLiteral("m%1.jar").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(folder.row(name) >= first.row() && folder.row(name) <= last.row(), qPrintable(name));
+            QCOMPARE(folder.cell(name, ModFolderModel::RequiresColumn), hubArrives ? "1" : "0");
+        }
+        if (!hubArrives) {
+            QSignalSpy finished(folder.model.get(), &ResourceFolderModel::updateFinished);
+            QVERIFY(finished.wait());
+        }
+    }
+
     void enablingAsksForRequiredMods_data()
     {
         QTest::addColumn<ModFolderModel::DependencyAnswer>("answer");

@@ -1,14 +1,22 @@
 #include "minecraft/mod/Mod.h"
 
 #include "minecraft/mod/ModUtils.h"
+#include "minecraft/resources/ResourceImageCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/mod/ModDetailsPrinting.h"
 #include "tests/minecraft/mod/ModJars.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QPixmapCache>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -33,6 +41,44 @@ std::unique_ptr<Mod> modWithLogo(const QTemporaryDir &dir, int width, int height
         return nullptr;
     return mod;
 }
+
+// The pixmap cache as the windows install it, but a worker's store waits to be let go (at most
+// a few seconds), as a worker's call waits for the GUI thread.
+class HeldWorkerCache {
+public:
+    HeldWorkerCache()
+    {
+        ResourceImageCache::setBackend({
+            [this](const QPixmap &pixmap) {
+                if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                    m_workerWaiting.release();
+                    m_workerGo.tryAcquire(1, 5000);
+                    m_workerDone = true;
+                    return QPixmapCache::Key();
+                }
+                return QPixmapCache::insert(pixmap);
+            },
+            [](const QPixmapCache::Key &key, QPixmap *pixmap) { return QPixmapCache::find(key, pixmap); },
+            [](const QPixmapCache::Key &key) {
+                QPixmapCache::remove(key);
+                return true;
+            },
+            [] { return false; },
+        });
+    }
+    ~HeldWorkerCache() { ResourceImageCache::setBackend({}); }
+    HeldWorkerCache(const HeldWorkerCache &) = delete;
+    HeldWorkerCache &operator=(const HeldWorkerCache &) = delete;
+
+    bool workerWaits() { return m_workerWaiting.tryAcquire(1, 5000); }
+    void letWorkerGo() { m_workerGo.release(); }
+    bool workerDone() const { return m_workerDone; }
+
+private:
+    QSemaphore m_workerWaiting;
+    QSemaphore m_workerGo;
+    std::atomic_bool m_workerDone = false;
+};
 
 Packwiz::V1::Mod metadataRecord(const QStringList &gameVersions)
 {
@@ -212,6 +258,27 @@ private slots:
         QVERIFY(ModUtils::processIconPng(mod, ModJars::png(128, 256), replaced));
         QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(16, 32));
         QCOMPARE(mod.iconPixmap(QSize(16, 16)).size(), QSize(8, 16));
+    }
+
+    // A worker storing a logo waits for the GUI thread inside the cache; painting the logo
+    // meanwhile must not wait for that worker.
+    void paintingDoesNotWaitForAWorkerStoringTheLogo()
+    {
+        QTemporaryDir dir;
+        const auto read = modWithLogo(dir, 256, 128);
+        QVERIFY(read);
+        const Mod &mod = *read;
+        HeldWorkerCache cache;
+        QCOMPARE(mod.iconPixmap(QSize(32, 32)).size(), QSize(32, 16));
+        QImage image(128, 256, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        std::thread worker([&mod, &image] { ModUtils::storeIcon(mod, image); });
+        QVERIFY(cache.workerWaits());
+        mod.cachedIconPixmap(QSize(16, 16));
+        const bool paintedWhileWorkerWaited = !cache.workerDone();
+        cache.letWorkerGo();
+        worker.join();
+        QVERIFY(paintedWhileWorkerWaited);
     }
 
     void missingIconIsReadOnce()

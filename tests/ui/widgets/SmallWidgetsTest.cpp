@@ -4,6 +4,7 @@
 #include "ui/widgets/ToolTipFilter.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -52,6 +53,27 @@ class OpenDelegate : public MultiDecorationItemDelegate {
 public:
     using MultiDecorationItemDelegate::initStyleOption;
     using MultiDecorationItemDelegate::MultiDecorationItemDelegate;
+};
+
+// The option a view gives its delegates for a cell.
+QStyleOptionViewItem viewOption(const QTreeView &view)
+{
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    option.font = view.font();
+    return option;
+}
+
+// Counts the texts it formats for display.
+class CountingTextSizeDelegate : public TextSizeCacheDelegate {
+public:
+    using TextSizeCacheDelegate::TextSizeCacheDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        ++formatted;
+        return TextSizeCacheDelegate::displayText(value, locale);
+    }
+    mutable int formatted = 0;
 };
 
 } // namespace
@@ -190,6 +212,38 @@ private slots:
         QTest::newRow("bigger font") << "12/16/26 3:43 PM" << 40 << true;
     }
 
+    // The view asks a thousand cells at each layout of the column: a value seen before is
+    // answered without formatting it again, which for a date costs more than the layout.
+    void knownValueIsSizedWithoutFormatting_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("local date") << QVariant(QDateTime(QDate(2026, 12, 16), QTime(15, 43)));
+        QTest::newRow("utc date") << QVariant(QDateTime(QDate(2026, 12, 16), QTime(15, 43)).toUTC());
+        QTest::newRow("text") << QVariant(QStringLiteral("12/16/26 3:43 PM"));
+    }
+
+    void knownValueIsSizedWithoutFormatting()
+    {
+        QFETCH(QVariant, value);
+        QStandardItemModel model;
+        for (int row = 0; row < 3; ++row) {
+            auto *item = new QStandardItem;
+            item->setData(value, Qt::DisplayRole);
+            model.appendRow(item);
+        }
+        QTreeView view;
+        CountingTextSizeDelegate delegate;
+        const QStyleOptionViewItem option = viewOption(view);
+        const QSize first = delegate.sizeHint(option, model.index(0, 0));
+        QVERIFY(delegate.formatted > 0);
+        delegate.formatted = 0;
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(delegate.sizeHint(option, model.index(row, 0)), first);
+        QCOMPARE(delegate.formatted, 0);
+        QStyledItemDelegate plain;
+        QCOMPARE(first, plain.sizeHint(option, model.index(0, 0)));
+    }
+
     void textSizeFollowsTheTextAndTheFont()
     {
         QFETCH(QString, secondText);
@@ -199,9 +253,7 @@ private slots:
         model.appendRow(new QStandardItem(secondText));
         QTreeView view;
         TextSizeCacheDelegate delegate;
-        QStyleOptionViewItem option;
-        option.widget = &view;
-        option.font = view.font();
+        QStyleOptionViewItem option = viewOption(view);
         const QSize first = delegate.sizeHint(option, model.index(0, 0));
         if (secondPointSize > 0)
             option.font.setPointSize(secondPointSize);
