@@ -32,6 +32,9 @@ void showWritten(QWidget *dialog, const QString &output)
         QMessageBox::Information);
     box->setObjectName(QStringLiteral("exportFinishedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A notice, not a question: a message box is modal unless told otherwise, and this one must
+    // not hold the window back until the user reads it.
+    box->setWindowModality(Qt::NonModal);
     box->show();
 }
 
