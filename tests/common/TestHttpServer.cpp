@@ -345,6 +345,13 @@ void TestHttpServer::releaseStalled()
     }
 }
 
+void TestHttpServer::hangUp()
+{
+    const auto sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnectFromHost();
+}
+
 void TestHttpServer::trustCertificate()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();

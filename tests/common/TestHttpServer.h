@@ -101,6 +101,9 @@ public:
 
     // Sends every held answer of stalled() replies (minus the stall).
     void releaseStalled();
+    // Hangs up on every client: a body cut and stalled ends short of its length there, when the
+    // test chooses, as when a server goes away mid-transfer.
+    void hangUp();
 
     // Makes this process trust the TLS server's certificate (the default SSL configuration).
     static void trustCertificate();

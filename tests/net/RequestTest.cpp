@@ -729,9 +729,12 @@ void RequestTest::slowDiskHoldsBackThenResumes()
 void RequestTest::failureEndsAfterTheTemporaryFileIsGone()
 {
     QVERIFY(TestFiles::write(target(), previousContent));
-    m_server->on(QStringLiteral("/file"), Reply::ok(QByteArray(3 * 1024 * 1024, 'f')));
+    // Part of the body (more than a small body kept in memory, so it streams to the disk), then
+    // silence until the disk is seen busy with it: only then does the server go away, so the
+    // failure always finds the disk at work, however the bytes travel.
+    m_server->on(QStringLiteral("/file"),
+                 Reply::ok(QByteArray(3 * 1024 * 1024, 'f')).cutAfter(1536 * 1024).stalled());
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
-    request->setExpectedSize(2 * 1024 * 1024);
     auto disk = std::make_shared<BlockingValidator>();
     request->sink()->attachValidator(disk);
     const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
@@ -742,7 +745,8 @@ void RequestTest::failureEndsAfterTheTemporaryFileIsGone()
     TaskEndRecorder recorder(request.get());
     request->start();
     QTRY_VERIFY(disk->blocked() > 0);
-    QTRY_VERIFY(!request->reply()); // the transfer is over, stopped past the size
+    m_server->hangUp();
+    QTRY_VERIFY(!request->reply()); // the transfer is over, cut short of its length
 
     disk->open();
     QTRY_VERIFY(recorder.ended());
