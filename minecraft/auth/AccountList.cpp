@@ -302,6 +302,14 @@ void AccountList::insertAccount(const MinecraftAccount::Ptr &account)
     emit listChanged();
 }
 
+MinecraftAccount::Ptr AccountList::insertOfflineAccount(const QString &name)
+{
+    const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount(name);
+    account->beginLogin()->start();
+    insertAccount(account);
+    return account;
+}
+
 void AccountList::dropAccount(const QModelIndex &index)
 {
     if (!index.isValid() || index.row() >= count())

@@ -35,6 +35,9 @@ public:
     bool writeAccountsFile();
 
     void insertAccount(const MinecraftAccount::Ptr &account);
+    // Makes the offline account of this name, settles its login (it has no steps) and inserts
+    // it, so it is never listed half made. Returns the account inserted.
+    MinecraftAccount::Ptr insertOfflineAccount(const QString &name);
     void dropAccount(const QModelIndex &index);
     void shiftAccount(const QModelIndex &index, int step);
 

@@ -171,13 +171,7 @@ void MainWindow::addOfflineAccount(QWidget *parent)
     const std::optional<QString> name = m_services.dialogs->askOfflineName(parent);
     if (!name)
         return;
-    const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount(*name);
-    if (!account)
-        return;
-    // An offline account's login has no steps: it is settled before it is listed.
-    account->beginLogin()->start();
-    accounts->insertAccount(account);
-    accounts->changeDefaultAccount(account);
+    accounts->changeDefaultAccount(accounts->insertOfflineAccount(*name));
 }
 
 // Updates and settings

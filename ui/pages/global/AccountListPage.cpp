@@ -246,9 +246,8 @@ void AccountListPage::updateButtonStates()
     m_actionMoveDown->setEnabled(account && m_accounts && row < m_accounts->count() - 1);
 }
 
-void AccountListPage::addAccount(const MinecraftAccount::Ptr &account)
+void AccountListPage::defaultIfOnly(const MinecraftAccount::Ptr &account)
 {
-    m_accounts->insertAccount(account);
     if (m_accounts->count() == 1)
         m_accounts->changeDefaultAccount(account);
 }
@@ -258,8 +257,10 @@ void AccountListPage::on_actionAddMicrosoft_triggered()
     if (!m_accounts)
         return;
     const MinecraftAccount::Ptr account = m_prompts.signInMicrosoft(this);
-    if (account)
-        addAccount(account);
+    if (!account)
+        return;
+    m_accounts->insertAccount(account);
+    defaultIfOnly(account);
 }
 
 void AccountListPage::on_actionAddOffline_triggered()
@@ -269,12 +270,7 @@ void AccountListPage::on_actionAddOffline_triggered()
     const std::optional<QString> name = m_prompts.askOfflineName(this);
     if (!name)
         return;
-    const MinecraftAccount::Ptr account = MinecraftAccount::makeOfflineAccount(*name);
-    if (!account)
-        return;
-    // An offline account's login has no steps: it is settled before it is listed.
-    account->beginLogin()->start();
-    addAccount(account);
+    defaultIfOnly(m_accounts->insertOfflineAccount(*name));
 }
 
 void AccountListPage::on_actionRemove_triggered()

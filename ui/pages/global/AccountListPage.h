@@ -68,7 +68,8 @@ private:
     // The first selected row; invalid when none is.
     QModelIndex selectedIndex() const;
     MinecraftAccount::Ptr selectedAccount() const;
-    void addAccount(const MinecraftAccount::Ptr &account);
+    // The first account the user adds becomes the default; later ones leave it be.
+    void defaultIfOnly(const MinecraftAccount::Ptr &account);
     static Prompts dialogPrompts();
 
     AccountList *m_accounts; // not owned
