@@ -104,11 +104,11 @@ void ResourceDownloadTask::executeTask()
 void ResourceDownloadTask::downloadSucceeded()
 {
     m_filesNetJob.reset();
-    if (!m_replacement || !m_packModel)
+    if (!m_replacement)
         return;
     // The record of the version the new one replaces; the new record goes under its name when
     // the platform gave none.
-    const Packwiz::V1::Mod old = Packwiz::V1::findByProjectId(m_packModel->indexDir(), m_pack->projectId);
+    const Packwiz::V1::Mod old = Packwiz::V1::findByProjectId(m_replacement->indexDir(), m_pack->projectId);
     m_resourceToRemove = old.isValid() ? old.filename : QString();
     const QString slug = m_pack->slug.isEmpty() ? old.slug : m_pack->slug;
     const auto planned =

@@ -41,6 +41,7 @@ public:
 
     // Where the new file is to be downloaded to.
     QString stagedPath() const { return workPath(QStringLiteral(".new")); }
+    const QDir &indexDir() const { return m_indexDir; }
     // Takes the lock of the change.
     Expected<void> begin();
     // Writes the journal; the record may be rewritten after it.
