@@ -4,7 +4,6 @@
 
 #include "app/peer/ApplicationMessage.h"
 #include "app/updater/TarvoExternalUpdater.h"
-#include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/auth/AccountList.h"
@@ -83,10 +82,6 @@ void Application::runStartupAction()
                     &MainWindow::setUpdateActionEnabled);
         qInfo() << "<> Updater started.";
     }
-
-    const QString instanceDir = m_settings->value(QStringLiteral("InstanceDir")).toString();
-    FS::removePath(instanceDir.isEmpty() ? QStringLiteral(".tmp")
-                                         : QDir::cleanPath(instanceDir) + QDir::separator() + QStringLiteral(".tmp"));
 
     if (!m_options.importUrls.isEmpty()) {
         // Links may carry codes and tokens in their path and query: scheme and host only.

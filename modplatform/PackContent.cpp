@@ -5,12 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
 
 namespace PackContent {
 
@@ -19,15 +15,6 @@ namespace {
 QString translated(const char *text)
 {
     return QCoreApplication::translate("PackContent", text);
-}
-
-// The target text of a link as stored, not resolved: where it leads is judged from it.
-QString linkText(const QString &path)
-{
-    std::error_code error;
-    const std::filesystem::path target =
-        std::filesystem::read_symlink(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    return error ? QString() : QFile::decodeName(QByteArray::fromStdString(target.string()));
 }
 
 } // namespace
@@ -56,22 +43,6 @@ Expected<void> keepInstanceSettings(const QString &instanceRoot, const QString &
         return Unexpected(translated("Cannot replace %1 by the settings of the instance").arg(staged));
     if (!own.copy(staged))
         return Unexpected(translated("Cannot copy the settings of the instance %1: %2").arg(own.fileName(), own.errorString()));
-    return {};
-}
-
-Expected<void> linksStayBelow(const QString &root, const QString &folder)
-{
-    const QDir base(root);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!it.fileInfo().isSymLink())
-            continue;
-        const QString target = linkText(path);
-        if (!FS::linkStaysBelowRoot(base.relativeFilePath(path), target))
-            return Unexpected(translated("The pack's link %1 leads to %2, outside of %3").arg(path, target, root));
-    }
     return {};
 }
 

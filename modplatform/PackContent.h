@@ -21,9 +21,4 @@ Expected<void> keepOnly(const QString &stagingPath, const QStringList &kept);
 // pack decides. An instance without a settings file leaves the staging folder as it is.
 Expected<void> keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath);
 
-// Fails naming the first symbolic link below folder that leads outside root, judged where the
-// link lies now: a relative link moved to another depth leads elsewhere than where it was
-// unpacked.
-Expected<void> linksStayBelow(const QString &root, const QString &folder);
-
 } // namespace PackContent

@@ -7,6 +7,7 @@
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/hashing/Hashing.h"
+#include "modplatform/packwiz/Packwiz.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
 
@@ -42,7 +43,10 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
     m_filesNetJob = makeShared<NetJob>(tr("Resource download"), services ? services->network() : nullptr);
     m_filesNetJob->setStatus(tr("Downloading resource:\n%1").arg(m_version.downloadUrl));
 
-    auto request = Net::Request::makeApiFileDownload(url, *target, Net::Request::NoOptions,
+    if (isIndexed)
+        m_replacement = std::make_unique<ResourceReplacement>(folder, packs->indexDir());
+    const QString downloadPath = m_replacement ? m_replacement->stagedPath() : m_target;
+    auto request = Net::Request::makeApiFileDownload(url, downloadPath, Net::Request::NoOptions,
                                                      makeDownloadMeta(packs->instance(), reason, dependentOn));
     if (!m_version.hashType.isEmpty() && !m_version.hash.isEmpty()) {
         // A murmur2 fingerprint is no digest of the file's bytes as served: it cannot be checked.
@@ -58,12 +62,10 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
     connect(this, &Task::aborted, this, &ResourceDownloadTask::dropNewFile);
 
     // The record follows the download: a download that fails leaves the old file with the record
-    // that describes it, and the old file goes only once both the new file and its record exist.
+    // that describes it, and the new file takes the old one's place only once its record exists.
     if (isIndexed) {
         m_updateTask = makeShared<LocalResourceUpdateTask>(packs->indexDir(), *m_pack, m_version);
-        connect(m_updateTask.get(), &LocalResourceUpdateTask::hasOldResource, this,
-                &ResourceDownloadTask::hasOldResource);
-        connect(m_updateTask.get(), &Task::succeeded, this, &ResourceDownloadTask::removeOldResource);
+        connect(m_updateTask.get(), &Task::succeeded, this, &ResourceDownloadTask::replaceOldResource);
         queueSubtask(m_updateTask);
     }
 }
@@ -90,30 +92,35 @@ void ResourceDownloadTask::executeTask()
         emitFailed(m_refusal);
         return;
     }
-    const QFileInfo target(m_target);
-    m_targetExisted = target.exists() || target.isSymLink();
+    if (m_replacement) {
+        if (const auto begun = m_replacement->begin(); !begun) {
+            emitFailed(begun.error());
+            return;
+        }
+    }
     SequentialTask::executeTask();
-}
-
-void ResourceDownloadTask::hasOldResource(const QString &name, const QString &filename)
-{
-    m_resourceName = name;
-    m_resourceToRemove = filename;
 }
 
 void ResourceDownloadTask::downloadSucceeded()
 {
-    m_downloaded = true;
     m_filesNetJob.reset();
+    if (!m_replacement)
+        return;
+    // The record of the version the new one replaces; the new record goes under its name when
+    // the platform gave none.
+    const Packwiz::V1::Mod old = Packwiz::V1::findByProjectId(m_replacement->indexDir(), m_pack->projectId);
+    m_resourceToRemove = old.isValid() ? old.filename : QString();
+    const QString slug = m_pack->slug.isEmpty() ? old.slug : m_pack->slug;
+    const auto planned =
+        m_replacement->plan({slug, m_version.fileId.toString(), m_version.fileName, m_resourceToRemove});
+    if (!planned)
+        emitFailed(planned.error());
 }
 
 void ResourceDownloadTask::dropNewFile()
 {
-    if (!m_downloaded || m_targetExisted)
-        return;
-    qDebug() << "Removing" << m_target << "again, as its install failed";
-    if (!QFile::remove(m_target))
-        qWarning() << "Could not remove" << m_target;
+    if (m_replacement)
+        m_replacement->undo();
 }
 
 void ResourceDownloadTask::downloadFailed(const QString &reason)
@@ -128,14 +135,18 @@ void ResourceDownloadTask::downloadProgressChanged(qint64 current, qint64 total)
     emit progress(current, total);
 }
 
-void ResourceDownloadTask::removeOldResource()
+void ResourceDownloadTask::replaceOldResource()
 {
-    // Same name: the download replaced the file in place.
-    if (m_resourceName.isEmpty() || m_resourceToRemove == m_version.fileName || !m_packModel)
+    if (const auto finished = m_replacement->finish(); !finished) {
+        emitFailed(finished.error());
         return;
-    if (!m_packModel->uninstallResource(m_resourceToRemove, true))
-        qDebug() << "The replaced file" << m_resourceToRemove << "was not found in" << m_packModel->dir().absolutePath();
-    if (qobject_cast<ShaderPackFolderModel *>(m_packModel.data()))
+    }
+    if (!m_packModel)
+        return;
+    m_packModel->update();
+    // Same name: the new file replaced the old one in place.
+    if (!m_resourceToRemove.isEmpty() && m_resourceToRemove != m_version.fileName &&
+        qobject_cast<ShaderPackFolderModel *>(m_packModel.data()))
         carryShaderConfig();
 }
 

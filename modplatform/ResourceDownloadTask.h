@@ -2,6 +2,7 @@
 
 #include "core/tasks/SequentialTask.h"
 #include "minecraft/resources/LocalResourceUpdateTask.h"
+#include "minecraft/resources/ResourceReplacement.h"
 #include "modplatform/ModIndex.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/NetJob.h"
@@ -9,15 +10,18 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class BaseInstance;
 class ResourceFolderModel;
 
 // Installs one chosen version of a platform project into one resource folder of an instance:
 // downloads the file under the name the platform gives (checked against the version's digest
 // when it names one), then, when asked to, writes the project's metadata record and removes the
-// file of the version it replaces. The old file and its record stay as they were until the new
-// file is complete and checked, and the new file goes again when the task fails after it
-// arrived (its record could not be written): the folder never holds both versions.
+// file of the version it replaces. With a record, the new version replaces the old one as one
+// change (ResourceReplacement): the new file arrives under a hidden name and takes its place only
+// once its record is written, so the folder never holds both versions, whether the task fails,
+// is aborted or the program is killed.
 class ResourceDownloadTask : public SequentialTask {
     Q_OBJECT
 
@@ -43,15 +47,12 @@ public:
 protected slots:
     void executeTask() override;
 
-private slots:
-    void hasOldResource(const QString &name, const QString &filename);
-
 private:
     void downloadSucceeded();
     void downloadFailed(const QString &reason);
     void downloadProgressChanged(qint64 current, qint64 total);
-    // Runs once the new file and its record are in place.
-    void removeOldResource();
+    // Runs once the new version's record is written.
+    void replaceOldResource();
     void dropNewFile();
     void carryShaderConfig();
 
@@ -63,11 +64,9 @@ private:
     LocalResourceUpdateTask::Ptr m_updateTask;
 
     QString m_target; // where the new file goes
-    // Whether something stood at m_target when the task started; it is never removed then.
-    bool m_targetExisted = false;
-    bool m_downloaded = false;
     QString m_resourceToRemove; // the older file's name, from its record
-    QString m_resourceName;
     // Why the version cannot be installed at all; the task fails with it when started.
     QString m_refusal;
+    // Null without a record to write: the download goes straight to m_target.
+    std::unique_ptr<ResourceReplacement> m_replacement;
 };

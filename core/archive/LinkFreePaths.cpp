@@ -1,8 +1,14 @@
 #include "core/archive/LinkFreePaths.h"
 
+#include "core/files/PathRules.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace ZLRZip {
 
@@ -12,6 +18,15 @@ namespace {
 QStringList partsBelow(const QString &root, const QString &path)
 {
     return path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The target text of a link as stored, not resolved: where it leads is judged from it.
+QString linkText(const QString &path)
+{
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::read_symlink(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    return error ? QString() : QFile::decodeName(QByteArray::fromStdString(target.string()));
 }
 
 } // namespace
@@ -47,6 +62,33 @@ Expected<void> LinkFreePaths::check(const QString &path)
 {
     const QStringList parts = partsBelow(m_root, path);
     return walk(parts.mid(0, parts.size() - 1), false);
+}
+
+Expected<void> LinkFreePaths::prepareMove(const QString &from, const QString &path)
+{
+    const QStringList parts = partsBelow(m_root, path);
+    if (parts.isEmpty())
+        return Unexpected(tr("Cannot move %1 onto %2").arg(from, m_root));
+    if (const auto way = walk(parts.mid(0, parts.size() - 1), true); !way)
+        return Unexpected(way.error());
+    const QString place = placeOf(parts);
+    const QFileInfo standing(place);
+    if (standing.exists() || standing.isSymLink())
+        return Unexpected(tr("Cannot move %1 to %2: something is there").arg(from, place));
+
+    const QString source = QDir::cleanPath(from);
+    QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (!it.fileInfo().isSymLink())
+            continue;
+        const QString lies = place + entry.mid(source.size());
+        const QString target = linkText(entry);
+        if (!FS::linkStaysBelowRoot(lies.mid(m_root.size() + 1), target))
+            return Unexpected(tr("The link %1 would lead to %2, outside of %3").arg(lies, target, m_root));
+    }
+    return {};
 }
 
 void LinkFreePaths::written(const QString &path, bool folderEntry, bool madeFolder)

@@ -29,6 +29,11 @@ public:
     Expected<bool> prepare(const QString &path, bool folderEntry);
     // Refuses a link on the way to an existing path below root (the target of a hard link).
     Expected<void> check(const QString &path);
+    // Readies the place below root that the folder at from is to be renamed to, whole: creates
+    // missing folders on the way and refuses a link on the way, something standing at the place,
+    // or a link in the folder that would lead out of root from where it is to lie. A relative
+    // link moved to another depth leads elsewhere than where it was written.
+    Expected<void> prepareMove(const QString &from, const QString &path);
     // Records what an entry written at path left there. madeFolder: the entry was a folder that
     // the writer made where prepare() found nothing, so that, like the folders prepare() makes,
     // it holds only what the extraction writes.

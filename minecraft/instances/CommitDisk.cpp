@@ -50,3 +50,10 @@ std::error_code CommitDisk::write(const QString &path, const QByteArray &bytes)
         return commitDiskError();
     return {};
 }
+
+std::error_code CommitDisk::remove(const QString &path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(QFileInfo(path).filesystemFilePath(), error);
+    return error;
+}

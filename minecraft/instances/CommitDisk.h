@@ -7,9 +7,10 @@
 
 #include <system_error>
 
-// The changes an instance commit makes on the disk, one call each. The commit reaches them
-// through current(): the installed ones, else the plain ones. A test installs its own to fill the
-// disk or to stop the program at a chosen step.
+// The changes a commit makes on the disk, one call each: that of an instance update, or that of
+// a resource replaced by its new version. The commit reaches them through current(): the
+// installed ones, else the plain ones. A test installs its own to fill the disk or to stop the
+// program at a chosen step.
 class CommitDisk : public InstalledHook<CommitDisk> {
 public:
     virtual ~CommitDisk() = default;
@@ -23,4 +24,7 @@ public:
     virtual std::error_code makeFolder(const QString &path);
     // Puts the whole file in place or leaves the place as it was.
     virtual std::error_code write(const QString &path, const QByteArray &bytes);
+    // The entry with everything in it; a link goes itself, never what it leads to. Nothing there
+    // is no error.
+    virtual std::error_code remove(const QString &path);
 };

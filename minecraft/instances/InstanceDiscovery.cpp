@@ -3,6 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "minecraft/instances/InstanceCommit.h"
 #include "minecraft/instances/InstanceLogging.h"
+#include "minecraft/instances/StagingFolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -42,6 +43,8 @@ QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId)
     QStringList found;
     for (const QString &root : roots) {
         qInfo() << "Discovering instances in" << root;
+        // An install cut short before its commit leaves its staging folder behind.
+        StagingFolder::removeAbandoned(FS::joinPaths(root, QStringLiteral(".tmp")));
         QDirIterator entries(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
         while (entries.hasNext()) {
             entries.next();

@@ -18,7 +18,8 @@ QStringList prepareRoots(const QStringList &paths);
 // The ids found in the roots, in discovery order, with the root of each in rootOfId (cleared
 // first). A name already claimed by an earlier root is skipped, as is a link that leads into
 // any of the roots (its folder is listed where it really is). An update cut short in a folder
-// is ended first (InstanceCommit::recover).
+// is ended first (InstanceCommit::recover), and the staging folders of installs cut short are
+// removed (StagingFolder::removeAbandoned).
 QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId);
 
 } // namespace InstanceDiscovery

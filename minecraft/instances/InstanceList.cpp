@@ -413,19 +413,20 @@ QString InstanceList::createStagingFolder(const QString &requestedRoot)
         }
         base = requestedRoot;
     }
-    const QString stagingParent = FS::joinPaths(base, QStringLiteral(".tmp"));
-    for (int attempt = 0; attempt < 256; ++attempt) {
-        const QString candidate = FS::joinPaths(stagingParent, InstanceSettings::newUuid().left(6));
-        if (FS::entryExists(candidate))
-            continue;
-        return QDir().mkpath(candidate) ? candidate : QString();
-    }
-    return {};
+    auto staging = StagingFolder::create(FS::joinPaths(base, QStringLiteral(".tmp")));
+    if (!staging)
+        return {};
+    const QString path = staging->path();
+    m_staging.emplace(path, std::move(staging));
+    return path;
 }
 
 void InstanceList::removeStagingFolder(const QString &stagingPath)
 {
     if (stagingPath.isEmpty())
+        return;
+    // A folder of this program goes with its lock.
+    if (m_staging.erase(stagingPath) > 0)
         return;
     FS::removePath(stagingPath);
     // rmdir leaves a folder that still holds another install's staging folder.

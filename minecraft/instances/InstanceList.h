@@ -3,6 +3,7 @@
 #include "minecraft/instances/InstanceCommit.h"
 #include "minecraft/instances/InstanceGroups.h"
 #include "minecraft/instances/InstanceTrash.h"
+#include "minecraft/instances/StagingFolder.h"
 
 #include <QAbstractListModel>
 #include <QFileSystemWatcher>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -81,11 +83,13 @@ public:
     QStringList instanceRoots() const { return m_instanceRoots; }
 
     // A fresh empty folder below ".tmp" of the requested root (empty: the default root); empty
-    // when the root is not configured or no folder could be made.
+    // when the root is not configured or no folder could be made. The list holds the folder's
+    // lock (see StagingFolder) until removeStagingFolder() or its own end, which removes the
+    // folder too: no install outlives the list that commits it.
     QString createStagingFolder(const QString &requestedRoot);
     // Removes a staging folder (when still there) and the ".tmp" holding it once no other
     // staging folder is left in it: an install that ended leaves its root as it found it.
-    static void removeStagingFolder(const QString &stagingPath);
+    void removeStagingFolder(const QString &stagingPath);
     // Moves a finished staging folder into its root as a new instance, or merges it into the
     // instance the task overrides with the task's planned removals, all or nothing
     // (InstanceCommit; blocked while that instance runs), then lists and selects it. After a
@@ -164,4 +168,6 @@ private:
     int m_watchCount = 0;
     bool m_rootChangePending = false;
     InstanceTrash m_trash;
+    // The staging folders of the installs running in this program, by path.
+    std::map<QString, std::unique_ptr<StagingFolder>> m_staging;
 };

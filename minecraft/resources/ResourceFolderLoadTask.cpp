@@ -4,6 +4,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/SavePathRegistry.h"
+#include "minecraft/resources/ResourceReplacement.h"
 
 #include <QDebug>
 #include <QSet>
@@ -35,8 +36,11 @@ void ResourceFolderLoadTask::executeTask()
     if (thread() != m_threadAtConstruction)
         connect(this, &Task::finished, thread(), &QThread::quit);
 
-    if (m_isIndexed)
+    if (m_isIndexed) {
+        // A new version that was taking an old one's place when its program stopped.
+        ResourceReplacement::recover(m_resourceDir.absolutePath(), m_indexDir);
         loadIndex();
+    }
 
     m_resourceDir.refresh();
     const QFileInfoList entries = m_resourceDir.entryInfoList();

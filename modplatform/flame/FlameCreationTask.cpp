@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/MachineInfo.h"
+#include "core/archive/LinkFreePaths.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
@@ -309,14 +310,16 @@ void FlameCreationTask::createInstance()
             emitFailed(listed.error());
             return;
         }
-        if (!FS::movePath(overrides, gameFolder())) {
-            emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
+        // Links are judged where they are to lie: a link that stayed inside a deep folder of the
+        // archive may lead out of the one-level game folder.
+        const QString root = QFileInfo(stagingPath()).canonicalFilePath();
+        ZLRZip::LinkFreePaths way(root);
+        if (const auto ready = way.prepareMove(overrides, FS::joinPaths(root, m_rootName)); !ready) {
+            emitFailed(ready.error());
             return;
         }
-        // Links are judged where they now lie: a link that stayed inside a deep folder of the
-        // archive may lead out of the one-level game folder.
-        if (const auto links = PackContent::linksStayBelow(stagingPath(), gameFolder()); !links) {
-            emitFailed(links.error());
+        if (!FS::movePath(overrides, gameFolder())) {
+            emitFailed(tr("Could not rename the overrides folder:\n") + m_pack.overrides);
             return;
         }
     }

@@ -226,11 +226,19 @@ private slots:
         QCOMPARE(instance->wrapperCommand(), QString());
     }
 
-    // The manifest names an overrides folder twelve levels deep holding a link "mods" that stays
-    // inside the archive from there; as the one-level game folder it would lead out of the
-    // instance.
+    // The manifest names an overrides folder twelve levels deep holding a link that stays inside
+    // the archive from there; as the one-level game folder it would lead out of the instance.
+    // Whether or not a file of the pack is later written through it, the install fails.
+    void linkInDeepOverridesCannotLeadOut_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("on the way of a download") << "mods";
+        QTest::newRow("on the way of no file of the pack") << "resourcepacks";
+    }
+
     void linkInDeepOverridesCannotLeadOut()
     {
+        QFETCH(QString, link);
         PackImport env;
         QVERIFY(env.isValid());
         const QString outside = env.fixture.path("outside");
@@ -240,10 +248,10 @@ private slots:
         const QJsonArray files{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}};
         const QString zip = env.archive({fileEntry("manifest.json", PackImport::flameManifest(deep, files)),
                                          fileEntry(deep + "/config/a.cfg", "a"),
-                                         symlinkEntry(deep + "/mods", "../../../../outside")});
+                                         symlinkEntry(deep + "/" + link, "../../../../outside")});
         QVERIFY(!zip.isEmpty());
         const QString reason = env.import(zip);
-        QVERIFY2(reason.contains(QStringLiteral("/minecraft/mods")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("/minecraft/") + link), qPrintable(reason));
         QCOMPARE(TestFiles::filesBelow(outside), QStringList{"own.txt"});
         QCOMPARE(env.fakes.curseForge.files.requests().size(), 0);
         QVERIFY(env.instanceFolders().isEmpty());

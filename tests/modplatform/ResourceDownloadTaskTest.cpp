@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,45 @@ private slots:
             QCOMPARE(TestFiles::read(f.folder + QLatin1Char('/') + oldName), QByteArray("old bytes"));
             QCOMPARE(Packwiz::V1::loadMetadata(index, QStringLiteral("alpha-old")).filename, oldName);
         }
+    }
+
+    // The program is killed at each point of an update in turn, from the start of the record's
+    // write on; the folder's next load finds one version of the project, the one its record
+    // names, and nothing else of the update.
+    void killedUpdateLeavesOneVersion()
+    {
+        Fixture f;
+        QVERIFY2(f.env.error().isEmpty(), qPrintable(f.env.error()));
+        const QMap<QString, QByteArray> versions{{"a-1.0.jar", "a 1.0"}, {"a-1.1.jar", "a 1.1"}};
+        int killed = 0;
+        for (int point = 0;; ++point) {
+            const QString at = QStringLiteral("killed at point %1").arg(point);
+            QVERIFY(QDir(f.folder).removeRecursively());
+            QVERIFY(f.installOld(QStringLiteral("a-1.0.jar"), versions.value("a-1.0.jar")));
+
+            QProcess child;
+            child.start(QStringLiteral(RESOURCE_KILL_HELPER_PATH), {QString::number(point), f.folder});
+            QVERIFY(child.waitForFinished(30000));
+            const bool done = child.exitStatus() == QProcess::NormalExit;
+            if (done)
+                QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+
+            QVERIFY(f.reload());
+            const QString recorded = f.record().filename;
+            QVERIFY2(versions.contains(recorded), qPrintable(at + QStringLiteral(": record names ") + recorded));
+            const QStringList entries = QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+            QVERIFY2(entries == QStringList({".index", recorded}), qPrintable(at + QStringLiteral(": ") + entries.join(", ")));
+            QCOMPARE(TestFiles::read(f.folder + QLatin1Char('/') + recorded), versions.value(recorded));
+            QCOMPARE(f.model->indexDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"alpha.pw.toml"});
+            if (done) {
+                QCOMPARE(recorded, QStringLiteral("a-1.1.jar"));
+                break;
+            }
+            ++killed;
+        }
+        // At least the start of the record's write was a place to be killed at.
+        QVERIFY(killed > 0);
     }
 
     void refusesFileNameLeadingOut_data()

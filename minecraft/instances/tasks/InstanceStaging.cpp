@@ -77,20 +77,20 @@ void InstanceStaging::childSucceeded()
         m_child->addWarning(warning);
     if (commit) {
         m_backoffTimer.stop();
-        InstanceList::removeStagingFolder(m_stagingPath);
+        m_instanceList->removeStagingFolder(m_stagingPath);
         emitSucceeded();
         return;
     }
     // No room or a link in the way stays so; the instance is as it was, and the user learns why.
     if (commit.outcome == InstanceCommit::Outcome::Refused) {
         m_backoffTimer.stop();
-        InstanceList::removeStagingFolder(m_stagingPath);
+        m_instanceList->removeStagingFolder(m_stagingPath);
         emitFailed(commit.message);
         return;
     }
     if (wait == m_maxBackoff) {
         m_backoffTimer.stop();
-        InstanceList::removeStagingFolder(m_stagingPath);
+        m_instanceList->removeStagingFolder(m_stagingPath);
         emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
         return;
     }
@@ -101,13 +101,13 @@ void InstanceStaging::childSucceeded()
 void InstanceStaging::childFailed(const QString &reason)
 {
     m_backoffTimer.stop();
-    InstanceList::removeStagingFolder(m_stagingPath);
+    m_instanceList->removeStagingFolder(m_stagingPath);
     emitFailed(reason);
 }
 
 void InstanceStaging::childAborted()
 {
     m_backoffTimer.stop();
-    InstanceList::removeStagingFolder(m_stagingPath);
+    m_instanceList->removeStagingFolder(m_stagingPath);
     emitAborted();
 }

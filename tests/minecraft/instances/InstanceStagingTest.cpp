@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageLogContext>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -271,6 +273,67 @@ private slots:
             entries << QDir(root).relativeFilePath(it.next());
         entries.sort();
         QCOMPARE(entries, left);
+    }
+
+    // The next start removes the staging folder of an install whose program was killed during
+    // its downloads, before anything was committed; the staging folder of an install that still
+    // runs, in another program or in this one, stays.
+    void stagingOfAnInstallCutShortIsRemovedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("killed program") << "killed program" << true;
+        QTest::newRow("another running program") << "another running program" << false;
+        QTest::newRow("this program") << "this program" << false;
+    }
+
+    void stagingOfAnInstallCutShortIsRemovedAtTheNextStart()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, removed);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString root = fixture.path(QStringLiteral("instances"));
+        QVERIFY(QDir().mkpath(root));
+
+        QProcess child;
+        const auto endChild = qScopeGuard([&child] {
+            child.kill();
+            child.waitForFinished();
+        });
+        std::unique_ptr<InstanceStaging> install;
+        // The install and its list go before the fixture's folder does.
+        const auto endInstall = qScopeGuard([this, &install] {
+            install.reset();
+            m_list.reset();
+        });
+        QString staging;
+        if (owner == QLatin1String("this program")) {
+            auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Wait);
+            task->setModifiedName(QStringLiteral("Pack"));
+            install = std::make_unique<InstanceStaging>(&makeList(fixture), task, &fixture.global());
+            install->start();
+            staging = install->stagingPath();
+        } else {
+            child.start(QStringLiteral(INSTALL_KILL_HELPER_PATH), {root});
+            QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+            QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 30000);
+            staging = QString::fromLocal8Bit(child.readLine()).trimmed();
+            if (owner == QLatin1String("killed program")) {
+                child.kill();
+                QVERIFY(child.waitForFinished());
+            }
+        }
+        QVERIFY2(QFileInfo::exists(staging + QStringLiteral("/instance.cfg")), qPrintable(staging));
+
+        InstanceList next(&fixture.global(), {root});
+        next.reloadInstances();
+        QCOMPARE(next.rowCount(), 0);
+        if (removed) {
+            QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        QCOMPARE(TestFiles::read(staging + QStringLiteral("/instance.cfg")), QByteArray("[General]\nname=Pack\n"));
     }
 
     void unconfiguredRootFailsBeforeTheTaskRuns()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// Lock files that tell whether work left on disk (a staging folder, a replacement of a file
+// half done) still has a live owner: the program doing the work holds the lock for as long as
+// the work lasts. The lock of a program that is gone (killed, crashed) is found stale by its
+// process id, never by its age: an install over a slow line may well take an hour.
+namespace WorkLock {
+
+// Holds the lock at path: made anew, or taken over from an owner that is gone. Null when a live
+// program holds it, this one included, or when it cannot be made. The lock file goes when the
+// returned lock does.
+std::unique_ptr<QLockFile> take(const QString &path);
+
+} // namespace WorkLock
