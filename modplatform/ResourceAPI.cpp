@@ -13,6 +13,10 @@
 
 namespace {
 
+// A search reply is one page of results: a few hundred KiB, never near this. A reply past it
+// is refused before it is held and parsed whole.
+constexpr qint64 searchReplyCap = 8 * 1024 * 1024;
+
 QString apiTr(const char *text)
 {
     return QCoreApplication::translate("ResourceAPI", text);
@@ -104,6 +108,7 @@ NetJob::Ptr ResourceAPI::searchTask(const SearchArgs &args,
         return {};
     }
     auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders);
+    request->setSizeCap(searchReplyCap);
     auto job = makeJob(QStringLiteral("%1::Search").arg(logName()));
     job->addRequest(request);
     QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response = response, handlers] {

@@ -244,6 +244,8 @@ void NetJob::askUser(const QString &reason)
     for (const auto &request : failedRequests()) {
         const QString reason = request->failReason();
         question.failures.append({request->url().toString(), reason.isEmpty() ? request->replyErrorText() : reason});
+        if (question.diskWithoutRoom.isEmpty())
+            question.diskWithoutRoom = request->diskWithoutRoom();
     }
 
     m_promptOpen = true;

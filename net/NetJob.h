@@ -25,6 +25,9 @@ struct NetJobRetryQuestion {
     int done = 0;
     int failed = 0;
     QList<QPair<QString, QString>> failures; // URL text, error text; one per failed request
+    // A disk that had no room for a file of the job (its root, and device when known); empty
+    // when no request failed for want of room.
+    QString diskWithoutRoom;
 };
 
 // A named set of requests sent through one network access manager, at most N at once. When

@@ -236,6 +236,7 @@ void Request::executeTask()
     m_discarding = false;
     ++m_runCount;
     m_failReasonOverride.clear();
+    m_diskWithoutRoom.clear();
     sendRequest();
 }
 
@@ -773,6 +774,8 @@ void Request::failAfterSink(const QString &reason)
 // folder, retry into the same place, or remove the folder.
 void Request::endAfterSink(std::function<void()> end)
 {
+    // Asked before the abort, which forgets the transfer.
+    m_diskWithoutRoom = m_sink->diskWithoutRoom();
     m_sink->abort();
     m_discarding = true;
     m_sink->whenDiscarded([self = QPointer<Request>(this), run = m_runCount, end = std::move(end)] {

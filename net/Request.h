@@ -134,6 +134,8 @@ public:
     QByteArray errorBody() const { return m_errorBody; }
     int retryCount() const { return m_retryCount; }
     int redirectCount() const { return m_redirectCount; }
+    // The disk that had no room for the body, when that failed the current or last run.
+    QString diskWithoutRoom() const { return m_diskWithoutRoom; }
 
     bool hasSeveralSteps() const override { return false; }
     bool isAbortable() const override { return true; }
@@ -247,6 +249,7 @@ private:
     std::unique_ptr<SerialWorker> m_syncWorker; // made when a standalone download must sync
     // Set when the reply's own error text would not say what went wrong.
     QString m_failReasonOverride;
+    QString m_diskWithoutRoom;
     std::chrono::milliseconds m_secondLength{1000};
 };
 

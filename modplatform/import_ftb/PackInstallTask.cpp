@@ -84,11 +84,10 @@ void PackInstallTask::copySettings()
     instanceSettings->suspendSave();
     instanceSettings->setValue(QStringLiteral("InstanceType"), QStringLiteral("OneSix"));
     instanceSettings->setValue(QStringLiteral("totalTimePlayed"), m_pack.totalPlayTime / 1000);
-    const QString jvmArgs = m_pack.jvmArgs.isValid() ? m_pack.jvmArgs.toString() : QString();
-    if (!jvmArgs.isEmpty()) {
-        instanceSettings->setValue(QStringLiteral("OverrideJavaArgs"), true);
-        instanceSettings->setValue(QStringLiteral("JvmArgs"), jvmArgs);
-    }
+    // The app's instance file comes from outside this program: like every imported settings
+    // file it chooses no Java arguments, which may run code ("-XX:OnOutOfMemoryError=...").
+    if (m_pack.jvmArgs.isValid() && !m_pack.jvmArgs.toString().isEmpty())
+        qInfo() << "The imported FTB app instance" << m_pack.name << "does not keep its Java arguments";
 
     PackProfile *components = m_instance->packProfile();
     components->markBuiltFromScratch();

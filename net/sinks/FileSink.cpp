@@ -72,9 +72,10 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
     if (transfer.isCancelled() || transfer.failed)
         return false;
     if (auto written = transfer.file.write(data); !written) {
-        transfer.error = tr("Failed writing into %1: %2. %3")
-                             .arg(transfer.file.target(), written.error(),
-                                  roomNote(transfer.file.target(), transfer.expectedTotal - transfer.written));
+        const DiskRoom room = roomFor(transfer.file.target(), transfer.expectedTotal - transfer.written);
+        transfer.error = tr("Failed writing into %1: %2. %3").arg(transfer.file.target(), written.error(), room.note);
+        if (room.lacking)
+            transfer.diskWithoutRoom = room.where;
         qCCritical(taskNetLogC) << transfer.error;
         transfer.failed = true;
         return false;
@@ -87,17 +88,22 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
 
 // A full disk reads as the system's terse reason alone; the user needs to know which disk it is
 // and how far it is from holding the file.
-QString FileSink::roomNote(const QString &file, qint64 stillNeeded)
+FileSink::DiskRoom FileSink::roomFor(const QString &file, qint64 stillNeeded)
 {
     const QStorageInfo disk(QFileInfo(file).absolutePath());
     const qint64 free = disk.bytesAvailable();
-    const QString where = disk.device().isEmpty() ? disk.rootPath()
-                                                  : tr("%1 (%2)").arg(disk.rootPath(), QString::fromLocal8Bit(disk.device()));
+    DiskRoom room;
+    room.where = disk.device().isEmpty() ? disk.rootPath()
+                                         : tr("%1 (%2)").arg(disk.rootPath(), QString::fromLocal8Bit(disk.device()));
+    // A disk that could not be asked (-1) is not called full.
+    room.lacking = free == 0 || (free > 0 && stillNeeded > free);
     if (stillNeeded > free)
-        return tr("The disk at %1 has %2 free, %3 too little for the rest of the file.")
-            .arg(where, StringUtils::formatFileSize(double(free), false),
-                 StringUtils::formatFileSize(double(stillNeeded - free), false));
-    return tr("The disk at %1 has %2 free.").arg(where, StringUtils::formatFileSize(double(free), false));
+        room.note = tr("The disk at %1 has %2 free, %3 too little for the rest of the file.")
+                        .arg(room.where, StringUtils::formatFileSize(double(free), false),
+                             StringUtils::formatFileSize(double(stillNeeded - free), false));
+    else
+        room.note = tr("The disk at %1 has %2 free.").arg(room.where, StringUtils::formatFileSize(double(free), false));
+    return room;
 }
 
 FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}
@@ -121,6 +127,7 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
 {
     cancelTransfer(); // the last transfer's, or a redirect's body
     m_wroteAnyData = false;
+    m_commitDiskWithoutRoom.clear();
     m_unsynced = false;
     m_body.clear();
 
@@ -210,6 +217,13 @@ bool FileSink::isBehind() const
 QString FileSink::writeFailure() const
 {
     return m_transfer && m_transfer->failed ? m_transfer->error : QString();
+}
+
+QString FileSink::diskWithoutRoom() const
+{
+    if (m_transfer && m_transfer->failed)
+        return m_transfer->diskWithoutRoom;
+    return m_commitDiskWithoutRoom;
 }
 
 void FileSink::expectTotal(qint64 bytes)
@@ -307,6 +321,11 @@ void FileSink::verdictThenCommit(const ReplyHead &reply, const Completion &done)
 void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &reply, const Completion &done)
 {
     if (!committed) {
+        // The last of the body reaches the disk only here, so a full disk may show first now;
+        // the temporary file is gone, and the disk is judged against the whole body.
+        const DiskRoom room = roomFor(m_filename, m_transfer ? m_transfer->written : 0);
+        if (room.lacking)
+            m_commitDiskWithoutRoom = room.where;
         const QString error = tr("Failed to commit changes to %1: %2").arg(m_filename, committed.error());
         qCCritical(taskNetLogC) << error;
         done(Unexpected(error));

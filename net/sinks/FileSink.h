@@ -58,6 +58,7 @@ public:
     bool hasLocalData() override;
     bool isBehind() const override;
     QString writeFailure() const override;
+    QString diskWithoutRoom() const override;
     void expectTotal(qint64 bytes) override;
     void whenDiscarded(std::function<void()> then) override;
     QString unsyncedFile() const override;
@@ -86,8 +87,13 @@ private:
     // The body outgrew memory: from here on its chunks go to the queue as they come.
     void startStreaming();
     // Which disk `file` is on, its free room and what it lacks of `stillNeeded` (unknown when 0
-    // or less).
-    static QString roomNote(const QString &file, qint64 stillNeeded);
+    // or less); `lacking` is whether it has too little room for that, or none at all.
+    struct DiskRoom {
+        QString where;
+        QString note;
+        bool lacking = false;
+    };
+    static DiskRoom roomFor(const QString &file, qint64 stillNeeded);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
     void streamChunk(const QByteArray &chunk);
     void finalizeBody(const ReplyHead &reply, const Completion &done);
@@ -104,6 +110,8 @@ private:
     bool m_unsynced = false;
     bool m_holdsSavePath = false;
     bool m_openedBefore = false;
+    // The disk that had no room when putting the file in place failed.
+    QString m_commitDiskWithoutRoom;
     // The transfer under way; its cancellation is the one thing queued work and answers check.
     std::shared_ptr<Transfer> m_transfer;
     // The body while it is small enough to be handed over whole.
@@ -127,8 +135,9 @@ struct FileSink::Transfer {
     // Bytes handed to the queue and not yet written and hashed, while streaming.
     std::atomic<qint64> pending{0};
     std::atomic<bool> behind{false};
-    // Written by the queue before `failed` is set.
+    // Written by the queue before `failed` is set; the disk only when it had no room.
     QString error;
+    QString diskWithoutRoom;
     std::atomic<bool> failed{false};
     // The failure was passed on to the request.
     std::atomic<bool> failureTold{false};

@@ -54,6 +54,9 @@ public:
     void setCatchUpHook(std::function<void()> hook) { m_catchUp = std::move(hook); }
     // Why writing the body failed on a worker; empty while it has not.
     virtual QString writeFailure() const { return {}; }
+    // The disk (its root, and device when known) that had no room left for the body when
+    // writing or putting it in place failed; empty otherwise. Read before abort().
+    virtual QString diskWithoutRoom() const { return {}; }
     // The size the whole body will have, when the reply or a manifest tells it; a sink that
     // writes to a disk says how much room is missing when a write fails.
     virtual void expectTotal(qint64 bytes) { Q_UNUSED(bytes) }

@@ -124,6 +124,31 @@ private slots:
         QCOMPARE(search.reason, QStringLiteral("Failed to create search URL"));
     }
 
+    // A page of results is small; a reply far past that is refused before it is parsed.
+    void searchReplyHasACapOfItsOwn_data()
+    {
+        QTest::addColumn<qsizetype>("descriptionSize");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a page of results") << qsizetype(64 * 1024) << true;
+        QTest::newRow("past a page's worth") << qsizetype(9 * 1024 * 1024) << false;
+    }
+
+    void searchReplyHasACapOfItsOwn()
+    {
+        QFETCH(qsizetype, descriptionSize);
+        QFETCH(bool, read);
+        ResourceAPIFixture fixture;
+        fixture.modrinth.searchHits = QJsonArray{QJsonObject{
+            {"project_id", "a"}, {"title", "A"}, {"description", QString(descriptionSize, QLatin1Char('x'))}}};
+        ResultRecorder<QList<IndexedPack::Ptr>> search;
+        const NetJob::Ptr job = fixture.api.searchTask({}, search.handlers());
+        job->start();
+        QTRY_COMPARE_WITH_TIMEOUT(search.calls(), 1, 20000);
+        QCOMPARE(search.succeeded, int(read));
+        if (!read)
+            QVERIFY2(search.reason.contains(QStringLiteral("bytes allowed")), qPrintable(search.reason));
+    }
+
     void searchDropsUnreadableProjects()
     {
         ResourceAPIFixture fixture;

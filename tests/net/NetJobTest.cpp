@@ -37,6 +37,8 @@ private slots:
     void notFoundIsFinalButPrompts();
     void questionNamesAFailedCheck();
     void fullDiskEndsEachAttemptAndIsNamed();
+    void questionNamesTheDiskWithoutRoom_data();
+    void questionNamesTheDiskWithoutRoom();
     void promptCountFollowsSetting_data();
     void promptCountFollowsSetting();
     void retryInPromptStartsFreshSeries();
@@ -511,6 +513,38 @@ void NetJobTest::fullDiskEndsEachAttemptAndIsNamed()
     m_answers.takeFirst()(false);
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+}
+
+void NetJobTest::questionNamesTheDiskWithoutRoom_data()
+{
+    QTest::addColumn<bool>("largerThanFreeRoom");
+    QTest::newRow("file larger than the free room") << true;
+    // The write fails for another reason (here the largest file allowed): no disk is blamed.
+    QTest::newRow("file the disk could hold") << false;
+}
+
+void NetJobTest::questionNamesTheDiskWithoutRoom()
+{
+    QFETCH(bool, largerThanFreeRoom);
+    m_server->on(QStringLiteral("/big"), Reply::ok(QByteArray(64 * 1024, 'x')).endless());
+    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get());
+    auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/big")), fileFor(QStringLiteral("/big")));
+    const QStorageInfo disk(m_dir->path());
+    if (largerThanFreeRoom)
+        request->setExpectedSize(disk.bytesAvailable() + 1024LL * 1024 * 1024);
+    job->addRequest(request);
+    TaskEndRecorder recorder(job.get());
+    FileSizeLimit limit(2 * 1024 * 1024);
+    job->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_questions.size(), 1, 20000);
+    const QString named = m_questions.first().diskWithoutRoom;
+    if (largerThanFreeRoom)
+        QVERIFY2(named.startsWith(disk.rootPath()), qPrintable(named));
+    else
+        QVERIFY2(named.isEmpty(), qPrintable(named));
+
+    m_answers.takeFirst()(false);
+    QTRY_VERIFY(recorder.ended());
 }
 
 #include "NetJobTest.moc"

@@ -17,7 +17,7 @@
 
 NetworkJobFailedDialog::NetworkJobFailedDialog(const QString &jobName, int attempts, int totalRequests,
                                                int failedRequests, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), m_jobName(jobName)
 {
     buildForm();
     m_failLabel->setText(tr("A network operation has failed: %1").arg(jobName));
@@ -90,6 +90,13 @@ void NetworkJobFailedDialog::addFailure(const QString &url, const QString &error
     row->setText(1, error);
 }
 
+void NetworkJobFailedDialog::setDiskWithoutRoom(const QString &disk)
+{
+    setWindowTitle(tr("Not enough disk space"));
+    m_failLabel->setText(tr("The disk at %1 has no room left for: %2").arg(disk, m_jobName));
+    m_userActionLabel->setText(tr("Free some space on that disk, then retry; or abort."));
+}
+
 void NetworkJobFailedDialog::copyUrl()
 {
     const QList<QTreeWidgetItem *> rows = m_detailsTable->selectedItems();
@@ -108,6 +115,8 @@ std::function<void()> NetworkJobFailedDialog::ask(const NetJobRetryQuestion &que
                                               question.done + question.failed, question.failed, parent);
     for (const auto &failure : question.failures)
         dialog->addFailure(failure.first, failure.second);
+    if (!question.diskWithoutRoom.isEmpty())
+        dialog->setDiskWithoutRoom(question.diskWithoutRoom);
     QTreeWidget *table = dialog->m_detailsTable;
     if (table->selectedItems().isEmpty() && table->topLevelItemCount() > 0)
         table->setCurrentItem(table->topLevelItem(0));

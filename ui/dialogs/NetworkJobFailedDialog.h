@@ -22,6 +22,9 @@ public:
 
     // One row per failed request; the address and error are shown as plain text.
     void addFailure(const QString &url, const QString &error);
+    // The job failed for want of room on a disk (its root, and device when known): the dialog
+    // says so instead of blaming the network. Retry stays offered, for after room was freed.
+    void setDiskWithoutRoom(const QString &disk);
 
     // Asks about the question of a download job without blocking: the dialog opens window-modal,
     // deletes itself when closed, and answers true for Retry. The form of the program's retry
@@ -35,6 +38,7 @@ private slots:
 private:
     void buildForm();
 
+    QString m_jobName;
     QLabel *m_failLabel = nullptr;
     QLabel *m_requestCountLabel = nullptr;
     QTreeWidget *m_detailsTable = nullptr;

@@ -70,6 +70,9 @@ private slots:
         QTest::newRow("no loader, under a second")
             << qint64(999) << QVariant() << Loader() << "Default" << qint64(0) << "Default"
             << QStringList{"net.minecraft@1.20.1!"};
+        QTest::newRow("java arguments that run a program")
+            << qint64(0) << QVariant("-XX:OnOutOfMemoryError=/tmp/x.sh -Xmx4G") << Loader() << "default"
+            << qint64(0) << "ftb_logo" << QStringList{"net.minecraft@1.20.1!"};
         QTest::newRow("liteloader gets no component, empty java arguments")
             << qint64(0) << QVariant("") << Loader(LiteLoader) << "ftb_logo" << qint64(0) << "ftb_logo"
             << QStringList{"net.minecraft@1.20.1!"};
@@ -121,9 +124,9 @@ private slots:
         QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toLongLong(), seconds);
         QCOMPARE(InstanceFixture::fileValue(cfg, "name").toString(), QString("All the Mods"));
         QCOMPARE(InstanceFixture::fileValue(cfg, "iconKey").toString(), storedIcon);
-        const bool javaArgs = !jvmArgs.toString().isEmpty();
-        QCOMPARE(InstanceFixture::fileValue(cfg, "OverrideJavaArgs").isValid(), javaArgs);
-        QCOMPARE(InstanceFixture::fileValue(cfg, "JvmArgs").toString(), javaArgs ? jvmArgs.toString() : QString());
+        // The app's file is from outside: whatever it holds, the instance runs no Java arguments of its choosing.
+        QVERIFY(!InstanceFixture::fileValue(cfg, "OverrideJavaArgs").isValid());
+        QVERIFY(!InstanceFixture::fileValue(cfg, "JvmArgs").isValid());
         QCOMPARE(PackFileComponents::describe(staging + "/zlr-pack.json"), components);
     }
 

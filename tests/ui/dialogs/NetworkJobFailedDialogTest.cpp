@@ -112,6 +112,38 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    // A job that failed for want of disk room is not called a network failure, and names the
+    // disk; the user may free room and retry.
+    void titleFollowsTheCause_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("failSentence");
+        QTest::newRow("network") << QString() << "Network error" << "A network operation has failed: Icons";
+        QTest::newRow("full disk") << "/home (/dev/sda2)" << "Not enough disk space"
+                                   << "The disk at /home (/dev/sda2) has no room left for: Icons";
+    }
+
+    void titleFollowsTheCause()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, title);
+        QFETCH(QString, failSentence);
+        QWidget window;
+        window.show();
+        NetJobRetryQuestion question{QStringLiteral("Icons"), 3, 0, 1, {{QStringLiteral("https://a.test/x"), QStringLiteral("No space left on device")}}};
+        question.diskWithoutRoom = disk;
+        QList<bool> answers;
+        NetworkJobFailedDialog::ask(
+            question, [&answers](bool answer) { answers << answer; }, &window);
+        QPointer<NetworkJobFailedDialog> dialog = window.findChild<NetworkJobFailedDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), title);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("failLabel"))->text(), failSentence);
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("dialogButtonBox"))->button(QDialogButtonBox::Retry)->click();
+        QCOMPARE(answers, QList<bool>{true});
+    }
+
     // The job the question is about was aborted: the dialog goes without an answer; closing
     // it again after it went does nothing.
     void closingAsksNothingAndGoesAway()
