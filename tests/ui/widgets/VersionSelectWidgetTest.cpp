@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,8 +249,11 @@ private slots:
     void emptyNoteIsLegibleInEveryTheme()
     {
         QFETCH(QPalette, palette);
+        // The whole program's palette, as a theme sets it.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
         VersionListView view;
-        view.setPalette(palette);
         view.setEmptyText("No mod loader is selected.");
         view.setEmptyMode(VersionListView::EmptyMode::EmptyText);
         view.resize(400, 200);
