@@ -107,9 +107,11 @@ void CheckUpdateTask::dropUnrecorded()
 
 QString CheckUpdateTask::nameOf(const Resource &resource)
 {
-    if (!resource.name().isEmpty() || !resource.metadata())
-        return resource.name();
-    return resource.metadata()->name;
+    // The record keeps the project's own title; the file's stem ("quickstacks-1.0.0") names no
+    // mod a user knows, and this name is also written into the record of the update.
+    if (resource.metadata() && !resource.metadata()->name.isEmpty())
+        return resource.metadata()->name;
+    return resource.name();
 }
 
 QString CheckUpdateTask::oldVersionOf(const Resource &resource)

@@ -77,7 +77,7 @@ protected:
     // Reports and leaves out the resources without metadata, which no platform can be asked about.
     void dropUnrecorded();
 
-    // The resource's own name; its record's when its file is gone.
+    // The project's name from the resource's record; without one, the resource's own name.
     static QString nameOf(const Resource &resource);
     // The installed version's text, or why there is none.
     static QString oldVersionOf(const Resource &resource);

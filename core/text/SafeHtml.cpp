@@ -16,13 +16,14 @@ bool isKeptTag(const QString &name)
     static const QSet<QString> kept{
         QStringLiteral("p"),      QStringLiteral("br"),   QStringLiteral("hr"),  QStringLiteral("b"),
         QStringLiteral("strong"), QStringLiteral("i"),    QStringLiteral("em"),  QStringLiteral("u"),
-        QStringLiteral("s"),      QStringLiteral("del"),  QStringLiteral("code"), QStringLiteral("pre"),
+        QStringLiteral("s"),      QStringLiteral("code"), QStringLiteral("pre"),
         QStringLiteral("tt"),     QStringLiteral("blockquote"), QStringLiteral("ul"), QStringLiteral("ol"),
         QStringLiteral("li"),     QStringLiteral("dl"),   QStringLiteral("dt"),  QStringLiteral("dd"),
         QStringLiteral("h1"),     QStringLiteral("h2"),   QStringLiteral("h3"),  QStringLiteral("h4"),
         QStringLiteral("h5"),     QStringLiteral("h6"),   QStringLiteral("a"),   QStringLiteral("div"),
         QStringLiteral("span"),   QStringLiteral("sub"),  QStringLiteral("sup"), QStringLiteral("small"),
-        QStringLiteral("center")};
+        QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
+        QStringLiteral("tfoot"),  QStringLiteral("tr"),   QStringLiteral("th"),  QStringLiteral("td")};
     return kept.contains(name);
 }
 
@@ -53,6 +54,7 @@ struct Tag {
     QString alt;
     QString width;
     QString height;
+    QString align; // of a table cell
 };
 
 // An absolute web address, escaped for a quoted attribute; empty for anything else.
@@ -153,6 +155,9 @@ private:
         while (m_pos < m_in.size() && isNameChar(m_in[m_pos]))
             ++m_pos;
         tag.name = m_in.mid(start, m_pos - start).toString().toLower();
+        // Qt's rich text strikes out only "s"; the other spellings mean the same.
+        if (tag.name == QLatin1String("del") || tag.name == QLatin1String("strike"))
+            tag.name = QStringLiteral("s");
         while (m_pos < m_in.size() && m_in[m_pos] != u'>') {
             const QChar c = m_in[m_pos];
             if (c == u'/') {
@@ -204,6 +209,8 @@ private:
             tag.width = value;
         else if (name == QLatin1String("height"))
             tag.height = value;
+        else if (name == QLatin1String("align"))
+            tag.align = value.trimmed().toLower();
     }
 
     void skipSpace()
@@ -250,8 +257,23 @@ private:
             if (const QString href = webAddress(decodeReferences(tag.href)); !href.isEmpty())
                 m_out += QLatin1String(" href=\"") + href + QLatin1Char('"');
         }
+        tableAttributes(tag);
         m_out += QLatin1Char('>');
         m_open.append(tag.name);
+    }
+
+    // A table gets lines between its cells, or its columns run into each other; a cell keeps
+    // only a known alignment.
+    void tableAttributes(const Tag &tag)
+    {
+        if (tag.name == QLatin1String("table")) {
+            m_out += QLatin1String(" border=\"1\" cellspacing=\"0\" cellpadding=\"4\"");
+            return;
+        }
+        const bool cell = tag.name == QLatin1String("td") || tag.name == QLatin1String("th");
+        if (cell && (tag.align == QLatin1String("left") || tag.align == QLatin1String("center") ||
+                     tag.align == QLatin1String("right")))
+            m_out += QLatin1String(" align=\"") + tag.align + QLatin1Char('"');
     }
 
     void image(const Tag &tag)

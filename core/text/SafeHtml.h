@@ -4,7 +4,7 @@
 
 // HTML from outside (a news feed, release notes, a translated text) made fit for a rich-text
 // view: only plain formatting tags survive (paragraphs, emphasis, headings, lists, code,
-// quotes), without their attributes; a link keeps its address only when it is http(s); scripts,
+// quotes, tables), without their attributes but a table cell's alignment; a link keeps its address only when it is http(s); scripts,
 // styles, images (unless asked for), forms and everything else are dropped, and the text in between is escaped.
 // Only the first maxInputLength characters are read and at most maxDepth tags are open at
 // once, so hostile input costs the view little. Stateless; safe on any thread.

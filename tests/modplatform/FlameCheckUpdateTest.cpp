@@ -161,7 +161,7 @@ private slots:
             // Each record carries its own file's changelog, whatever order the replies came in.
             QCOMPARE(update.changelog, QStringLiteral("log %1").arg(update.name.right(1)));
         }
-        QCOMPARE(order.last(), QStringLiteral("mod-1"));
+        QCOMPARE(order.last(), QStringLiteral("mod 1"));
     }
 
     void blockedFilesLookedUpTogether()

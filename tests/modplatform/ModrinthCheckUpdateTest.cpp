@@ -194,6 +194,33 @@ private slots:
         QCOMPARE(updates.front().oldVersion, QStringLiteral("Not installed"));
     }
 
+    // The update and the record written for it carry the project's name, not the file's stem.
+    void updateCarriesTheProjectName_data()
+    {
+        QTest::addColumn<QString>("recordName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("record with a name") << QStringLiteral("Quick Stacks") << QStringLiteral("Quick Stacks");
+        QTest::newRow("record without a name") << QString() << QStringLiteral("quickstacks-1.0.0");
+    }
+
+    void updateCarriesTheProjectName()
+    {
+        QFETCH(QString, recordName);
+        QFETCH(QString, shown);
+        UpdateCheckFixture f;
+        f.fakes.modrinth.addVersion(versionOf("q1", "quick", "1.0", {"fabric"}, "quick 1", "2024-01-01"));
+        f.fakes.modrinth.addVersion(versionOf("q2", "quick", "2.0", {"fabric"}, "quick 2", "2024-02-01"));
+        Packwiz::V1::Mod installed = record("quick", Fabric);
+        installed.name = recordName;
+        f.addMod("quickstacks-1.0.0.jar", "quick 1", installed);
+        auto check = makeCheck(f, {Fabric});
+        QCOMPARE(UpdateCheckFixture::run(*check), TaskEndRecorder::endedWith("succeeded"));
+        const auto updates = check->getUpdates();
+        QCOMPARE(updates.size(), std::size_t(1));
+        QCOMPARE(updates.front().name, shown);
+        QCOMPARE(updates.front().download->getPack()->name, shown);
+    }
+
     void sameContentsCheckedOnceAndOtherReported()
     {
         UpdateCheckFixture f;

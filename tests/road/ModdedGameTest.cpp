@@ -399,7 +399,8 @@ private slots:
         const QByteArray alpha = modJar(jar, "alpha", "Alpha");
         // The description's markup comes from the pack's author: shown, never run or followed.
         addPack("road-pack", "Road Pack",
-                "A pack for the road.\n\n<script>document.title='owned'</script>"
+                "A pack for the road.\n\n| Part | Works with |\n|---|---|\n| Alpha | ~~1.19~~ 1.20.1 |\n\n"
+                "<script>document.title='owned'</script>"
                 "<img src=\"http://127.0.0.1:9/track.png\" onerror=\"alert(1)\">"
                 "<a href=\"file:///etc/passwd\">local file</a>",
                 {{"mods/alpha.jar", alpha},
@@ -444,6 +445,16 @@ private slots:
         // and their records stay as they were.
         QTest::newRow("mod update changed") << QStringList{"modded-pack", "mods-update-fails"} << true
                                             << QVariantMap() << QVariantMap() << "pack";
+        // The pages the pack's user sees, on a 1366x768 laptop at 100 % and at 150 %, in a dark
+        // and a bright theme; before the rows after which the platform fails its searches.
+        for (const char *theme : {"dark", "bright"}) {
+            for (const char *scale : {"1", "1.5"}) {
+                QVariantMap screen{{"ROAD_SCREEN", "1366x768"}, {"QT_SCALE_FACTOR", scale}};
+                QTest::addRow("mended pages, %s theme, scale %s", theme, scale)
+                    << QStringList{"modded-pack", "mended-pages", "close"} << true
+                    << QVariantMap{{"ApplicationTheme", theme}} << screen << "pack";
+            }
+        }
         QTest::newRow("pack leads out") << QStringList{"pack-escape"} << false << QVariantMap() << QVariantMap()
                                         << "untouched";
         QTest::newRow("wrong hash") << QStringList{"pack-wrong-hash"} << false << QVariantMap() << QVariantMap()
@@ -495,6 +506,7 @@ private slots:
             return;
         const QString shots = RoadRun::shotsFolder(QStringLiteral(ROAD_SHOTS_DIR), QTest::currentDataTag());
         QVERIFY(QDir(shots).removeRecursively());
+        qInfo().noquote() << "Screenshots of this run:" << shots;
         QStringList scriptPaths;
         for (const QString &script : scripts)
             scriptPaths << QFINDTESTDATA("data/" + script + ".road");

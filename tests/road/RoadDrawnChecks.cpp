@@ -1,6 +1,8 @@
 #include "tests/road/RoadDrawnChecks.h"
 
+#include "tests/common/ImageChecks.h"
 #include "tests/road/RoadWidgets.h"
+#include "ui/shell/VeltraneFadeCover.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -128,6 +130,41 @@ Expected<bool> RoadDrawnChecks::fits(QWidget *widget)
     }
     if (!cut.isEmpty())
         return Unexpected(QStringLiteral("text cut off: ") + cut.join(QStringLiteral("; ")));
+    return true;
+}
+
+Expected<bool> RoadDrawnChecks::legible(QWidget *widget)
+{
+    if (!widget)
+        return false;
+    QWidget *window = widget->window();
+    // A page fading in is looked at once it has: its texts are meant to be faint until then.
+    if (!window->findChildren<VeltraneFadeCover *>().isEmpty())
+        return false;
+    const QImage image = window->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    QStringList faint;
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (!child->isVisible() || !child->isEnabled() || child->visibleRegion().isEmpty())
+            continue;
+        QString text;
+        if (const auto *label = qobject_cast<QLabel *>(child))
+            text = label->text();
+        else if (const auto *button = qobject_cast<QAbstractButton *>(child))
+            text = button->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());
+        const QRect area(QPoint(int(placed.left() * scale), int(placed.top() * scale)),
+                         QSize(int(placed.width() * scale), int(placed.height() * scale)));
+        // Large text's threshold: the check looks at whole widgets, whose strokes' edges blend.
+        if (const double ratio = ImageChecks::inkContrast(image, area); ratio < 3.0)
+            faint << QStringLiteral("%1 %2 \"%3\" at %4:1")
+                         .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), text)
+                         .arg(ratio, 0, 'f', 2);
+    }
+    if (!faint.isEmpty())
+        return Unexpected(QStringLiteral("text hard to read: ") + faint.join(QStringLiteral("; ")));
     return true;
 }
 

@@ -17,6 +17,9 @@ public:
     // No button or label in the widget's window smaller than its text asks, and no tool bar
     // there too short for its buttons.
     static Expected<bool> fits(QWidget *widget);
+    // Every text the widget's window shows (labels, buttons, check boxes) stands out from what it
+    // is drawn on, by at least the contrast large text needs.
+    static Expected<bool> legible(QWidget *widget);
     // The widget within its screen, and its window's smallest size fitting the screen.
     static Expected<bool> onScreen(QWidget *widget);
     // The log lines holding each of the "|"-separated parts shown in different colours.

@@ -158,6 +158,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return settled(name);
     if (command == QLatin1String("fits"))
         return checked(RoadDrawnChecks::fits(RoadWidgets::find(name)));
+    if (command == QLatin1String("legible"))
+        return checked(RoadDrawnChecks::legible(RoadWidgets::find(name)));
     if (command == QLatin1String("onscreen"))
         return checked(RoadDrawnChecks::onScreen(RoadWidgets::find(name)));
     if (command == QLatin1String("shot"))

@@ -384,7 +384,7 @@ private slots:
         // alpha is no managed instance: Play and repair ask before they change it, and are declined.
         QTest::newRow("play") << "playRequested" << -1 << QStringList{} << "";
         QTest::newRow("stop") << "stopRequested" << -1 << QStringList{"kill alpha"} << "";
-        QTest::newRow("edit") << "editInstanceRequested" << int(VeltraneShellWidget::Settings) << QStringList{}
+        QTest::newRow("edit") << "editInstanceRequested" << int(VeltraneShellWidget::InstanceSettings) << QStringList{}
                               << "Configure the selected Minecraft instance.";
         QTest::newRow("settings") << "settingsRequested" << int(VeltraneShellWidget::Settings) << QStringList{}
                                   << "Launcher, Minecraft, Java and appearance settings.";

@@ -328,7 +328,7 @@ void MainWindow::setupShellRequests()
     connect(shell, &Shell::stopRequested, this, &MainWindow::on_actionKillInstance_triggered);
     connect(shell, &Shell::addInstanceRequested, this, &MainWindow::on_actionAddInstance_triggered);
     connect(shell, &Shell::editInstanceRequested, this,
-            instancePage(Shell::Settings, QT_TR_NOOP("Instance Settings"),
+            instancePage(Shell::InstanceSettings, QT_TR_NOOP("Instance Settings"),
                          QT_TR_NOOP("Configure the selected Minecraft instance."), "instance-settings"));
     connect(shell, &Shell::settingsRequested, this, &MainWindow::showSettingsPageInShell);
     connect(shell, &Shell::accountsRequested, this, &MainWindow::showAccountsPageInShell);

@@ -59,7 +59,8 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget *parent, MinecraftInstance *i
     const int limit = AppServices::intSetting(QStringLiteral("NumberOfConcurrentTasks"));
     m_secondTryTask = makeShared<ConcurrentTask>(QStringLiteral("Second Metadata Search"),
                                                  limit > 0 ? limit : defaultConcurrentTasks);
-    setGeometry(0, 0, 800, 600);
+    // Only the size: an unplaced dialog opens centred over its window.
+    resize(800, 600);
     if (m_releaseTypes.isEmpty())
         m_releaseTypes = ModPlatform::versionTypesFromNames(
             Json::parseStringList(AppServices::stringSetting(QStringLiteral("ModUpdateReleaseTypes"))));

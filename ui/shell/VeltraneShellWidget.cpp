@@ -122,8 +122,8 @@ QFrame *VeltraneShellWidget::buildSidebar()
     m_nav[NavProfiles] = makeNavButton(tr("Profiles"), QStringLiteral("accounts"), true);
     m_nav[NavSettings] = makeNavButton(tr("Settings"), QStringLiteral("settings"), true);
     m_nav[NavLogs] = makeNavButton(tr("Logs"), QStringLiteral("log"), false);
-    // The hidden ones share the shell as parent, so they form an exclusive group of their own
-    // and never uncheck the sidebar's button.
+    // The hidden ones keep their wiring for the pages reached from elsewhere; only the sidebar's
+    // are laid out.
     for (Nav hidden : {NavLogs, NavPlay, NavResourcePacks, NavServers, NavProfiles})
         m_nav[hidden]->hide();
     for (Nav shown : {NavHome, NavInstances, NavMods, NavModules, NavSettings})
@@ -150,6 +150,8 @@ QPushButton *VeltraneShellWidget::makeNavButton(const QString &label, const QStr
     // Not auto-exclusive: Qt takes Tab away from the unchecked buttons of an exclusive group,
     // so Tab would reach only the page shown. updateNavState keeps one checked per group.
     button->setCheckable(checkable);
+    // Without the dashboard's sheet a theme draws no box around each entry, only the checked one.
+    button->setFlat(true);
     button->setMinimumHeight(50);
     new VeltraneHoverMotion(button);
     return button;
@@ -335,7 +337,7 @@ QWidget *VeltraneShellWidget::buildLogsPage()
 void VeltraneShellWidget::setPage(int page)
 {
     QWidget *previous = m_pages->currentWidget();
-    if (uint(page) <= uint(Logs)) {
+    if (uint(page) <= uint(InstanceSettings)) {
         QWidget *shown = page == Home        ? m_homePage
                          : page == Modules   ? m_modulesPage
                          : page == Instances ? m_instancesPage
@@ -362,24 +364,21 @@ void VeltraneShellWidget::updateNavState(int page)
 {
     static constexpr Nav checkOrder[] = {NavHome,    NavInstances, NavMods,     NavResourcePacks, NavServers,
                                          NavModules, NavProfiles,  NavSettings, NavLogs};
-    static constexpr Nav pageButton[] = {NavHome,     NavModules,  NavInstances, NavMods, NavResourcePacks,
-                                         NavServers,  NavProfiles, NavSettings,  NavLogs};
-    const bool known = uint(page) <= uint(Logs);
-    if (!known)
+    static constexpr Nav pageButton[] = {NavHome,    NavModules,  NavInstances, NavMods, NavResourcePacks, NavServers,
+                                         NavProfiles, NavSettings, NavLogs,     NavInstances};
+    if (uint(page) > uint(InstanceSettings))
         return;
     const Nav target = pageButton[page];
-    // The sidebar's buttons and the hidden ones are two groups with one checked button each: a
-    // page without a sidebar button leaves the sidebar's choice as it was.
-    const auto inSidebar = [this](Nav nav) { return m_nav[nav]->parentWidget() != this; };
-    if (m_nav[target]->isCheckable()) {
-        for (Nav nav : checkOrder) {
-            if (inSidebar(nav) == inSidebar(target))
-                m_nav[nav]->setChecked(nav == target);
-        }
-    }
+    // The buttons are not auto-exclusive, so each is set: a page without a button in the
+    // sidebar (Profiles, Logs, …) leaves none of the sidebar's lit rather than the last one.
+    for (Nav nav : checkOrder)
+        m_nav[nav]->setChecked(nav == target);
     if (target != NavHome && target != NavModules && target != NavInstances && target != NavMods &&
-        target != NavSettings)
+        target != NavSettings) {
+        m_navAnimation->stop();
+        m_navIndicator->hide();
         return;
+    }
     // Deferred: the button's geometry is read once the layout has settled.
     QTimer::singleShot(0, this, [this, button = QPointer(m_nav[target])] { moveNavIndicator(button); });
 }
@@ -389,6 +388,7 @@ void VeltraneShellWidget::moveNavIndicator(QPushButton *target)
     if (!target || !target->isVisible())
         return;
     m_navAnimation->stop();
+    m_navIndicator->show();
     m_navAnimation->setStartValue(m_navIndicator->pos());
     m_navAnimation->setEndValue(QPoint(6, target->y() + (target->height() - 28) / 2));
     m_navAnimation->start();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QBoxLayout;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -38,8 +39,9 @@ class VeltraneShellWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // Page numbers, passed as plain integers; 3 to 7 share the page the main window fills.
-    enum Page { Home = 0, Modules, Instances, Mods, ResourcePacks, Servers, Profiles, Settings, Logs };
+    // Page numbers, passed as plain integers; 3 to 7 and 9 share the page the main window fills.
+    // An instance's settings are a page of their own: they belong to Instances, not to Settings.
+    enum Page { Home = 0, Modules, Instances, Mods, ResourcePacks, Servers, Profiles, Settings, Logs, InstanceSettings };
     Q_ENUM(Page)
 
     explicit VeltraneShellWidget(QWidget *parent = nullptr);
@@ -119,7 +121,7 @@ private:
     QWidget *buildTopBar(QWidget *content);
     QWidget *buildHomePage();
     QWidget *buildHeroCard(QWidget *body);
-    QLayout *buildProfileRow(QWidget *body);
+    QBoxLayout *buildProfileRow(QWidget *body);
     QWidget *buildModulesPage();
     QWidget *buildInstancesPage();
     QWidget *buildEmbeddedPage();

@@ -8,6 +8,7 @@
 #include "ui/shell/VeltraneFadeCover.h"
 #include "ui/shell/VeltraneHeroFrame.h"
 #include "ui/shell/VeltraneHoverMotion.h"
+#include "ui/shell/VeltraneReflow.h"
 #include "ui/shell/VeltraneToggle.h"
 
 #include <QComboBox>
@@ -80,17 +81,18 @@ QWidget *VeltraneShellWidget::buildHomePage()
     QWidget *body = layout->parentWidget();
 
     layout->addWidget(buildHeroCard(body));
-    layout->addLayout(buildProfileRow(body));
+    QBoxLayout *profileRow = buildProfileRow(body);
+    layout->addLayout(profileRow);
     m_busyLabel = makeMutedLabel(QString(), body);
     m_busyLabel->setObjectName(QStringLiteral("veltraneBusyText"));
     m_busyLabel->hide();
     layout->addWidget(m_busyLabel);
 
-    auto *columns = new QHBoxLayout;
+    auto *columns = new QBoxLayout(QBoxLayout::LeftToRight);
     columns->setSpacing(14);
     auto *left = new QVBoxLayout;
     left->setSpacing(14);
-    auto *stats = new QHBoxLayout;
+    auto *stats = new QBoxLayout(QBoxLayout::LeftToRight);
     stats->setSpacing(12);
     stats->addWidget(makeStatCard(tr("Mods"), &m_statMods, QStringLiteral("loadermods")), 1);
     stats->addWidget(makeStatCard(tr("Resource Packs"), &m_statResourcePacks, QStringLiteral("resourcepacks")), 1);
@@ -163,6 +165,13 @@ QWidget *VeltraneShellWidget::buildHomePage()
     right->addWidget(system, 0);
     columns->addLayout(right, 2);
     layout->addLayout(columns, 1);
+
+    // A small or scaled screen gives the page less width than its cards want side by side: it
+    // stacks them rather than cutting them off or scrolling sideways; the clock goes first.
+    auto *reflow = new VeltraneReflow(page->findChild<QScrollArea *>());
+    reflow->addOptional(m_heroCard, {m_avatarStage, m_clockLabel, m_dateLabel});
+    for (QBoxLayout *row : {profileRow, stats, columns})
+        reflow->addRow(row);
     return page;
 }
 
@@ -222,10 +231,13 @@ QWidget *VeltraneShellWidget::buildHeroCard(QWidget *body)
     return hero;
 }
 
-QLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
+QBoxLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
 {
-    auto *row = new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(12);
+    // Play and the two square buttons stay together when the row is stacked.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(12);
 
     m_selectorFrame = new QFrame(body);
     m_selectorFrame->setObjectName(QStringLiteral("veltraneProfileSelector"));
@@ -251,14 +263,14 @@ QLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
     m_playButton = makeButton(tr("\u25b6   Play"), "veltranePlayButton", body);
     m_playButton->setMinimumSize(230, 68);
     startPlayGlow(m_playButton);
-    row->addWidget(m_playButton, 2);
+    actions->addWidget(m_playButton, 1);
 
     m_settingsButton = makeButton(QString(), "veltraneSquareButton", body);
     m_settingsButton->setIcon(QIcon::fromTheme(QStringLiteral("settings")));
     m_settingsButton->setIconSize(QSize(22, 22));
     m_settingsButton->setToolTip(tr("Manage selected instance"));
     m_settingsButton->setFixedSize(68, 68);
-    row->addWidget(m_settingsButton);
+    actions->addWidget(m_settingsButton);
 
     m_moreButton = makeButton(QStringLiteral("\u2022\u2022\u2022"), "veltraneSquareButton", body);
     m_moreButton->setToolTip(tr("More instance actions"));
@@ -272,7 +284,8 @@ QLayout *VeltraneShellWidget::buildProfileRow(QWidget *body)
     menu->addAction(tr("Open Instance Folder"), this, &VeltraneShellWidget::openInstanceFolderRequested);
     menu->addAction(tr("Repair Veltrane Client"), this, &VeltraneShellWidget::refreshClientRequested);
     m_moreButton->setMenu(menu);
-    row->addWidget(m_moreButton);
+    actions->addWidget(m_moreButton);
+    row->addLayout(actions, 2);
 
     connect(m_playButton, &QPushButton::clicked, this, &VeltraneShellWidget::emitPlayOrStop);
     connect(m_settingsButton, &QPushButton::clicked, this, &VeltraneShellWidget::editInstanceRequested);

@@ -1,5 +1,7 @@
 #include "ui/shell/VeltraneToggle.h"
 
+#include "ui/themes/ColorUtils.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -57,9 +59,13 @@ void VeltraneToggle::paintEvent(QPaintEvent *)
     const int w = width();
     const int h = height();
     const bool hovered = underMouse();
+    // From the theme's colours, so the card and its texts read on a bright theme as on a dark one.
+    const QColor card = palette().color(QPalette::AlternateBase);
+    const QColor text = palette().color(QPalette::Text);
+    const auto towardsText = [&card, &text](double amount) { return ColorUtils::mixed(card, text, amount); };
 
-    painter.setPen(QPen(hovered ? QColor(55, 62, 72) : QColor(37, 43, 51), 1));
-    painter.setBrush(hovered ? QColor(22, 26, 32) : QColor(16, 20, 25));
+    painter.setPen(QPen(towardsText(hovered ? 0.17 : 0.1), 1));
+    painter.setBrush(towardsText(hovered ? 0.03 : 0.0));
     painter.drawRoundedRect(rect(), 9, 9);
 
     const auto line = [this, &painter](const QString &text, int pixelSize, bool bold, const QColor &colour,
@@ -71,13 +77,15 @@ void VeltraneToggle::paintEvent(QPaintEvent *)
         painter.setPen(colour);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
     };
-    line(m_title, 13, true, QColor(241, 243, 246), QRect(14, 8, w - 90, 20));
-    line(m_description, 11, false, QColor(137, 144, 155), QRect(14, 30, w - 90, 18));
+    line(m_title, 13, true, text, QRect(14, 8, w - 90, 20));
+    line(m_description, 11, false, towardsText(0.55), QRect(14, 30, w - 90, 18));
 
     const double p = m_progress;
     const QRectF track(w - 58, (h - 24) * 0.5, 42, 24);
-    painter.setPen(QPen(QColor(int(76 + 179 * p), int(83 + 67 * p), int(94 + 6 * p)), 1));
-    painter.setBrush(QColor(int(53 + 202 * p), int(59 + 50 * p), int(68 - 25 * p)));
+    // The product's accent, on every theme.
+    const QColor on(255, 109, 43);
+    painter.setPen(QPen(ColorUtils::mixed(towardsText(0.27), on, p), 1));
+    painter.setBrush(ColorUtils::mixed(towardsText(0.17), on, p));
     painter.drawRoundedRect(track, 12, 12);
 
     painter.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #include "ui/widgets/ModListView.h"
 
+#include <algorithm>
+
 ModListView::ModListView(QWidget *parent) : QTreeView(parent)
 {
     setAllColumnsShowFocus(true);
@@ -29,6 +31,29 @@ void ModListView::setModel(QAbstractItemModel *model)
     const int nameSection = model->headerData(0, head->orientation()).toString().isEmpty() ? 1 : 0;
     for (int section = 0; section < head->count(); ++section)
         head->setSectionResizeMode(section, section == nameSection ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+int ModListView::sizeHintForColumn(int column) const
+{
+    const int contents = QTreeView::sizeHintForColumn(column);
+    const QHeaderView *head = header();
+    if (head->sectionResizeMode(column) != QHeaderView::ResizeToContents)
+        return contents;
+    int stretched = -1;
+    int others = 0;
+    for (int section = 0; section < head->count(); ++section) {
+        if (section == column || head->isSectionHidden(section))
+            continue;
+        if (stretched < 0 && head->sectionResizeMode(section) == QHeaderView::Stretch)
+            stretched = section;
+        else
+            others += head->sectionSize(section);
+    }
+    if (stretched < 0)
+        return contents;
+    const int room = viewport()->width() - others - QTreeView::sizeHintForColumn(stretched);
+    // The header keeps at least the column's title.
+    return std::clamp(room, head->minimumSectionSize(), std::max(contents, head->minimumSectionSize()));
 }
 
 void ModListView::setResizeModes(const QList<QHeaderView::ResizeMode> &modes)

@@ -15,4 +15,8 @@ public:
     void setModel(QAbstractItemModel *model) override;
     // Section i gets the i-th mode, for as many sections as there are modes.
     virtual void setResizeModes(const QList<QHeaderView::ResizeMode> &modes);
+
+    // A column sized to its contents (the dates) takes only the room the stretching name column
+    // leaves once its names are whole; its own texts are cut first.
+    int sizeHintForColumn(int column) const override;
 };

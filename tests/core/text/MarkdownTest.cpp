@@ -21,6 +21,13 @@ private slots:
         QTest::newRow("list") << "- a\n- b" << "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n";
         QTest::newRow("non-ascii text") << "\u00e4\u00df \u2603" << "<p>\u00e4\u00df \u2603</p>\n";
         QTest::newRow("malformed is no error") << "**open" << "<p>**open</p>\n";
+        QTest::newRow("strikethrough") << "~~old~~ new" << "<p><del>old</del> new</p>\n";
+        QTest::newRow("bare web address becomes a link")
+            << "see https://example.org/x" << "<p>see <a href=\"https://example.org/x\">https://example.org/x</a></p>\n";
+        QTest::newRow("table")
+            << "| a | b |\n|---|:-:|\n| 1 | 2 |"
+            << "<table>\n<thead>\n<tr>\n<th>a</th>\n<th align=\"center\">b</th>\n</tr>\n</thead>\n<tbody>\n"
+               "<tr>\n<td>1</td>\n<td align=\"center\">2</td>\n</tr>\n</tbody>\n</table>\n";
     }
 
     void render()

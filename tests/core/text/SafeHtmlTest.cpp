@@ -41,6 +41,13 @@ private slots:
         QTest::newRow("unclosed tags closed") << "<ul><li><b>x" << "<ul><li><b>x</b></li></ul>";
         QTest::newRow("closing tag closes what it holds") << "<b><i>x</b>y</i>" << "<b><i>x</i></b>y";
         QTest::newRow("closing what is not open dropped") << "x</p></div>" << "x";
+        QTest::newRow("struck text in the spelling the view knows") << "<del>a</del><strike>b</strike>"
+                                                                    << "<s>a</s><s>b</s>";
+        QTest::newRow("table kept with lines between its cells")
+            << "<table class=x><thead><tr><th align=\"center\">A</th></tr></thead><tbody><tr>"
+               "<td align=\"javascript:x\" style=\"color:red\">b</td></tr></tbody></table>"
+            << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><thead><tr><th align=\"center\">A</th></tr>"
+               "</thead><tbody><tr><td>b</td></tr></tbody></table>";
     }
 
     void fromHtml()

@@ -134,7 +134,7 @@ struct Fixture {
             addRemoteFile(modId * 10 + 2, QStringLiteral("2024-02-01T00:00:00Z"));
         fakes.curseForge.changelogs.insert(modId * 10 + 2, changelog);
         Packwiz::V1::Mod record;
-        record.name = fileName;
+        record.name = QStringLiteral("Flame %1").arg(modId);
         record.filename = fileName;
         record.projectId = modId;
         record.fileId = modId * 10 + 1;
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(!dialog->wasAborted());
         QVERIFY(!dialog->foundNoUpdates());
         QTreeWidget *tree = treeOf(*dialog);
-        QCOMPARE(rowNames(tree), QStringList{"alpha"});
+        QCOMPARE(rowNames(tree), QStringList{"Alpha"});
 
         QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
         QStringList lines;
@@ -285,7 +285,7 @@ private slots:
         auto dialog = f.makeDialog();
         QCOMPARE(runCheck(*dialog, {}), QStringList{});
         QTreeWidget *tree = treeOf(*dialog);
-        QCOMPARE(rowNames(tree), QStringList{"flame"});
+        QCOMPARE(rowNames(tree), QStringList{"Flame 7"});
         QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
         QCOMPARE(row->child(0)->text(0), QStringLiteral("Provider: CurseForge"));
         QTreeWidgetItem *changelog = row->child(row->childCount() - 1);
@@ -297,6 +297,23 @@ private slots:
         QVERIFY(html.contains("https://example.org/c"));
         QVERIFY(!html.contains("javascript") && !html.contains("steal"));
         QCOMPARE(fileIds(dialog->selectedUpdateTasks()), QStringList{"72"});
+    }
+
+    // The window opens over the one it was asked from, wherever that is on the screen.
+    void opensOverItsWindow()
+    {
+        Fixture f;
+        QWidget window;
+        window.setGeometry(400, 300, 300, 200);
+        window.show();
+        ResourceUpdateDialog dialog(&window, nullptr, f.folder.get(), {}, false, {});
+        dialog.resize(200, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint offset = dialog.frameGeometry().center() - window.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() < 40, qPrintable(QStringLiteral("the dialog's centre is %1, %2 off its window's")
+                                                               .arg(offset.x())
+                                                               .arg(offset.y())));
     }
 
     void nothingToUpdate_data()
@@ -322,16 +339,16 @@ private slots:
         QCOMPARE(f.requestsTo(f.fakes.modrinth.api, "version_files/update"), requests);
     }
 
-    // "same.jar" and "same.jar.disabled" are both called "same": two rows, two downloads.
+    // Two projects recorded under one name: two rows, two downloads.
     void rowsOfOneNameAreTwoTasks()
     {
         Fixture f;
-        f.addModrinthMod("same.jar", "Pone", true);
-        f.addModrinthMod("same.jar.disabled", "Ptwo", true);
+        f.addModrinthMod("same.jar", "Pone", true)->metadata()->name = QStringLiteral("Same");
+        f.addModrinthMod("same.jar.disabled", "Ptwo", true)->metadata()->name = QStringLiteral("Same");
         auto dialog = f.makeDialog();
         runCheck(*dialog, {});
         QTreeWidget *tree = treeOf(*dialog);
-        QCOMPARE(rowNames(tree), (QStringList{"same", "same"}));
+        QCOMPARE(rowNames(tree), (QStringList{"Same", "Same"}));
         QTreeWidgetItem *root = tree->topLevelItem(0);
         const int disabledRow = root->child(0)->checkState(0) == Qt::Unchecked ? 0 : 1;
         QCOMPARE(root->child(disabledRow)->checkState(0), Qt::Unchecked);
@@ -412,7 +429,7 @@ private slots:
             QVERIFY2(!reports.first().contains("folderpack"), "a folder is never looked up");
         }
         QVERIFY(!dialog->wasAborted());
-        QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"known"});
+        QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"Known"});
     }
 
     void dependenciesJoinTheRows_data()
@@ -420,9 +437,9 @@ private slots:
         QTest::addColumn<bool>("include");
         QTest::addColumn<bool>("settingOff");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("included") << true << false << QStringList{"Lib", "alpha"};
-        QTest::newRow("not asked for") << false << false << QStringList{"alpha"};
-        QTest::newRow("switched off in the settings") << true << true << QStringList{"alpha"};
+        QTest::newRow("included") << true << false << QStringList{"Alpha", "Lib"};
+        QTest::newRow("not asked for") << false << false << QStringList{"Alpha"};
+        QTest::newRow("switched off in the settings") << true << true << QStringList{"Alpha"};
     }
 
     void dependenciesJoinTheRows()
@@ -448,14 +465,14 @@ private slots:
         QCOMPARE(dialog->findChild<QPushButton *>("toggleDepsButton")->isVisibleTo(dialog.get()), rows.size() > 1);
         if (rows.size() == 1)
             return;
-        QTreeWidgetItem *lib = tree->topLevelItem(0)->child(0);
+        QTreeWidgetItem *lib = tree->topLevelItem(0)->child(1);
         QStringList lines;
         for (int i = 0; i < lib->childCount(); ++i)
             lines << lib->child(i)->text(0);
-        QCOMPARE(lines, (QStringList{"Required by: alpha", "Provider: Modrinth", "Old version: Not installed",
+        QCOMPARE(lines, (QStringList{"Required by: Alpha", "Provider: Modrinth", "Old version: Not installed",
                                      "New version: Version 1.0", "New Version Type: Release",
                                      "Changelog of the latest version"}));
-        QCOMPARE(fileIds(dialog->selectedUpdateTasks()), (QStringList{"Lib-1", "Alpha-3"}));
+        QCOMPARE(fileIds(dialog->selectedUpdateTasks()), (QStringList{"Alpha-3", "Lib-1"}));
     }
 
     // A jar without a mod inside cannot be hashed for a lookup; it is reported, not dropped.
@@ -502,7 +519,7 @@ private slots:
         QVERIFY(QFileInfo::exists(f.path("alpha.jar")));
         QCOMPARE(dialog->wasAborted(), aborted);
         if (!aborted)
-            QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"alpha"});
+            QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"Alpha"});
     }
 
     // An answer that cannot be read fails the check: the reason stays in sight after the
@@ -554,7 +571,7 @@ private slots:
         const QStringList seen = runCheck(*dialog, {"ok"});
         if (retry) {
             QCOMPARE(seen, QStringList{});
-            QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"alpha"});
+            QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"Alpha"});
         } else {
             // The resource is reported with the platform's failure; going on finds nothing.
             QCOMPARE(int(seen.size()), 1);

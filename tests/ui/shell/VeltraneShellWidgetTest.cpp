@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -274,12 +275,14 @@ private slots:
         QTest::newRow("modules") << 1 << 1 << QStringList{"Modules"};
         QTest::newRow("instances") << 2 << 2 << QStringList{"Instances"};
         QTest::newRow("mods") << 3 << 3 << QStringList{"Mods"};
-        QTest::newRow("resource packs") << 4 << 3 << QStringList{"Mods", "Resource Packs"};
-        QTest::newRow("servers") << 5 << 3 << QStringList{"Mods", "Servers"};
-        QTest::newRow("profiles") << 6 << 3 << QStringList{"Mods", "Profiles"};
+        // Pages without a sidebar button light none of the sidebar's.
+        QTest::newRow("resource packs") << 4 << 3 << QStringList{"Resource Packs"};
+        QTest::newRow("servers") << 5 << 3 << QStringList{"Servers"};
+        QTest::newRow("profiles") << 6 << 3 << QStringList{"Profiles"};
         QTest::newRow("settings") << 7 << 3 << QStringList{"Settings"};
-        QTest::newRow("logs") << 8 << 4 << QStringList{"Mods"};
-        QTest::newRow("past the end") << 9 << 3 << QStringList{"Mods"};
+        QTest::newRow("logs") << 8 << 4 << QStringList{};
+        QTest::newRow("instance settings") << 9 << 3 << QStringList{"Instances"};
+        QTest::newRow("past the end") << 10 << 3 << QStringList{"Mods"};
         QTest::newRow("negative") << -1 << 3 << QStringList{"Mods"};
     }
 
@@ -362,14 +365,19 @@ private slots:
         const QPoint atInstances(6, instances->y() + (instances->height() - 28) / 2);
         shell.setPage(VeltraneShellWidget::Instances);
         QTRY_COMPARE(indicator->pos(), atInstances);
-        for (int page : {int(VeltraneShellWidget::Servers), int(VeltraneShellWidget::Logs), 12}) {
+        // Beside no button where the page has none in the sidebar.
+        for (int page : {int(VeltraneShellWidget::Servers), int(VeltraneShellWidget::Profiles),
+                         int(VeltraneShellWidget::Logs), 12}) {
             shell.setPage(page);
             QCoreApplication::processEvents();
-            QCOMPARE(indicator->pos(), atInstances);
+            QVERIFY2(!indicator->isVisible(), qPrintable(QString::number(page)));
         }
         QPushButton *settings = buttonOf(shell, QStringLiteral("veltraneNavButton"), QStringLiteral("Settings"));
         shell.setPage(VeltraneShellWidget::Settings);
         QTRY_COMPARE(indicator->pos(), QPoint(6, settings->y() + (settings->height() - 28) / 2));
+        QVERIFY(indicator->isVisible());
+        shell.setPage(VeltraneShellWidget::InstanceSettings);
+        QTRY_COMPARE(indicator->pos(), atInstances);
     }
 
     void playStates_data()
@@ -876,6 +884,46 @@ private slots:
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell));
         QCOMPARE(shell.size(), QSize(900, 500));
+    }
+
+    // The Home page takes the width it is given: on the small scaled screen its cards stack and
+    // nothing lies past the right edge to scroll to; on a big screen Play sits beside the selector.
+    void homePageReflowsToItsWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("1366x768 at 150 %") << QSize(900, 500) << false;
+        QTest::newRow("big screen") << QSize(1400, 900) << true;
+    }
+
+    void homePageReflowsToItsWidth()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, sideBySide);
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        shell.resize(size);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto *scroll = shell.findChild<QStackedWidget *>(QStringLiteral("veltranePages"))
+                           ->widget(VeltraneShellWidget::Home)
+                           ->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                     qPrintable(QStringLiteral("the page is %1 wide in %2")
+                                    .arg(scroll->widget()->width())
+                                    .arg(scroll->viewport()->width())));
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        const QRect viewport = scroll->viewport()->rect();
+        for (QWidget *widget : QList<QWidget *>{moreSquare(shell), settingsSquare(shell), playButton(shell),
+                                                 shell.findChild<QFrame *>(QStringLiteral("veltraneHeroCard"))}) {
+            QVERIFY(widget);
+            const QRect placed(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            QVERIFY2(placed.right() <= viewport.right(), qPrintable(widget->objectName()));
+        }
+        auto *selector = shell.findChild<QFrame *>(QStringLiteral("veltraneProfileSelector"));
+        QCOMPARE(playButton(shell)->mapTo(&shell, QPoint(0, 0)).y() == selector->mapTo(&shell, QPoint(0, 0)).y(),
+                 sideBySide);
     }
 
     // With a big font the account button grows with its text instead of cutting it off.

@@ -1,5 +1,6 @@
 #include "core/settings/INISettingsObject.h"
 #include "resources/ResourceBundles.h"
+#include "tests/common/ImageChecks.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
@@ -10,6 +11,7 @@
 #include "ui/themes/HintOverrideProxyStyle.h"
 #include "ui/themes/SystemTheme.h"
 #include "ui/themes/ThemeRegistry.h"
+#include "ui/shell/VeltraneToggle.h"
 #include "ui/themes/VeltraneTheme.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -299,6 +302,50 @@ private slots:
         QCOMPARE(fusion.objectName(), QStringLiteral("fusion"));
         const HintOverrideProxyStyle windows(QStyleFactory::create(QStringLiteral("Windows")));
         QCOMPARE(windows.objectName(), QStringLiteral("windows"));
+    }
+
+    // A theme chosen while the program runs leaves nothing of the one before: the settings'
+    // check boxes and number boxes and the dashboard's module switches read in the new one, and
+    // none is a box of the old theme's colours on the new page.
+    void switchingThemesKeepsTextsLegible_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("veltrane to bright") << "veltrane" << "bright";
+        QTest::newRow("veltrane to dark") << "veltrane" << "dark";
+        QTest::newRow("bright to veltrane") << "bright" << "veltrane";
+    }
+
+    void switchingThemesKeepsTextsLegible()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const LookScope scope;
+        builtInTheme(from)->apply(false);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *cat = new QCheckBox(QStringLiteral("Enable cat"), &window);
+        auto *size = new QSpinBox(&window);
+        size->setValue(11);
+        auto *module = new VeltraneToggle(QStringLiteral("FPS Boost"), QStringLiteral("Client-side defaults"), &window);
+        for (QWidget *widget : {static_cast<QWidget *>(cat), static_cast<QWidget *>(size), static_cast<QWidget *>(module)})
+            layout->addWidget(widget);
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        builtInTheme(to)->apply(false);
+        QCoreApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        const QColor page = ImageChecks::commonColour(image, image.rect());
+        for (QWidget *widget : {static_cast<QWidget *>(cat), static_cast<QWidget *>(size), static_cast<QWidget *>(module)}) {
+            const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            const double ink = ImageChecks::inkContrast(image, area);
+            QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("%1: text at %2:1").arg(widget->metaObject()->className()).arg(ink)));
+            const double box = ImageChecks::contrast(ImageChecks::commonColour(image, area), page);
+            QVERIFY2(box < 1.6, qPrintable(QStringLiteral("%1: a box at %2:1 from the page")
+                                               .arg(widget->metaObject()->className())
+                                               .arg(box)));
+        }
     }
 
     // The product sheet parses cleanly and styles the dashboard by object name and property:

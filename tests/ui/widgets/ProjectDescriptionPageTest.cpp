@@ -2,6 +2,7 @@
 #include "ui/widgets/projects/VariableSizedImageObject.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "core/text/Markdown.h"
 #include "net/cache/HttpMetaCache.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestHttpServer.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
 
 namespace {
 
@@ -69,6 +71,48 @@ class ProjectDescriptionPageTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Descriptions are written in GitHub's Markdown; they reach the reader as formatting, through
+    // the safe view, not as the pipes and tildes they were typed with.
+    void gitHubMarkdownShowsFormatted_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown"); // the document's plain text
+        QTest::addColumn<QString>("form");  // "table", "struck", "link": what must be in the document
+        QTest::newRow("table") << "| Mod | Side |\n|---|:-:|\n| Quick Stacks | both |"
+                               << "Mod\nSide\nQuick Stacks\nboth" << "table";
+        QTest::newRow("strikethrough") << "~~old~~ new" << "old new" << "struck";
+        QTest::newRow("bare web address") << "see https://example.org/wiki" << "see https://example.org/wiki"
+                                          << "link";
+    }
+
+    void gitHubMarkdownShowsFormatted()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        QFETCH(QString, form);
+        ProjectDescriptionPage page;
+        page.setDescriptionHtml(renderMarkdownHtml(markdown));
+        QTextDocument *doc = page.document();
+        QCOMPARE(doc->toPlainText().trimmed(), shown);
+        int tables = 0;
+        for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                tables += table->rows() == 2 && table->columns() == 2;
+        }
+        bool struck = false;
+        QString anchor;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                struck |= it.fragment().charFormat().fontStrikeOut();
+                if (it.fragment().charFormat().isAnchor())
+                    anchor = it.fragment().charFormat().anchorHref();
+            }
+        }
+        QCOMPARE(tables, form == "table" ? 1 : 0);
+        QCOMPARE(struck, form == "struck");
+        QCOMPARE(anchor, form == "link" ? QStringLiteral("https://example.org/wiki") : QString());
+    }
+
     void imagesAreSizedAsAsked_data()
     {
         QTest::addColumn<QString>("attributes");

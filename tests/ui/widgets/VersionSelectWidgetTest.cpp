@@ -4,6 +4,10 @@
 #include "ui/widgets/versions/VersionSelectWidget.h"
 
 #include "FakeVersionList.h"
+#include "tests/common/ImageChecks.h"
+#include "ui/themes/BrightTheme.h"
+#include "ui/themes/ColorUtils.h"
+#include "ui/themes/DarkTheme.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +29,13 @@ QString currentName(const VersionSelectWidget &widget)
 {
     const BaseVersion::Ptr version = widget.currentVersion();
     return version ? version->displayName() : QString();
+}
+
+// The message box of an empty list: a shade off the view's background.
+QColor bubbleColour(const QWidget *viewport)
+{
+    return ColorUtils::mixed(viewport->palette().color(QPalette::Base), viewport->palette().color(QPalette::Text),
+                             0.12);
 }
 
 int openMessageBoxes()
@@ -201,13 +213,13 @@ private slots:
             list.task()->succeed();
         QCOMPARE(widget.listView()->accessibleDescription(), expected);
 
-        // The bubble is drawn in the middle of the empty view in the text colour of the window.
+        // The bubble is drawn in the middle of the empty view.
         const QImage image = widget.listView()->viewport()->grab().toImage();
-        const QColor bubble = QApplication::palette().color(QPalette::WindowText);
+        const QColor bubble = bubbleColour(widget.listView()->viewport());
         const QPoint centre = image.rect().center();
         bool bubbleFound = false;
         for (int x = centre.x() - 40; x <= centre.x() + 40 && !bubbleFound; ++x)
-            bubbleFound = image.pixelColor(x, centre.y() - 12) == bubble || image.pixelColor(x, centre.y()) == bubble;
+            bubbleFound = image.pixel(x, centre.y() - 12) == bubble.rgb() || image.pixel(x, centre.y()) == bubble.rgb();
         QVERIFY(bubbleFound);
     }
 
@@ -216,13 +228,44 @@ private slots:
         FakeVersionList list({Role::BaseVersionRole, Role::VersionRole});
         VersionSelectWidget widget;
         widget.attachVersionList(&list);
-        const QColor bubble = QApplication::palette().color(QPalette::WindowText);
+        const QColor bubble = bubbleColour(widget.listView()->viewport());
         widget.resize(300, 200);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         list.setNames({"1.21"});
         const QImage image = widget.listView()->viewport()->grab().toImage();
-        QVERIFY(image.pixelColor(image.rect().center()) != bubble);
+        QVERIFY(image.pixel(image.rect().center()) != bubble.rgb());
+    }
+
+    // The note of an empty list ("No mod loader is selected.", the accounts' welcome) reads in
+    // every theme, and on a dark one is no light box glaring from the dark page.
+    void emptyNoteIsLegibleInEveryTheme_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("dark") << DarkTheme().palette();
+        QTest::newRow("bright") << BrightTheme().palette();
+    }
+
+    void emptyNoteIsLegibleInEveryTheme()
+    {
+        QFETCH(QPalette, palette);
+        // The whole program's palette, as a theme sets it.
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+        VersionListView view;
+        view.setEmptyText("No mod loader is selected.");
+        view.setEmptyMode(VersionListView::EmptyMode::EmptyText);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage image = view.viewport()->grab().toImage();
+        const QRect note(image.rect().center() - QPoint(120, 16), QSize(240, 32));
+        const QColor box = ImageChecks::commonColour(image, note);
+        const double ink = ImageChecks::inkContrast(image, note);
+        QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("the text stands out %1:1 from its box").arg(ink)));
+        const double glare = ImageChecks::contrast(box, palette.color(QPalette::Base));
+        QVERIFY2(glare < 1.6, qPrintable(QStringLiteral("the box stands out %1:1 from the list").arg(glare)));
     }
 
     void searchBoxKeys_data()

@@ -1,6 +1,7 @@
 #include "ui/widgets/versions/VersionListView.h"
 
-#include <QApplication>
+#include "ui/themes/ColorUtils.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,9 +95,11 @@ void VersionListView::paintEmptyBubble(QPaintEvent *event)
     QRect area = viewport()->geometry();
     area.moveTop(0);
     const QRect textArea = area.adjusted(10, 10, -10, -10);
-    const QColor bubbleColor = QApplication::palette().color(QPalette::WindowText);
-    QColor textColor = QApplication::palette().color(QPalette::Base);
-    textColor.setAlpha(190);
+    // A box a shade off the view's own background with the view's text colour: it reads on a
+    // dark theme as on a bright one, where a box of the text colour would glare or vanish.
+    const QPalette colours = viewport()->palette();
+    const QColor textColor = colours.color(QPalette::Text);
+    const QColor bubbleColor = ColorUtils::mixed(colours.color(QPalette::Base), textColor, 0.12);
 
     const int flags = Qt::TextWordWrap | Qt::AlignHCenter;
     const QString text = currentEmptyText();
