@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/Digest.h"
 #include "net/Validator.h"
 
 #include <QCryptographicHash>
@@ -27,7 +28,7 @@ public:
     QByteArray expected() const { return m_expected; }
 
 private:
-    QCryptographicHash m_hash;
+    Digest m_hash;
     QByteArray m_expected;
     // A digest was asked for, even if its text decoded to nothing: such a body must fail
     // rather than pass unchecked.

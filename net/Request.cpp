@@ -35,7 +35,7 @@ constexpr qint64 maxRateLimitWait = 60;
 // What the network layer may read ahead of the sink. Without a bound it reads a large body as
 // fast as the connection allows and keeps it in memory until the sink has caught up, and a
 // server that never stops sending floods this thread before the body's size check can run.
-constexpr qint64 readBufferSize = 1024 * 1024;
+constexpr qint64 readBufferSize = 512 * 1024;
 // A file's body is taken from the reply in parts of at least this size, or whole when the reply
 // finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
 // between its thread and this one. Below the read buffer's size, or the network layer would

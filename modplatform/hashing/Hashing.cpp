@@ -2,6 +2,7 @@
 
 #include "modplatform/hashing/Murmur2.h"
 #include "modplatform/hashing/QIODeviceReader.h"
+#include "net/Digest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -105,9 +106,9 @@ bool isFingerprintWhitespace(char byte)
 
 std::optional<QStringList> digests(QIODevice *device, const QList<QCryptographicHash::Algorithm> &kinds)
 {
-    std::vector<std::unique_ptr<QCryptographicHash>> running;
+    std::vector<std::unique_ptr<Net::Digest>> running;
     for (const QCryptographicHash::Algorithm kind : kinds)
-        running.push_back(std::make_unique<QCryptographicHash>(kind));
+        running.push_back(std::make_unique<Net::Digest>(kind));
     QByteArray buffer(int(digestBlock), Qt::Uninitialized);
     for (;;) {
         const qint64 count = device->read(buffer.data(), buffer.size());

@@ -20,9 +20,11 @@ namespace Net {
 namespace {
 
 // Past this many bytes waiting for the disk the request stops reading; below the lower mark it
-// reads on. The network layer holds a bounded read-ahead on top of this.
-constexpr qint64 behindMark = 4 * 1024 * 1024;
-constexpr qint64 caughtUpMark = 1024 * 1024;
+// reads on. The network layer holds a bounded read-ahead on top of this. A job runs several
+// transfers through one writer, so what waits is this times the transfers: kept small, the
+// memory of a pack install stays that of a few megabytes, and the writer is never idle.
+constexpr qint64 behindMark = 1024 * 1024;
+constexpr qint64 caughtUpMark = 256 * 1024;
 // A body up to this size is kept in memory and written whole when the reply has finished.
 constexpr qint64 wholeBodyLimit = 1024 * 1024;
 
@@ -168,7 +170,9 @@ Expected<void> FileSink::write(const QByteArray &chunk)
 
     m_wroteAnyData = true;
     if (!m_transfer->streamed) {
-        if (m_body.size() + chunk.size() <= wholeBodyLimit) {
+        // A body known to be larger goes to the disk from its first part: gathering its first
+        // megabyte here would only grow a buffer, copy by copy, to be thrown away.
+        if (m_transfer->expectedTotal <= wholeBodyLimit && m_body.size() + chunk.size() <= wholeBodyLimit) {
             m_body.append(chunk);
             return {};
         }

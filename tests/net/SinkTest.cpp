@@ -35,6 +35,7 @@ private slots:
     void fileSinkFinalize();
     void fileSinkWritesOnItsWorker();
     void slowDiskHoldsTheReaderBack();
+    void bodyKnownToBeLargeGoesToTheDiskAsItComes();
     void failedCommitKeepsPreviousContent();
     void failedWriteKeepsPreviousContent();
     void initFailsBeforeAnyTransfer_data();
@@ -164,6 +165,31 @@ void SinkTest::slowDiskHoldsTheReaderBack()
     const auto result = finalizeSink(sink, reply);
     QVERIFY2(result, qPrintable(result.error()));
     QCOMPARE(QFileInfo(path).size(), qint64(given) * chunk.size());
+}
+
+// A body whose declared size is past what is kept in memory is not gathered first: its first
+// part is on the disk while the transfer still runs.
+void SinkTest::bodyKnownToBeLargeGoesToTheDiskAsItComes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    Net::FileSink sink(path);
+    auto disk = std::make_shared<BlockingValidator>(true);
+    sink.attachValidator(disk);
+
+    QNetworkRequest request;
+    QVERIFY(sink.init(request));
+    const QByteArray part(256 * 1024, 'x');
+    sink.expectTotal(8 * part.size());
+    QVERIFY(sink.write(part));
+    QTRY_VERIFY(!disk->writeThreads().isEmpty());
+
+    for (int i = 1; i < 8; ++i)
+        QVERIFY(sink.write(part));
+    StatusReply reply(200);
+    const auto result = finalizeSink(sink, reply);
+    QVERIFY2(result, qPrintable(result.error()));
+    QCOMPARE(QFileInfo(path).size(), 8 * part.size());
 }
 
 void SinkTest::failedCommitKeepsPreviousContent()
