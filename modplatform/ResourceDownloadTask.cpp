@@ -6,7 +6,7 @@
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
 

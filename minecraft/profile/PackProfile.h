@@ -5,7 +5,7 @@
 #include "core/tasks/Task.h"
 #include "meta/BaseEntity.h"
 #include "meta/versionfile/LaunchProfile.h"
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 #include "minecraft/profile/Component.h"
 
 #include <QAbstractListModel>
