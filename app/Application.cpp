@@ -34,6 +34,7 @@
 #include "minecraft/instances/tasks/ModpackHandOver.h"
 #include "modplatform/ModpackPrompter.h"
 #include "modplatform/PlatformPackHandOver.h"
+#include "modplatform/flame/FlameAPI.h"
 #include "minecraft/auth/AccountList.h"
 #include "minecraft/auth/AuthFlow.h"
 #include "minecraft/launch/LaunchController.h"
@@ -174,6 +175,7 @@ Application::~Application()
     ModpackHandOver::install(nullptr);
     NetJob::setRetryPrompt({});
     ResourceFolderModel::setToggleConfirmation({});
+    ResourceFolderModel::setFlameProjectLookup({});
     ModFolderModel::setDependencyPrompt({});
     LaunchWindows::install(nullptr);
     ServersPage::setJoinLauncher({});
@@ -445,6 +447,10 @@ void Application::createInstanceList()
                                                                       QMessageBox::Yes | QMessageBox::No,
                                                                       QMessageBox::No));
         return box->exec() == QMessageBox::Yes;
+    });
+    ResourceFolderModel::setFlameProjectLookup([](const QString &projectId) {
+        const ResourceAPI::ProjectInfo info = FlameAPI().projectInfoTask(projectId);
+        return ResourceFolderModel::ProjectRequest{info.job, info.pack};
     });
     ModFolderModel::setDependencyPrompt([](const ModFolderModel::DependencyQuestion &question) {
         std::unique_ptr<QMessageBox> box(SelectableMessageBox::create(

@@ -1,4 +1,4 @@
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "modplatform/modrinth/ModrinthPackExportTask.h"
-#include "modplatform/packwiz/Packwiz.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "minecraft/mod/Mod.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/hashing/Hashing.h"
 #include "modplatform/modrinth/ModrinthCheckUpdate.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/fakes/FakeModrinth.h"
 

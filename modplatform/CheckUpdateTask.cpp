@@ -1,8 +1,8 @@
 #include "modplatform/CheckUpdateTask.h"
 
 #include "minecraft/mod/Mod.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 
 #include "core/tasks/Task.h"
 #include "core/text/Version.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/Resource.h"
-#include "modplatform/ModIndex.h"
 #include "modplatform/PackDependency.h"
 #include "modplatform/ResourceDownloadTask.h"
 

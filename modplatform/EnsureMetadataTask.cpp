@@ -3,12 +3,12 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
+#include "minecraft/modindex/Hasher.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
-#include "modplatform/hashing/Hasher.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthJson.h"
-#include "modplatform/packwiz/Packwiz.h"
 
 #include <QDebug>
 #include <QJsonArray>

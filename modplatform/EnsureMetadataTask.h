@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/tasks/Task.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/LocalResourceUpdateTask.h"
 #include "minecraft/resources/Resource.h"
-#include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 
 #include <QByteArray>

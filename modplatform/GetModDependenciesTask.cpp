@@ -5,7 +5,7 @@
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
 #include <QRegularExpression>

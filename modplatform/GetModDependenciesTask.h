@@ -2,7 +2,7 @@
 
 #include "core/tasks/SequentialTask.h"
 #include "core/text/Version.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/PackDependency.h"
 #include "modplatform/ResourceAPI.h"
 

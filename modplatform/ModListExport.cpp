@@ -1,6 +1,6 @@
 #include "modplatform/ModListExport.h"
 
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

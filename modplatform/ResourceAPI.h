@@ -3,7 +3,7 @@
 #include "core/Expected.h"
 #include "core/tasks/Task.h"
 #include "core/text/Version.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
 

@@ -6,8 +6,8 @@
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/hashing/Hashing.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
 

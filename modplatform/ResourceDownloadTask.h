@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/tasks/SequentialTask.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/LocalResourceUpdateTask.h"
 #include "minecraft/resources/ResourceReplacement.h"
-#include "modplatform/ModIndex.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/NetJob.h"
 

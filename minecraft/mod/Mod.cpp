@@ -2,8 +2,8 @@
 
 #include "core/text/Version.h"
 #include "minecraft/mod/ModUtils.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/ResourceImageCache.h"
-#include "modplatform/ModIndex.h"
 #include "net/WebUrl.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/mod/ModLicense.h"
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 
 #include <QList>
 #include <QString>

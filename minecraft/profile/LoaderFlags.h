@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 
 #include <QList>
 #include <QString>

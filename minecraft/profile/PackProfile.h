@@ -5,7 +5,7 @@
 #include "core/tasks/Task.h"
 #include "meta/BaseEntity.h"
 #include "meta/versionfile/LaunchProfile.h"
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 #include "minecraft/profile/Component.h"
 
 #include <QAbstractListModel>
@@ -36,6 +36,8 @@ public:
     enum class MoveDirection { MoveUp = 0, MoveDown = 1 };
 
     static constexpr int defaultSaveDelayMs = 5000;
+    // The game's own component.
+    static inline const QString gameUid = QStringLiteral("net.minecraft");
 
     explicit PackProfile(MinecraftInstance *instance);
     // Undoes a running resolution's changes, then writes a pending save.

@@ -1,7 +1,7 @@
 #include "minecraft/resources/LocalResourceUpdateTask.h"
 
 #include "core/files/FileSystem.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
 

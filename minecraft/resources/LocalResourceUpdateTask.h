@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tasks/Task.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

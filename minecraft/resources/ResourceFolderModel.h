@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/tasks/Task.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/Resource.h"
-#include "modplatform/ModIndex.h"
 
 #include <QAbstractListModel>
 #include <QBrush>
@@ -50,6 +50,15 @@ public:
     // Makes a resource of the model's kind; runs on a pool thread, so it carries what it needs
     // and never reaches into the model.
     using ResourceMaker = std::function<Resource::Ptr(const QFileInfo &)>;
+    // A request for a CurseForge project's record: the job is not started yet, and the record is
+    // filled once it succeeded.
+    struct ProjectRequest {
+        Task::Ptr job;
+        ModPlatform::IndexedPack::Ptr pack;
+    };
+    // Makes the request for a CurseForge project id. The mod platforms sit above the resource
+    // folders, so the application installs it.
+    using FlameProjectLookup = std::function<ProjectRequest(const QString &projectId)>;
 
     // instance: the owner (not owned, may be null). isIndexed: the folder keeps metadata records
     // in its index folder. createFolder: a missing folder is made now.
@@ -123,8 +132,8 @@ public:
     // Asked before a resource of a running instance is enabled or disabled; without one the
     // change goes ahead.
     static void setToggleConfirmation(Confirmation confirmation);
-    // The CurseForge service that installs with metadata ask; tests point it at their server.
-    static void setFlameBaseUrl(const QString &baseUrl);
+    // What installs with metadata ask for the project; without one they install without it.
+    static void setFlameProjectLookup(FlameProjectLookup lookup);
 
     class ProxyModel : public QSortFilterProxyModel {
     public:

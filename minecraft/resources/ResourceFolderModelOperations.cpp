@@ -8,7 +8,6 @@
 #include "core/files/FileSystem.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/resources/LocalResourceUpdateTask.h"
-#include "modplatform/flame/FlameAPI.h"
 
 #include <QDebug>
 #include <QFile>
@@ -25,10 +24,10 @@ ResourceFolderModel::Confirmation &resourceToggleConfirmation()
     return confirmation;
 }
 
-QString &resourceFlameBaseUrl()
+ResourceFolderModel::FlameProjectLookup &resourceFlameProjectLookup()
 {
-    static QString baseUrl = FlameAPI::defaultBaseUrl();
-    return baseUrl;
+    static ResourceFolderModel::FlameProjectLookup lookup;
+    return lookup;
 }
 
 // Copies source over target through a temporary file beside target: the old target is replaced
@@ -58,9 +57,9 @@ void ResourceFolderModel::setToggleConfirmation(Confirmation confirmation)
     resourceToggleConfirmation() = std::move(confirmation);
 }
 
-void ResourceFolderModel::setFlameBaseUrl(const QString &baseUrl)
+void ResourceFolderModel::setFlameProjectLookup(FlameProjectLookup lookup)
 {
-    resourceFlameBaseUrl() = baseUrl;
+    resourceFlameProjectLookup() = std::move(lookup);
 }
 
 bool ResourceFolderModel::installResource(QString path)
@@ -117,17 +116,16 @@ bool ResourceFolderModel::installResource(QString path)
 
 void ResourceFolderModel::installResourceWithFlameMetadata(QString path, const ModPlatform::IndexedVersion &version)
 {
-    if (!version.projectId.isValid()) {
+    if (!version.projectId.isValid() || !resourceFlameProjectLookup()) {
         installResource(path);
         return;
     }
-    auto api = std::make_shared<FlameAPI>(resourceFlameBaseUrl());
-    ResourceAPI::ProjectInfo request = api->projectInfoTask(version.projectId.toString());
+    const ProjectRequest request = resourceFlameProjectLookup()(version.projectId.toString());
     Task *job = request.job.get();
-    // The handlers keep the job, the service and the record until the request has ended.
-    connect(job, &Task::failed, this, [this, path, keep = request.job, api] { installResource(path); });
-    connect(job, &Task::aborted, this, [this, path, keep = request.job, api] { installResource(path); });
-    connect(job, &Task::succeeded, this, [this, path, version, pack = request.pack, keep = request.job, api] {
+    // The handlers keep the job and the record until the request has ended.
+    connect(job, &Task::failed, this, [this, path, keep = request.job] { installResource(path); });
+    connect(job, &Task::aborted, this, [this, path, keep = request.job] { installResource(path); });
+    connect(job, &Task::succeeded, this, [this, path, version, pack = request.pack, keep = request.job] {
         LocalResourceUpdateTask::Ptr update(new LocalResourceUpdateTask(indexDir(), *pack, version, false));
         update->start();
         installResource(path);

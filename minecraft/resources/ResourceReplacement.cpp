@@ -5,7 +5,7 @@
 #include "core/files/PathRules.h"
 #include "minecraft/instances/CommitDisk.h"
 #include "minecraft/instances/InstanceSettings.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
 #include <QFileInfo>

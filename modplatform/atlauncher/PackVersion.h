@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 
 #include <QJsonObject>
 #include <QList>

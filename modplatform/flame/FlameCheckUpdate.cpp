@@ -6,7 +6,7 @@
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "net/NetJob.h"
 #include "net/WebUrl.h"
 

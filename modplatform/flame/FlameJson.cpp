@@ -1,8 +1,8 @@
 #include "modplatform/flame/FlameJson.h"
 
 #include "core/text/Json.h"
+#include "minecraft/modindex/Hashing.h"
 #include "modplatform/flame/FlameAPI.h"
-#include "modplatform/hashing/Hashing.h"
 
 #include <QDebug>
 #include <QJsonValue>

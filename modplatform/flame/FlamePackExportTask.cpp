@@ -6,13 +6,13 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
+#include "minecraft/modindex/Hasher.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "modplatform/flame/PackManifest.h"
-#include "modplatform/hashing/Hasher.h"
-#include "modplatform/packwiz/Packwiz.h"
 
 #include <QDebug>
 

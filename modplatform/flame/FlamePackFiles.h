@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Expected.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/LocalResourceUtils.h"
-#include "modplatform/ModIndex.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "modplatform/ftb/FTBPackManifest.h"
 
 #include "core/text/Json.h"
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

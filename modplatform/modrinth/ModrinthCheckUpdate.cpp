@@ -3,11 +3,11 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
-#include "modplatform/hashing/Hasher.h"
+#include "minecraft/modindex/Hasher.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
 #include <QJsonObject>

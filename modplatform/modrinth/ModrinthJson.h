@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -7,10 +7,10 @@
 #include "minecraft/resources/Resource.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "modplatform/EnsureMetadataTask.h"
 
-#include "modplatform/hashing/Hashing.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"

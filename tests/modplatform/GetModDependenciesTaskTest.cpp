@@ -1,6 +1,6 @@
 #include "modplatform/GetModDependenciesTask.h"
 
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"

@@ -1,6 +1,6 @@
 #include "modplatform/modrinth/ModrinthCheckUpdate.h"
 
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 #include "tests/modplatform/UpdateCheckFixture.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 #include "minecraft/mod/ModUtils.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 

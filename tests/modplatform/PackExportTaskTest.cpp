@@ -3,8 +3,8 @@
 
 #include "core/BuildInfo.h"
 #include "minecraft/mod/ModFolderModel.h"
-#include "modplatform/hashing/Hashing.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"

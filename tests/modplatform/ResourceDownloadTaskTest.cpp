@@ -4,7 +4,7 @@
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/common/TestFiles.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "minecraft/mod/Mod.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/CheckUpdateTask.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"

@@ -14,7 +14,7 @@
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/packs/TexturePackFolderModel.h"
 #include "minecraft/world/WorldList.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "modplatform/modrinth/ModrinthAPI.h"

@@ -7,7 +7,7 @@
 #include "minecraft/packs/ResourcePackFolderModel.h"
 #include "minecraft/packs/ShaderPackFolderModel.h"
 #include "minecraft/packs/TexturePackFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "ui/WindowSettings.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/GetModDependenciesTask.h"
-#include "modplatform/ModIndex.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "ui/pages/BasePageProvider.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"

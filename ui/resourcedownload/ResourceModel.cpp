@@ -3,8 +3,8 @@
 #include "core/AppServices.h"
 #include "core/BuildInfo.h"
 #include "core/text/SafeHtml.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/modplatform/PackToolTip.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tasks/ConcurrentTask.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "net/NetJob.h"

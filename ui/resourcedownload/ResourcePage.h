@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/ProviderInfo.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "ui/pages/BasePage.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/text/Version.h"
+#include "minecraft/modindex/ModIndex.h"
+#include "minecraft/modindex/ModLoaderType.h"
 #include "minecraft/resources/Resource.h"
 #include "modplatform/CheckUpdateTask.h"
-#include "modplatform/ModIndex.h"
-#include "modplatform/ModLoaderType.h"
 #include "modplatform/PackDependency.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"

@@ -1,5 +1,5 @@
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/LocalResourceUpdateTask.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -563,20 +564,23 @@ private slots:
     void installWithCurseForgeMetadata_data()
     {
         QTest::addColumn<bool>("hasProject");
+        QTest::addColumn<bool>("hasLookup");
         QTest::addColumn<TestHttpReply>("reply");
         QTest::addColumn<QStringList>("after");
         const QByteArray project = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"answer\"}}";
         const QByteArray hostile = "{\"data\":{\"id\":42,\"name\":\"Answer\",\"slug\":\"../../evil\"}}";
-        QTest::newRow("no project") << false << TestHttpReply::ok(project) << QStringList{"a.jar"};
-        QTest::newRow("project found") << true << TestHttpReply::ok(project)
+        QTest::newRow("no project") << false << true << TestHttpReply::ok(project) << QStringList{"a.jar"};
+        QTest::newRow("project found") << true << true << TestHttpReply::ok(project)
                                        << QStringList{".index/answer.pw.toml", "a.jar"};
-        QTest::newRow("lookup failed") << true << TestHttpReply::withStatus(404) << QStringList{"a.jar"};
-        QTest::newRow("hostile slug") << true << TestHttpReply::ok(hostile) << QStringList{"a.jar"};
+        QTest::newRow("lookup failed") << true << true << TestHttpReply::withStatus(404) << QStringList{"a.jar"};
+        QTest::newRow("hostile slug") << true << true << TestHttpReply::ok(hostile) << QStringList{"a.jar"};
+        QTest::newRow("no lookup installed") << true << false << TestHttpReply::ok(project) << QStringList{"a.jar"};
     }
 
     void installWithCurseForgeMetadata()
     {
         QFETCH(bool, hasProject);
+        QFETCH(bool, hasLookup);
         QFETCH(TestHttpReply, reply);
         QTemporaryDir dir;
         QNetworkAccessManager network;
@@ -585,7 +589,14 @@ private slots:
         TestHttpServer server;
         QVERIFY2(server.isListening(), qPrintable(server.errorString()));
         server.on(QStringLiteral("/v1/mods/42"), reply);
-        ResourceFolderModel::setFlameBaseUrl(server.url(QStringLiteral("/v1")).toString());
+        // As the application installs it, but asking the test's server.
+        const QString baseUrl = server.url(QStringLiteral("/v1")).toString();
+        if (hasLookup)
+            ResourceFolderModel::setFlameProjectLookup([baseUrl](const QString &projectId) {
+                const ResourceAPI::ProjectInfo info = FlameAPI(baseUrl).projectInfoTask(projectId);
+                return ResourceFolderModel::ProjectRequest{info.job, info.pack};
+            });
+        const auto uninstall = qScopeGuard([] { ResourceFolderModel::setFlameProjectLookup({}); });
 
         const QString folder = dir.filePath(QStringLiteral("instance/mods"));
         QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("a.jar")), "x"));
@@ -598,7 +609,6 @@ private slots:
         QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
         model.installResourceWithFlameMetadata(dir.filePath(QStringLiteral("a.jar")), version);
         QVERIFY(finished.wait());
-        ResourceFolderModel::setFlameBaseUrl(FlameAPI::defaultBaseUrl());
         QStringList after = TestFiles::filesBelow(folder);
         std::sort(after.begin(), after.end());
         QTEST(after, "after");

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/packwiz/Packwiz.h"
 #include "ui/pages/instance/resources/ExternalResourcesPage.h"
 #include "ui/widgets/ModListView.h"
 

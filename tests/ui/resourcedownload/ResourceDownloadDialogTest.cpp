@@ -1,6 +1,6 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"

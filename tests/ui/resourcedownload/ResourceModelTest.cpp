@@ -1,6 +1,6 @@
 #include "ui/resourcedownload/ModModel.h"
 
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/ImageChecks.h"
 #include "tests/common/ToolTipText.h"
 #include "tests/ui/resourcedownload/ResourceModelBench.h"

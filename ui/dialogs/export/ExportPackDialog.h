@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "ui/widgets/FastFileIconProvider.h"
 
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 #include "core/QObjectPtr.h"
 #include "core/tasks/ConcurrentTask.h"
+#include "minecraft/modindex/Hasher.h"
 #include "modplatform/BlockedMod.h"
-#include "modplatform/hashing/Hasher.h"
 
 #include <QDialog>
 #include <QFileSystemWatcher>

@@ -1,6 +1,6 @@
 #include "ui/pages/global/MinecraftSettingsForm.h"
 
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 #include "ui/pages/global/SettingsForm.h"
 #include "ui/widgets/settings/CustomCommands.h"
 #include "ui/widgets/settings/EnvironmentVariables.h"

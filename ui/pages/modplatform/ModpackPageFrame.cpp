@@ -2,15 +2,19 @@
 
 #include "core/text/SafeHtml.h"
 #include "ui/widgets/ProgressWidget.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +34,39 @@ SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout)
     row->addWidget(widgets.searchEdit);
     layout->addLayout(row);
     return widgets;
+}
+
+QLineEdit *addSearchField(QWidget *page, QVBoxLayout *layout)
+{
+    auto *field = new QLineEdit(page);
+    field->setObjectName(QStringLiteral("searchEdit"));
+    layout->addWidget(field);
+    return field;
+}
+
+ProjectDescriptionPage *addListRow(QWidget *page, QVBoxLayout *layout, QAbstractItemView *view,
+                                   const QSize &iconSize)
+{
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    view->setObjectName(QStringLiteral("packView"));
+    view->setAlternatingRowColors(true);
+    view->setIconSize(iconSize);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    row->addWidget(view);
+    auto *description = new ProjectDescriptionPage(page);
+    description->setObjectName(QStringLiteral("packDescription"));
+    row->addWidget(description);
+    layout->addLayout(row);
+    return description;
+}
+
+void showCatalogue(QTreeView *view, QSortFilterProxyModel *filter)
+{
+    view->setModel(filter);
+    view->setSortingEnabled(true);
+    view->header()->hide();
+    view->setIndentation(0);
 }
 
 VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName)

@@ -5,13 +5,18 @@
 #include <functional>
 
 class ProgressWidget;
+class ProjectDescriptionPage;
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QObject;
 class QPushButton;
+class QSize;
+class QSortFilterProxyModel;
 class QTimer;
+class QTreeView;
 class QVBoxLayout;
 class QWidget;
 
@@ -26,6 +31,20 @@ struct SearchRow {
 
 // Adds the search row at the end of the page's layout; the page sets the texts.
 SearchRow addSearchRow(QWidget *page, QVBoxLayout *layout);
+
+// Adds the search field ("searchEdit") at the end of the page's layout; the page sets the texts.
+QLineEdit *addSearchField(QWidget *page, QVBoxLayout *layout);
+
+// Adds the row of the list beside the selected pack's description (a layout named
+// "horizontalLayout") at the end of the page's layout. The view becomes "packView": alternating
+// rows, logos of iconSize, scrolled per pixel. Answers the description ("packDescription").
+ProjectDescriptionPage *addListRow(QWidget *page, QVBoxLayout *layout, QAbstractItemView *view,
+                                   const QSize &iconSize);
+
+// Shows a whole catalogue, filtered and sorted by the filter model, as a flat list: with the
+// header hidden the view keeps its default descending sort of column 0, which the filter models'
+// comparisons are written for.
+void showCatalogue(QTreeView *view, QSortFilterProxyModel *filter);
 
 // The row under the list: the sort box, then the version box with its label.
 struct VersionRow {

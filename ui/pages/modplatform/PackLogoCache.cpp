@@ -1,7 +1,7 @@
 #include "ui/pages/modplatform/PackLogoCache.h"
 
 #include "core/AppServices.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "net/cache/HttpMetaCache.h"
 #include "net/cache/MetaEntry.h"
 #include "net/Request.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "net/NetJob.h"
 #include "ui/pages/modplatform/PackListModel.h"

@@ -4,7 +4,6 @@
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/PackSearchModel.h"
 #include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/widgets/ProgressWidget.h"
@@ -21,7 +20,7 @@
 #include <QVBoxLayout>
 
 PlatformPackPage::PlatformPackPage(NewInstanceDialog *dialog, const QString &objectName)
-    : QWidget(dialog), m_dialog(dialog)
+    : QWidget(dialog), ModpackProviderBasePage(dialog)
 {
     setObjectName(objectName);
     resize(800, 600);
@@ -51,6 +50,9 @@ void PlatformPackPage::setUp(const Setup &setup)
 {
     buildForm();
     m_model = setup.model;
+    m_api = setup.api;
+    m_categoriesTask = setup.categoriesTask;
+    m_readCategories = setup.readCategories;
     m_extendedFilter = setup.extendedFilter;
     m_packView->setModel(m_model);
 
@@ -69,6 +71,10 @@ void PlatformPackPage::setUp(const Setup &setup)
 
     connect(m_sortByBox, &QComboBox::currentIndexChanged, this, &PlatformPackPage::triggerSearch);
     connect(m_model, &PackSearchModel::searchFailedMessage, this, &PlatformPackPage::showError);
+    connect(m_packView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { selectionChanged(current); });
+    connect(m_versionSelectionBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { versionChosen(index); });
 
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
     m_packDescription->setCacheBase(setup.cacheBase);
@@ -80,6 +86,7 @@ void PlatformPackPage::buildForm()
     const ModpackPageFrame::SearchRow searchRow = ModpackPageFrame::addSearchRow(this, m_layout);
     m_filterButton = searchRow.filterButton;
     m_searchEdit = searchRow.searchEdit;
+    setSearchField(m_searchEdit);
 
     m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     m_layout->addWidget(m_messageLabel);
@@ -130,16 +137,6 @@ void PlatformPackPage::opened()
     triggerSearch();
 }
 
-void PlatformPackPage::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString PlatformPackPage::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void PlatformPackPage::createFilterWidget()
 {
     auto *widget = new ModFilterWidget(nullptr, m_extendedFilter);
@@ -158,13 +155,13 @@ void PlatformPackPage::createFilterWidget()
 void PlatformPackPage::startCategoriesJob()
 {
     m_categoriesAsked = true;
-    m_categoriesJob = categoriesTask();
+    m_categoriesJob = m_categoriesTask();
     if (!m_categoriesJob.job)
         return;
     const QPointer<PlatformPackPage> self(this);
     connect(m_categoriesJob.job.get(), &Task::succeeded, this, [self, response = m_categoriesJob.response] {
         if (self && self->m_filterWidget)
-            self->m_filterWidget->setCategories(self->readCategories(*response));
+            self->m_filterWidget->setCategories(self->m_readCategories(*response));
     });
     m_categoriesJob.job->start();
 }
@@ -191,19 +188,15 @@ void PlatformPackPage::searchStarted(const QString &, const Task::Ptr &) {}
 
 bool PlatformPackPage::takeSelection(const QModelIndex &curr)
 {
-    m_versionSelectionBox->clear();
-    if (!curr.isValid()) {
-        if (isOpened)
-            m_dialog->offerTask(QString(), {});
+    if (!takeRow(curr, m_versionSelectionBox))
         return false;
-    }
     m_current = m_model->data(curr, Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>();
     return bool(m_current);
 }
 
 void PlatformPackPage::loadVersions(const QModelIndex &curr)
 {
-    qDebug().noquote() << "Loading" << api().serviceName() << "modpack versions";
+    qDebug().noquote() << "Loading" << m_api->serviceName() << "modpack versions";
     const QVariant id = m_current->projectId;
     const QPointer<PlatformPackPage> self(this);
     const QPersistentModelIndex index(curr);
@@ -220,7 +213,7 @@ void PlatformPackPage::loadVersions(const QModelIndex &curr)
             self->showError(reason);
     };
     handlers.onAbort = [] {};
-    m_versionsJob = api().getProjectVersions(args, handlers);
+    m_versionsJob = m_api->getProjectVersions(args, handlers);
     if (m_versionsJob)
         m_versionsJob->start();
 }
@@ -268,12 +261,7 @@ void PlatformPackPage::offer(const ModPlatform::IndexedVersion &version, const Q
     else
         m_dialog->offerTaskWithVersion(m_current->name, versionName, task);
 
-    const QString key = PackLogoCache::iconKey(iconPrefix, m_current->logoName);
-    NewInstanceDialog *dialog = m_dialog;
-    m_model->getLogo(m_current->logoName, m_current->logoUrl, [dialog, key](const QString &path) {
-        if (!key.isEmpty())
-            dialog->applySuggestedIconFile(path, key);
-    });
+    m_model->getLogo(m_current->logoName, m_current->logoUrl, iconSuggestion(iconPrefix, m_current->logoName));
 }
 
 void PlatformPackPage::showError(const QString &reason)

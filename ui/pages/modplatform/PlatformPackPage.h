@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "net/NetJob.h"
 #include "ui/pages/modplatform/ModpackProviderBasePage.h"
@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class NewInstanceDialog;
 class PackSearchModel;
@@ -37,12 +39,9 @@ public:
 
     void opened() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     // Offers the dialog the chosen version of the selected pack, or nothing; only while open.
     virtual void suggestCurrent() = 0;
-    virtual void updateUi() = 0;
 
     // The form, for tests.
     QLineEdit *searchEdit() const { return m_searchEdit; }
@@ -64,17 +63,22 @@ protected:
 
     struct Setup {
         PackSearchModel *model = nullptr; // a child of the page
+        const ResourceAPI *api = nullptr; // the page's: for the versions of a pack
         QStringList sortTexts;            // translated
         QString cacheBase;                // of the logos and the description's images
         bool extendedFilter = false;
         int progressPosition = 1; // in the outer layout
+        // The platform's modpack categories: their request and the reader of its reply.
+        std::function<ResourceAPI::BufferedJob()> categoriesTask;
+        std::function<QList<ModPlatform::Category>(const QByteArray &)> readCategories;
     };
     // Builds the rest of the form around the platform's rows and connects it.
     void setUp(const Setup &setup);
     QVBoxLayout *outerLayout() const;
 
-    virtual ResourceAPI::BufferedJob categoriesTask() const = 0;
-    virtual QList<ModPlatform::Category> readCategories(const QByteArray &response) const = 0;
+    // The list's new current row, and the version box's new entry (-1: none).
+    virtual void selectionChanged(const QModelIndex &current) = 0;
+    virtual void versionChosen(int index) = 0;
     // A search has started (job: null when it ended at once).
     virtual void searchStarted(const QString &term, const Task::Ptr &job);
     // Fills the version box from the current pack's versions, read or loaded.
@@ -90,10 +94,7 @@ protected:
     void offer(const ModPlatform::IndexedVersion &version, const QString &versionName, const QString &iconPrefix);
     void showError(const QString &reason);
     void clearError();
-    // The platform's interface, for the requests the page makes.
-    virtual const ResourceAPI &api() const = 0;
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
     PackSearchModel *m_model = nullptr; // our child
     ModPlatform::IndexedPack::Ptr m_current;
     NetJob::Ptr m_infoJob;
@@ -106,6 +107,9 @@ private:
     void startCategoriesJob();
     void versionsLoaded(const QVariant &id, const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
 
+    const ResourceAPI *m_api = nullptr; // not owned: the platform page's
+    std::function<ResourceAPI::BufferedJob()> m_categoriesTask;
+    std::function<QList<ModPlatform::Category>(const QByteArray &)> m_readCategories;
     QTimer m_searchTimer;
     ProgressWidget *m_fetchProgress = nullptr;
     QPointer<ModFilterWidget> m_filterWidget;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/Version.h"
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 
 #include <QList>
 #include <QStringList>

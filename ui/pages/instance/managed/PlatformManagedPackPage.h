@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 #include "ui/pages/instance/managed/ManagedPackPage.h"
 

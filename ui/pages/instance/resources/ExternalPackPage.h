@@ -2,7 +2,7 @@
 
 #include "ui/pages/instance/resources/ExternalResourcesPage.h"
 
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 
 #include <QAction>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 
 #include <QDebug>

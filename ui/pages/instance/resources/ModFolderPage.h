@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modplatform/ModIndex.h"
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModIndex.h"
+#include "minecraft/modindex/ModLoaderType.h"
 #include "ui/pages/instance/resources/ExternalResourcesPage.h"
 
 #include <QPointer>

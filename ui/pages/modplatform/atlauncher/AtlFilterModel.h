@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QMap>
-#include <QSortFilterProxyModel>
-#include <QString>
+#include "modplatform/atlauncher/IndexedPack.h"
+#include "ui/pages/modplatform/PackFilterModel.h"
 
 namespace Atl {
 
 // Hides the ATLauncher packs that do not match the search text ("#<id>" names one pack by its
 // id, other text is looked for in the names) and sorts by one of three orders.
-class FilterModel : public QSortFilterProxyModel {
+class FilterModel : public PackFilterModel<ATLauncher::IndexedPack> {
     Q_OBJECT
 
 public:
@@ -17,20 +16,14 @@ public:
     explicit FilterModel(QObject *parent = nullptr);
 
     // Label → order, in label order.
-    const QMap<QString, Sorting> &getAvailableSortings() const { return m_sortings; }
-    QString translateCurrentSorting() const;
-    void setSorting(Sorting sorting);
-    Sorting getCurrentSorting() const { return m_currentSorting; }
-    void setSearchTerm(const QString &term);
+    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
+    void setSorting(Sorting sorting) { setSortingValue(sorting); }
+    Sorting getCurrentSorting() const { return Sorting(currentSortingValue()); }
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    QMap<QString, Sorting> m_sortings;
-    Sorting m_currentSorting = ByPopularity;
-    QString m_searchTerm;
+    bool matches(const ATLauncher::IndexedPack &pack, const QString &term) const override;
+    bool packLessThan(const ATLauncher::IndexedPack &left,
+                      const ATLauncher::IndexedPack &right) const override;
 };
 
 } // namespace Atl

@@ -3,8 +3,6 @@
 #include "core/AppServices.h"
 #include "core/text/Json.h"
 #include "net/Request.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackRow.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -12,11 +10,9 @@
 namespace Atl {
 
 ListModel::ListModel(QObject *parent)
-    : QAbstractListModel(parent),
-      m_logos(new PackLogoCache(QStringLiteral("ATLauncherPacks"), QStringLiteral("ATLauncher"), this))
+    : PackRowsModel(QStringLiteral("ATLauncherPacks"), QStringLiteral("ATLauncher"), parent)
 {
-    m_logos->setPlaceholder(QStringLiteral("atlauncher-placeholder"));
-    connect(m_logos, &PackLogoCache::logoLoaded, this, &ListModel::logoLoaded);
+    logos()->setPlaceholder(QStringLiteral("atlauncher-placeholder"));
 }
 
 ListModel::~ListModel()
@@ -36,9 +32,7 @@ QString ListModel::logoUrl(const QString &safeName)
 
 void ListModel::request()
 {
-    beginResetModel();
-    m_modpacks.clear();
-    endResetModel();
+    clearPacks();
 
     AppServices *services = AppServices::instance();
     auto job = makeShared<NetJob>(QStringLiteral("Atl::Request"), services ? services->network() : nullptr);
@@ -81,12 +75,7 @@ void ListModel::requestFinished(const QByteArray &response)
             continue;
         packs.append(pack);
     }
-    if (packs.isEmpty())
-        return;
-    const int first = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), first, first + int(packs.size()) - 1);
-    m_modpacks.append(packs);
-    endInsertRows();
+    appendPacks(packs);
 }
 
 void ListModel::requestFailed(const QString &reason)
@@ -95,49 +84,6 @@ void ListModel::requestFailed(const QString &reason)
     m_jobPtr.reset();
     // An empty list must mean that there are no packs, not that none could be had.
     emit loadFailed(tr("Could not load the list of ATLauncher packs: %1").arg(reason));
-}
-
-int ListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ListModel::data(const QModelIndex &index, int role) const
-{
-    if (const auto answer = PackRow::outside(index, m_modpacks.size()))
-        return *answer;
-    const ATLauncher::IndexedPack &pack = m_modpacks.at(index.row());
-    if (const auto answer = PackRow::common(role, pack.name, pack.description))
-        return *answer;
-    switch (role) {
-    case Qt::DisplayRole:
-        return pack.name;
-    case Qt::DecorationRole:
-        return m_logos->icon(pack.safeName, logoUrl(pack.safeName));
-    case Qt::UserRole:
-        return QVariant::fromValue(pack);
-    default:
-        return {};
-    }
-}
-
-void ListModel::getLogo(const QString &logo, const QString &logoUrl,
-                        const std::function<void(const QString &)> &callback)
-{
-    m_logos->getLogo(logo, logoUrl, callback);
-}
-
-void ListModel::logoLoaded(const QString &logo)
-{
-    for (int row = 0; row < m_modpacks.size(); ++row) {
-        if (m_modpacks.at(row).safeName == logo)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
 }
 
 } // namespace Atl

@@ -2,20 +2,13 @@
 
 #include "modplatform/atlauncher/IndexedPack.h"
 #include "net/NetJob.h"
-
-#include <QAbstractListModel>
-#include <QList>
-
-#include <functional>
-#include <memory>
-
-class PackLogoCache;
+#include "ui/pages/modplatform/PackRowsModel.h"
 
 namespace Atl {
 
 // ATLauncher's pack index, downloaded once: the public, non-system packs that have a version,
 // in index order, with their logos fetched for the rows shown.
-class ListModel : public QAbstractListModel {
+class ListModel : public PackRowsModel<ATLauncher::IndexedPack> {
     Q_OBJECT
 
 public:
@@ -26,12 +19,6 @@ public:
     void request();
     bool isLoading() const { return bool(m_jobPtr); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-    void getLogo(const QString &logo, const QString &logoUrl,
-                 const std::function<void(const QString &)> &callback);
     // The address of a pack's logo.
     static QString logoUrl(const QString &safeName);
 
@@ -43,11 +30,11 @@ public slots:
     void requestFinished(const QByteArray &response);
     void requestFailed(const QString &reason);
 
-private:
-    void logoLoaded(const QString &logo);
+protected:
+    QString packLogoName(const ATLauncher::IndexedPack &pack) const override { return pack.safeName; }
+    QString packLogoUrl(const ATLauncher::IndexedPack &pack) const override { return logoUrl(pack.safeName); }
 
-    QList<ATLauncher::IndexedPack> m_modpacks;
-    PackLogoCache *m_logos; // our child
+private:
     NetJob::Ptr m_jobPtr;
 };
 

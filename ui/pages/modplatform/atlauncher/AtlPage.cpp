@@ -3,7 +3,6 @@
 #include "modplatform/atlauncher/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
@@ -12,25 +11,19 @@
 #include "ui/widgets/projects/ProjectItemDelegate.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+AtlPage::AtlPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackProviderBasePage(dialog)
 {
     buildForm();
     m_filterModel = new Atl::FilterModel(this);
     m_listModel = new Atl::ListModel(this);
     m_filterModel->setSourceModel(m_listModel);
-    m_packView->setModel(m_filterModel);
-    m_packView->setSortingEnabled(true);
-    m_packView->header()->hide();
-    m_packView->setIndentation(0);
-
+    ModpackPageFrame::showCatalogue(m_packView, m_filterModel);
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
 
     const auto sortings = m_filterModel->getAvailableSortings();
@@ -64,27 +57,16 @@ void AtlPage::buildForm()
     m_warningLabel->setWordWrap(true);
     verticalLayout->addWidget(m_warningLabel);
 
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit = ModpackPageFrame::addSearchField(this, verticalLayout);
     m_searchEdit->setClearButtonEnabled(true);
-    verticalLayout->addWidget(m_searchEdit);
+    setSearchField(m_searchEdit);
 
     m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     verticalLayout->addWidget(m_messageLabel);
 
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_packView = new QTreeView(this);
-    m_packView->setObjectName(QStringLiteral("packView"));
-    m_packView->setAlternatingRowColors(true);
-    m_packView->setIconSize(QSize(96, 48));
-    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalLayout->addWidget(m_packView);
     // The safe view: the index's descriptions are outside HTML.
-    m_packDescription = new ProjectDescriptionPage(this);
-    m_packDescription->setObjectName(QStringLiteral("packDescription"));
-    horizontalLayout->addWidget(m_packDescription);
-    verticalLayout->addLayout(horizontalLayout);
+    m_packDescription = ModpackPageFrame::addListRow(this, verticalLayout, m_packView, QSize(96, 48));
 
     const ModpackPageFrame::VersionRow versionRow =
         ModpackPageFrame::addVersionRow(this, verticalLayout, QStringLiteral("horizontalLayout_2"));
@@ -118,16 +100,6 @@ void AtlPage::opened()
     suggestCurrent();
 }
 
-void AtlPage::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString AtlPage::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void AtlPage::triggerSearch()
 {
     m_filterModel->setSearchTerm(m_searchEdit->text().trimmed());
@@ -142,12 +114,8 @@ void AtlPage::onSortingSelectionChanged(const QString &data)
 void AtlPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
 {
     Q_UNUSED(second)
-    m_versionSelectionBox->clear();
-    if (!first.isValid()) {
-        if (isOpened)
-            m_dialog->offerTask(QString(), {});
+    if (!takeRow(first, m_versionSelectionBox))
         return;
-    }
     m_selected = m_filterModel->data(first, Qt::UserRole).value<ATLauncher::IndexedPack>();
     m_selected.description.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     m_packDescription->setDescriptionHtml(m_selected.description);
@@ -158,35 +126,21 @@ void AtlPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &se
 
 void AtlPage::onVersionSelectionChanged(const QString &data)
 {
-    if (data.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = data;
-    suggestCurrent();
+    if (takeVersion(data))
+        suggestCurrent();
 }
 
 void AtlPage::suggestCurrent()
 {
-    if (!isOpened)
+    if (!readyToOffer())
         return;
-    if (m_selectedVersion.isEmpty()) {
-        m_dialog->offerTask(QString(), {});
-        return;
-    }
     // The task owns the answering object; its windows open over this page.
     auto *support = new AtlUserInteractionSupportImpl(this);
     shared_qobject_ptr<InstanceTask> task =
-        makeShared<ATLauncher::PackInstallTask>(support, m_selected.name, m_selectedVersion);
-    m_dialog->offerTaskWithVersion(m_selected.name, m_selectedVersion, task);
-
-    const QString key = PackLogoCache::iconKey(QStringLiteral("atl_"), m_selected.safeName);
-    NewInstanceDialog *dialog = m_dialog;
+        makeShared<ATLauncher::PackInstallTask>(support, m_selected.name, chosenVersion());
+    m_dialog->offerTaskWithVersion(m_selected.name, chosenVersion(), task);
     m_listModel->getLogo(m_selected.safeName, Atl::ListModel::logoUrl(m_selected.safeName),
-                         [dialog, key](const QString &path) {
-                             if (!key.isEmpty())
-                                 dialog->applySuggestedIconFile(path, key);
-                         });
+                         iconSuggestion(QStringLiteral("atl_"), m_selected.safeName));
 }
 
 void AtlPage::showError(const QString &message)

@@ -32,8 +32,6 @@ public:
     QString helpPage() const override { return QStringLiteral("ATL-platform"); }
     void opened() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     // The form and models, for tests.
     QLineEdit *searchEdit() const { return m_searchEdit; }
@@ -56,11 +54,9 @@ private:
     void suggestCurrent();
     void showError(const QString &message);
 
-    NewInstanceDialog *m_dialog;               // not owned: it owns this page
     Atl::ListModel *m_listModel = nullptr;     // our child
     Atl::FilterModel *m_filterModel = nullptr; // our child
     ATLauncher::IndexedPack m_selected;
-    QString m_selectedVersion;
     bool m_initialized = false;
 
     QLabel *m_warningLabel = nullptr;

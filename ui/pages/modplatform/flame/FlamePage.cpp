@@ -24,6 +24,17 @@ const char *const sortTexts[] = {
     QT_TRANSLATE_NOOP("FlamePage", "Sort by Total Downloads"),
 };
 
+QList<ModPlatform::Category> readFlameCategories(const QByteArray &response)
+{
+    const auto categories = FlameAPI::readCategories(response);
+    if (!categories) {
+        qCritical() << "Failed to parse response from categories:" << categories.error();
+        qDebug() << response;
+        return {};
+    }
+    return *categories;
+}
+
 } // namespace flamepage
 
 FlamePage::FlamePage(NewInstanceDialog *dialog) : PlatformPackPage(dialog, QStringLiteral("FlamePage"))
@@ -39,6 +50,9 @@ FlamePage::FlamePage(NewInstanceDialog *dialog) : PlatformPackPage(dialog, QStri
 
     Setup setup;
     setup.model = new Flame::ListModel(this);
+    setup.api = &m_api;
+    setup.categoriesTask = [this] { return m_api.categoriesTask(ModPlatform::ResourceType::Modpack); };
+    setup.readCategories = &flamepage::readFlameCategories;
     for (const char *text : flamepage::sortTexts)
         setup.sortTexts << tr(text);
     setup.cacheBase = QStringLiteral("FlamePacks");
@@ -46,9 +60,6 @@ FlamePage::FlamePage(NewInstanceDialog *dialog) : PlatformPackPage(dialog, QStri
     setup.progressPosition = 2;
     setUp(setup);
     retranslate();
-
-    connect(packView()->selectionModel(), &QItemSelectionModel::currentChanged, this, &FlamePage::onSelectionChanged);
-    connect(versionSelectionBox(), &QComboBox::currentIndexChanged, this, &FlamePage::onVersionSelectionChanged);
 }
 
 void FlamePage::retranslate()
@@ -64,25 +75,8 @@ Flame::ListModel *FlamePage::model() const
     return static_cast<Flame::ListModel *>(m_model);
 }
 
-ResourceAPI::BufferedJob FlamePage::categoriesTask() const
+void FlamePage::selectionChanged(const QModelIndex &curr)
 {
-    return m_api.categoriesTask(ModPlatform::ResourceType::Modpack);
-}
-
-QList<ModPlatform::Category> FlamePage::readCategories(const QByteArray &response) const
-{
-    const auto categories = FlameAPI::readCategories(response);
-    if (!categories) {
-        qCritical() << "Failed to parse response from categories:" << categories.error();
-        qDebug() << response;
-        return {};
-    }
-    return *categories;
-}
-
-void FlamePage::onSelectionChanged(const QModelIndex &curr, const QModelIndex &prev)
-{
-    Q_UNUSED(prev)
     if (!takeSelection(curr))
         return;
 
@@ -123,7 +117,7 @@ void FlamePage::loadInfo()
     job->start();
 }
 
-void FlamePage::onVersionSelectionChanged(int index)
+void FlamePage::versionChosen(int index)
 {
     // The "No version is available!" entry carries a number; the versions carry their address.
     const QVariant data = index == -1 ? QVariant() : versionSelectionBox()->itemData(index);
@@ -140,13 +134,13 @@ void FlamePage::suggestCurrent()
     if (!isOpened)
         return;
     if (m_selectedVersionIndex == -1 || !m_current || m_selectedVersionIndex >= m_current->versions.size()) {
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
         return;
     }
     const ModPlatform::IndexedVersion &version = m_current->versions.at(m_selectedVersionIndex);
     // Authors may keep their files from other programs: then there is nothing to download.
     if (version.downloadUrl.isEmpty() || !WebUrl::isWeb(QUrl(version.downloadUrl))) {
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
         const QString fileName = version.fileName.isEmpty() ? version.name : version.fileName;
         showError(
             tr("The modpack %1 is blocked for third-parties! Please download it manually.").arg(fileName));

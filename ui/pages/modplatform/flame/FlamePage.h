@@ -23,22 +23,16 @@ public:
     void retranslate() override;
 
     void suggestCurrent() override;
-    void updateUi() override;
-
     Flame::ListModel *model() const;
 
-public slots:
-    void onSelectionChanged(const QModelIndex &curr, const QModelIndex &prev);
-    void onVersionSelectionChanged(int index);
-
 protected:
-    ResourceAPI::BufferedJob categoriesTask() const override;
-    QList<ModPlatform::Category> readCategories(const QByteArray &response) const override;
+    void selectionChanged(const QModelIndex &current) override;
+    void versionChosen(int index) override;
     void addVersionEntries(bool justLoaded) override;
-    const ResourceAPI &api() const override { return m_api; }
 
 private:
     void loadInfo();
+    void updateUi();
 
     FlameAPI m_api;
     int m_selectedVersionIndex = -1;

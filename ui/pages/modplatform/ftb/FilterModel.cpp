@@ -1,52 +1,33 @@
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 
 #include "core/text/StringUtils.h"
-#include "modplatform/ftb/FTBPackManifest.h"
 
 #include <QDebug>
 
 namespace Ftb {
 
-FilterModel::FilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+FilterModel::FilterModel(QObject *parent) : PackFilterModel(ByPlays, parent)
 {
-    m_sortings.insert(tr("Sort by Plays"), ByPlays);
-    m_sortings.insert(tr("Sort by Installs"), ByInstalls);
-    m_sortings.insert(tr("Sort by Name"), ByName);
+    addSorting(tr("Sort by Plays"), ByPlays);
+    addSorting(tr("Sort by Installs"), ByInstalls);
+    addSorting(tr("Sort by Name"), ByName);
 }
 
-void FilterModel::setSorting(const QString &label)
+bool FilterModel::matches(const FTB::Modpack &pack, const QString &term) const
 {
-    m_currentSorting = m_sortings.value(label, ByPlays);
-    invalidate();
+    return pack.name.contains(term, Qt::CaseInsensitive);
 }
 
-void FilterModel::setSearchText(const QString &text)
+bool FilterModel::packLessThan(const FTB::Modpack &left, const FTB::Modpack &right) const
 {
-    m_searchText = text;
-    invalidate();
-}
-
-bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
-{
-    if (m_searchText.isEmpty())
-        return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto pack = sourceModel()->data(index, Qt::UserRole).value<FTB::Modpack>();
-    return pack.name.contains(m_searchText, Qt::CaseInsensitive);
-}
-
-bool FilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<FTB::Modpack>();
-    const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<FTB::Modpack>();
-    switch (m_currentSorting) {
+    switch (currentSorting()) {
     case ByPlays:
-        return leftPack.plays < rightPack.plays;
+        return left.plays < right.plays;
     case ByInstalls:
-        return leftPack.installs < rightPack.installs;
+        return left.installs < right.installs;
     case ByName:
         // Inverted: the view sorts descending, which shows the names in ascending order.
-        return StringUtils::compareNatural(leftPack.name, rightPack.name, Qt::CaseSensitive) > 0;
+        return StringUtils::compareNatural(left.name, right.name, Qt::CaseSensitive) > 0;
     }
     qWarning() << "Invalid sorting set!";
     return true;

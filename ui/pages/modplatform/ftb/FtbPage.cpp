@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -20,20 +19,14 @@
 
 #include <utility>
 
-FtbPage::FtbPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+FtbPage::FtbPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackProviderBasePage(dialog)
 {
     buildForm();
 
     m_filterModel = new Ftb::FilterModel(this);
     m_listModel = new Ftb::ListModel(this);
     m_filterModel->setSourceModel(m_listModel);
-    m_packView->setModel(m_filterModel);
-    // With the header hidden the view keeps its default descending sort of column 0, which the
-    // filter model's comparisons are written for.
-    m_packView->setSortingEnabled(true);
-    m_packView->header()->hide();
-    m_packView->setIndentation(0);
-
+    ModpackPageFrame::showCatalogue(m_packView, m_filterModel);
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
 
     // Filled before the connections, so that filling calls no slot.
@@ -65,6 +58,7 @@ void FtbPage::buildForm()
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setClearButtonEnabled(true);
     gridLayout->addWidget(m_searchEdit, 1, 0);
+    setSearchField(m_searchEdit);
 
     auto *gridLayout3 = new QGridLayout;
     gridLayout3->setObjectName(QStringLiteral("gridLayout_3"));
@@ -127,16 +121,6 @@ void FtbPage::closed()
     m_listModel->abortRequest();
 }
 
-void FtbPage::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString FtbPage::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void FtbPage::triggerSearch()
 {
     m_filterModel->setSearchText(m_searchEdit->text().trimmed());
@@ -150,12 +134,8 @@ void FtbPage::onSortingSelectionChanged(const QString &selected)
 void FtbPage::onSelectionChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     Q_UNUSED(previous)
-    m_versionSelectionBox->clear();
-    if (!current.isValid()) {
-        if (isOpened)
-            m_dialog->offerTask(QString(), {});
+    if (!takeRow(current, m_versionSelectionBox))
         return;
-    }
     m_selected = m_filterModel->data(current, Qt::UserRole).value<FTB::Modpack>();
     // The description is the pack author's Markdown: it goes through the one sanitizing view.
     m_packDescription->setDescriptionHtml(renderMarkdownHtml(m_selected.description));
@@ -167,34 +147,24 @@ void FtbPage::onSelectionChanged(const QModelIndex &current, const QModelIndex &
 
 void FtbPage::onVersionSelectionChanged(const QString &selected)
 {
-    if (selected.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = selected;
-    suggestCurrent();
+    if (takeVersion(selected))
+        suggestCurrent();
 }
 
 void FtbPage::suggestCurrent()
 {
-    if (!isOpened)
+    if (!readyToOffer())
         return;
-    if (m_selectedVersion.isEmpty()) {
-        m_dialog->offerTask(QString(), {});
-        return;
-    }
-    shared_qobject_ptr<InstanceTask> task = makeShared<FTB::PackInstallTask>(m_selected, m_selectedVersion);
-    m_dialog->offerTaskWithVersion(m_selected.name, m_selectedVersion, task);
+    shared_qobject_ptr<InstanceTask> task = makeShared<FTB::PackInstallTask>(m_selected, chosenVersion());
+    m_dialog->offerTaskWithVersion(m_selected.name, chosenVersion(), task);
 
-    const QString key = PackLogoCache::iconKey(QStringLiteral("ftb_"), m_selected.logoName);
-    if (key.isEmpty())
+    // A logo that makes no icon key is not fetched.
+    if (PackLogoCache::iconKey(QStringLiteral("ftb_"), m_selected.logoName).isEmpty())
         return;
-    NewInstanceDialog *dialog = m_dialog;
+    const auto suggestIcon = iconSuggestion(QStringLiteral("ftb_"), m_selected.logoName);
     for (const FTB::PackArt &art : std::as_const(m_selected.art)) {
-        if (art.type != QLatin1String("square"))
-            continue;
-        m_listModel->getLogo(m_selected.logoName, art.url,
-                             [dialog, key](const QString &path) { dialog->applySuggestedIconFile(path, key); });
+        if (art.type == QLatin1String("square"))
+            m_listModel->getLogo(m_selected.logoName, art.url, suggestIcon);
     }
 }
 

@@ -34,8 +34,6 @@ public:
     void opened() override;
     void closed() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     // The form, for tests.
     QLineEdit *searchEdit() const { return m_searchEdit; }
@@ -58,11 +56,9 @@ private:
     void suggestCurrent();
     void showError(const QString &message);
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
     Ftb::ListModel *m_listModel = nullptr;     // our child
     Ftb::FilterModel *m_filterModel = nullptr; // our child
     FTB::Modpack m_selected;
-    QString m_selectedVersion;
     bool m_initialized = false;
 
     QLabel *m_noteLabel = nullptr;

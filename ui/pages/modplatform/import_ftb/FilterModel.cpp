@@ -2,45 +2,26 @@
 
 #include "core/text/StringUtils.h"
 #include "core/text/Version.h"
-#include "modplatform/import_ftb/Modpack.h"
 
 namespace FTBImportAPP {
 
-FilterModel::FilterModel(QObject *parent) : QSortFilterProxyModel(parent)
+FilterModel::FilterModel(QObject *parent) : PackFilterModel(ByGameVersion, parent)
 {
-    m_sortings.insert(tr("Sort by Name"), ByName);
-    m_sortings.insert(tr("Sort by Game Version"), ByGameVersion);
+    addSorting(tr("Sort by Name"), ByName);
+    addSorting(tr("Sort by Game Version"), ByGameVersion);
 }
 
-void FilterModel::setSorting(Sorting sorting)
+bool FilterModel::matches(const Modpack &pack, const QString &term) const
 {
-    m_currentSorting = sorting;
-    invalidate();
+    return pack.name.contains(term, Qt::CaseInsensitive);
 }
 
-void FilterModel::setSearchTerm(const QString &term)
+bool FilterModel::packLessThan(const Modpack &left, const Modpack &right) const
 {
-    m_searchTerm = term;
-    invalidate();
-}
-
-bool FilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
-{
-    if (m_searchTerm.isEmpty())
-        return true;
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    const auto pack = sourceModel()->data(index, Qt::UserRole).value<Modpack>();
-    return pack.name.contains(m_searchTerm, Qt::CaseInsensitive);
-}
-
-bool FilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
-{
-    const auto leftPack = sourceModel()->data(left, Qt::UserRole).value<Modpack>();
-    const auto rightPack = sourceModel()->data(right, Qt::UserRole).value<Modpack>();
-    if (m_currentSorting == ByGameVersion)
-        return Version(leftPack.mcVersion) < Version(rightPack.mcVersion);
+    if (currentSortingValue() == ByGameVersion)
+        return Version(left.mcVersion) < Version(right.mcVersion);
     // Inverted: the view sorts descending, which shows the names in ascending order.
-    return StringUtils::compareNatural(leftPack.name, rightPack.name, Qt::CaseSensitive) > 0;
+    return StringUtils::compareNatural(left.name, right.name, Qt::CaseSensitive) > 0;
 }
 
 } // namespace FTBImportAPP

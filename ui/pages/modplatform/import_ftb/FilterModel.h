@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QMap>
-#include <QSortFilterProxyModel>
-#include <QString>
+#include "modplatform/import_ftb/Modpack.h"
+#include "ui/pages/modplatform/PackFilterModel.h"
 
 namespace FTBImportAPP {
 
 // The FTB app's instances as the page lists them: those whose name holds the search term (any
 // case), sorted by game version or name. The comparisons are written for the view's descending
 // sort of column 0: the highest game version, or the first name, comes first.
-class FilterModel : public QSortFilterProxyModel {
+class FilterModel : public PackFilterModel<Modpack> {
     Q_OBJECT
 
 public:
@@ -18,19 +17,12 @@ public:
     explicit FilterModel(QObject *parent = nullptr);
 
     // The sort choices by translated label, in label order.
-    const QMap<QString, Sorting> &getAvailableSortings() const { return m_sortings; }
-    QString translateCurrentSorting() const { return m_sortings.key(m_currentSorting); }
-    void setSorting(Sorting sorting);
-    void setSearchTerm(const QString &term);
+    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
+    void setSorting(Sorting sorting) { setSortingValue(sorting); }
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    QMap<QString, Sorting> m_sortings;
-    Sorting m_currentSorting = ByGameVersion;
-    QString m_searchTerm;
+    bool matches(const Modpack &pack, const QString &term) const override;
+    bool packLessThan(const Modpack &left, const Modpack &right) const override;
 };
 
 } // namespace FTBImportAPP

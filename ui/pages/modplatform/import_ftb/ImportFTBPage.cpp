@@ -4,6 +4,7 @@
 #include "core/settings/SettingsObject.h"
 #include "modplatform/import_ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
+#include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/import_ftb/FilterModel.h"
 #include "ui/pages/modplatform/import_ftb/ListModel.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +23,7 @@
 
 namespace FTBImportAPP {
 
-ImportFTBPage::ImportFTBPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+ImportFTBPage::ImportFTBPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackProviderBasePage(dialog)
 {
     m_chooseFolder = [](QWidget *parent, const QString &caption, const QString &start) {
         return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
@@ -33,11 +33,7 @@ ImportFTBPage::ImportFTBPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dia
     m_filterModel = new FilterModel(this);
     m_listModel = new ListModel(dialog ? dialog->services().settings : nullptr, this);
     m_filterModel->setSourceModel(m_listModel);
-    m_modpackList->setModel(m_filterModel);
-    // The default descending sort of column 0, which the filter model's comparisons expect.
-    m_modpackList->setSortingEnabled(true);
-    m_modpackList->header()->hide();
-    m_modpackList->setIndentation(0);
+    ModpackPageFrame::showCatalogue(m_modpackList, m_filterModel);
     m_modpackList->setIconSize(QSize(42, 42));
 
     // Filled before the connections, so that filling calls no slot.
@@ -79,6 +75,7 @@ void ImportFTBPage::buildForm()
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setClearButtonEnabled(true);
     horizontalLayout->addWidget(m_searchEdit);
+    setSearchField(m_searchEdit);
     m_browseButton = new QPushButton(this);
     m_browseButton->setObjectName(QStringLiteral("browseButton"));
     m_browseButton->setFlat(true);
@@ -128,16 +125,6 @@ void ImportFTBPage::opened()
     suggestCurrent();
 }
 
-void ImportFTBPage::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString ImportFTBPage::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void ImportFTBPage::updateList()
 {
     m_listModel->update();
@@ -160,7 +147,7 @@ void ImportFTBPage::onPublicPackSelectionChanged(const QModelIndex &current, con
         return;
     }
     if (isOpened)
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
 }
 
 void ImportFTBPage::triggerSearch()
@@ -205,7 +192,7 @@ void ImportFTBPage::suggestCurrent()
     if (!isOpened)
         return;
     if (m_selected.path.isEmpty()) {
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
         return;
     }
     m_dialog->offerTask(m_selected.name, makeShared<PackInstallTask>(m_selected));

@@ -41,8 +41,6 @@ public:
     QString helpPage() const override { return QStringLiteral("FTB-import"); }
     void opened() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     // Offers the dialog an import of the chosen instance, or nothing; only while open.
     void suggestCurrent();
@@ -74,7 +72,6 @@ private:
     void chooseFolder();
     void updateList();
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
     ListModel *m_listModel = nullptr;     // our child
     FilterModel *m_filterModel = nullptr; // our child
     Modpack m_selected;

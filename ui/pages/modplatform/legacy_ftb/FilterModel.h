@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QMap>
-#include <QSortFilterProxyModel>
-#include <QString>
+#include "modplatform/legacy_ftb/Modpack.h"
+#include "ui/pages/modplatform/PackFilterModel.h"
 
 namespace LegacyFTB {
 
 // Hides the packs that do not match the search text ("#<code>": the private pack of that code;
 // any other text: part of the name) and sorts by name or by game version, written for the
 // views' descending order: the newest game version, or the first name, comes first.
-class FilterModel : public QSortFilterProxyModel {
+class FilterModel : public PackFilterModel<Modpack> {
     Q_OBJECT
 
 public:
@@ -18,20 +17,13 @@ public:
     explicit FilterModel(QObject *parent);
 
     // Translated label to sorting, in label order.
-    const QMap<QString, Sorting> &getAvailableSortings() const { return m_sortings; }
-    QString translateCurrentSorting() const;
-    Sorting currentSorting() const { return m_currentSorting; }
-    void setSorting(Sorting sorting);
-    void setSearchTerm(const QString &term);
+    QMap<QString, Sorting> getAvailableSortings() const { return sortingsAs<Sorting>(); }
+    Sorting currentSorting() const { return Sorting(currentSortingValue()); }
+    void setSorting(Sorting sorting) { setSortingValue(sorting); }
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-    QMap<QString, Sorting> m_sortings;
-    Sorting m_currentSorting = ByGameVersion;
-    QString m_searchTerm;
+    bool matches(const Modpack &pack, const QString &term) const override;
+    bool packLessThan(const Modpack &left, const Modpack &right) const override;
 };
 
 } // namespace LegacyFTB

@@ -1,27 +1,21 @@
 #pragma once
 
 #include "modplatform/legacy_ftb/Modpack.h"
+#include "ui/pages/modplatform/PackRowsModel.h"
 
-#include <QAbstractListModel>
 #include <QString>
 
 #include <functional>
 
-class PackLogoCache;
-
 namespace LegacyFTB {
 
 // One list of legacy FTB packs as the page hands it over, with the packs' logos fetched from
-// the distribution for the rows shown.
-class ListModel : public QAbstractListModel {
+// the distribution for the rows shown. A broken pack is shown red, a bugged one yellow.
+class ListModel : public PackRowsModel<Modpack> {
     Q_OBJECT
 
 public:
     explicit ListModel(QObject *parent);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
 
     void fill(const ModpackList &modpacks);
     void addPack(const Modpack &modpack);
@@ -33,12 +27,13 @@ public:
     // download and drops the callback.
     void getLogo(const QString &logo, const std::function<void(const QString &)> &callback);
 
+protected:
+    QString packLogoName(const Modpack &pack) const override { return pack.logo; }
+    QString packLogoUrl(const Modpack &pack) const override { return logoUrl(pack.logo); }
+    QVariant moreData(const Modpack &pack, int role) const override;
+
 private:
     static QString logoUrl(const QString &logo);
-    void logoLoaded(const QString &logo);
-
-    ModpackList m_modpacks;
-    PackLogoCache *m_logos; // our child
 };
 
 } // namespace LegacyFTB

@@ -18,7 +18,6 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +33,7 @@
 namespace LegacyFTB {
 
 Page::Page(NewInstanceDialog *dialog)
-    : m_dialog(dialog), m_fetchTask(new PackFetchTask(AppServices::instance() ? AppServices::instance()->network() : nullptr)),
+    : ModpackProviderBasePage(dialog), m_fetchTask(new PackFetchTask(AppServices::instance() ? AppServices::instance()->network() : nullptr)),
       m_privatePackCodes(QStringLiteral("private_packs.txt")), m_prompts(dialogPrompts())
 {
     buildForm();
@@ -45,10 +44,7 @@ Page::Page(NewInstanceDialog *dialog)
         m_listModels[i] = new ListModel(this);
         m_filterModels[i]->setSourceModel(m_listModels[i]);
         QTreeView *list = m_lists[i];
-        list->setModel(m_filterModels[i]);
-        list->setSortingEnabled(true);
-        list->header()->hide();
-        list->setIndentation(0);
+        ModpackPageFrame::showCatalogue(list, m_filterModels[i]);
         list->setIconSize(QSize(42, 42));
         if (type != PackType::Public)
             m_filterModels[i]->setSorting(m_filterModels[0]->currentSorting());
@@ -118,6 +114,7 @@ void Page::buildForm()
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setClearButtonEnabled(true);
     horizontalLayout->addWidget(m_searchEdit);
+    setSearchField(m_searchEdit);
     verticalLayout->addLayout(horizontalLayout);
 
     m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
@@ -211,16 +208,6 @@ void Page::opened()
     suggestCurrent();
 }
 
-void Page::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString Page::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void Page::ftbPackDataDownloadSuccessfully(const ModpackList &publicPacks, const ModpackList &thirdPartyPacks)
 {
     m_listModels[int(PackType::Public)]->fill(publicPacks);
@@ -286,7 +273,7 @@ void Page::selectPack(const std::optional<Modpack> &pack)
         m_currentModpackInfo->setDescriptionHtml(QString(), SafeHtml::Images::Drop);
         m_versionSelectionBox->clear();
         if (isOpened)
-            m_dialog->offerTask(QString(), {});
+            withdrawOffer();
         return;
     }
     // Taken over before the version box fills, so that every offer it makes is for this pack.
@@ -308,25 +295,21 @@ void Page::selectPack(const std::optional<Modpack> &pack)
 
 void Page::onVersionSelectionItemChanged(const QString &version)
 {
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
-    suggestCurrent();
+    if (takeVersion(version))
+        suggestCurrent();
 }
 
 void Page::suggestCurrent()
 {
     if (!isOpened)
         return;
-    if (!m_hasSelected || m_selected.broken || m_selectedVersion.isEmpty()) {
-        m_dialog->offerTask(QString(), {});
+    if (!m_hasSelected || m_selected.broken || chosenVersion().isEmpty()) {
+        withdrawOffer();
         return;
     }
     shared_qobject_ptr<InstanceTask> task =
-        makeShared<PackInstallTask>(AppServices::instance()->network(), m_selected, m_selectedVersion);
-    m_dialog->offerTaskWithVersion(m_selected.name, m_selectedVersion, task);
+        makeShared<PackInstallTask>(AppServices::instance()->network(), m_selected, chosenVersion());
+    m_dialog->offerTaskWithVersion(m_selected.name, chosenVersion(), task);
 
     // The logo's name comes from the pack list: the icon key is made of it as a plain file name.
     const QString plain = PackLogoCache::plainName(m_selected.logo);

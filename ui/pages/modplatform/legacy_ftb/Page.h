@@ -48,8 +48,6 @@ public:
     QString helpPage() const override { return QStringLiteral("FTB-legacy"); }
     void opened() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     static Prompts dialogPrompts();
     void setPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
@@ -89,8 +87,7 @@ private:
     void selectPack(const std::optional<Modpack> &pack);
     void onPackSelectionChanged(PackType type, const QModelIndex &current);
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
-    PackFetchTask *m_fetchTask;  // ours, deleted later with the page
+    PackFetchTask *m_fetchTask; // ours, deleted later with the page
     PrivatePackCodes m_privatePackCodes;
     Prompts m_prompts;
     ListModel *m_listModels[3] = {};     // our children, by PackType
@@ -100,7 +97,6 @@ private:
     ProjectDescriptionPage *m_currentModpackInfo = nullptr;
     Modpack m_selected;
     bool m_hasSelected = false;
-    QString m_selectedVersion;
     bool m_initialized = false;
 
     QLineEdit *m_searchEdit = nullptr;

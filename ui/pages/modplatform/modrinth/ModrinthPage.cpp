@@ -30,31 +30,22 @@ ModrinthPage::ModrinthPage(NewInstanceDialog *dialog) : PlatformPackPage(dialog,
 {
     Setup setup;
     setup.model = new Modrinth::ModpackListModel(this, this);
+    setup.api = &m_api;
+    setup.categoriesTask = [this] { return m_api.categoriesTask(); };
+    setup.readCategories = [](const QByteArray &response) {
+        return ModrinthAPI::readCategories(response, QStringLiteral("modpack"));
+    };
     for (const char *text : sortTexts)
         setup.sortTexts << tr(text);
     setup.cacheBase = QStringLiteral("ModrinthModpacks");
     setup.extendedFilter = true;
     setup.progressPosition = 1;
     setUp(setup);
-
-    connect(packView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ModrinthPage::onSelectionChanged);
-    connect(versionSelectionBox(), &QComboBox::currentIndexChanged, this, &ModrinthPage::onVersionSelectionChanged);
 }
 
 Modrinth::ModpackListModel *ModrinthPage::model() const
 {
     return static_cast<Modrinth::ModpackListModel *>(m_model);
-}
-
-ResourceAPI::BufferedJob ModrinthPage::categoriesTask() const
-{
-    return m_api.categoriesTask();
-}
-
-QList<ModPlatform::Category> ModrinthPage::readCategories(const QByteArray &response) const
-{
-    return ModrinthAPI::readCategories(response, QStringLiteral("modpack"));
 }
 
 void ModrinthPage::searchStarted(const QString &term, const Task::Ptr &job)
@@ -76,9 +67,8 @@ void ModrinthPage::selectSingleResult(const QString &term)
     packView()->scrollTo(first);
 }
 
-void ModrinthPage::onSelectionChanged(const QModelIndex &curr, const QModelIndex &prev)
+void ModrinthPage::selectionChanged(const QModelIndex &curr)
 {
-    Q_UNUSED(prev)
     if (!takeSelection(curr))
         return;
 
@@ -137,7 +127,7 @@ void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index, cons
     updateUi();
 }
 
-void ModrinthPage::onVersionSelectionChanged(int index)
+void ModrinthPage::versionChosen(int index)
 {
     if (index == -1) {
         m_selectedVersion.clear();
@@ -152,7 +142,7 @@ void ModrinthPage::suggestCurrent()
     if (!isOpened)
         return;
     if (m_selectedVersion.isEmpty() || !m_current) {
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
         return;
     }
     const auto found = std::find_if(m_current->versions.cbegin(), m_current->versions.cend(),
@@ -163,7 +153,7 @@ void ModrinthPage::suggestCurrent()
         return;
     // The address comes from the service's reply: a local file or another scheme is no download.
     if (!WebUrl::isWeb(QUrl(found->downloadUrl))) {
-        m_dialog->offerTask(QString(), {});
+        withdrawOffer();
         showError(tr("The version %1 of %2 has no web address to download it from.")
                       .arg(found->name, m_current->name));
         return;

@@ -21,22 +21,16 @@ public:
     QString helpPage() const override { return QStringLiteral("Modrinth-platform"); }
 
     void suggestCurrent() override;
-    void updateUi() override;
-
     Modrinth::ModpackListModel *model() const;
 
-public slots:
-    void onSelectionChanged(const QModelIndex &curr, const QModelIndex &prev);
-    void onVersionSelectionChanged(int index);
-
 protected:
-    ResourceAPI::BufferedJob categoriesTask() const override;
-    QList<ModPlatform::Category> readCategories(const QByteArray &response) const override;
     void searchStarted(const QString &term, const Task::Ptr &job) override;
+    void selectionChanged(const QModelIndex &current) override;
+    void versionChosen(int index) override;
     void addVersionEntries(bool justLoaded) override;
-    const ResourceAPI &api() const override { return m_api; }
 
 private:
+    void updateUi();
     void selectSingleResult(const QString &term);
     void loadInfo(const QModelIndex &curr);
     void infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack);

@@ -4,8 +4,6 @@
 #include "core/settings/SettingsObject.h"
 #include "core/text/Json.h"
 #include "net/Request.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
-#include "ui/pages/modplatform/PackRow.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -95,10 +93,8 @@ Expected<QList<Modpack>> readTechnicList(const QJsonObject &object)
 } // namespace
 
 ListModel::ListModel(QObject *parent)
-    : QAbstractListModel(parent),
-      m_logos(new PackLogoCache(QStringLiteral("TechnicPacks"), QStringLiteral("Technic"), this))
+    : PackRowsModel(QStringLiteral("TechnicPacks"), QStringLiteral("Technic"), parent)
 {
-    connect(m_logos, &PackLogoCache::logoLoaded, this, &ListModel::logoLoaded);
 }
 
 ListModel::~ListModel()
@@ -110,46 +106,11 @@ ListModel::~ListModel()
         job->abort();
 }
 
-int ListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_modpacks.size());
-}
-
-int ListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ListModel::data(const QModelIndex &index, int role) const
-{
-    if (const auto answer = PackRow::outside(index, m_modpacks.size()))
-        return *answer;
-    const Modpack &pack = m_modpacks.at(index.row());
-    if (const auto answer = PackRow::common(role, pack.name, pack.description))
-        return *answer;
-    switch (role) {
-    case Qt::DisplayRole:
-        return pack.name;
-    case Qt::DecorationRole:
-        return m_logos->icon(pack.logoName, pack.logoUrl);
-    case Qt::UserRole:
-        return QVariant::fromValue(pack);
-    default:
-        return {};
-    }
-}
-
 Task::Ptr ListModel::activeSearchJob() const
 {
     if (m_searchJob && m_searchJob->isRunning())
         return m_searchJob;
     return {};
-}
-
-void ListModel::getLogo(const QString &logoName, const QString &logoUrl,
-                        const std::function<void(const QString &)> &callback)
-{
-    m_logos->getLogo(logoName, logoUrl, callback);
 }
 
 void ListModel::searchWithTerm(const QString &term)
@@ -163,16 +124,9 @@ void ListModel::searchWithTerm(const QString &term)
         m_searchJob->abort();
         return;
     }
-    resetRows();
+    clearPacks();
     m_resetRequested = false;
     performSearch();
-}
-
-void ListModel::resetRows()
-{
-    beginResetModel();
-    m_modpacks.clear();
-    endResetModel();
 }
 
 QUrl ListModel::searchUrl(const QString &term, SearchResultKind &kind)
@@ -272,12 +226,7 @@ void ListModel::searchRequestFinished(const QByteArray &response)
         return;
     }
     m_resetRequested = false;
-    if (packs->isEmpty())
-        return;
-    const int first = int(m_modpacks.size());
-    beginInsertRows(QModelIndex(), first, first + int(packs->size()) - 1);
-    m_modpacks.append(*packs);
-    endInsertRows();
+    appendPacks(*packs);
 }
 
 // reason: empty for an abort, which the user asked for.
@@ -287,21 +236,13 @@ void ListModel::searchRequestFailed(const QString &reason)
     if (m_resetRequested) {
         // Once only: should the new search fail as well, it ends there instead of starting over.
         m_resetRequested = false;
-        resetRows();
+        clearPacks();
         performSearch();
         return;
     }
     if (!reason.isEmpty()) {
         qDebug().noquote() << "Technic search failed:" << reason;
         emit searchFailedMessage(tr("Could not load modpacks: %1").arg(reason));
-    }
-}
-
-void ListModel::logoLoaded(const QString &logoName)
-{
-    for (int row = 0; row < m_modpacks.size(); ++row) {
-        if (m_modpacks.at(row).logoName == logoName)
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
     }
 }
 

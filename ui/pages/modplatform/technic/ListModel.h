@@ -1,23 +1,17 @@
 #pragma once
 
 #include "net/NetJob.h"
+#include "ui/pages/modplatform/PackRowsModel.h"
 #include "ui/pages/modplatform/technic/TechnicModpack.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QString>
-
-#include <functional>
-#include <memory>
-
-class PackLogoCache;
 
 namespace Technic {
 
 // The Technic packs of the page's search: the trending packs for an empty term, the packs
 // matching a term, or the one pack named by "#<slug>" or by its address on the platform. A new
 // term while a search runs aborts it; the new search starts once the aborted one has ended.
-class ListModel : public QAbstractListModel {
+class ListModel : public PackRowsModel<Modpack> {
     Q_OBJECT
 
 public:
@@ -26,14 +20,9 @@ public:
     explicit ListModel(QObject *parent);
     ~ListModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
     void searchWithTerm(const QString &term);
     // The running search, for a progress widget; null when none runs.
     Task::Ptr activeSearchJob() const;
-    void getLogo(const QString &logoName, const QString &logoUrl, const std::function<void(const QString &)> &callback);
 
     // The address a term asks, and what kind of reply it gets; the cid parameter is added when
     // a client id is set. Empty for a "#" term or pack address whose slug names no pack.
@@ -43,15 +32,15 @@ signals:
     // A search failed, or its reply could not be used; the text is plain.
     void searchFailedMessage(const QString &message);
 
+protected:
+    QString packLogoName(const Modpack &pack) const override { return pack.logoName; }
+    QString packLogoUrl(const Modpack &pack) const override { return pack.logoUrl; }
+
 private:
     void performSearch();
     void searchRequestFinished(const QByteArray &response);
     void searchRequestFailed(const QString &reason);
-    void resetRows();
-    void logoLoaded(const QString &logoName);
 
-    PackLogoCache *m_logos; // our child
-    QList<Modpack> m_modpacks;
     QString m_currentSearchTerm;
     bool m_resetRequested = false;
     SearchResultKind m_kind = SearchResultKind::List;

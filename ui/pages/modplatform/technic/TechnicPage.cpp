@@ -11,7 +11,6 @@
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/SearchFieldFilter.h"
-#include "ui/pages/modplatform/PackLogoCache.h"
 #include "ui/pages/modplatform/technic/ListModel.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -37,7 +36,7 @@ QString technicText(const QJsonObject &object, const char *key)
 
 } // namespace
 
-TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
+TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackProviderBasePage(dialog)
 {
     buildForm();
     m_model = new Technic::ListModel(this);
@@ -72,27 +71,16 @@ void TechnicPage::buildForm()
     resize(546, 405);
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    verticalLayout->addWidget(m_searchEdit);
+    m_searchEdit = ModpackPageFrame::addSearchField(this, verticalLayout);
+    setSearchField(m_searchEdit);
 
     m_messageLabel = ModpackPageFrame::makeMessageLabel(this);
     verticalLayout->addWidget(m_messageLabel);
 
-    auto *horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_packView = new QListView(this);
-    m_packView->setObjectName(QStringLiteral("packView"));
-    m_packView->setAlternatingRowColors(true);
-    m_packView->setIconSize(QSize(48, 48));
-    m_packView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalLayout->addWidget(m_packView);
     // The metadata's description comes from strangers: shown through the one safe view, without
     // fetching its images.
-    m_packDescription = new ProjectDescriptionPage(this);
-    m_packDescription->setObjectName(QStringLiteral("packDescription"));
-    horizontalLayout->addWidget(m_packDescription);
-    verticalLayout->addLayout(horizontalLayout);
+    m_packDescription = ModpackPageFrame::addListRow(this, verticalLayout, m_packView, QSize(48, 48));
 
     auto *horizontalLayout2 = new QHBoxLayout;
     horizontalLayout2->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -120,16 +108,6 @@ void TechnicPage::opened()
     triggerSearch();
 }
 
-void TechnicPage::setSearchTerm(const QString &term)
-{
-    m_searchEdit->setText(term);
-}
-
-QString TechnicPage::searchTerm() const
-{
-    return m_searchEdit->text();
-}
-
 void TechnicPage::triggerSearch()
 {
     m_messageLabel->hide();
@@ -140,20 +118,11 @@ void TechnicPage::triggerSearch()
 void TechnicPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
 {
     Q_UNUSED(second)
-    m_versionSelectionBox->clear();
-    if (!first.isValid()) {
-        if (isOpened)
-            offerNothing();
+    if (!takeRow(first, m_versionSelectionBox))
         return;
-    }
     m_messageLabel->hide();
     m_current = m_model->data(first, Qt::UserRole).value<Technic::Modpack>();
     suggestCurrent();
-}
-
-void TechnicPage::offerNothing()
-{
-    m_dialog->offerTask(QString(), {});
 }
 
 void TechnicPage::suggestCurrent()
@@ -161,15 +130,11 @@ void TechnicPage::suggestCurrent()
     if (!isOpened)
         return;
     if (m_current.broken) {
-        offerNothing();
+        withdrawOffer();
         return;
     }
-    const QString key = PackLogoCache::iconKey(QStringLiteral("technic_"), m_current.logoName);
-    NewInstanceDialog *dialog = m_dialog;
-    m_model->getLogo(m_current.logoName, m_current.logoUrl, [dialog, key](const QString &path) {
-        if (!key.isEmpty())
-            dialog->applySuggestedIconFile(path, key);
-    });
+    m_model->getLogo(m_current.logoName, m_current.logoUrl,
+                     iconSuggestion(QStringLiteral("technic_"), m_current.logoName));
     if (m_current.metadataLoaded) {
         metadataLoaded();
         return;
@@ -315,36 +280,32 @@ void TechnicPage::onSolderLoaded(const QByteArray &response, const QString &slug
 
 void TechnicPage::onVersionSelectionChanged(const QString &version)
 {
-    if (version.isEmpty()) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = version;
-    selectVersion();
+    if (takeVersion(version))
+        selectVersion();
 }
 
 void TechnicPage::selectVersion()
 {
     if (!isOpened)
         return;
-    if (m_current.broken || !m_current.metadataLoaded || m_selectedVersion.isEmpty()) {
-        offerNothing();
+    if (m_current.broken || !m_current.metadataLoaded || chosenVersion().isEmpty()) {
+        withdrawOffer();
         return;
     }
     const QUrl url(m_current.url, QUrl::TolerantMode);
     // The address comes from the platform's reply: only https is downloaded from.
     if (!WebUrl::isHttpsOrLoopback(url)) {
-        offerNothing();
+        withdrawOffer();
         showError(tr("%1 cannot be installed: its download address is not an https address.").arg(m_current.name));
         return;
     }
     shared_qobject_ptr<InstanceTask> task;
     if (m_current.isSolder)
         task = makeShared<Technic::SolderPackInstallTask>(AppServices::instance()->network(), url, m_current.slug,
-                                                          m_selectedVersion, m_current.minecraftVersion);
+                                                          chosenVersion(), m_current.minecraftVersion);
     else
         task = makeShared<Technic::SingleZipPackInstallTask>(url, m_current.minecraftVersion);
-    m_dialog->offerTaskWithVersion(m_current.name, m_selectedVersion, task);
+    m_dialog->offerTaskWithVersion(m_current.name, chosenVersion(), task);
 }
 
 void TechnicPage::showError(const QString &reason)

@@ -36,8 +36,6 @@ public:
     QString helpPage() const override { return QStringLiteral("Technic-platform"); }
     void opened() override;
     void retranslate() override;
-    void setSearchTerm(const QString &term) override;
-    QString searchTerm() const override;
 
     // Offers the dialog the selected pack, loading its metadata first; only while open.
     void suggestCurrent();
@@ -67,13 +65,10 @@ private:
     void metadataLoaded();
     void selectVersion();
     void startPageJob(const QString &name, const QUrl &url, void (TechnicPage::*handler)(const QByteArray &, const QString &));
-    void offerNothing();
     void showError(const QString &reason);
 
-    NewInstanceDialog *m_dialog; // not owned: it owns this page
     Technic::ListModel *m_model = nullptr; // our child
     Technic::Modpack m_current;
-    QString m_selectedVersion;
     NetJob::Ptr m_pageJob;
     QTimer m_searchTimer;
     ProgressWidget *m_fetchProgress = nullptr;

@@ -1,4 +1,4 @@
-#include "modplatform/ModLoaderType.h"
+#include "minecraft/modindex/ModLoaderType.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "modplatform/hashing/Hasher.h"
+#include "minecraft/modindex/Hasher.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 #include "tests/common/TestFiles.h"
 
 #include <QDir>

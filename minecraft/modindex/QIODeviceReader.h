@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/hashing/Murmur2.h"
+#include "minecraft/modindex/Murmur2.h"
 
 class QIODevice;
 

@@ -1,9 +1,9 @@
-#include "modplatform/packwiz/Packwiz.h"
+#include "minecraft/modindex/Packwiz.h"
 
 #include "core/files/FileSystem.h"
 #include "core/files/TSaveFile.h"
 #include "core/text/Version.h"
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 
 #include <QDebug>
 #include <QFile>

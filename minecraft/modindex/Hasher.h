@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/tasks/Task.h"
-#include "modplatform/ModIndex.h"
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/ModIndex.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

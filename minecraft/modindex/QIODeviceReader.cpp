@@ -1,4 +1,4 @@
-#include "modplatform/hashing/QIODeviceReader.h"
+#include "minecraft/modindex/QIODeviceReader.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
-#include "modplatform/hashing/Hasher.h"
-#include "modplatform/hashing/Hashing.h"
-#include "modplatform/hashing/Murmur2.h"
+#include "minecraft/modindex/Hasher.h"
+#include "minecraft/modindex/Hashing.h"
+#include "minecraft/modindex/Murmur2.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 

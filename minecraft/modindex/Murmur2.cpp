@@ -1,4 +1,4 @@
-#include "modplatform/hashing/Murmur2.h"
+#include "minecraft/modindex/Murmur2.h"
 
 #include <QByteArray>
 

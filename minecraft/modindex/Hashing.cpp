@@ -1,7 +1,7 @@
-#include "modplatform/hashing/Hashing.h"
+#include "minecraft/modindex/Hashing.h"
 
-#include "modplatform/hashing/Murmur2.h"
-#include "modplatform/hashing/QIODeviceReader.h"
+#include "minecraft/modindex/Murmur2.h"
+#include "minecraft/modindex/QIODeviceReader.h"
 #include "net/Digest.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "modplatform/ModIndex.h"
+#include "minecraft/modindex/ModIndex.h"
 
 #include "core/files/FileSystem.h"
 
