@@ -1,9 +1,19 @@
 #include "minecraft/launch/LogParser.h"
 
 #include <QTest>
-#include <QElapsedTimer>
+
+#include <time.h>
 
 namespace {
+
+// The processor time this thread has used: unlike the wall clock it does not grow while other
+// programs hold the processor, so a bound on it tells the parser's work from the machine's load.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 QString describe(const LogParser::Item &item)
 {
@@ -220,8 +230,7 @@ private slots:
         QFETCH(int, repeat);
         QFETCH(int, items);
         LogParser parser;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 started = threadCpuMs();
         qsizetype given = 0;
         for (int i = 0; i < repeat; ++i) {
             for (const QString &line : std::as_const(lines)) {
@@ -229,13 +238,14 @@ private slots:
                 given += parser.parseAvailable().size();
             }
         }
-        const qint64 elapsed = timer.elapsed();
+        const qint64 used = threadCpuMs() - started;
         QCOMPARE(given, items);
         // Nothing is held back once the text is handed out.
         QVERIFY(!parser.flush());
-        // Copying the 8 Mi-character tail once per event is tens of seconds; linear work is well
-        // under one, so this bound holds on a slow or loaded machine and under sanitizers.
-        QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        // Copying the 8 Mi-character tail once per event is tens of seconds of processor time;
+        // linear work is well under one, and a few under sanitizers, however busy the machine is
+        // with other programs.
+        QVERIFY2(used < 10000, qPrintable(QStringLiteral("%1 ms of processor time").arg(used)));
     }
 
     void flushHandsOutHeldEvent()
