@@ -117,15 +117,15 @@ int Mod::compare(const Resource &other, SortType type) const
     }
 }
 
-bool Mod::applyFilter(const QRegularExpression &filter) const
+bool Mod::anySearchText(const std::function<bool(QStringView)> &test) const
 {
-    if (filter.match(m_details.description).hasMatch())
+    if (test(m_details.description))
         return true;
     for (const QString &author : m_details.authors) {
-        if (filter.match(author).hasMatch())
+        if (test(author))
             return true;
     }
-    return Resource::applyFilter(filter);
+    return Resource::anySearchText(test);
 }
 
 QString Mod::sideText() const

@@ -49,7 +49,6 @@ public:
     QString version() const override;
     QString homepage() const override;
     int compare(const Resource &other, SortType type) const override;
-    bool applyFilter(const QRegularExpression &filter) const override;
 
     // From the metadata record: "both", no loaders, no game versions and "Unknown" without one.
     QString sideText() const;
@@ -73,6 +72,9 @@ public:
     // a call waits for the GUI thread, which takes this lock to paint the logo.
     QMutex &iconLock() const { return m_iconLock; }
     IconEntry &iconEntry() const { return m_icon; }
+
+protected:
+    bool anySearchText(const std::function<bool(QStringView)> &test) const override;
 
 private:
     // pixmap is the logo stored as that generation; a newer one is not scaled into the cache.

@@ -30,20 +30,19 @@ int DataPack::compare(const Resource &other, SortType type) const
     return packFormat > otherPack->packFormat ? 1 : -1;
 }
 
-bool DataPack::applyFilter(const QRegularExpression &filter) const
+bool DataPack::anySearchText(const std::function<bool(QStringView)> &test) const
 {
-    if (filter.match(description).hasMatch() || filter.match(QString::number(packFormat)).hasMatch())
+    if (test(description) || test(QString::number(packFormat)))
         return true;
     const PackFormatTable table = formatVersions();
     for (const PackFormat &format : {PackFormat{packFormat, 0}, minFormat, maxFormat}) {
         const PackFormatVersions versions = lookupFormatVersions(format, table);
         if (versions.first.toString().isEmpty())
             continue;
-        if (filter.match(versions.first.toString()).hasMatch() ||
-            filter.match(versions.second.toString()).hasMatch())
+        if (test(versions.first.toString()) || test(versions.second.toString()))
             return true;
     }
-    return Resource::applyFilter(filter);
+    return Resource::anySearchText(test);
 }
 
 QString DataPack::formatRangeText() const

@@ -18,7 +18,6 @@ public:
 
     bool valid() const override;
     int compare(const Resource &other, SortType type) const override;
-    bool applyFilter(const QRegularExpression &filter) const override;
     // The table of the pack's kind; resource packs number their formats apart.
     virtual PackFormatTable formatVersions() const { return dataPackFormatVersions; }
 
@@ -37,4 +36,7 @@ public:
     QPixmapCache::Key imageKey;
     // An image was cached once: a miss now means the cache evicted it.
     bool imageCached = false;
+
+protected:
+    bool anySearchText(const std::function<bool(QStringView)> &test) const override;
 };

@@ -185,7 +185,17 @@ int Resource::compare(const Resource &other, SortType type) const
 
 bool Resource::applyFilter(const QRegularExpression &filter) const
 {
-    return filter.match(displayName()).hasMatch() || filter.match(m_fileInfo.fileName()).hasMatch();
+    return anySearchText([&filter](QStringView text) { return filter.match(text.toString()).hasMatch(); });
+}
+
+bool Resource::containsText(QStringView text, Qt::CaseSensitivity sensitivity) const
+{
+    return anySearchText([text, sensitivity](QStringView searched) { return searched.contains(text, sensitivity); });
+}
+
+bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const
+{
+    return test(displayName()) || test(m_fileInfo.fileName());
 }
 
 bool Resource::applyToggle(ToggleMode mode)

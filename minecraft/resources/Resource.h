@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BaseInstance;
@@ -102,7 +103,9 @@ public:
     virtual QString homepage() const;
     // Negative, zero or positive as this sorts before, with or after other.
     virtual int compare(const Resource &other, SortType type) const;
-    virtual bool applyFilter(const QRegularExpression &filter) const;
+    bool applyFilter(const QRegularExpression &filter) const;
+    // Whether one of the texts a search looks at holds text, as typed (no pattern).
+    bool containsText(QStringView text, Qt::CaseSensitivity sensitivity) const;
 
     QString providerName() const;
     bool updateLockFlag() const { return m_metadata && m_metadata->updateLock; }
@@ -120,6 +123,11 @@ public:
     bool isSymLinkUnder(const QString &folder) const;
 
 protected:
+    // Whether test passes one of the texts a search looks at: the name and the file name, and
+    // what a kind of resource adds. Both ways of searching go through it, so they look at the
+    // same texts.
+    virtual bool anySearchText(const std::function<bool(QStringView)> &test) const;
+
     void parseFile();
 
     QFileInfo m_fileInfo;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QRegularExpression>
 #include <QSize>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BaseInstance;
 class ResourceColumnView;
@@ -139,9 +141,21 @@ public:
     public:
         using QSortFilterProxyModel::QSortFilterProxyModel;
 
+        // Shows the rows one of whose texts holds text as typed: "." or "[" match themselves.
+        void setFilterText(const QString &text);
+        void setSourceModel(QAbstractItemModel *model) override;
+
     protected:
         bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
         bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+    private:
+        QString m_filterText;
+        // The expression setFilterText set; another one set since is matched as a pattern.
+        QRegularExpression m_textFilter;
+        // The source rows hidden by the text so far, until a row of the source changes.
+        mutable std::vector<bool> m_hiddenRows;
+        QObject m_sourceWatch;
     };
 
 signals:

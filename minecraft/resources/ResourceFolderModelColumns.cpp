@@ -261,12 +261,58 @@ void ResourceFolderModel::setImagesVisible(bool visible, const ResourceColumnVie
     saveColumnLayout(view);
 }
 
+void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
+{
+    const Qt::CaseSensitivity sensitivity = filterCaseSensitivity();
+    // A row whose texts miss the last text misses any text holding it: a keystroke that extends
+    // the text looks again only at the rows still shown, not at thousands of hidden ones.
+    const bool narrowing = filterRegularExpression() == m_textFilter && text.contains(m_filterText, sensitivity);
+    if (!narrowing)
+        m_hiddenRows.clear();
+    m_filterText = text;
+    m_textFilter = QRegularExpression(QRegularExpression::escape(text),
+                                      sensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                         : QRegularExpression::NoPatternOption);
+    setFilterRegularExpression(m_textFilter);
+}
+
+void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (sourceModel())
+        sourceModel()->disconnect(&m_sourceWatch);
+    m_hiddenRows.clear();
+    // Connected before the proxy's own handlers, which ask again about the rows that changed:
+    // what was hidden of them is forgotten first.
+    if (model) {
+        const auto forget = [this] { m_hiddenRows.clear(); };
+        connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::rowsInserted, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::rowsRemoved, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, forget);
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
 bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const auto *model = qobject_cast<const ResourceFolderModel *>(sourceModel());
     if (!model || sourceRow < 0 || sourceRow >= model->rowCount())
         return true;
-    return model->resourceAtRow(sourceRow).applyFilter(filterRegularExpression());
+    const Resource &resource = model->resourceAtRow(sourceRow);
+    if (filterRegularExpression() != m_textFilter)
+        return resource.applyFilter(filterRegularExpression());
+    const auto row = size_t(sourceRow);
+    if (row < m_hiddenRows.size() && m_hiddenRows[row])
+        return false;
+    // Plain text is found without running a pattern over each text of each row.
+    if (resource.containsText(m_filterText, filterCaseSensitivity()))
+        return true;
+    if (m_hiddenRows.size() != size_t(model->rowCount()))
+        m_hiddenRows.assign(size_t(model->rowCount()), false);
+    m_hiddenRows[row] = true;
+    return false;
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

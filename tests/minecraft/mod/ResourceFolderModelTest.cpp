@@ -196,6 +196,44 @@ private:
     mutable QObject m_context;
 };
 
+// A resource that counts how often a search looks at its texts.
+class CountedResource : public Resource {
+public:
+    CountedResource(const QFileInfo &file, int *looks) : Resource(file), m_looks(looks) {}
+
+protected:
+    bool anySearchText(const std::function<bool(QStringView)> &test) const override
+    {
+        ++*m_looks;
+        return Resource::anySearchText(test);
+    }
+
+private:
+    int *m_looks; // not owned
+};
+
+class CountingFolderModel : public ResourceFolderModel {
+public:
+    using ResourceFolderModel::ResourceFolderModel;
+    int looks = 0;
+
+protected:
+    ResourceMaker resourceMaker() const override
+    {
+        int *counter = &const_cast<CountingFolderModel *>(this)->looks;
+        return [counter](const QFileInfo &file) { return std::make_shared<CountedResource>(file, counter); };
+    }
+};
+
+QStringList shownFileNames(const QAbstractItemModel &proxy)
+{
+    QStringList names;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        names << proxy.index(row, ResourceFolderModel::FileNameColumn).data().toString();
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ModelKind)
@@ -858,6 +896,67 @@ private slots:
         for (int row = 0; row < proxy.rowCount(); ++row)
             order << proxy.index(row, ResourceFolderModel::FileNameColumn).data().toString();
         QTEST(order, "order");
+    }
+
+    void filterTextLooksOnlyAtRowsItCanShow_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // one text after the other
+        QTest::addColumn<QStringList>("shown"); // file names after the last text
+        QTest::addColumn<int>("looks");         // rows searched for the last text
+        QTest::newRow("text extended") << QStringList{"p", "pr"} << QStringList{"Apricot.jar"} << 3;
+        QTest::newRow("text extended in another case") << QStringList{"P", "pR"} << QStringList{"Apricot.jar"} << 3;
+        QTest::newRow("text shortened") << QStringList{"pr", "p"}
+                                        << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar"} << 5;
+        QTest::newRow("text typed over") << QStringList{"pr", "ki"} << QStringList{"Kiwi.jar"} << 5;
+        QTest::newRow("text cleared") << QStringList{"ki", ""}
+                                      << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"}
+                                      << 5;
+        QTest::newRow("pattern characters") << QStringList{"[", "[."} << QStringList{} << 0;
+    }
+
+    void filterTextLooksOnlyAtRowsItCanShow()
+    {
+        QFETCH(QStringList, typed);
+        QTemporaryDir dir;
+        for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
+            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        CountingFolderModel model(dir.path(), nullptr, false, false);
+        QVERIFY(loaded(model));
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setSourceModel(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString &text : typed) {
+            model.looks = 0;
+            proxy.setFilterText(text);
+        }
+        QTEST(shownFileNames(proxy), "shown");
+        QTEST(model.looks, "looks");
+    }
+
+    // Rows come and go between two keystrokes: what was hidden is judged again, by the rows the
+    // folder holds now.
+    void filterTextFollowsFolderChanges()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"Kiwi.jar", "Lime.jar"})
+            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, false, false);
+        QVERIFY(loaded(model));
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setSourceModel(&model);
+        proxy.setFilterText(QStringLiteral("p"));
+        QCOMPARE(proxy.rowCount(), 0);
+        // The rows that hid go, and rows that match take their places.
+        for (const char *name : {"Kiwi.jar", "Lime.jar"})
+            QVERIFY(QFile::remove(dir.filePath(QString::fromLatin1(name))));
+        for (const char *name : {"Pear.jar", "Plum.jar"})
+            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        QVERIFY(loaded(model));
+        QCOMPARE(shownFileNames(proxy), (QStringList{"Pear.jar", "Plum.jar"}));
+        proxy.setFilterText(QStringLiteral("pl"));
+        QCOMPARE(shownFileNames(proxy), QStringList{"Plum.jar"});
     }
 
     void columnLayoutFollowsTheSettings()

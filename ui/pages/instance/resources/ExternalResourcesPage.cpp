@@ -535,8 +535,7 @@ void ExternalResourcesPage::setSelectedUpdateLock(ToggleMode mode)
 void ExternalResourcesPage::filterTextChanged(const QString &newContents)
 {
     m_filterText = newContents;
-    // What the user types is text to find, not a pattern: "." or "[" match themselves.
-    m_proxy->setFilterFixedString(newContents);
+    m_proxy->setFilterText(newContents);
 }
 
 void ExternalResourcesPage::showContextMenu(const QPoint &pos)
