@@ -104,6 +104,9 @@ protected:
     void handleDrop(QDropEvent *event, bool fromThisView);
 
 private:
+    // A group's items start this far below its title band and each row's top.
+    static constexpr int itemTopGap = 5;
+
     // Where the last relayout put one model row.
     struct ItemPlace {
         VisualGroup *group = nullptr; // null: the row has no place (none laid out yet)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QGraphicsDropShadowEffect>
 #include <QObject>
 #include <QPointer>
 
-class QGraphicsDropShadowEffect;
 class QPropertyAnimation;
 class QWidget;
 

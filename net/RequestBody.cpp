@@ -1,0 +1,202 @@
+#include "net/Request.h"
+
+#include "core/text/StringUtils.h"
+#include "core/text/Time.h"
+#include "net/NetLogging.h"
+
+#include <QNetworkRequest>
+
+#include <algorithm>
+
+namespace Net {
+
+namespace {
+
+// What the network layer may read ahead of the sink. Without a bound it reads a large body as
+// fast as the connection allows and keeps it in memory until the sink has caught up, and a
+// server that never stops sending floods this thread before the body's size check can run.
+constexpr qint64 readBufferSize = 512 * 1024;
+// A file's body is taken from the reply in parts of at least this size, or whole when the reply
+// finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
+// between its thread and this one. Below the read buffer's size, or the network layer would
+// wait for a read that never comes.
+constexpr qint64 readBatch = 256 * 1024;
+static_assert(readBatch < readBufferSize);
+// What is kept of error replies for the log: an error page can be of any size.
+constexpr qsizetype errorBodyKept = 4 * 1024;
+const QByteArray errorBodyCutNote = QByteArrayLiteral("\n[cut: only the first 4 KiB are kept]");
+// A redirect or an error reply to a download of known size is no part of the file: its note or
+// error page may be longer than a small file, within this room.
+constexpr qint64 nonFileBodyRoom = 64 * 1024;
+// How often the details text of a running transfer is made anew, in milliseconds.
+constexpr qint64 detailsInterval = 100;
+
+} // namespace
+
+void Request::adoptReply(QNetworkReply *reply)
+{
+    // The previous reply may still be delivering its finished notification.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->deleteLater();
+    }
+    m_reply = reply;
+    m_hadReply = true;
+    m_replyBodyBytes = 0;
+    reply->setReadBufferSize(readBufferSize);
+    // These two send no body.
+    if (operation() != Operation::Get && operation() != Operation::Head)
+        connect(reply, &QNetworkReply::uploadProgress, this, &Request::onProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &Request::onProgress);
+    connect(reply, &QNetworkReply::finished, this, &Request::downloadFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &Request::downloadError);
+    connect(reply, &QNetworkReply::sslErrors, this, &Request::sslErrors);
+    connect(reply, &QNetworkReply::readyRead, this, &Request::downloadReadyRead);
+}
+
+// The details text is made at most every tenth of a second, from the first tenth on: a person
+// reads no faster, and a small file is done before.
+void Request::onProgress(qint64 bytesSoFar, qint64 total)
+{
+    const qint64 elapsedMs = m_transferStart.elapsed();
+    if (elapsedMs >= detailsInterval
+        && (!m_detailsShown.isValid() || m_detailsShown.hasExpired(detailsInterval))) {
+        m_detailsShown.start();
+        setDetails(progressDetails(bytesSoFar - m_bytesAtStart, total, elapsedMs));
+    }
+    setProgress(bytesSoFar, total);
+}
+
+QString Request::progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs)
+{
+    const QString sizeText = tr("%1 / %2").arg(StringUtils::formatFileSize(double(bytesSoFar), false),
+                                               StringUtils::formatFileSize(double(total), false));
+    if (elapsedMs < 1)
+        return sizeText + QLatin1Char('\n') + tr("0 B/s");
+    const double speed = double(bytesSoFar) / double(elapsedMs) * 1000.0;
+    // Nothing has arrived yet: no speed, so no remaining time either.
+    const QString remaining = total < 1 || speed <= 0 ? tr("unknown")
+                                                      : Time::formatSeconds(double(total - bytesSoFar) / speed);
+    return sizeText + QLatin1Char('\n') + tr("%1 /s (%2)").arg(StringUtils::formatFileSize(speed, false), remaining);
+}
+
+void Request::downloadReadyRead()
+{
+    if (!isRunning() || m_outcome != Outcome::Running) {
+        qCCritical(m_logCategory) << logPrefix() << "Cannot write download data! illegal status" << statusText();
+        // Dropped, not left unread: with the bounded read buffer an unread body would stall
+        // the transfer, and its end is what reports the failure.
+        m_reply->skip(m_reply->bytesAvailable());
+        return;
+    }
+    if (m_readPaused)
+        return; // the sink asks for more when it has caught up
+    if (!takesBodyNow())
+        return; // the next readyRead or the finish takes it
+    const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
+    if (!countBodyBytes(chunk.size())) {
+        stopTransfer(oversizeFailure());
+        return;
+    }
+    if (m_replyBodyBytes == chunk.size())
+        m_sink->expectTotal(m_expectedSize > 0 ? m_expectedSize
+                                               : m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    if (httpStatus() > 399)
+        keepErrorBody(chunk);
+    const auto written = m_sink->write(chunk);
+    if (!written) {
+        qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << written.error();
+        stopTransfer(written.error());
+        return;
+    }
+    m_readPaused = m_sink->isBehind();
+}
+
+// A body that cannot be kept (too long, or the disk refuses it) is not read on: a server that
+// never stops sending would hold the request forever.
+void Request::stopTransfer(const QString &reason)
+{
+    markFailed(reason);
+    // Its cancellation would read as a time-out; only its finish is wanted, which may come at
+    // once and release the reply.
+    disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
+    m_reply->abort();
+}
+
+// An error page or a redirect note is taken as it comes (the log quotes the first), and so is
+// the part of a body that runs past its known size, so it is stopped there.
+bool Request::takesBodyNow() const
+{
+    const qint64 available = m_reply->bytesAvailable();
+    if (available >= readBatch)
+        return true;
+    const int status = httpStatus();
+    if (status < 200 || status > 299)
+        return true;
+    return m_replyBodyBytes + available > bodyLimit();
+}
+
+void Request::sinkCaughtUp()
+{
+    if (const QString failure = m_sink->writeFailure();
+        !failure.isEmpty() && m_outcome == Outcome::Running && m_reply && !m_reply->isFinished()) {
+        qCCritical(m_logCategory) << logPrefix() << "Failed to process response chunk:" << failure;
+        stopTransfer(failure);
+        return;
+    }
+    if (!m_readPaused)
+        return;
+    m_readPaused = false;
+    // A finished reply is drained by its finish handler.
+    if (m_reply && !m_reply->isFinished() && m_reply->bytesAvailable() > 0)
+        downloadReadyRead();
+}
+
+void Request::keepErrorBody(const QByteArray &chunk)
+{
+    if (m_errorBodyCut)
+        return;
+    const qsizetype room = errorBodyKept - m_errorBody.size();
+    if (chunk.size() <= room) {
+        m_errorBody.append(chunk);
+        return;
+    }
+    m_errorBody.append(chunk.left(room));
+    m_errorBody.append(errorBodyCutNote);
+    m_errorBodyCut = true;
+}
+
+qint64 Request::bodyLimit() const
+{
+    if (m_expectedSize > 0)
+        return m_expectedSize;
+    if (m_sizeCap > 0)
+        return m_sizeCap;
+    return m_sink && m_sink->keepsBodyInMemory() ? memoryBodyCap : fileBodyCap;
+}
+
+bool Request::countBodyBytes(qint64 bytes)
+{
+    m_replyBodyBytes += bytes;
+    const qint64 limit = bodyLimit();
+    const int status = httpStatus();
+    const bool isFile = status >= 200 && status < 300;
+    return m_replyBodyBytes <= (isFile ? limit : std::max(limit, nonFileBodyRoom));
+}
+
+QString Request::oversizeFailure() const
+{
+    const QString message =
+        m_expectedSize > 0 ? tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
+                                 .arg(m_url.toString())
+                                 .arg(m_replyBodyBytes)
+                                 .arg(m_expectedSize)
+                           : tr("Stopped the download of %1 at %2 bytes: more than the %3 bytes allowed for it")
+                                 .arg(m_url.toString())
+                                 .arg(m_replyBodyBytes)
+                                 .arg(bodyLimit());
+    qCWarning(m_logCategory).noquote() << logPrefix() << message;
+    return message;
+}
+
+} // namespace Net
