@@ -6,7 +6,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "ui/pages/instance/logs/LogPage.h"
-#include "ui/widgets/LogView.h"
+#include "ui/widgets/views/LogView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/files/LinkBlockReader.h"
-#include "core/files/LinkProtocol.h"
+#include "core/files/links/LinkBlockReader.h"
+#include "core/files/links/LinkProtocol.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "core/files/FileSystem.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "minecraft/packs/ShaderPackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/modindex/Hashing.h"
 #include "minecraft/modindex/Packwiz.h"

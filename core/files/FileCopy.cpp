@@ -1,6 +1,6 @@
 #include "core/files/FileCopy.h"
 
-#include "core/files/FileLink.h"
+#include "core/files/links/FileLink.h"
 #include "core/files/FileSystem.h"
 #include "platform/FolderAttributes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meta/versionfile/Library.h"
+#include "meta/versionfile/libraries/Library.h"
 
 #include <QString>
 

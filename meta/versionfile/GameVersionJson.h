@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "meta/versionfile/Library.h"
+#include "meta/versionfile/libraries/Library.h"
 #include "meta/versionfile/MojangAssetIndexInfo.h"
 #include "meta/versionfile/MojangDownloadInfo.h"
-#include "meta/versionfile/MojangLibraryDownloadInfo.h"
+#include "meta/versionfile/libraries/MojangLibraryDownloadInfo.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "meta/versionfile/AgentEntry.h"
 #include "meta/versionfile/LaunchPlatform.h"
-#include "meta/versionfile/Library.h"
+#include "meta/versionfile/libraries/Library.h"
 #include "meta/versionfile/MojangAssetIndexInfo.h"
 #include "meta/versionfile/ProblemProvider.h"
 

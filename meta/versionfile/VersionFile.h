@@ -3,7 +3,7 @@
 #include "meta/Require.h"
 #include "meta/versionfile/AgentEntry.h"
 #include "meta/versionfile/LaunchPlatform.h"
-#include "meta/versionfile/Library.h"
+#include "meta/versionfile/libraries/Library.h"
 #include "meta/versionfile/MojangAssetIndexInfo.h"
 #include "meta/versionfile/MojangDownloadInfo.h"
 #include "meta/versionfile/ProblemContainer.h"

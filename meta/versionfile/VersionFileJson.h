@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
-#include "meta/versionfile/Library.h"
+#include "meta/versionfile/libraries/Library.h"
 #include "meta/versionfile/VersionFile.h"
 
 #include <QFileInfo>

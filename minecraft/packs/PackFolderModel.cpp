@@ -1,7 +1,7 @@
 #include "minecraft/packs/PackFolderModel.h"
 
-#include "minecraft/packs/DataPack.h"
-#include "minecraft/packs/TexturePack.h"
+#include "minecraft/packs/datapacks/DataPack.h"
+#include "minecraft/packs/texturepacks/TexturePack.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "minecraft/profile/ComponentImports.h"
 
-#include "meta/versionfile/Library.h"
-#include "meta/versionfile/MavenCoordinate.h"
+#include "meta/versionfile/libraries/Library.h"
+#include "meta/versionfile/libraries/MavenCoordinate.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "minecraft/resources/LocalResourceUtils.h"
 
-#include "minecraft/packs/DataPackUtils.h"
+#include "minecraft/packs/datapacks/DataPackUtils.h"
 #include "minecraft/mod/ModUtils.h"
-#include "minecraft/packs/ShaderPackUtils.h"
-#include "minecraft/packs/TexturePackUtils.h"
-#include "minecraft/packs/WorldSaveUtils.h"
+#include "minecraft/packs/shaderpacks/ShaderPackUtils.h"
+#include "minecraft/packs/texturepacks/TexturePackUtils.h"
+#include "minecraft/packs/worldsaves/WorldSaveUtils.h"
 
 #include <QDebug>
 #include <QtGlobal>

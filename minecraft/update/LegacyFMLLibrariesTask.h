@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meta/versionfile/LegacyFmlLibraries.h"
+#include "meta/versionfile/libraries/LegacyFmlLibraries.h"
 #include "minecraft/update/DownloadJobTask.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
 #include "core/text/Json.h"
-#include "meta/versionfile/MavenCoordinate.h"
+#include "meta/versionfile/libraries/MavenCoordinate.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/ModLoaderComponents.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/ModpackPrompter.h"
+#include "modplatform/modpacks/ModpackPrompter.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
 

@@ -7,7 +7,7 @@
 #include "core/files/PathRules.h"
 #include "core/settings/INISettingsObject.h"
 #include "core/text/Json.h"
-#include "meta/versionfile/MavenCoordinate.h"
+#include "meta/versionfile/libraries/MavenCoordinate.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/profile/PackProfile.h"
 #include "net/cache/HttpMetaCache.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/CheckUpdateTask.h"
+#include "modplatform/updates/CheckUpdateTask.h"
 
 #include <QHash>
 #include <QString>

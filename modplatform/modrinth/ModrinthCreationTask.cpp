@@ -12,9 +12,9 @@
 #include "minecraft/modindex/ModLoaderType.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/EnsureMetadataTask.h"
-#include "modplatform/ModpackPrompter.h"
-#include "modplatform/OverrideList.h"
-#include "modplatform/PackContent.h"
+#include "modplatform/modpacks/ModpackPrompter.h"
+#include "modplatform/modpacks/OverrideList.h"
+#include "modplatform/modpacks/PackContent.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/ChecksumValidator.h"
 

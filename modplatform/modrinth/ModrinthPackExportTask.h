@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/PackExportTask.h"
+#include "modplatform/export/PackExportTask.h"
 
 #include <QByteArray>
 #include <QFutureWatcher>

@@ -14,7 +14,7 @@
 #include "ui/dialogs/PageDialog.h"
 #include "ui/pages/BasePage.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/pages/global/ProxyPage.h"
+#include "ui/pages/global/network/ProxyPage.h"
 #include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/instance/logs/LogFormatProxyModel.h"
 #include "ui/pages/instance/logs/OtherLogsPage.h"

@@ -1,5 +1,5 @@
-#include "core/files/LinkBlockReader.h"
-#include "core/files/LinkProtocol.h"
+#include "core/files/links/LinkBlockReader.h"
+#include "core/files/links/LinkProtocol.h"
 #include "platform/FileSystemQueries.h"
 #include "tests/common/TestFiles.h"
 

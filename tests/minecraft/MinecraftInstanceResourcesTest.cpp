@@ -1,11 +1,11 @@
 #include "minecraft/MinecraftInstance.h"
 
 #include "core/settings/SettingsObject.h"
-#include "minecraft/packs/DataPackFolderModel.h"
+#include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "minecraft/mod/ModFolderModel.h"
-#include "minecraft/packs/ResourcePackFolderModel.h"
-#include "minecraft/packs/ShaderPackFolderModel.h"
-#include "minecraft/packs/TexturePackFolderModel.h"
+#include "minecraft/packs/datapacks/ResourcePackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
+#include "minecraft/packs/texturepacks/TexturePackFolderModel.h"
 #include "minecraft/world/WorldList.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
 

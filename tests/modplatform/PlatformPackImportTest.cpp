@@ -1,4 +1,4 @@
-#include "modplatform/PlatformPackHandOver.h"
+#include "modplatform/modpacks/PlatformPackHandOver.h"
 
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceFactory.h"

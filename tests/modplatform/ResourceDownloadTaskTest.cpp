@@ -1,7 +1,7 @@
 #include "modplatform/ResourceDownloadTask.h"
 
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "minecraft/packs/ShaderPackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/modindex/Packwiz.h"

@@ -3,7 +3,7 @@
 #include "minecraft/mod/Mod.h"
 #include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "modplatform/CheckUpdateTask.h"
+#include "modplatform/updates/CheckUpdateTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/ResourceColumnLayout.h"
 
-#include "ui/widgets/MultiDecorationItemDelegate.h"
+#include "ui/widgets/views/MultiDecorationItemDelegate.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/modindex/ModIndex.h"
-#include "modplatform/GetModDependenciesTask.h"
+#include "modplatform/updates/GetModDependenciesTask.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "ui/pages/BasePageProvider.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"

@@ -8,7 +8,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
-#include "modplatform/GetModDependenciesTask.h"
+#include "modplatform/updates/GetModDependenciesTask.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameCheckUpdate.h"
 #include "modplatform/modrinth/ModrinthCheckUpdate.h"

@@ -4,8 +4,8 @@
 #include "minecraft/modindex/ModIndex.h"
 #include "minecraft/modindex/ModLoaderType.h"
 #include "minecraft/resources/Resource.h"
-#include "modplatform/CheckUpdateTask.h"
-#include "modplatform/PackDependency.h"
+#include "modplatform/updates/CheckUpdateTask.h"
+#include "modplatform/updates/PackDependency.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
 

@@ -1,11 +1,11 @@
 #include "ui/widgets/InfoFrame.h"
 
 #include "core/text/SafeHtml.h"
-#include "minecraft/packs/DataPack.h"
+#include "minecraft/packs/datapacks/DataPack.h"
 #include "minecraft/mod/Mod.h"
-#include "minecraft/packs/ResourcePack.h"
+#include "minecraft/packs/datapacks/ResourcePack.h"
 #include "minecraft/packs/TextComponent.h"
-#include "minecraft/packs/TexturePack.h"
+#include "minecraft/packs/texturepacks/TexturePack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/files/FileClone.h"
 #include "core/files/FileCopy.h"
-#include "core/files/FileLink.h"
+#include "core/files/links/FileLink.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
 #include "core/files/RegularFile.h"

@@ -1,8 +1,8 @@
 // A link helper that misbehaves on purpose, for the tests of the privileged link run. It takes
 // the real helper's command line; the environment variable VELTRANE_FAKE_HELPER_MODE picks the
 // misbehaviour and VELTRANE_FAKE_HELPER_REPORT names a file for what it observed.
-#include "core/files/LinkBlockReader.h"
-#include "core/files/LinkProtocol.h"
+#include "core/files/links/LinkBlockReader.h"
+#include "core/files/links/LinkProtocol.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

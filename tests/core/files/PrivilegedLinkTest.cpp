@@ -1,5 +1,5 @@
 #include "core/files/FileCopy.h"
-#include "core/files/FileLink.h"
+#include "core/files/links/FileLink.h"
 #include "platform/FileSystemQueries.h"
 #include "tests/common/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "core/files/ShellLink.h"
+#include "core/files/links/ShellLink.h"
 #include "minecraft/instances/InstanceShortcut.h"
 #include "minecraft/instances/NullInstance.h"
 #include "platform/ShellLinkWriter.h"

@@ -1,4 +1,4 @@
-#include "core/files/ShellLink.h"
+#include "core/files/links/ShellLink.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
 #include "tests/common/PinnedFile.h"

@@ -1,8 +1,8 @@
-#include "minecraft/packs/DataPack.h"
-#include "minecraft/packs/DataPackUtils.h"
-#include "minecraft/packs/ResourcePack.h"
-#include "minecraft/packs/TexturePack.h"
-#include "minecraft/packs/TexturePackUtils.h"
+#include "minecraft/packs/datapacks/DataPack.h"
+#include "minecraft/packs/datapacks/DataPackUtils.h"
+#include "minecraft/packs/datapacks/ResourcePack.h"
+#include "minecraft/packs/texturepacks/TexturePack.h"
+#include "minecraft/packs/texturepacks/TexturePackUtils.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 

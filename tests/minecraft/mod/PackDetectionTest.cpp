@@ -1,8 +1,8 @@
-#include "minecraft/packs/LocalShaderPackParseTask.h"
-#include "minecraft/packs/ShaderPack.h"
-#include "minecraft/packs/ShaderPackUtils.h"
-#include "minecraft/packs/WorldSave.h"
-#include "minecraft/packs/WorldSaveUtils.h"
+#include "minecraft/packs/shaderpacks/LocalShaderPackParseTask.h"
+#include "minecraft/packs/shaderpacks/ShaderPack.h"
+#include "minecraft/packs/shaderpacks/ShaderPackUtils.h"
+#include "minecraft/packs/worldsaves/WorldSave.h"
+#include "minecraft/packs/worldsaves/WorldSaveUtils.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/minecraft/mod/PackFixtures.h"
 

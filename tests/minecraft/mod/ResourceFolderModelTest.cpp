@@ -5,7 +5,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/resources/ResourceColumnView.h"
 #include "minecraft/resources/ResourceFolderModel.h"
-#include "minecraft/packs/ShaderPackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"

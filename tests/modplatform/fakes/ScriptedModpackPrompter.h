@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modplatform/BlockedMod.h"
-#include "modplatform/ModpackPrompter.h"
+#include "modplatform/modpacks/ModpackPrompter.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/pages/global/APIPage.h"
+#include "ui/pages/global/network/APIPage.h"
 
 #include "net/services/PasteUpload.h"
 #include "tests/ui/pages/SettingsPageFixture.h"

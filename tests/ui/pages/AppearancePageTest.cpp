@@ -1,4 +1,4 @@
-#include "ui/pages/global/AppearancePage.h"
+#include "ui/pages/global/launcher/AppearancePage.h"
 
 #include "tests/common/TestFiles.h"
 #include "tests/ui/pages/SettingsPageFixture.h"

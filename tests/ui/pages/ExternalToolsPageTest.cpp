@@ -1,4 +1,4 @@
-#include "ui/pages/global/ExternalToolsPage.h"
+#include "ui/pages/global/game/ExternalToolsPage.h"
 
 #include "core/text/CommandLine.h"
 #include "java/tools/JProfilerFactory.h"

@@ -8,7 +8,7 @@
 #include "ui/pages/instance/managed/FlameManagedPackPage.h"
 #include "ui/pages/instance/managed/GenericManagedPackPage.h"
 #include "ui/pages/instance/logs/LogPage.h"
-#include "ui/widgets/LogView.h"
+#include "ui/widgets/views/LogView.h"
 #include "ui/pages/instance/managed/ModrinthManagedPackPage.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "ui/pages/global/JavaPage.h"
+#include "ui/pages/global/game/JavaPage.h"
 
 #include "java/JavaInstall.h"
 #include "java/JavaPrompts.h"

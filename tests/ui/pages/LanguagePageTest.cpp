@@ -1,4 +1,4 @@
-#include "ui/pages/global/LanguagePage.h"
+#include "ui/pages/global/launcher/LanguagePage.h"
 
 #include "tests/ui/pages/SettingsPageFixture.h"
 #include "ui/widgets/settings/LanguageSelectionWidget.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/global/LauncherPage.h"
+#include "ui/pages/global/launcher/LauncherPage.h"
 
 #include "core/BuildInfo.h"
 #include "core/settings/Setting.h"

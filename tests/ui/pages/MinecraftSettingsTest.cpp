@@ -1,5 +1,5 @@
-#include "ui/pages/global/MinecraftPage.h"
-#include "ui/pages/global/MinecraftSettingsWidget.h"
+#include "ui/pages/global/game/MinecraftPage.h"
+#include "ui/pages/global/game/MinecraftSettingsWidget.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/auth/AccountList.h"

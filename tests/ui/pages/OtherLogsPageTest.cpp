@@ -7,7 +7,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "ui/pages/instance/logs/LogFormatProxyModel.h"
-#include "ui/widgets/LogView.h"
+#include "ui/widgets/views/LogView.h"
 
 #include <QCheckBox>
 #include <QClipboard>

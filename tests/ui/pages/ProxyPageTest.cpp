@@ -1,4 +1,4 @@
-#include "ui/pages/global/ProxyPage.h"
+#include "ui/pages/global/network/ProxyPage.h"
 
 #include "tests/common/TestFiles.h"
 #include "tests/ui/pages/SettingsPageFixture.h"

@@ -3,7 +3,7 @@
 #include "minecraft/modindex/Packwiz.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "ui/pages/instance/resources/ExternalResourcesPage.h"
-#include "ui/widgets/ModListView.h"
+#include "ui/widgets/views/ModListView.h"
 
 #include <QItemSelectionModel>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "ui/pages/ToolBarPage.h"
 
-#include "minecraft/packs/ShaderPackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "minecraft/world/WorldList.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"

@@ -12,7 +12,7 @@
 #include "ui/dialogs/instance/NewComponentDialog.h"
 #include "ui/dialogs/instance/VersionSelectDialog.h"
 #include "ui/pages/instance/IconProxy.h"
-#include "ui/widgets/ModListView.h"
+#include "ui/widgets/views/ModListView.h"
 #include "ui/widgets/versions/VersionProxyModel.h"
 #include "ui/widgets/versions/VersionSelectWidget.h"
 #include "ui/widgets/versions/VersionListView.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/instance/WorldListPage.h"
 
 #include "core/tasks/Task.h"
-#include "minecraft/packs/DataPackFolderModel.h"
+#include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "minecraft/world/WorldList.h"
 #include "resources/ResourceBundles.h"
 #include "tests/common/TestFiles.h"

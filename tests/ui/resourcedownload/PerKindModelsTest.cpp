@@ -1,8 +1,8 @@
-#include "ui/resourcedownload/DataPackResourceModel.h"
-#include "ui/resourcedownload/FlameTexturePackModel.h"
-#include "ui/resourcedownload/ModModel.h"
-#include "ui/resourcedownload/ShaderPackResourceModel.h"
-#include "ui/resourcedownload/TexturePackResourceModel.h"
+#include "ui/resourcedownload/kinds/DataPackResourceModel.h"
+#include "ui/resourcedownload/kinds/FlameTexturePackModel.h"
+#include "ui/resourcedownload/kinds/ModModel.h"
+#include "ui/resourcedownload/kinds/ShaderPackResourceModel.h"
+#include "ui/resourcedownload/kinds/TexturePackResourceModel.h"
 
 #include "tests/meta/MetaDocuments.h"
 #include "tests/ui/resourcedownload/ResourceModelBench.h"

@@ -1,4 +1,4 @@
-#include "ui/resourcedownload/ModModel.h"
+#include "ui/resourcedownload/kinds/ModModel.h"
 
 #include "minecraft/modindex/Packwiz.h"
 #include "tests/common/ImageChecks.h"

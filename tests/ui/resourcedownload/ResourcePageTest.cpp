@@ -3,7 +3,7 @@
 #include "tests/ui/DocumentLinks.h"
 #include "tests/ui/OpenedUrls.h"
 #include "ui/pages/PageContainer.h"
-#include "ui/resourcedownload/ModPage.h"
+#include "ui/resourcedownload/kinds/ModPage.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/widgets/LabeledToolButton.h"
-#include "ui/widgets/MultiDecorationItemDelegate.h"
-#include "ui/widgets/TextSizeCacheDelegate.h"
+#include "ui/widgets/views/MultiDecorationItemDelegate.h"
+#include "ui/widgets/views/TextSizeCacheDelegate.h"
 #include "ui/widgets/ToolTipFilter.h"
 
 #include <QApplication>

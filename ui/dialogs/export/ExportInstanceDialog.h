@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/FastFileIconProvider.h"
+#include "ui/widgets/views/FastFileIconProvider.h"
 
 #include <QDialog>
 

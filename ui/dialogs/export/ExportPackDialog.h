@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/modindex/ModIndex.h"
-#include "ui/widgets/FastFileIconProvider.h"
+#include "ui/widgets/views/FastFileIconProvider.h"
 
 #include <QDialog>
 

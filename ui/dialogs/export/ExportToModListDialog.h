@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modplatform/ModListExport.h"
+#include "modplatform/export/ModListExport.h"
 
 #include <QDialog>
 #include <QList>

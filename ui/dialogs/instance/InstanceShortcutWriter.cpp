@@ -2,7 +2,7 @@
 
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
-#include "core/files/ShellLink.h"
+#include "core/files/links/ShellLink.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "platform/ShellLinkWriter.h"
 #include "ui/mainwindow/MainWindowDialogs.h"

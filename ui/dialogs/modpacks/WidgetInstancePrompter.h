@@ -1,7 +1,7 @@
 #pragma once
 
 #include "minecraft/instances/tasks/InstancePrompter.h"
-#include "modplatform/ModpackPrompter.h"
+#include "modplatform/modpacks/ModpackPrompter.h"
 
 #include <QCoreApplication>
 

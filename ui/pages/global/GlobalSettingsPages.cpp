@@ -1,15 +1,15 @@
 #include "ui/pages/global/GlobalSettingsPages.h"
 
 #include "ui/pages/GenericPageProvider.h"
-#include "ui/pages/global/APIPage.h"
+#include "ui/pages/global/network/APIPage.h"
 #include "ui/pages/global/AccountListPage.h"
-#include "ui/pages/global/AppearancePage.h"
-#include "ui/pages/global/ExternalToolsPage.h"
-#include "ui/pages/global/JavaPage.h"
-#include "ui/pages/global/LanguagePage.h"
-#include "ui/pages/global/LauncherPage.h"
-#include "ui/pages/global/MinecraftPage.h"
-#include "ui/pages/global/ProxyPage.h"
+#include "ui/pages/global/launcher/AppearancePage.h"
+#include "ui/pages/global/game/ExternalToolsPage.h"
+#include "ui/pages/global/game/JavaPage.h"
+#include "ui/pages/global/launcher/LanguagePage.h"
+#include "ui/pages/global/launcher/LauncherPage.h"
+#include "ui/pages/global/game/MinecraftPage.h"
+#include "ui/pages/global/network/ProxyPage.h"
 
 namespace GlobalSettingsPages {
 

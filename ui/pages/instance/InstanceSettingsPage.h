@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/pages/BasePage.h"
-#include "ui/pages/global/MinecraftSettingsWidget.h"
+#include "ui/pages/global/game/MinecraftSettingsWidget.h"
 
 class BaseInstance;
 

@@ -15,7 +15,7 @@
 #include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/instance/IconProxy.h"
 #include "ui/widgets/InfoFrame.h"
-#include "ui/widgets/ModListView.h"
+#include "ui/widgets/views/ModListView.h"
 #include "ui/widgets/UiHelpers.h"
 #include "ui/widgets/WideBar.h"
 

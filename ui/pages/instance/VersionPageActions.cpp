@@ -11,7 +11,7 @@
 #include "minecraft/profile/PackProfile.h"
 #include "ui/dialogs/instance/NewComponentDialog.h"
 #include "ui/dialogs/instance/VersionSelectDialog.h"
-#include "ui/widgets/ModListView.h"
+#include "ui/widgets/views/ModListView.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/packs/DataPackFolderModel.h"
+#include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "minecraft/world/CopyWorldTask.h"
 #include "minecraft/world/DeleteWorldTask.h"
 #include "minecraft/world/InstallWorldTask.h"

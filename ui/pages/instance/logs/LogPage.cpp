@@ -5,7 +5,7 @@
 #include "minecraft/launch/LaunchTask.h"
 #include "ui/pages/BasePageContainer.h"
 #include "ui/pages/instance/logs/LogFormatProxyModel.h"
-#include "ui/widgets/LogView.h"
+#include "ui/widgets/views/LogView.h"
 #include "ui/widgets/UiHelpers.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "ui/pages/instance/logs/LogFileReader.h"
 #include "ui/pages/instance/logs/LogFolders.h"
 #include "ui/pages/instance/logs/LogFormatProxyModel.h"
-#include "ui/widgets/LogView.h"
+#include "ui/widgets/views/LogView.h"
 #include "ui/widgets/UiHelpers.h"
 
 #include <QApplication>

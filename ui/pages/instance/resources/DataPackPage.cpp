@@ -1,7 +1,7 @@
 #include "ui/pages/instance/resources/DataPackPage.h"
 
-#include "minecraft/packs/DataPack.h"
-#include "minecraft/packs/DataPackFolderModel.h"
+#include "minecraft/packs/datapacks/DataPack.h"
+#include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 

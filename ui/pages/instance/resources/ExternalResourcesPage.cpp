@@ -8,8 +8,8 @@
 #include "ui/pages/ResourceColumnLayout.h"
 #include "ui/pages/instance/VersionPage.h"
 #include "ui/widgets/InfoFrame.h"
-#include "ui/widgets/ModListView.h"
-#include "ui/widgets/TextSizeCacheDelegate.h"
+#include "ui/widgets/views/ModListView.h"
+#include "ui/widgets/views/TextSizeCacheDelegate.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/packs/DataPackFolderModel.h"
+#include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "ui/pages/BasePageContainer.h"
 #include "ui/pages/instance/resources/DataPackPage.h"
 

@@ -1,8 +1,8 @@
 #include "ui/pages/instance/resources/ResourcePackPage.h"
 
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/packs/ResourcePack.h"
-#include "minecraft/packs/ResourcePackFolderModel.h"
+#include "minecraft/packs/datapacks/ResourcePack.h"
+#include "minecraft/packs/datapacks/ResourcePackFolderModel.h"
 #include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 

@@ -1,6 +1,6 @@
 #include "ui/pages/instance/resources/ShaderPackPage.h"
 
-#include "minecraft/packs/ShaderPackFolderModel.h"
+#include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "ui/resourcedownload/DownloadDialogFactories.h"
 
 ShaderPackPage::ShaderPackPage(BaseInstance *instance, ShaderPackFolderModel *model)

@@ -1,8 +1,8 @@
 #include "ui/pages/instance/resources/TexturePackPage.h"
 
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/packs/TexturePack.h"
-#include "minecraft/packs/TexturePackFolderModel.h"
+#include "minecraft/packs/texturepacks/TexturePack.h"
+#include "minecraft/packs/texturepacks/TexturePackFolderModel.h"
 #include "ui/resourcedownload/DownloadDialogFactories.h"
 #include "ui/widgets/InfoFrame.h"
 

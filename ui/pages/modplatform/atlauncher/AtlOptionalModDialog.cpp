@@ -1,7 +1,7 @@
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModDialog.h"
 
 #include "ui/pages/modplatform/atlauncher/AtlOptionalModListModel.h"
-#include "ui/widgets/ModListView.h"
+#include "ui/widgets/views/ModListView.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,8 +1,0 @@
-#include "meta/versionfile/MojangLibraryDownloadInfo.h"
-
-MojangDownloadInfo::Ptr MojangLibraryDownloadInfo::downloadFor(const QString &classifier) const
-{
-    if (classifier.isNull())
-        return artifact;
-    return classifiers.value(classifier);
-}

@@ -1,9 +1,0 @@
-#include "ui/pages/global/MinecraftPage.h"
-
-MinecraftPage::MinecraftPage() : MinecraftSettingsWidget(nullptr) {}
-
-bool MinecraftPage::apply()
-{
-    saveSettings();
-    return true;
-}
