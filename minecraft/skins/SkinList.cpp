@@ -14,10 +14,8 @@
 #include <QMimeData>
 #include <QSize>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -44,24 +42,11 @@ SkinList::SkinList(QObject *parent, const QString &path, MinecraftAccount::Ptr a
     m_folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &SkinList::directoryChanged);
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
-    connect(&m_readWatcher, &QFutureWatcher<SkinFolderRead>::finished, this,
-            [this] { takeRead(m_readWatcher.result()); });
     directoryChanged(path);
 }
 
 SkinList::~SkinList()
 {
-    // A reading under way holds only copies; it is waited for so that it writes no file (the
-    // account's skin) after the list is gone, and what it found is saved like any reading.
-    m_readWatcher.disconnect(this);
-    if (m_reading.isValid() && !m_reading.isFinished())
-        m_reading.waitForFinished();
-    if (m_reading.isValid() && m_reading.isResultReadyAt(0) && !m_readTaken) {
-        const SkinFolderRead &read = m_reading.result();
-        m_skins = read.skins;
-        m_keepIndex = m_keepIndex || read.indexUnreadable;
-        m_loaded = true;
-    }
     if (m_folderSet)
         saveIndex();
 }
@@ -77,7 +62,7 @@ void SkinList::directoryChanged(const QString &path)
     }
     m_folder.setPath(path);
     m_folderSet = true;
-    // Watched first: a change while the folder is read starts a reading of its own.
+    update();
     m_watching = m_watcher->addPath(m_folder.absolutePath());
     qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_folder.absolutePath();
     update();
@@ -85,35 +70,12 @@ void SkinList::directoryChanged(const QString &path)
 
 bool SkinList::update()
 {
-    // One reading at a time: the next starts once the last one's skins (the account's skin it
-    // may have saved among them) are in the index, or it would save that skin a second time.
-    if (m_reading.isValid() && !m_readTaken) {
-        m_readAgain = true;
-        return true;
-    }
-    AccountSkinRecord account;
-    if (m_account) {
-        const AccountProfile &profile = m_account->accountData().profile;
-        account = {m_account->profileName(), profile.skin.url, profile.skin.variant, profile.currentCape,
-                   profile.skin.data};
-    }
-    m_reading = QtConcurrent::run(&SkinList::readFolder, m_folder.absolutePath(), account);
-    m_readTaken = false;
-    m_readWatcher.setFuture(m_reading);
-    return true;
-}
+    m_folder.refresh();
+    QList<SkinModel> skins;
+    readIndex(skins);
+    bool needsSave = keepAccountSkin(skins);
 
-SkinFolderRead SkinList::readFolder(const QString &path, const AccountSkinRecord &account)
-{
-    QDir folder(path);
-    folder.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
-    folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    SkinFolderRead read;
-    readIndex(folder, read);
-    QList<SkinModel> &skins = read.skins;
-    read.needsSave = keepAccountSkin(folder, account, skins);
-
-    const QFileInfoList entries = folder.entryInfoList();
+    const QFileInfoList entries = m_folder.entryInfoList();
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile() || entry.suffix() != pngSuffix)
             continue;
@@ -126,40 +88,31 @@ SkinFolderRead SkinList::readFolder(const QString &path, const AccountSkinRecord
         SkinModel skin(entry.absoluteFilePath());
         if (skin.hasValidImage()) {
             skins.append(skin);
-            read.needsSave = true;
+            needsSave = true;
         }
     }
     // As the user reads names: "a", "B", "c", not by character code.
     const QCollator collator;
     std::sort(skins.begin(), skins.end(),
               [&collator](const SkinModel &a, const SkinModel &b) { return collator.compare(a.path(), b.path()) < 0; });
-    return read;
-}
 
-void SkinList::takeRead(const SkinFolderRead &read)
-{
-    m_keepIndex = m_keepIndex || read.indexUnreadable;
     beginResetModel();
-    m_skins = read.skins;
-    m_loaded = true;
-    m_readTaken = true;
+    m_skins = skins;
     endResetModel();
-    if (read.needsSave)
+    if (needsSave)
         saveIndex();
-    emit loaded();
-    if (std::exchange(m_readAgain, false))
-        update();
+    return true;
 }
 
-void SkinList::readIndex(const QDir &folder, SkinFolderRead &read)
+void SkinList::readIndex(QList<SkinModel> &skins)
 {
-    const QString path = folder.absoluteFilePath(indexFileName);
+    const QString path = indexPath();
     if (!QFileInfo::exists(path))
         return;
     const auto root = Json::readObjectOrError(path, QStringLiteral("SkinList JSON file"));
     if (!root) {
         qCritical().noquote() << "Couldn't load skins json:" << root.error();
-        read.indexUnreadable = true;
+        m_keepIndex = true;
         return;
     }
     const QJsonArray entries = root->value(QStringLiteral("skins")).toArray();
@@ -167,60 +120,61 @@ void SkinList::readIndex(const QDir &folder, SkinFolderRead &read)
         const QJsonObject entry = value.toObject();
         // The name becomes a path; one that leads out of the folder names nothing of ours.
         const QString name = entry.value(QStringLiteral("name")).toString();
-        if (const auto confined = FS::confinedPath(folder.absolutePath(), name + QStringLiteral(".png")); !confined) {
+        if (const auto confined = FS::confinedPath(m_folder.absolutePath(), name + QStringLiteral(".png")); !confined) {
             qWarning().noquote() << "Ignoring a skins index entry:" << confined.error();
             continue;
         }
-        SkinModel skin(folder, entry);
+        SkinModel skin(m_folder, entry);
         if (skin.hasValidImage())
-            read.skins.append(skin);
+            skins.append(skin);
     }
 }
 
-bool SkinList::keepAccountSkin(const QDir &folder, const AccountSkinRecord &account, QList<SkinModel> &skins)
+bool SkinList::keepAccountSkin(QList<SkinModel> &skins)
 {
-    if (account.url.isEmpty() || account.data.isEmpty())
+    if (!m_account)
         return false;
-    const SkinModel::Model model = modelOfVariant(account.variant);
+    const AccountProfile &profile = m_account->accountData().profile;
+    const AccountSkin &accountSkin = profile.skin;
+    if (accountSkin.url.isEmpty() || accountSkin.data.isEmpty())
+        return false;
+    const SkinModel::Model model = modelOfVariant(accountSkin.variant);
     for (SkinModel &skin : skins) {
-        if (skin.url() == account.url) {
-            skin.setCapeId(account.currentCape);
+        if (skin.url() == accountSkin.url) {
+            skin.setCapeId(profile.currentCape);
             skin.changeVariant(model);
             return false;
         }
     }
 
-    const QString path = accountSkinPath(folder, account);
+    const QString path = accountSkinPath();
     QImage image;
-    if (path.isEmpty() || !image.loadFromData(account.data, "PNG") || !image.save(path, "PNG"))
+    if (path.isEmpty() || !image.loadFromData(accountSkin.data, "PNG") || !image.save(path, "PNG"))
         return false;
     SkinModel skin(path);
     skin.changeVariant(model);
-    skin.setCapeId(account.currentCape);
-    skin.setUrl(account.url);
+    skin.setCapeId(profile.currentCape);
+    skin.setUrl(accountSkin.url);
     skins.append(skin);
     return true;
 }
 
-QString SkinList::accountSkinPath(const QDir &folder, const AccountSkinRecord &account)
+QString SkinList::accountSkinPath() const
 {
     // The player's name first; when a file has it, the texture's own name from its address. Both
     // come from the services, so they are made plain file names, and no existing skin is replaced.
-    const QString playerFile = FS::cleanFileName(account.profileName, QLatin1Char('_')) + QStringLiteral(".png");
-    const QString playerPath = uniqueSkinPath(folder, playerFile);
+    const QString playerFile = FS::cleanFileName(m_account->profileName(), QLatin1Char('_')) + QStringLiteral(".png");
+    const QString playerPath = uniqueSkinPath(m_folder, playerFile);
     if (!playerPath.isEmpty() && QFileInfo(playerPath).fileName() == playerFile)
         return playerPath;
-    const QString textureName = QUrl(account.url).fileName(QUrl::FullyDecoded);
+    const QString textureName = QUrl(m_account->accountData().profile.skin.url).fileName(QUrl::FullyDecoded);
     if (textureName.isEmpty())
         return playerPath;
-    return uniqueSkinPath(folder, FS::cleanFileName(textureName, QLatin1Char('_')) + QStringLiteral(".png"));
+    return uniqueSkinPath(m_folder, FS::cleanFileName(textureName, QLatin1Char('_')) + QStringLiteral(".png"));
 }
 
 void SkinList::saveIndex()
 {
-    // A list that has not read its folder yet knows nothing to save: it would empty the index.
-    if (!m_loaded)
-        return;
     QJsonArray entries;
     for (const SkinModel &skin : std::as_const(m_skins))
         entries.append(skin.toJson());

@@ -6,32 +6,21 @@
 
 #include <QAbstractListModel>
 #include <QDir>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QList>
 #include <QString>
 
 class QFileSystemWatcher;
 
-// What one reading of the skins folder found; made on a worker.
-struct SkinFolderRead {
-    QList<SkinModel> skins;
-    // A skin joined the list (a new file, the account's skin saved): the index is written.
-    bool needsSave = false;
-    bool indexUnreadable = false;
-};
-
 // The skins kept in the skins folder, one row per valid PNG, with their cape, arm model and url
 // remembered in the folder's "index.json". Watches the folder and re-reads it on every change;
 // keeps the account's current skin in the folder, saving it as a new file when it is not there.
-// The folder is read and its images decoded on a worker: the rows come with loaded().
 class SkinList : public QAbstractListModel {
     Q_OBJECT
 
 public:
     // account: the account whose profile skin is kept in the folder.
     SkinList(QObject *parent, const QString &path, MinecraftAccount::Ptr account);
-    // Waits for a reading under way and saves the index.
+    // Saves the index.
     ~SkinList() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -61,41 +50,22 @@ public:
     void saveIndex();
 
     bool isWatching() const { return m_watching; }
-    // The folder was read at least once; before that the list is empty.
-    bool isLoaded() const { return m_loaded; }
     QString folderPath() const { return m_folder.absolutePath(); }
 
     // name in the folder, or the first free one of name with 1 to 256 added before its extension;
     // empty when all are taken or the name would leave the folder.
     static QString uniqueSkinPath(const QDir &folder, const QString &name);
 
-signals:
-    // A reading of the folder has reached the rows.
-    void loaded();
-
 public slots:
     void directoryChanged(const QString &path);
     void fileChanged(const QString &path);
-    // Reads the folder again, after the reading under way if there is one.
     bool update();
 
 private:
-    // What the account wears, as the folder reading needs it; empty without a skin.
-    struct AccountSkinRecord {
-        QString profileName;
-        QString url;
-        QString variant;
-        QString currentCape;
-        QByteArray data;
-    };
-    // Reads the index and every skin image of the folder; runs on a worker.
-    static SkinFolderRead readFolder(const QString &folder, const AccountSkinRecord &account);
-
-    void takeRead(const SkinFolderRead &read);
-    static void readIndex(const QDir &folder, SkinFolderRead &read);
+    void readIndex(QList<SkinModel> &skins);
     // Brings the account's skin into the list; true when it was saved as a new file.
-    static bool keepAccountSkin(const QDir &folder, const AccountSkinRecord &account, QList<SkinModel> &skins);
-    static QString accountSkinPath(const QDir &folder, const AccountSkinRecord &account);
+    bool keepAccountSkin(QList<SkinModel> &skins);
+    QString accountSkinPath() const;
     bool setAsideUnreadableIndex();
     QString indexPath() const;
 
@@ -107,11 +77,4 @@ private:
     MinecraftAccount::Ptr m_account;
     // The index could not be read: it is set aside before a new one is written in its place.
     bool m_keepIndex = false;
-    bool m_loaded = false;
-    // The result of the current reading reached the rows.
-    bool m_readTaken = false;
-    // The folder changed while it was read: it is read again after.
-    bool m_readAgain = false;
-    QFuture<SkinFolderRead> m_reading;
-    QFutureWatcher<SkinFolderRead> m_readWatcher;
 };

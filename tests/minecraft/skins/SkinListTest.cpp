@@ -327,39 +327,6 @@ private slots:
         QCOMPARE(readIndex().value("skins").toArray().size(), 1);
     }
 
-    // Decoding every image of the folder could hold the window for seconds: the list comes back
-    // at once and its rows follow from a worker. A list closed while it reads keeps the index.
-    void readsTheFolderOffTheInterfaceThread_data()
-    {
-        QTest::addColumn<bool>("closedWhileReading");
-        QTest::newRow("kept") << false;
-        QTest::newRow("closed while reading") << true;
-    }
-
-    void readsTheFolderOffTheInterfaceThread()
-    {
-        QFETCH(bool, closedWhileReading);
-        QVERIFY(QDir().mkpath(m_skins.path()));
-        for (int i = 0; i < 40; ++i)
-            QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath(QString("skin%1.png").arg(i))));
-        writeIndex({QJsonObject{{"name", "skin0"}, {"capeId", "c1"}, {"url", "https://t.example/a"}, {"model", "SLIM"}}});
-        auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
-        QSignalSpy loaded(list.get(), &SkinList::loaded);
-        // Nothing was decoded here: the rows can only come through the event loop.
-        QCOMPARE(list->rowCount(), 0);
-        QVERIFY(!list->isLoaded());
-        if (closedWhileReading) {
-            list.reset();
-            const QJsonArray entries = readIndex().value("skins").toArray();
-            QCOMPARE(entries.size(), 40);
-            QCOMPARE(entries.at(0).toObject().value("capeId").toString(), QString("c1"));
-            return;
-        }
-        QVERIFY(loaded.wait(10000));
-        QCOMPARE(list->rowCount(), 40);
-        QCOMPARE(list->skinByName("skin0")->model(), SkinModel::SLIM);
-    }
-
     void dropImportsLocalFiles()
     {
         QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_dir->filePath("first.png")));
@@ -381,13 +348,10 @@ private slots:
     }
 
 private:
-    // Once it has read its folder.
     std::unique_ptr<SkinList> makeList()
     {
         auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
         m_tester = std::make_unique<QAbstractItemModelTester>(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        if (!QTest::qWaitFor([&list] { return list->isLoaded(); }, 10000))
-            qWarning() << "The skins folder was not read in time";
         return list;
     }
 

@@ -345,7 +345,6 @@ private:
             return QTest::qWaitFor([task] { return task->isFinished(); }, 10000) && task->wasSuccessful();
         };
         m_dialog = std::make_unique<SkinManageDialog>(nullptr, m_account, m_folder, prompts);
-        QTRY_VERIFY(m_dialog->skinList()->isLoaded());
         m_requestsBefore = int(m_env->fake.server().requests().size());
     }
 

@@ -73,11 +73,7 @@ SkinManageDialog::SkinManageDialog(QWidget *parent, MinecraftAccount::Ptr accoun
     connectForm();
 
     loadCapes();
-    // The list reads its folder on a worker: the worn skin is chosen when the rows have come.
-    connect(
-        m_skinList, &SkinList::loaded, this,
-        [this] { m_listView->setCurrentIndex(m_skinList->index(m_skinList->rowOfAccountSkin())); },
-        Qt::SingleShotConnection);
+    m_listView->setCurrentIndex(m_skinList->index(m_skinList->rowOfAccountSkin()));
 
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
