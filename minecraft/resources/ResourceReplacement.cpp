@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -152,11 +153,18 @@ void ResourceReplacement::release()
 
 void ResourceReplacement::recover(const QString &folder, const QDir &indexDir)
 {
-    const QStringList locks =
-        QDir(folder).entryList({workPrefix + QLatin1Char('*') + lockSuffix}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &lockName : locks) {
+    // A change is known by its lock or by its journal: one whose last steps failed in a live run
+    // gave its lock back but kept its journal for this scan. A change still under way holds its
+    // lock (taken before the journal is written, given back after it is removed) and is skipped.
+    QSet<QString> names;
+    const QStringList entries = QDir(folder).entryList(
+        {workPrefix + QLatin1Char('*') + lockSuffix, workPrefix + QLatin1Char('*') + journalSuffix},
+        QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries)
+        names.insert(entry.chopped(entry.endsWith(lockSuffix) ? lockSuffix.size() : journalSuffix.size()));
+    for (const QString &name : std::as_const(names)) {
         ResourceReplacement change(folder, indexDir);
-        change.m_name = lockName.chopped(lockSuffix.size());
+        change.m_name = name;
         // Taken only when the program doing the change is gone.
         change.m_lock = WorkLock::take(change.workPath(lockSuffix));
         if (!change.m_lock)

@@ -1,5 +1,6 @@
 #include "modplatform/ResourceDownloadTask.h"
 
+#include "minecraft/instances/CommitDisk.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "minecraft/profile/Component.h"
@@ -66,6 +67,34 @@ QByteArray shaderPack(const QByteArray &program)
 
 // An instance folder with the platform fakes, one resource folder and optionally an installed
 // older file of the project with its record.
+// Refuses, once, the change that removes or moves into place the file at one path.
+class RefusingDisk : public CommitDisk {
+public:
+    explicit RefusingDisk(QString path) : m_path(std::move(path)) {}
+
+    std::error_code rename(const QString &from, const QString &to) override
+    {
+        return refuse(to) ? std::make_error_code(std::errc::permission_denied) : CommitDisk::rename(from, to);
+    }
+    std::error_code remove(const QString &path) override
+    {
+        return refuse(path) ? std::make_error_code(std::errc::permission_denied) : CommitDisk::remove(path);
+    }
+    bool refusedOnce() const { return m_refused; }
+
+private:
+    bool refuse(const QString &path)
+    {
+        if (m_refused || path != m_path)
+            return false;
+        m_refused = true;
+        return true;
+    }
+
+    QString m_path;
+    bool m_refused = false;
+};
+
 struct Fixture {
     ProfileFixture env;
     PlatformFakes fakes;
@@ -269,6 +298,41 @@ private slots:
             QCOMPARE(TestFiles::read(f.folder + QLatin1Char('/') + oldName), QByteArray("old bytes"));
             QCOMPARE(Packwiz::V1::loadMetadata(index, QStringLiteral("alpha-old")).filename, oldName);
         }
+    }
+
+    // The last steps of an update fail once the record names the new version (the old file cannot
+    // be removed, say while a program holds it): the update fails, and the folder's next load ends
+    // it, so that one version stays and no work file of the update is left.
+    void updateWhoseLastStepFailedIsEndedByTheNextLoad_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("old file not removed") << QStringLiteral("a-1.0.jar");
+        QTest::newRow("new file not moved into place") << QStringLiteral("a-1.1.jar");
+    }
+
+    void updateWhoseLastStepFailedIsEndedByTheNextLoad()
+    {
+        QFETCH(QString, refused);
+        Fixture f;
+        QVERIFY2(f.env.error().isEmpty(), qPrintable(f.env.error()));
+        QVERIFY(f.installOld(QStringLiteral("a-1.0.jar"), "a 1.0"));
+        const QByteArray bytes = "a 1.1";
+        const QString url = f.fakes.modrinth.addFile(QStringLiteral("/data/a-1.1.jar"), bytes);
+        auto task = makeShared<ResourceDownloadTask>(project(), version(QStringLiteral("a-1.1.jar"), url, bytes),
+                                                     f.model.get(), true, QStringLiteral("update"));
+        RefusingDisk disk(f.folder + QLatin1Char('/') + refused);
+        CommitDisk::install(&disk);
+        const QStringList events = f.run(task);
+        CommitDisk::install(nullptr);
+        QCOMPARE(events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY(disk.refusedOnce());
+
+        QVERIFY(f.reload());
+        QCOMPARE(f.record().filename, QStringLiteral("a-1.1.jar"));
+        const QStringList entries =
+            QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(entries, QStringList({".index", "a-1.1.jar"}));
+        QCOMPARE(TestFiles::read(f.folder + QStringLiteral("/a-1.1.jar")), bytes);
     }
 
     // The program is killed at each point of an update in turn, from the start of the record's
