@@ -31,7 +31,6 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
         m_refusal = tr("Cannot install \"%1\" into %2: %3").arg(m_version.fileName, folder, target.error());
         return;
     }
-    m_target = *target;
     const QUrl url(m_version.downloadUrl);
     if (!WebUrl::isHttpsOrLoopback(url)) {
         m_refusal = tr("Cannot download %1 from %2: only https addresses are allowed")
@@ -45,7 +44,7 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack, M
 
     if (isIndexed)
         m_replacement = std::make_unique<ResourceReplacement>(folder, packs->indexDir());
-    const QString downloadPath = m_replacement ? m_replacement->stagedPath() : m_target;
+    const QString downloadPath = m_replacement ? m_replacement->stagedPath() : *target;
     auto request = Net::Request::makeApiFileDownload(url, downloadPath, Net::Request::NoOptions,
                                                      makeDownloadMeta(packs->instance(), reason, dependentOn));
     if (!m_version.hashType.isEmpty() && !m_version.hash.isEmpty()) {

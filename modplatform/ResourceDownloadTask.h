@@ -63,10 +63,9 @@ private:
     NetJob::Ptr m_filesNetJob;
     LocalResourceUpdateTask::Ptr m_updateTask;
 
-    QString m_target; // where the new file goes
     QString m_resourceToRemove; // the older file's name, from its record
     // Why the version cannot be installed at all; the task fails with it when started.
     QString m_refusal;
-    // Null without a record to write: the download goes straight to m_target.
+    // Null without a record to write: the download goes straight to its place in the folder.
     std::unique_ptr<ResourceReplacement> m_replacement;
 };

@@ -3,6 +3,7 @@
 #include "core/archive/LinkFreePaths.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
+#include "core/files/PathRules.h"
 #include "minecraft/instances/CommitDisk.h"
 
 #include <QDebug>
@@ -26,12 +27,6 @@ const QString commitPlanName = QStringLiteral("plan.json");
 const QString commitAppliedName = QStringLiteral("applied.json");
 const QString commitNewName = QStringLiteral("new");
 const QString commitOldName = QStringLiteral("old");
-
-bool entryIsThere(const QString &path)
-{
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
-}
 
 bool isNoRoomError(const std::error_code &error)
 {
@@ -107,11 +102,11 @@ public:
     InstanceCommit::Result apply(const QString &staged, const QStringList &removals)
     {
         const QFileInfo instance(m_instance);
-        if (entryIsThere(m_instance) && !instance.isDir())
+        if (FS::entryExists(m_instance) && !instance.isDir())
             return blocked(tr("Cannot update %1: it is not a folder").arg(m_instance));
-        if (entryIsThere(m_journal))
+        if (FS::entryExists(m_journal))
             recover();
-        if (entryIsThere(m_journal))
+        if (FS::entryExists(m_journal))
             return blocked(tr("Cannot update %1: an earlier update of it could not be undone").arg(m_instance));
         if (const auto made = m_disk.makeFolder(m_journal))
             return failure(made, tr("Cannot create %1: %2").arg(m_journal, QString::fromStdString(made.message())));
@@ -145,9 +140,9 @@ public:
 
     void recover()
     {
-        if (!entryIsThere(m_journal))
+        if (!FS::entryExists(m_journal))
             return;
-        if (entryIsThere(path(commitPlanName))) {
+        if (FS::entryExists(path(commitPlanName))) {
             const auto bytes = FS::readBytes(path(commitPlanName));
             const auto plan = bytes ? CommitPlan::fromJson(*bytes) : std::nullopt;
             if (!plan) {
@@ -224,7 +219,7 @@ private:
     // Puts the staged tree back where it came from, for another attempt.
     bool sendBack(const QString &to)
     {
-        if (!entryIsThere(path(commitNewName)) || entryIsThere(to))
+        if (!FS::entryExists(path(commitNewName)) || FS::entryExists(to))
             return true;
         if (!m_disk.rename(path(commitNewName), to))
             return true;
@@ -254,7 +249,7 @@ private:
                 continue;
             }
             const QFileInfo target(live(path));
-            if (!entryIsThere(target.filePath())) {
+            if (!target.exists() && !target.isSymLink()) {
                 m_plan.placements.append({path, false});
                 continue;
             }
@@ -287,7 +282,7 @@ private:
                 warnings.append(tr("Not removing the old file %1: it is not in %2").arg(removal, m_instance));
                 continue;
             }
-            if (placed.contains(relative) || m_plan.removals.contains(relative) || !entryIsThere(live(relative)))
+            if (placed.contains(relative) || m_plan.removals.contains(relative) || !FS::entryExists(live(relative)))
                 continue;
             if (const auto checked = way.check(FS::joinPaths(canonical, relative)); !checked) {
                 warnings.append(tr("Not removing the old file %1: %2").arg(removal, checked.error()));
@@ -348,14 +343,14 @@ private:
             }
         };
         for (auto it = m_plan.removals.crbegin(); it != m_plan.removals.crend(); ++it) {
-            if (entryIsThere(kept(*it)))
+            if (FS::entryExists(kept(*it)))
                 undo(kept(*it), live(*it));
         }
         for (auto it = m_plan.placements.crbegin(); it != m_plan.placements.crend(); ++it) {
-            const bool placed = !entryIsThere(staged(it->path)) && entryIsThere(live(it->path));
+            const bool placed = !FS::entryExists(staged(it->path)) && FS::entryExists(live(it->path));
             if (placed)
                 undo(live(it->path), staged(it->path));
-            if (it->replaces && entryIsThere(kept(it->path)))
+            if (it->replaces && FS::entryExists(kept(it->path)))
                 undo(kept(it->path), live(it->path));
         }
         if (!whole)

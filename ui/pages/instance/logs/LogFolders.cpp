@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 LogFolders::LogFolders(QString base, QStringList folders) : m_base(std::move(base)), m_folders(std::move(folders)) {}
 
@@ -62,9 +59,7 @@ Expected<void> LogFolders::remove(const QString &file) const
         return refused(tr("it is not in a log folder"));
     // The same patterns, matched as the listing matches them, ignoring case.
     const QStringList patterns = patternsFor(folder);
-    const bool named = std::any_of(patterns.cbegin(), patterns.cend(), [&info](const QString &pattern) {
-        return QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(info.fileName()).hasMatch();
-    });
+    const bool named = QDir::match(patterns, info.fileName());
     if (!named)
         return refused(tr("it is not a log file"));
     // A link in the folder goes as the link only, but it must lead to a file the page could list.
