@@ -53,7 +53,15 @@ std::error_code CommitDisk::write(const QString &path, const QByteArray &bytes)
 
 std::error_code CommitDisk::remove(const QString &path)
 {
+    // An entry that goes while the walk is under way (the worker of an aborted download removing
+    // its temporary file) stops remove_all with "not found"; gone is what we want, so the walk
+    // starts again over what is left.
+    const std::filesystem::path target = QFileInfo(path).filesystemFilePath();
     std::error_code error;
-    std::filesystem::remove_all(QFileInfo(path).filesystemFilePath(), error);
+    for (int round = 0; round < 16; ++round) {
+        std::filesystem::remove_all(target, error);
+        if (error != std::errc::no_such_file_or_directory)
+            return error;
+    }
     return error;
 }

@@ -36,11 +36,11 @@ void ResourceFolderLoadTask::executeTask()
     if (thread() != m_threadAtConstruction)
         connect(this, &Task::finished, thread(), &QThread::quit);
 
-    if (m_isIndexed) {
-        // A new version that was taking an old one's place when its program stopped.
-        ResourceReplacement::recover(m_resourceDir.absolutePath(), m_indexDir);
+    // A new version that was taking an old one's place when its program stopped; also where
+    // records are no longer read, as the change began while they were.
+    ResourceReplacement::recover(m_resourceDir.absolutePath(), m_indexDir);
+    if (m_isIndexed)
         loadIndex();
-    }
 
     m_resourceDir.refresh();
     const QFileInfoList entries = m_resourceDir.entryInfoList();

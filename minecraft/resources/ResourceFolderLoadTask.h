@@ -14,8 +14,8 @@
 // One scan of a resource folder: a resource for every entry, paired with the metadata records
 // of the index folder. Runs on a pool thread; the model reads the result after `succeeded`.
 // While scanning it renames a disabled copy whose enabled copy exists out of the way and, when
-// asked, deletes metadata records whose file is gone. A folder with records first has the
-// replacements of resources its program left half done ended (ResourceReplacement::recover).
+// asked, deletes metadata records whose file is gone. Every scan first ends the replacements of
+// resources their program left half done (ResourceReplacement::recover).
 class ResourceFolderLoadTask : public Task {
     Q_OBJECT
 

@@ -136,32 +136,42 @@ void ResourceReplacement::undo()
 }
 
 // The journal goes last but for the lock: until then, a program killed here leaves a change the
-// next scan can still end.
+// next scan can still end. A work file that will not go keeps the journal too, so that the next
+// scan ends the change the same way; the scan finds leftovers without a journal by their names.
 void ResourceReplacement::release()
 {
     CommitDisk &disk = CommitDisk::current();
     const QStringList leftovers =
         QDir(m_folder).entryList({m_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    bool leftoversGone = true;
     for (const QString &name : leftovers) {
-        if (!name.startsWith(m_name + lockSuffix) && name != m_name + journalSuffix)
-            disk.remove(FS::joinPaths(m_folder, name));
+        if (name.startsWith(m_name + lockSuffix) || name == m_name + journalSuffix)
+            continue;
+        const QString path = FS::joinPaths(m_folder, name);
+        if (const auto error = disk.remove(path)) {
+            qWarning() << "Cannot remove" << path << ":" << message(error);
+            leftoversGone = false;
+        }
     }
-    if (const auto error = disk.remove(workPath(journalSuffix)))
-        qWarning() << "Cannot remove" << workPath(journalSuffix) << ":" << message(error);
+    if (leftoversGone) {
+        if (const auto error = disk.remove(workPath(journalSuffix)))
+            qWarning() << "Cannot remove" << workPath(journalSuffix) << ":" << message(error);
+    }
     m_lock.reset();
 }
 
 void ResourceReplacement::recover(const QString &folder, const QDir &indexDir)
 {
-    // A change is known by its lock or by its journal: one whose last steps failed in a live run
-    // gave its lock back but kept its journal for this scan. A change still under way holds its
-    // lock (taken before the journal is written, given back after it is removed) and is skipped.
+    // A change is known by any of its work files: one whose last steps failed in a live run gave
+    // its lock back but kept its journal for this scan, and one aborted or failed before its
+    // journal may have left its new file when that would not go (or a download put it there
+    // after the change gave up). A change still under way holds its lock (taken before any work
+    // file is made, given back after the others are gone) and is skipped.
     QSet<QString> names;
-    const QStringList entries = QDir(folder).entryList(
-        {workPrefix + QLatin1Char('*') + lockSuffix, workPrefix + QLatin1Char('*') + journalSuffix},
-        QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList entries =
+        QDir(folder).entryList({workPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &entry : entries)
-        names.insert(entry.chopped(entry.endsWith(lockSuffix) ? lockSuffix.size() : journalSuffix.size()));
+        names.insert(entry.section(QLatin1Char('.'), 0, 1));
     for (const QString &name : std::as_const(names)) {
         ResourceReplacement change(folder, indexDir);
         change.m_name = name;

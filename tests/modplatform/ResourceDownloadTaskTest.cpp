@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,10 +68,11 @@ QByteArray shaderPack(const QByteArray &program)
 
 // An instance folder with the platform fakes, one resource folder and optionally an installed
 // older file of the project with its record.
-// Refuses, once, the change that removes or moves into place the file at one path.
+// Refuses, once, the change that removes or moves into place the file at one path (a wildcard
+// pattern, for the work files' random names).
 class RefusingDisk : public CommitDisk {
 public:
-    explicit RefusingDisk(QString path) : m_path(std::move(path)) {}
+    explicit RefusingDisk(const QString &path) : m_path(QRegularExpression::fromWildcard(path)) {}
 
     std::error_code rename(const QString &from, const QString &to) override
     {
@@ -85,13 +87,13 @@ public:
 private:
     bool refuse(const QString &path)
     {
-        if (m_refused || path != m_path)
+        if (m_refused || !m_path.match(path).hasMatch())
             return false;
         m_refused = true;
         return true;
     }
 
-    QString m_path;
+    QRegularExpression m_path;
     bool m_refused = false;
 };
 
@@ -139,6 +141,12 @@ struct Fixture {
     QStringList files() const
     {
         return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // Hidden ones too: the work files of an update are.
+    QStringList entries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     Packwiz::V1::Mod record() const { return Packwiz::V1::loadMetadata(model->indexDir(), QStringLiteral("alpha")); }
@@ -302,18 +310,28 @@ private slots:
 
     // The last steps of an update fail once the record names the new version (the old file cannot
     // be removed, say while a program holds it): the update fails, and the folder's next load ends
-    // it, so that one version stays and no work file of the update is left.
+    // it, so that one version stays and no work file of the update is left. So does the load of a
+    // folder that no longer reads records (the user turned metadata off meanwhile), of any kind.
     void updateWhoseLastStepFailedIsEndedByTheNextLoad_data()
     {
         QTest::addColumn<QString>("refused");
-        QTest::newRow("old file not removed") << QStringLiteral("a-1.0.jar");
-        QTest::newRow("new file not moved into place") << QStringLiteral("a-1.1.jar");
+        QTest::addColumn<bool>("shaders");
+        QTest::addColumn<bool>("recordsRead"); // by the folder's next load
+        const QList<std::pair<const char *, QString>> steps{{"old file not removed", QStringLiteral("a-1.0.jar")},
+                                                            {"new file not moved into place", QStringLiteral("a-1.1.jar")}};
+        for (const auto &[step, refused] : steps) {
+            QTest::addRow("%s", step) << refused << false << true;
+            QTest::addRow("%s, records no longer read", step) << refused << false << false;
+            QTest::addRow("%s, shader packs, records no longer read", step) << refused << true << false;
+        }
     }
 
     void updateWhoseLastStepFailedIsEndedByTheNextLoad()
     {
         QFETCH(QString, refused);
-        Fixture f;
+        QFETCH(bool, shaders);
+        QFETCH(bool, recordsRead);
+        Fixture f(shaders);
         QVERIFY2(f.env.error().isEmpty(), qPrintable(f.env.error()));
         QVERIFY(f.installOld(QStringLiteral("a-1.0.jar"), "a 1.0"));
         const QByteArray bytes = "a 1.1";
@@ -327,11 +345,16 @@ private slots:
         QCOMPARE(events, TaskEndRecorder::endedWith("failed"));
         QVERIFY(disk.refusedOnce());
 
+        if (!recordsRead) {
+            if (shaders)
+                f.model = std::make_unique<ShaderPackFolderModel>(f.folder, nullptr, false);
+            else
+                f.model = std::make_unique<ResourceFolderModel>(QDir(f.folder), nullptr, false, true);
+        }
         QVERIFY(f.reload());
         QCOMPARE(f.record().filename, QStringLiteral("a-1.1.jar"));
-        const QStringList entries =
-            QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-        QCOMPARE(entries, QStringList({".index", "a-1.1.jar"}));
+        // Shader packs keep their records beside the packs.
+        QCOMPARE(f.entries(), shaders ? QStringList({"a-1.1.jar", "alpha.pw.toml"}) : QStringList({".index", "a-1.1.jar"}));
         QCOMPARE(TestFiles::read(f.folder + QStringLiteral("/a-1.1.jar")), bytes);
     }
 
@@ -470,6 +493,90 @@ private slots:
         QCOMPARE(f.files(), QStringList{"a-1.0.jar"});
         QCOMPARE(f.record().filename, QStringLiteral("a-1.0.jar"));
         f.fakes.modrinth.files.releaseHeld();
+    }
+
+    // An update that fails or is aborted at any of its steps leaves the old version with its
+    // record and none of its hidden work files: at once, or, where a work file would not go, once
+    // the folder is loaded again.
+    void endedUpdateLeavesNoWorkFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("aborted");
+        QTest::addColumn<bool>("goneAtOnce");
+        QTest::newRow("download not found") << "not found" << false << true;
+        QTest::newRow("download cut off") << "cut off" << false << true;
+        QTest::newRow("checksum mismatch") << "checksum" << false << true;
+        QTest::newRow("record not written") << "record" << false << true;
+        QTest::newRow("aborted while downloading") << "hang" << true << true;
+        QTest::newRow("aborted before the record") << "before record" << true << true;
+        QTest::newRow("record not written, new file will not go") << "record, new file stays" << false << false;
+        QTest::newRow("aborted before the record, new file will not go") << "before record, new file stays" << true
+                                                                          << false;
+    }
+
+    void endedUpdateLeavesNoWorkFile()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, aborted);
+        QFETCH(bool, goneAtOnce);
+        Fixture f;
+        QVERIFY2(f.env.error().isEmpty(), qPrintable(f.env.error()));
+        const QDir index = f.model->indexDir();
+        if (how.startsWith(QLatin1String("record"))) {
+            // Recorded under another name, so that only the new record's place is blocked.
+            QVERIFY(TestFiles::write(f.folder + QStringLiteral("/a-1.0.jar"), "old bytes"));
+            IndexedPack older = *project();
+            older.slug = QStringLiteral("alpha-old");
+            QVERIFY(Packwiz::V1::storeMetadata(index, Packwiz::V1::buildMetadata(older, version("a-1.0.jar", {}, {}))));
+            QVERIFY(QDir().mkpath(index.filePath(QStringLiteral("alpha.pw.toml"))));
+            QVERIFY(f.reload());
+        } else {
+            QVERIFY(f.installOld(QStringLiteral("a-1.0.jar"), "old bytes"));
+        }
+        const QByteArray bytes(4096, 'n');
+        const QString url = f.fakes.modrinth.addFile(QStringLiteral("/data/a-1.1.jar"), bytes);
+        IndexedVersion chosen = version(QStringLiteral("a-1.1.jar"), url, bytes);
+        if (how == QLatin1String("not found"))
+            f.fakes.modrinth.files.fail(FakePlatformServer::Failure::NotFound);
+        else if (how == QLatin1String("cut off"))
+            f.fakes.modrinth.files.fail(FakePlatformServer::Failure::CutOff);
+        else if (how == QLatin1String("hang"))
+            f.fakes.modrinth.files.fail(FakePlatformServer::Failure::Hang);
+        else if (how == QLatin1String("checksum"))
+            chosen.hash = digest("other", QCryptographicHash::Sha1);
+        RefusingDisk disk(f.folder + QStringLiteral("/.replacing-*.new"));
+        if (how.endsWith(QLatin1String("new file stays")))
+            CommitDisk::install(&disk);
+        auto task = makeShared<ResourceDownloadTask>(project(), chosen, f.model.get(), true, QStringLiteral("update"));
+        if (how.startsWith(QLatin1String("before record"))) {
+            // The record's step begins with the new file downloaded whole.
+            connect(task.get(), &Task::status, task.get(), [task = task.get()](const QString &status) {
+                if (status.startsWith(QLatin1String("Executing task 2")))
+                    task->abort();
+            });
+        }
+
+        TaskEndRecorder recorder(task.get());
+        task->start();
+        if (how == QLatin1String("hang")) {
+            QTRY_VERIFY(!f.fakes.modrinth.files.requests().isEmpty());
+            QVERIFY(task->abort());
+        }
+        QTRY_VERIFY(recorder.ended());
+        QTest::qWait(20);
+        CommitDisk::install(nullptr);
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith(aborted ? "aborted" : "failed"));
+        if (how.endsWith(QLatin1String("new file stays")))
+            QVERIFY(disk.refusedOnce());
+        const QStringList oldVersion{".index", "a-1.0.jar"};
+        if (goneAtOnce)
+            QTRY_COMPARE(f.entries(), oldVersion); // a download's temporary file goes on its worker
+        f.fakes.modrinth.files.releaseHeld();
+
+        QVERIFY(f.reload());
+        QCOMPARE(f.entries(), oldVersion);
+        QCOMPARE(TestFiles::read(f.folder + QStringLiteral("/a-1.0.jar")), QByteArray("old bytes"));
+        QCOMPARE(Packwiz::V1::findByProjectId(index, QStringLiteral("AAAA1111")).filename, QStringLiteral("a-1.0.jar"));
     }
 
     void sendsDownloadMeta_data()
