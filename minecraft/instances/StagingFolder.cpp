@@ -2,19 +2,43 @@
 
 #include "core/WorkLock.h"
 #include "core/files/FileSystem.h"
+#include "minecraft/instances/CommitDisk.h"
 #include "minecraft/instances/InstanceSettings.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 const QString lockSuffix = QStringLiteral(".lock");
+// Beside a folder whose owner could not remove it whole and gave up its lock: the lock file goes
+// with the lock, and a folder without one would be taken for one that is not ours.
+const QString abandonedSuffix = QStringLiteral(".abandoned");
 
 QString lockOf(const QString &folder)
 {
     return folder + lockSuffix;
+}
+
+QString markOf(const QString &folder)
+{
+    return folder + abandonedSuffix;
+}
+
+// Removes the folder of an install that ended, with its mark once it is gone; marks it when some
+// of it stays. The caller holds the folder's lock.
+void removeEnded(const QString &folder)
+{
+    CommitDisk &disk = CommitDisk::current();
+    if (const auto error = disk.remove(folder)) {
+        qWarning() << "Could not remove the staging folder" << folder << "whole:" << QString::fromStdString(error.message());
+        if (!FS::entryExists(markOf(folder)) && disk.write(markOf(folder), {}))
+            qWarning() << "Could not mark the staging folder" << folder << "for removal at the next start";
+        return;
+    }
+    disk.remove(markOf(folder));
 }
 
 } // namespace
@@ -26,10 +50,9 @@ StagingFolder::StagingFolder(QString path, std::unique_ptr<QLockFile> lock)
 
 StagingFolder::~StagingFolder()
 {
-    FS::removePath(m_path);
-    if (FS::entryExists(m_path))
-        qWarning() << "Could not remove the staging folder" << m_path << "whole";
-    // The lock goes last: a folder standing without it would be taken for one that is not ours.
+    removeEnded(m_path);
+    // The lock goes last: a folder standing without it or its mark would be taken for one that
+    // is not ours.
     m_lock.reset();
     QDir().rmdir(QFileInfo(m_path).absolutePath());
 }
@@ -40,7 +63,7 @@ std::unique_ptr<StagingFolder> StagingFolder::create(const QString &parent)
         return nullptr;
     for (int attempt = 0; attempt < 256; ++attempt) {
         const QString candidate = FS::joinPaths(parent, InstanceSettings::newUuid().left(6));
-        if (FS::entryExists(candidate) || FS::entryExists(lockOf(candidate)))
+        if (FS::entryExists(candidate) || FS::entryExists(lockOf(candidate)) || FS::entryExists(markOf(candidate)))
             continue;
         auto lock = WorkLock::take(lockOf(candidate));
         if (!lock)
@@ -54,19 +77,20 @@ std::unique_ptr<StagingFolder> StagingFolder::create(const QString &parent)
 
 void StagingFolder::removeAbandoned(const QString &parent)
 {
-    const QStringList locks = QDir(parent).entryList({QLatin1Char('*') + lockSuffix}, QDir::Files | QDir::Hidden);
-    for (const QString &name : locks) {
-        const QString lockPath = FS::joinPaths(parent, name);
+    QSet<QString> folders;
+    const QStringList marks = QDir(parent).entryList({QLatin1Char('*') + lockSuffix, QLatin1Char('*') + abandonedSuffix},
+                                                     QDir::Files | QDir::Hidden);
+    for (const QString &name : marks)
+        folders.insert(FS::joinPaths(parent, name.chopped(name.endsWith(lockSuffix) ? lockSuffix.size()
+                                                                                     : abandonedSuffix.size())));
+    for (const QString &folder : std::as_const(folders)) {
         // Taken only when its owner is gone: an install still running keeps its folder.
-        const auto lock = WorkLock::take(lockPath);
+        const auto lock = WorkLock::take(lockOf(folder));
         if (!lock)
             continue;
-        const QString folder = lockPath.chopped(lockSuffix.size());
-        if (!FS::entryExists(folder))
-            continue;
-        qInfo() << "Removing the staging folder" << folder << "of an install that was cut short";
-        if (!FS::removePath(folder))
-            qWarning() << "Could not remove the staging folder" << folder << "whole";
+        if (FS::entryExists(folder))
+            qInfo() << "Removing the staging folder" << folder << "of an install that was cut short";
+        removeEnded(folder);
     }
     QDir().rmdir(parent);
 }

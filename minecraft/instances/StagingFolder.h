@@ -12,6 +12,8 @@
 // finds the folders of installs that were cut short (the program killed, the machine gone down)
 // by their stale locks and removes them; the folders of installs still running, in this
 // program or another one, stay, and so does a folder that has no lock at all: it is not ours.
+// A folder its install could not remove whole is marked ("<name>.abandoned") before the lock
+// goes, and a start removes it like the folder of an install cut short.
 class StagingFolder {
 public:
     // A fresh empty folder with a random six-character name below parent (made when missing);
@@ -20,7 +22,7 @@ public:
     // Removes the folders below parent whose installs ended without removing them, and parent
     // itself when nothing else is left in it.
     static void removeAbandoned(const QString &parent);
-    // Removes what the folder still holds, then gives up the lock.
+    // Removes what the folder still holds (marks what stays), then gives up the lock.
     ~StagingFolder();
 
     StagingFolder(const StagingFolder &) = delete;

@@ -1,3 +1,4 @@
+#include "minecraft/instances/CommitDisk.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
@@ -52,6 +53,26 @@ private:
 class WaitingTask : public Task {
 protected:
     void executeTask() override { setAbortable(true); }
+};
+
+// Refuses, once, to remove a folder, as a disk does whose files are held open or read-only.
+class FolderKeepingDisk : public CommitDisk {
+public:
+    FolderKeepingDisk() { install(this); }
+    ~FolderKeepingDisk() override { install(nullptr); }
+
+    bool refused() const { return m_refused; }
+
+    std::error_code remove(const QString &path) override
+    {
+        if (m_refused || !QFileInfo(path).isDir())
+            return CommitDisk::remove(path);
+        m_refused = true;
+        return std::make_error_code(std::errc::permission_denied);
+    }
+
+private:
+    bool m_refused = false;
 };
 
 // Hands every log line to a callback while it lives.
@@ -276,13 +297,15 @@ private slots:
     }
 
     // The next start removes the staging folder of an install whose program was killed during
-    // its downloads, before anything was committed; the staging folder of an install that still
-    // runs, in another program or in this one, stays.
+    // its downloads, before anything was committed, or of an install that failed and could not
+    // remove it then; the staging folder of an install that still runs, in another program or in
+    // this one, stays.
     void stagingOfAnInstallCutShortIsRemovedAtTheNextStart_data()
     {
         QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("removed");
         QTest::newRow("killed program") << "killed program" << true;
+        QTest::newRow("failed install, folder not removed") << "failed install" << true;
         QTest::newRow("another running program") << "another running program" << false;
         QTest::newRow("this program") << "this program" << false;
     }
@@ -314,6 +337,14 @@ private slots:
             install = std::make_unique<InstanceStaging>(&makeList(fixture), task, &fixture.global());
             install->start();
             staging = install->stagingPath();
+        } else if (owner == QLatin1String("failed install")) {
+            FolderKeepingDisk disk;
+            auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Fail);
+            InstanceStaging failing(&makeList(fixture), task, &fixture.global());
+            failing.start();
+            QVERIFY(failing.isFinished());
+            QVERIFY(disk.refused());
+            staging = failing.stagingPath();
         } else {
             child.start(QStringLiteral(INSTALL_KILL_HELPER_PATH), {root});
             QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
