@@ -17,8 +17,9 @@
 // done: the new file is renamed into place, the old one removed, then the journal.
 //
 // The work files of one change share a hidden name in the folder, beside a lock the program
-// doing the change holds. A scan of the folder that finds a change whose program is gone ends it
-// (recover()): finished when the record names the new version, else undone.
+// doing the change holds. A scan of the folder that finds a change whose program is gone, by any
+// of its work files, ends it (recover()): finished when the record names the new version, else
+// undone. Every scan does, also of a folder that no longer reads records.
 class ResourceReplacement {
     Q_DECLARE_TR_FUNCTIONS(ResourceReplacement)
 
@@ -49,7 +50,8 @@ public:
     // Once the record names the new version: the new file goes into place and the old one away.
     // On failure the journal stays, and the next scan of the folder finishes the change.
     Expected<void> finish();
-    // Removes what the change made: the folder and its records are as they were.
+    // Removes what the change made: the folder and its records are as they were. A work file that
+    // will not go stays with the journal, for the next scan.
     void undo();
 
     // Ends every change in folder whose program is gone.
