@@ -68,8 +68,8 @@ QByteArray shaderPack(const QByteArray &program)
 
 // An instance folder with the platform fakes, one resource folder and optionally an installed
 // older file of the project with its record.
-// Refuses, once, the change that removes or moves into place the file at one path (a wildcard
-// pattern, for the work files' random names).
+// Refuses, once, the change that removes, writes or moves into place the file at one path (a
+// wildcard pattern, for the work files' random names).
 class RefusingDisk : public CommitDisk {
 public:
     explicit RefusingDisk(const QString &path) : m_path(QRegularExpression::fromWildcard(path)) {}
@@ -81,6 +81,11 @@ public:
     std::error_code remove(const QString &path) override
     {
         return refuse(path) ? std::make_error_code(std::errc::permission_denied) : CommitDisk::remove(path);
+    }
+    // As a full disk does.
+    std::error_code write(const QString &path, const QByteArray &bytes) override
+    {
+        return refuse(path) ? std::make_error_code(std::errc::no_space_on_device) : CommitDisk::write(path, bytes);
     }
     bool refusedOnce() const { return m_refused; }
 
@@ -509,6 +514,7 @@ private slots:
         QTest::newRow("record not written") << "record" << false << true;
         QTest::newRow("aborted while downloading") << "hang" << true << true;
         QTest::newRow("aborted before the record") << "before record" << true << true;
+        QTest::newRow("journal not written, disk full") << "journal" << false << true;
         QTest::newRow("record not written, new file will not go") << "record, new file stays" << false << false;
         QTest::newRow("aborted before the record, new file will not go") << "before record, new file stays" << true
                                                                           << false;
@@ -544,8 +550,9 @@ private slots:
             f.fakes.modrinth.files.fail(FakePlatformServer::Failure::Hang);
         else if (how == QLatin1String("checksum"))
             chosen.hash = digest("other", QCryptographicHash::Sha1);
-        RefusingDisk disk(f.folder + QStringLiteral("/.replacing-*.new"));
-        if (how.endsWith(QLatin1String("new file stays")))
+        RefusingDisk disk(f.folder + (how == QLatin1String("journal") ? QStringLiteral("/.replacing-*.json")
+                                                                       : QStringLiteral("/.replacing-*.new")));
+        if (how.endsWith(QLatin1String("new file stays")) || how == QLatin1String("journal"))
             CommitDisk::install(&disk);
         auto task = makeShared<ResourceDownloadTask>(project(), chosen, f.model.get(), true, QStringLiteral("update"));
         if (how.startsWith(QLatin1String("before record"))) {
@@ -566,8 +573,11 @@ private slots:
         QTest::qWait(20);
         CommitDisk::install(nullptr);
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith(aborted ? "aborted" : "failed"));
-        if (how.endsWith(QLatin1String("new file stays")))
+        if (how.endsWith(QLatin1String("new file stays")) || how == QLatin1String("journal"))
             QVERIFY(disk.refusedOnce());
+        if (how == QLatin1String("journal"))
+            QVERIFY2(task->failReason().contains(QString::fromStdString(std::make_error_code(std::errc::no_space_on_device).message())),
+                     qPrintable(task->failReason()));
         const QStringList oldVersion{".index", "a-1.0.jar"};
         if (goneAtOnce)
             QTRY_COMPARE(f.entries(), oldVersion); // a download's temporary file goes on its worker
