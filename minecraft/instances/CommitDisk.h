@@ -8,9 +8,9 @@
 #include <system_error>
 
 // The changes a commit makes on the disk, one call each: that of an instance update, that of a
-// resource replaced by its new version, or the removal of an install's staging folder. The commit reaches them through current(): the
-// installed ones, else the plain ones. A test installs its own to fill the disk or to stop the
-// program at a chosen step.
+// resource replaced by its new version, or the removal of an install's staging folder. The
+// commit reaches them through current(): the installed ones, else the plain ones. A test
+// installs its own to fill the disk or to stop the program at a chosen step.
 class CommitDisk : public InstalledHook<CommitDisk> {
 public:
     virtual ~CommitDisk() = default;

@@ -33,7 +33,8 @@ void removeEnded(const QString &folder)
 {
     CommitDisk &disk = CommitDisk::current();
     if (const auto error = disk.remove(folder)) {
-        qWarning() << "Could not remove the staging folder" << folder << "whole:" << QString::fromStdString(error.message());
+        qWarning() << "Could not remove the staging folder" << folder
+                   << "whole:" << QString::fromStdString(error.message());
         if (!FS::entryExists(markOf(folder)) && disk.write(markOf(folder), {}))
             qWarning() << "Could not mark the staging folder" << folder << "for removal at the next start";
         return;
@@ -63,7 +64,8 @@ std::unique_ptr<StagingFolder> StagingFolder::create(const QString &parent)
         return nullptr;
     for (int attempt = 0; attempt < 256; ++attempt) {
         const QString candidate = FS::joinPaths(parent, InstanceSettings::newUuid().left(6));
-        if (FS::entryExists(candidate) || FS::entryExists(lockOf(candidate)) || FS::entryExists(markOf(candidate)))
+        if (FS::entryExists(candidate) || FS::entryExists(lockOf(candidate)) ||
+            FS::entryExists(markOf(candidate)))
             continue;
         auto lock = WorkLock::take(lockOf(candidate));
         if (!lock)
@@ -78,11 +80,11 @@ std::unique_ptr<StagingFolder> StagingFolder::create(const QString &parent)
 void StagingFolder::removeAbandoned(const QString &parent)
 {
     QSet<QString> folders;
-    const QStringList marks = QDir(parent).entryList({QLatin1Char('*') + lockSuffix, QLatin1Char('*') + abandonedSuffix},
-                                                     QDir::Files | QDir::Hidden);
-    for (const QString &name : marks)
-        folders.insert(FS::joinPaths(parent, name.chopped(name.endsWith(lockSuffix) ? lockSuffix.size()
-                                                                                     : abandonedSuffix.size())));
+    const QStringList entries = QDir(parent).entryList(
+        {QLatin1Char('*') + lockSuffix, QLatin1Char('*') + abandonedSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString &name : entries)
+        folders.insert(FS::joinPaths(
+            parent, name.chopped(name.endsWith(lockSuffix) ? lockSuffix.size() : abandonedSuffix.size())));
     for (const QString &folder : std::as_const(folders)) {
         // Taken only when its owner is gone: an install still running keeps its folder.
         const auto lock = WorkLock::take(lockOf(folder));

@@ -85,7 +85,8 @@ public:
     // As a full disk does.
     std::error_code write(const QString &path, const QByteArray &bytes) override
     {
-        return refuse(path) ? std::make_error_code(std::errc::no_space_on_device) : CommitDisk::write(path, bytes);
+        return refuse(path) ? std::make_error_code(std::errc::no_space_on_device)
+                            : CommitDisk::write(path, bytes);
     }
     bool refusedOnce() const { return m_refused; }
 
@@ -151,7 +152,8 @@ struct Fixture {
     // Hidden ones too: the work files of an update are.
     QStringList entries() const
     {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
     }
 
     Packwiz::V1::Mod record() const { return Packwiz::V1::loadMetadata(model->indexDir(), QStringLiteral("alpha")); }
@@ -322,8 +324,9 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::addColumn<bool>("shaders");
         QTest::addColumn<bool>("recordsRead"); // by the folder's next load
-        const QList<std::pair<const char *, QString>> steps{{"old file not removed", QStringLiteral("a-1.0.jar")},
-                                                            {"new file not moved into place", QStringLiteral("a-1.1.jar")}};
+        const QList<std::pair<const char *, QString>> steps{
+            {"old file not removed", QStringLiteral("a-1.0.jar")},
+            {"new file not moved into place", QStringLiteral("a-1.1.jar")}};
         for (const auto &[step, refused] : steps) {
             QTest::addRow("%s", step) << refused << false << true;
             QTest::addRow("%s, records no longer read", step) << refused << false << false;
@@ -359,7 +362,8 @@ private slots:
         QVERIFY(f.reload());
         QCOMPARE(f.record().filename, QStringLiteral("a-1.1.jar"));
         // Shader packs keep their records beside the packs.
-        QCOMPARE(f.entries(), shaders ? QStringList({"a-1.1.jar", "alpha.pw.toml"}) : QStringList({".index", "a-1.1.jar"}));
+        QCOMPARE(f.entries(), shaders ? QStringList({"a-1.1.jar", "alpha.pw.toml"})
+                                      : QStringList({".index", "a-1.1.jar"}));
         QCOMPARE(TestFiles::read(f.folder + QStringLiteral("/a-1.1.jar")), bytes);
     }
 
@@ -515,9 +519,10 @@ private slots:
         QTest::newRow("aborted while downloading") << "hang" << true << true;
         QTest::newRow("aborted before the record") << "before record" << true << true;
         QTest::newRow("journal not written, disk full") << "journal" << false << true;
-        QTest::newRow("record not written, new file will not go") << "record, new file stays" << false << false;
-        QTest::newRow("aborted before the record, new file will not go") << "before record, new file stays" << true
-                                                                          << false;
+        QTest::newRow("record not written, new file will not go")
+            << "record, new file stays" << false << false;
+        QTest::newRow("aborted before the record, new file will not go")
+            << "before record, new file stays" << true << false;
     }
 
     void endedUpdateLeavesNoWorkFile()
@@ -533,7 +538,8 @@ private slots:
             QVERIFY(TestFiles::write(f.folder + QStringLiteral("/a-1.0.jar"), "old bytes"));
             IndexedPack older = *project();
             older.slug = QStringLiteral("alpha-old");
-            QVERIFY(Packwiz::V1::storeMetadata(index, Packwiz::V1::buildMetadata(older, version("a-1.0.jar", {}, {}))));
+            QVERIFY(Packwiz::V1::storeMetadata(
+                index, Packwiz::V1::buildMetadata(older, version("a-1.0.jar", {}, {}))));
             QVERIFY(QDir().mkpath(index.filePath(QStringLiteral("alpha.pw.toml"))));
             QVERIFY(f.reload());
         } else {
@@ -551,10 +557,11 @@ private slots:
         else if (how == QLatin1String("checksum"))
             chosen.hash = digest("other", QCryptographicHash::Sha1);
         RefusingDisk disk(f.folder + (how == QLatin1String("journal") ? QStringLiteral("/.replacing-*.json")
-                                                                       : QStringLiteral("/.replacing-*.new")));
+                                                                      : QStringLiteral("/.replacing-*.new")));
         if (how.endsWith(QLatin1String("new file stays")) || how == QLatin1String("journal"))
             CommitDisk::install(&disk);
-        auto task = makeShared<ResourceDownloadTask>(project(), chosen, f.model.get(), true, QStringLiteral("update"));
+        auto task = makeShared<ResourceDownloadTask>(project(), chosen, f.model.get(), true,
+                                                     QStringLiteral("update"));
         if (how.startsWith(QLatin1String("before record"))) {
             // The record's step begins with the new file downloaded whole.
             connect(task.get(), &Task::status, task.get(), [task = task.get()](const QString &status) {
@@ -576,7 +583,8 @@ private slots:
         if (how.endsWith(QLatin1String("new file stays")) || how == QLatin1String("journal"))
             QVERIFY(disk.refusedOnce());
         if (how == QLatin1String("journal"))
-            QVERIFY2(task->failReason().contains(QString::fromStdString(std::make_error_code(std::errc::no_space_on_device).message())),
+            QVERIFY2(task->failReason().contains(QString::fromStdString(
+                         std::make_error_code(std::errc::no_space_on_device).message())),
                      qPrintable(task->failReason()));
         const QStringList oldVersion{".index", "a-1.0.jar"};
         if (goneAtOnce)
@@ -586,7 +594,8 @@ private slots:
         QVERIFY(f.reload());
         QCOMPARE(f.entries(), oldVersion);
         QCOMPARE(TestFiles::read(f.folder + QStringLiteral("/a-1.0.jar")), QByteArray("old bytes"));
-        QCOMPARE(Packwiz::V1::findByProjectId(index, QStringLiteral("AAAA1111")).filename, QStringLiteral("a-1.0.jar"));
+        QCOMPARE(Packwiz::V1::findByProjectId(index, QStringLiteral("AAAA1111")).filename,
+                 QStringLiteral("a-1.0.jar"));
     }
 
     void sendsDownloadMeta_data()
