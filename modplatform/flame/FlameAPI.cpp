@@ -364,7 +364,7 @@ Expected<QJsonArray> FlameAPI::resultsArray(const QJsonDocument &document) const
     const auto object = Json::documentObjectOrError(document, QStringLiteral("Document"));
     if (!object)
         return Unexpected(object.error());
-    return object->value(QStringLiteral("data")).toArray();
+    return object->value(QLatin1String(resultsMember())).toArray();
 }
 
 std::optional<ModPlatform::IndexedVersion>
