@@ -355,14 +355,14 @@ namespace {
 template <typename T>
 std::pair<Net::Request::Ptr, std::shared_ptr<T>>
 makeParsingRequest(const Net::Request::Spec &spec, std::function<Expected<T>(const QByteArray &)> parser,
-                   std::shared_ptr<T> result)
+                   std::shared_ptr<T> result, typename Net::RPC::Sink<T>::Parsing parsing)
 {
     if (!spec.url.isValid() || spec.url.isEmpty() || !parser)
         return {};
     Net::Request::Spec withOptions = spec;
     withOptions.options |= Net::Request::AutoRetry | Net::Request::ApiHeaders;
     Net::Request::Ptr request = makeShared<Net::Request>(withOptions);
-    auto sink = std::make_unique<Net::RPC::Sink<T>>(std::move(parser), result);
+    auto sink = std::make_unique<Net::RPC::Sink<T>>(std::move(parser), result, parsing);
     request->setSink(std::move(sink));
     return {request, result};
 }
@@ -373,12 +373,14 @@ std::pair<Net::Request::Ptr, ModPlatform::IndexedPack::Ptr>
 ResourceAPI::makeProjectRequest(const ProjectRequest &request)
 {
     return makeParsingRequest<ModPlatform::IndexedPack>(request.spec, request.parser,
-                                                        std::make_shared<ModPlatform::IndexedPack>());
+                                                        std::make_shared<ModPlatform::IndexedPack>(),
+                                                        Net::RPC::Sink<ModPlatform::IndexedPack>::Parsing::OnWorker);
 }
 
 std::pair<Net::Request::Ptr, std::shared_ptr<bool>> ResourceAPI::makeExtraRequest(const ExtraRequest &request)
 {
-    return makeParsingRequest<bool>(request.spec, request.parser, std::make_shared<bool>(false));
+    return makeParsingRequest<bool>(request.spec, request.parser, std::make_shared<bool>(false),
+                                    Net::RPC::Sink<bool>::Parsing::AtOnce);
 }
 
 std::optional<ResourceAPI::ExtraRequest>

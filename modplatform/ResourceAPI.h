@@ -83,7 +83,9 @@ public:
             pack; // filled when the job succeeds; null when no request could be made
     };
 
+    // Runs on a worker: it touches nothing but its own copies.
     using ProjectParser = std::function<Expected<ModPlatform::IndexedPack>(const QByteArray &)>;
+    // Runs on the request's thread, where it fills the pack the project request read.
     using ExtraParser = std::function<Expected<bool>(const QByteArray &)>;
     struct ProjectRequest {
         Net::Request::Spec spec;

@@ -13,10 +13,11 @@
 namespace Net::RPC {
 
 // Collects the body like a byte-array sink, then, once the validators have passed, parses it
-// into a typed result on a worker: a reply of many megabytes takes seconds to parse, which the
-// request's thread (the interface thread) must not spend. The result is stored and the verdict
-// given on the request's thread; an abort, a new transfer or the sink's end stop the parse and
-// drop its answer. The result is shared with the creator, who reads it after success.
+// into a typed result. A reply of many megabytes takes seconds to parse, which the request's
+// thread (the interface thread) must not spend: such a parser runs on a worker, the result is
+// stored and the verdict given on the request's thread, and an abort, a new transfer or the
+// sink's end stop the parse and drop its answer. The result is shared with the creator, who
+// reads it after success.
 template <typename T>
 class Sink : public ByteArraySink {
 public:
@@ -25,16 +26,20 @@ public:
     // whoever stops it does not wait for the whole parse.
     using StoppableParser = std::function<Expected<T>(const QByteArray &, const std::atomic_bool &stop)>;
 
-    // Both run on a worker, with copies of what they captured: they must not reach objects
-    // of the request's thread.
-    explicit Sink(Parser parser, std::shared_ptr<T> result = std::make_shared<T>())
-        : Sink(stoppable(std::move(parser)), std::move(result))
+    enum class Parsing {
+        AtOnce,   // in finalize(): for a parser that fills objects it shares with that thread
+        OnWorker, // for a parser that touches nothing but its own copies
+    };
+
+    explicit Sink(Parser parser, std::shared_ptr<T> result = std::make_shared<T>(),
+                  Parsing parsing = Parsing::AtOnce)
+        : Sink(stoppable(std::move(parser)), std::move(result), parsing)
     {
     }
+    // Parses on a worker.
     explicit Sink(StoppableParser parser, std::shared_ptr<T> result = std::make_shared<T>())
-        : m_parser(std::move(parser)), m_result(result ? std::move(result) : std::make_shared<T>())
+        : Sink(std::move(parser), std::move(result), Parsing::OnWorker)
     {
-        Q_ASSERT(m_parser);
     }
     ~Sink() override { stopParsing(); } // the worker's destructor then waits for the parse
 
@@ -64,6 +69,13 @@ public:
     }
 
 private:
+    Sink(StoppableParser parser, std::shared_ptr<T> result, Parsing parsing)
+        : m_parser(std::move(parser)), m_result(result ? std::move(result) : std::make_shared<T>()),
+          m_parsing(parsing)
+    {
+        Q_ASSERT(m_parser);
+    }
+
     static StoppableParser stoppable(Parser parser)
     {
         if (!parser)
@@ -79,6 +91,11 @@ private:
             done(Unexpected(QCoreApplication::translate("Net::RPC::Sink", "No parser for the reply")));
             return;
         }
+        if (m_parsing == Parsing::AtOnce) {
+            const std::atomic_bool running(false);
+            done(store(m_parser(*m_output, running)));
+            return;
+        }
         // JSON readers that read in place want a little readable room past the text; given
         // here, it spares them a copy of the whole body.
         if (m_output->capacity() - m_output->size() < readersRoom)
@@ -88,14 +105,15 @@ private:
         // for itself only.
         m_worker.post([parser = m_parser, bytes = QByteArray(*m_output),
                        stop = m_stop] { return parser(bytes, *stop); },
-                      [this, done = std::move(done)](Expected<T> parsed) {
-                          if (!parsed) {
-                              done(Unexpected(parsed.error()));
-                              return;
-                          }
-                          *m_result = std::move(*parsed);
-                          done({});
-                      });
+                      [this, done = std::move(done)](Expected<T> parsed) { done(store(std::move(parsed))); });
+    }
+
+    Expected<void> store(Expected<T> parsed)
+    {
+        if (!parsed)
+            return Unexpected(parsed.error());
+        *m_result = std::move(*parsed);
+        return {};
     }
 
     void stopParsing()
@@ -110,6 +128,7 @@ private:
 
     StoppableParser m_parser;
     std::shared_ptr<T> m_result;
+    Parsing m_parsing;
     std::shared_ptr<std::atomic_bool> m_stop; // of the parse under way
     SerialWorker m_worker;                    // last: it goes first, waiting for a running parse
 };
