@@ -69,7 +69,8 @@ ListReading readEntries(od::array &list, const std::function<void(const QJsonObj
 }
 
 ListReading readFromRootObject(od::object &root, std::string_view member,
-                               const std::function<void(const QJsonObject &)> &read, const std::atomic_bool &stop)
+                               const std::function<void(const QJsonObject &)> &read,
+                               const std::atomic_bool &stop)
 {
     bool found = false;
     for (auto field : root) {
@@ -96,7 +97,8 @@ ListReading readFromRootObject(od::object &root, std::string_view member,
 } // namespace
 
 ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
-                            const std::function<void(const QJsonObject &entry)> &read, const std::atomic_bool &stop)
+                            const std::function<void(const QJsonObject &entry)> &read,
+                            const std::atomic_bool &stop)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return ListReading::NotTaken;

@@ -24,9 +24,9 @@ struct ListPlace {
 };
 
 enum class ListReading {
-    Read,       // every entry went to the reader, and the rest of the text is JSON
-    NotTaken,   // read it whole; the entries given so far are to be dropped
-    Stopped,    // `stop` was set
+    Read,     // every entry went to the reader, and the rest of the text is JSON
+    NotTaken, // read it whole; the entries given so far are to be dropped
+    Stopped,  // `stop` was set
 };
 
 // Hands each entry of the list, in order, to `read`; an entry that is no object as an empty one,

@@ -80,12 +80,10 @@ Expected<QJsonArray> versionsArray(const QJsonDocument &document)
     return Json::documentArrayOrError(document, QStringLiteral("Document"));
 }
 
-
 // What a worker read from a reply. A reply that cannot be read reaches the failure handler with
 // its reason after the job succeeded: failing the job would offer the user to retry a reply
 // that reads no better the second time.
-template <typename T>
-struct ReplyReading {
+template <typename T> struct ReplyReading {
     Expected<T> value = Unexpected(QString());
 };
 
@@ -97,7 +95,8 @@ template <typename T>
 std::pair<Net::Request::Ptr, std::shared_ptr<ReplyReading<T>>> makeReadingRequest(const QUrl &url,
                                                                                   ReplyReader<T> read)
 {
-    Net::Request::Ptr request(new Net::Request(url, Net::Request::ApiHeaders, QStringLiteral("BYTES:") + url.toString()));
+    Net::Request::Ptr request(
+        new Net::Request(url, Net::Request::ApiHeaders, QStringLiteral("BYTES:") + url.toString()));
     auto reading = std::make_shared<ReplyReading<T>>();
     using ReadingSink = Net::RPC::Sink<ReplyReading<T>>;
     typename ReadingSink::StoppableParser parser = [read = std::move(read)](const QByteArray &bytes,
@@ -127,7 +126,8 @@ void connectReading(const NetJob::Ptr &job, std::shared_ptr<ReplyReading<T>> rea
 // entry-by-entry reader does not take is read whole, so that its outcome and message are the
 // whole reader's. A stopped reading has no outcome anyone reads.
 template <typename Entry>
-Expected<QList<Entry>> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place, const QString &what,
+Expected<QList<Entry>> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place,
+                                const QString &what,
                                 const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
                                 const std::function<void(const QJsonObject &, QList<Entry> &)> &readEntry,
                                 const std::atomic_bool &stop)
@@ -171,8 +171,8 @@ versionReader(std::shared_ptr<const ResourceAPI> api, ModPlatform::ResourceType 
     };
 }
 
-Expected<QList<ModPlatform::IndexedPack::Ptr>> readSearchReply(const ResourceAPI &api, const QByteArray &bytes,
-                                                               const std::atomic_bool &stop)
+Expected<QList<ModPlatform::IndexedPack::Ptr>>
+readSearchReply(const ResourceAPI &api, const QByteArray &bytes, const std::atomic_bool &stop)
 {
     const auto packs = readList<ModPlatform::IndexedPack::Ptr>(
         bytes, {api.resultsMember()}, QStringLiteral("ResourceAPI"),
@@ -180,14 +180,16 @@ Expected<QList<ModPlatform::IndexedPack::Ptr>> readSearchReply(const ResourceAPI
         [&api](const QJsonObject &entry, QList<ModPlatform::IndexedPack::Ptr> &packs) {
             auto pack = std::make_shared<ModPlatform::IndexedPack>();
             if (const auto read = api.readProject(*pack, entry); !read) {
-                qWarning().noquote() << "Error while loading resource from " + api.logName() + ": " + read.error();
+                qWarning().noquote() << "Error while loading resource from " + api.logName() + ": " +
+                                            read.error();
                 return;
             }
             packs.append(pack);
         },
         stop);
     if (!packs && !stop) {
-        qWarning().noquote() << "Error while parsing JSON response from" << api.logName() << ":" << packs.error();
+        qWarning().noquote() << "Error while parsing JSON response from" << api.logName() << ":"
+                             << packs.error();
         qWarning().noquote() << bytes;
     }
     return packs;
@@ -195,14 +197,16 @@ Expected<QList<ModPlatform::IndexedPack::Ptr>> readSearchReply(const ResourceAPI
 
 Expected<QList<ModPlatform::IndexedVersion>> readVersionsReply(std::shared_ptr<const ResourceAPI> api,
                                                                const ResourceAPI::VersionSearchArgs &args,
-                                                               const QByteArray &bytes, const std::atomic_bool &stop)
+                                                               const QByteArray &bytes,
+                                                               const std::atomic_bool &stop)
 {
     auto versions = readList<ModPlatform::IndexedVersion>(
         bytes, {"data", true}, QStringLiteral("ResourceAPI::getProjectVersions"), &versionsArray,
         versionReader(std::move(api), args.type, args.pack->projectId), stop);
     if (!versions) {
         if (!stop) {
-            qWarning().noquote() << "Error while parsing JSON response for getting versions:" << versions.error();
+            qWarning().noquote() << "Error while parsing JSON response for getting versions:"
+                                 << versions.error();
             qWarning().noquote() << bytes;
         }
         return versions;
@@ -216,7 +220,8 @@ Expected<QList<ModPlatform::IndexedVersion>> readVersionsReply(std::shared_ptr<c
 
 Expected<ModPlatform::IndexedVersion> readDependencyReply(std::shared_ptr<const ResourceAPI> api,
                                                           const ResourceAPI::DependencySearchArgs &args,
-                                                          const QByteArray &bytes, const std::atomic_bool &stop)
+                                                          const QByteArray &bytes,
+                                                          const std::atomic_bool &stop)
 {
     // A fixed version id is answered with that one version, read whole.
     const bool single = !args.dependency.versionId.isEmpty();
@@ -372,9 +377,9 @@ makeParsingRequest(const Net::Request::Spec &spec, std::function<Expected<T>(con
 std::pair<Net::Request::Ptr, ModPlatform::IndexedPack::Ptr>
 ResourceAPI::makeProjectRequest(const ProjectRequest &request)
 {
-    return makeParsingRequest<ModPlatform::IndexedPack>(request.spec, request.parser,
-                                                        std::make_shared<ModPlatform::IndexedPack>(),
-                                                        Net::RPC::Sink<ModPlatform::IndexedPack>::Parsing::OnWorker);
+    return makeParsingRequest<ModPlatform::IndexedPack>(
+        request.spec, request.parser, std::make_shared<ModPlatform::IndexedPack>(),
+        Net::RPC::Sink<ModPlatform::IndexedPack>::Parsing::OnWorker);
 }
 
 std::pair<Net::Request::Ptr, std::shared_ptr<bool>> ResourceAPI::makeExtraRequest(const ExtraRequest &request)

@@ -222,8 +222,8 @@ FlameAPI::ChangelogJob FlameAPI::fileChangelog(int projectId, int fileId) const
         }
         return reply->value(QStringLiteral("data")).toString();
     };
-    request->setSink(
-        std::make_unique<Net::RPC::Sink<QString>>(parser, changelog, Net::RPC::Sink<QString>::Parsing::OnWorker));
+    request->setSink(std::make_unique<Net::RPC::Sink<QString>>(parser, changelog,
+                                                               Net::RPC::Sink<QString>::Parsing::OnWorker));
     auto job = makeJob(QStringLiteral("Flame::FileChangelog"));
     job->addRequest(request);
     return {job, changelog};

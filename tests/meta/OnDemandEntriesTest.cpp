@@ -49,7 +49,8 @@ private slots:
         const auto read = ListReading::Read;
         const auto notTaken = ListReading::NotTaken;
         QTest::newRow("list in the member, other members around")
-            << QByteArray(R"({"before":{"a":[1,2]},"data":[{"id":1},{"id":2,"x":[true,null]}],"pagination":{"index":0}})")
+            << QByteArray(
+                   R"({"before":{"a":[1,2]},"data":[{"id":1},{"id":2,"x":[true,null]}],"pagination":{"index":0}})")
             << false << read;
         QTest::newRow("empty list") << QByteArray(R"({"data":[]})") << false << read;
         QTest::newRow("root array") << QByteArray(R"([{"id":1},{"id":2}])") << true << read;
@@ -57,24 +58,26 @@ private slots:
             << QByteArray(R"({"data":[1,{"id":2},null,"text",[3]]})") << false << read;
         QTest::newRow("escaped member name") << QByteArray("{\"d\\u0061ta\":[{\"id\":1}]}") << false << read;
         QTest::newRow("escapes in an entry")
-            << QByteArray("{\"data\":[{\"name\":\"caf\\u00e9 \\ud83d\\ude00 \\\"q\\\" \\\\\"}]}") << false << read;
+            << QByteArray("{\"data\":[{\"name\":\"caf\\u00e9 \\ud83d\\ude00 \\\"q\\\" \\\\\"}]}") << false
+            << read;
         QTest::newRow("large and exact numbers")
             << QByteArray(R"({"data":[{"n":9007199254740993,"f":1.5e300,"m":-0.0}]})") << false << read;
         QTest::newRow("white space everywhere")
             << QByteArray(" \n{ \"data\" : [ { \"id\" : 1 } , { } ] }\r\n ") << false << read;
 
-        QTest::newRow("root array not where one is wanted") << QByteArray(R"([{"id":1}])") << false << notTaken;
-        QTest::newRow("root object without the member") << QByteArray(R"({"other":[{"id":1}]})") << false
-                                                        << notTaken;
+        QTest::newRow("root array not where one is wanted")
+            << QByteArray(R"([{"id":1}])") << false << notTaken;
+        QTest::newRow("root object without the member")
+            << QByteArray(R"({"other":[{"id":1}]})") << false << notTaken;
         QTest::newRow("member that is no array") << QByteArray(R"({"data":{"id":1}})") << false << notTaken;
-        QTest::newRow("list named twice") << QByteArray(R"({"data":[{"id":1}],"data":[{"id":2}]})") << false
-                                          << notTaken;
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":1}]}") << false
-                                         << notTaken;
+        QTest::newRow("list named twice")
+            << QByteArray(R"({"data":[{"id":1}],"data":[{"id":2}]})") << false << notTaken;
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":1}]}") << false << notTaken;
         QTest::newRow("text after the root") << QByteArray(R"({"data":[{"id":1}]} x)") << false << notTaken;
         QTest::newRow("broken entry") << QByteArray(R"({"data":[{"id":1},{"id":]})") << false << notTaken;
-        QTest::newRow("broken member after the list") << QByteArray(R"({"data":[{"id":1}],"x":tru})") << false
-                                                      << notTaken;
+        QTest::newRow("broken member after the list")
+            << QByteArray(R"({"data":[{"id":1}],"x":tru})") << false << notTaken;
         QTest::newRow("cut off") << QByteArray("{\"data\":[{\"id\":1},{\"id") << false << notTaken;
         QTest::newRow("not json") << QByteArray("<html>busy</html>") << true << notTaken;
         QTest::newRow("empty") << QByteArray() << true << notTaken;

@@ -70,7 +70,10 @@ class ProbedModrinth : public ModrinthAPI {
 public:
     explicit ProbedModrinth(std::shared_ptr<ReadProbe> probe) : m_probe(std::move(probe)) {}
 
-    std::shared_ptr<const ResourceAPI> clone() const override { return std::make_shared<ProbedModrinth>(*this); }
+    std::shared_ptr<const ResourceAPI> clone() const override
+    {
+        return std::make_shared<ProbedModrinth>(*this);
+    }
     Expected<void> readProject(IndexedPack &pack, const QJsonObject &object) const override
     {
         record();
@@ -347,31 +350,36 @@ private slots:
     void versionsReplyReadsAsAWhole_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QStringList>("ids");  // empty: fails
-        QTest::addColumn<QString>("reason"); // a pattern of the failure's message
+        QTest::addColumn<QStringList>("ids"); // empty: fails
+        QTest::addColumn<QString>("reason");  // a pattern of the failure's message
 
         const QString jar = QStringLiteral("https://127.0.0.1:1/data/x.jar");
         const auto version = [&jar](const char *id, const char *date) {
-            return QJsonDocument(FakeModrinth::version(id, "AANobbMI", "1", {"1.20.1"}, {"fabric"}, jar, date))
+            return QJsonDocument(
+                       FakeModrinth::version(id, "AANobbMI", "1", {"1.20.1"}, {"fabric"}, jar, date))
                 .toJson(QJsonDocument::Compact);
         };
         const QByteArray a = version("a", "2024-01-01T00:00:00Z");
         const QByteArray b = version("b", "2025-01-01T00:00:00Z");
         const QByteArray c = version("c", "2023-01-01T00:00:00Z");
         QTest::newRow("list in data, newest first, unreadable entries dropped")
-            << "{\"data\":[" + a + ",{\"id\":\"broken\"}," + b + ",7,null," + c + "],\"pagination\":{\"n\":3}}"
+            << "{\"data\":[" + a + ",{\"id\":\"broken\"}," + b + ",7,null," + c +
+                   "],\"pagination\":{\"n\":3}}"
             << QStringList{"b", "a", "c"} << QString();
         QTest::newRow("root array") << "[" + c + "," + a + "]" << QStringList{"a", "c"} << QString();
-        QTest::newRow("list named twice") << "{\"data\":[" + a + "],\"data\":[" + b + "," + c + "]}"
-                                          << QStringList{"b", "c"} << QString();
-        const QString parseError = QStringLiteral("^Modrinth: ResourceAPI::getProjectVersions: Error parsing JSON "
-                                                  "at: \\d+ reason: %1$");
+        QTest::newRow("list named twice")
+            << "{\"data\":[" + a + "],\"data\":[" + b + "," + c + "]}" << QStringList{"b", "c"} << QString();
+        const QString parseError =
+            QStringLiteral("^Modrinth: ResourceAPI::getProjectVersions: Error parsing JSON "
+                           "at: \\d+ reason: %1$");
         QTest::newRow("data that is no list") << QByteArray(R"({"data":{"id":"a"}})") << QStringList()
                                               << QStringLiteral("^Modrinth: 'data' is not an array$");
-        QTest::newRow("text after the list") << "{\"data\":[" + a + "]} trailing" << QStringList()
-                                             << parseError.arg(QStringLiteral("garbage at the end of the document"));
-        QTest::newRow("broken last entry") << "{\"data\":[" + a + ",{\"id\":}]}" << QStringList()
-                                           << parseError.arg(QStringLiteral("object is missing after a comma"));
+        QTest::newRow("text after the list")
+            << "{\"data\":[" + a + "]} trailing" << QStringList()
+            << parseError.arg(QStringLiteral("garbage at the end of the document"));
+        QTest::newRow("broken last entry")
+            << "{\"data\":[" + a + ",{\"id\":}]}" << QStringList()
+            << parseError.arg(QStringLiteral("object is missing after a comma"));
     }
     void versionsReplyReadsAsAWhole()
     {

@@ -421,8 +421,8 @@ void SinkTest::rpcSinkParsesWhereAsked()
     };
     std::unique_ptr<IntSink> sink;
     if (parser == QLatin1String("stoppable"))
-        sink = std::make_unique<IntSink>(
-            IntSink::StoppableParser([&parse](const QByteArray &bytes, const std::atomic_bool &) { return parse(bytes); }));
+        sink = std::make_unique<IntSink>(IntSink::StoppableParser(
+            [&parse](const QByteArray &bytes, const std::atomic_bool &) { return parse(bytes); }));
     else
         sink = std::make_unique<IntSink>(parse, std::make_shared<int>(),
                                          onWorker ? IntSink::Parsing::OnWorker : IntSink::Parsing::AtOnce);
@@ -449,8 +449,8 @@ void SinkTest::rpcSinkGivesNoVerdictAfterItsEnd()
     using IntSink = Net::RPC::Sink<int>;
     auto started = std::make_shared<std::atomic_bool>(false);
     auto sawStop = std::make_shared<std::atomic_bool>(false);
-    auto sink = std::make_unique<IntSink>(
-        IntSink::StoppableParser([started, sawStop](const QByteArray &, const std::atomic_bool &stop) -> Expected<int> {
+    auto sink = std::make_unique<IntSink>(IntSink::StoppableParser(
+        [started, sawStop](const QByteArray &, const std::atomic_bool &stop) -> Expected<int> {
             *started = true;
             QDeadlineTimer deadline(10000);
             while (!stop && !deadline.hasExpired())
