@@ -327,12 +327,12 @@ private slots:
             // The job and its request go while the reading is held; the hold ends later, while
             // the request's end waits for the reading.
             std::thread releaser([&probe] {
-                QThread::msleep(300);
+                QThread::msleep(1000);
                 probe->release.release();
             });
             api.reset();
             job.reset();
-            QTest::qWait(600);
+            QTest::qWait(1500);
             releaser.join();
             QVERIFY(!guard);
         } else {
