@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
+#include "meta/OnDemandEntries.h"
 #include "net/sinks/RpcSink.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -78,6 +80,183 @@ Expected<QJsonArray> versionsArray(const QJsonDocument &document)
     return Json::documentArrayOrError(document, QStringLiteral("Document"));
 }
 
+// What a worker read from a reply. A reply that cannot be read reaches the failure handler with
+// its reason after the job succeeded: failing the job would offer the user to retry a reply
+// that reads no better the second time.
+template <typename T> struct ReplyReading {
+    Expected<T> value = Unexpected(QString());
+};
+
+template <typename T>
+using ReplyReader = std::function<Expected<T>(const QByteArray &bytes, const std::atomic_bool &stop)>;
+
+// A GET with the platform headers whose reply is read on a worker.
+template <typename T>
+std::pair<Net::Request::Ptr, std::shared_ptr<ReplyReading<T>>> makeReadingRequest(const QUrl &url,
+                                                                                  ReplyReader<T> read)
+{
+    Net::Request::Ptr request(
+        new Net::Request(url, Net::Request::ApiHeaders, QStringLiteral("BYTES:") + url.toString()));
+    auto reading = std::make_shared<ReplyReading<T>>();
+    using ReadingSink = Net::RPC::Sink<ReplyReading<T>>;
+    typename ReadingSink::StoppableParser parser = [read = std::move(read)](const QByteArray &bytes,
+                                                                            const std::atomic_bool &stop) {
+        return Expected<ReplyReading<T>>(ReplyReading<T>{read(bytes, stop)});
+    };
+    request->setSink(std::make_unique<ReadingSink>(std::move(parser), reading));
+    return {request, reading};
+}
+
+template <typename T>
+void connectReading(const NetJob::Ptr &job, std::shared_ptr<ReplyReading<T>> reading,
+                    const ResourceAPI::ResultHandlers<T> &handlers, const QString &serviceName)
+{
+    QObject::connect(job.get(), &Task::succeeded, job.get(), [reading, handlers, serviceName] {
+        if (!reading->value) {
+            handlers.onFail(QStringLiteral("%1: %2").arg(serviceName, reading->value.error()), -1);
+            return;
+        }
+        handlers.onSucceed(*reading->value);
+    });
+    connectFailure(job, handlers);
+    connectAbort(job, handlers);
+}
+
+// The entries of a reply's list, each given to readEntry, which keeps what reads. A reply the
+// entry-by-entry reader does not take is read whole, so that its outcome and message are the
+// whole reader's. A stopped reading has no outcome anyone reads.
+template <typename Entry>
+Expected<QList<Entry>> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place,
+                                const QString &what,
+                                const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
+                                const std::function<void(const QJsonObject &, QList<Entry> &)> &readEntry,
+                                const std::atomic_bool &stop)
+{
+    using Meta::OnDemand::ListReading;
+    QList<Entry> entries;
+    if (!place.member.empty() || place.rootArray) {
+        const ListReading reading = Meta::OnDemand::readListEntries(
+            bytes, place, [&](const QJsonObject &entry) { readEntry(entry, entries); }, stop);
+        if (reading == ListReading::Read)
+            return entries;
+        if (reading == ListReading::Stopped)
+            return Unexpected(QString());
+        entries.clear();
+    }
+    const auto document = Json::parseDocumentOrError(bytes, what);
+    const auto list = document ? wholeList(*document) : Expected<QJsonArray>(Unexpected(document.error()));
+    if (!list)
+        return Unexpected(list.error());
+    for (const QJsonValue &entry : *list)
+        readEntry(entry.toObject(), entries);
+    return entries;
+}
+
+// Reads one version into the list, with the project id when it names none; a version that does
+// not read is logged and dropped.
+std::function<void(const QJsonObject &, QList<ModPlatform::IndexedVersion> &)>
+versionReader(std::shared_ptr<const ResourceAPI> api, ModPlatform::ResourceType type, QVariant projectId)
+{
+    return [api = std::move(api), type, projectId](const QJsonObject &entry,
+                                                   QList<ModPlatform::IndexedVersion> &versions) {
+        auto version = api->readVersion(entry, type);
+        if (!version) {
+            qWarning().noquote() << "Error while reading" << api->logName()
+                                 << "resource version:" << version.error();
+            return;
+        }
+        if (!version->projectId.isValid())
+            version->projectId = projectId;
+        versions.append(std::move(*version));
+    };
+}
+
+Expected<QList<ModPlatform::IndexedPack::Ptr>>
+readSearchReply(const ResourceAPI &api, const QByteArray &bytes, const std::atomic_bool &stop)
+{
+    const auto packs = readList<ModPlatform::IndexedPack::Ptr>(
+        bytes, {api.resultsMember()}, QStringLiteral("ResourceAPI"),
+        [&api](const QJsonDocument &document) { return api.resultsArray(document); },
+        [&api](const QJsonObject &entry, QList<ModPlatform::IndexedPack::Ptr> &packs) {
+            auto pack = std::make_shared<ModPlatform::IndexedPack>();
+            if (const auto read = api.readProject(*pack, entry); !read) {
+                qWarning().noquote() << "Error while loading resource from " + api.logName() + ": " +
+                                            read.error();
+                return;
+            }
+            packs.append(pack);
+        },
+        stop);
+    if (!packs && !stop) {
+        qWarning().noquote() << "Error while parsing JSON response from" << api.logName() << ":"
+                             << packs.error();
+        qWarning().noquote() << bytes;
+    }
+    return packs;
+}
+
+Expected<QList<ModPlatform::IndexedVersion>> readVersionsReply(std::shared_ptr<const ResourceAPI> api,
+                                                               const ResourceAPI::VersionSearchArgs &args,
+                                                               const QByteArray &bytes,
+                                                               const std::atomic_bool &stop)
+{
+    auto versions = readList<ModPlatform::IndexedVersion>(
+        bytes, {"data", true}, QStringLiteral("ResourceAPI::getProjectVersions"), &versionsArray,
+        versionReader(std::move(api), args.type, args.pack->projectId), stop);
+    if (!versions) {
+        if (!stop) {
+            qWarning().noquote() << "Error while parsing JSON response for getting versions:"
+                                 << versions.error();
+            qWarning().noquote() << bytes;
+        }
+        return versions;
+    }
+    versions->removeIf([](const ModPlatform::IndexedVersion &version) {
+        return !version.fileId.isValid() || version.downloadUrl.isEmpty();
+    });
+    sortNewestFirst(*versions);
+    return versions;
+}
+
+Expected<ModPlatform::IndexedVersion> readDependencyReply(std::shared_ptr<const ResourceAPI> api,
+                                                          const ResourceAPI::DependencySearchArgs &args,
+                                                          const QByteArray &bytes,
+                                                          const std::atomic_bool &stop)
+{
+    // A fixed version id is answered with that one version, read whole.
+    const bool single = !args.dependency.versionId.isEmpty();
+    const auto candidates = [single](const QJsonDocument &document) -> Expected<QJsonArray> {
+        if (single && document.isObject())
+            return QJsonArray{document.object()};
+        return versionsArray(document);
+    };
+    auto versions = readList<ModPlatform::IndexedVersion>(
+        bytes, single ? Meta::OnDemand::ListPlace{} : Meta::OnDemand::ListPlace{"data", true},
+        QStringLiteral("ResourceAPI::getDependencyVersions"), candidates,
+        versionReader(std::move(api), ModPlatform::ResourceType::Mod, args.dependency.projectId), stop);
+    if (!versions) {
+        if (!stop) {
+            qWarning().noquote() << "Error while parsing JSON response for getting dependency version:"
+                                 << versions.error();
+            qWarning().noquote() << bytes;
+        }
+        return Unexpected(versions.error());
+    }
+    versions->removeIf([&args](const ModPlatform::IndexedVersion &version) {
+        return !version.fileId.isValid() || (version.loaders && !(version.loaders & args.loaders));
+    });
+    sortNewestFirst(*versions);
+    // A file without an address is one its author lets only the platform's website give out:
+    // the newest that can be downloaded is taken, and that one only when none can, so that
+    // the caller can tell the user why the dependency is missing.
+    const auto downloadable = std::find_if(versions->cbegin(), versions->cend(), [](const auto &version) {
+        return !version.downloadUrl.isEmpty();
+    });
+    return downloadable != versions->cend() ? *downloadable
+           : versions->isEmpty()            ? ModPlatform::IndexedVersion()
+                                            : versions->first();
+}
+
 } // namespace
 
 NetJob::Ptr ResourceAPI::makeJob(const QString &name, int maxConcurrent)
@@ -107,35 +286,14 @@ NetJob::Ptr ResourceAPI::searchTask(const SearchArgs &args,
         handlers.onFail(apiTr("Failed to create search URL"), -1);
         return {};
     }
-    auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders);
+    auto [request, reading] = makeReadingRequest<QList<ModPlatform::IndexedPack::Ptr>>(
+        QUrl(*url), [api = clone()](const QByteArray &bytes, const std::atomic_bool &stop) {
+            return readSearchReply(*api, bytes, stop);
+        });
     request->setSizeCap(searchReplyCap);
     auto job = makeJob(QStringLiteral("%1::Search").arg(logName()));
     job->addRequest(request);
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response = response, handlers] {
-        const auto document = Json::parseDocumentOrError(*response, QStringLiteral("ResourceAPI"));
-        const auto results =
-            document ? resultsArray(*document) : Expected<QJsonArray>(Unexpected(document.error()));
-        if (!results) {
-            qWarning().noquote() << "Error while parsing JSON response from" << logName() << ":"
-                                 << results.error();
-            qWarning().noquote() << *response;
-            handlers.onFail(QStringLiteral("%1: %2").arg(serviceName(), results.error()), -1);
-            return;
-        }
-        QList<ModPlatform::IndexedPack::Ptr> packs;
-        for (const QJsonValue &entry : *results) {
-            auto pack = std::make_shared<ModPlatform::IndexedPack>();
-            if (const auto read = readProject(*pack, entry.toObject()); !read) {
-                qWarning().noquote() << "Error while loading resource from " + logName() + ": " +
-                                            read.error();
-                continue;
-            }
-            packs.append(pack);
-        }
-        handlers.onSucceed(packs);
-    });
-    connectFailure(job, handlers);
-    connectAbort(job, handlers);
+    connectReading(job, reading, handlers, serviceName());
     return job;
 }
 
@@ -147,30 +305,13 @@ NetJob::Ptr ResourceAPI::getProjectVersions(const VersionSearchArgs &args,
         handlers.onFail(apiTr("Failed to create versions URL"), -1);
         return {};
     }
-    auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders);
+    auto [request, reading] = makeReadingRequest<QList<ModPlatform::IndexedVersion>>(
+        QUrl(*url), [api = clone(), args](const QByteArray &bytes, const std::atomic_bool &stop) {
+            return readVersionsReply(api, args, bytes, stop);
+        });
     auto job = makeJob(QStringLiteral("%1::Versions").arg(args.pack->name));
     job->addRequest(request);
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response = response, args, handlers] {
-        const auto document =
-            Json::parseDocumentOrError(*response, QStringLiteral("ResourceAPI::getProjectVersions"));
-        const auto entries =
-            document ? versionsArray(*document) : Expected<QJsonArray>(Unexpected(document.error()));
-        if (!entries) {
-            qWarning().noquote() << "Error while parsing JSON response for getting versions:"
-                                 << entries.error();
-            qWarning().noquote() << *response;
-            handlers.onFail(QStringLiteral("%1: %2").arg(serviceName(), entries.error()), -1);
-            return;
-        }
-        QList<ModPlatform::IndexedVersion> versions = readVersions(*entries, args.type, args.pack->projectId);
-        versions.removeIf([](const ModPlatform::IndexedVersion &version) {
-            return !version.fileId.isValid() || version.downloadUrl.isEmpty();
-        });
-        sortNewestFirst(versions);
-        handlers.onSucceed(versions);
-    });
-    connectFailure(job, handlers);
-    connectAbort(job, handlers);
+    connectReading(job, reading, handlers, serviceName());
     return job;
 }
 
@@ -182,63 +323,14 @@ NetJob::Ptr ResourceAPI::getDependencyVersions(const DependencySearchArgs &args,
         handlers.onFail(apiTr("Failed to create dependency URL"), -1);
         return {};
     }
-    auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders);
+    auto [request, reading] = makeReadingRequest<ModPlatform::IndexedVersion>(
+        QUrl(*url), [api = clone(), args](const QByteArray &bytes, const std::atomic_bool &stop) {
+            return readDependencyReply(api, args, bytes, stop);
+        });
     auto job = makeJob(QStringLiteral("%1::Dependency").arg(args.dependency.projectId.toString()));
     job->addRequest(request);
-    QObject::connect(job.get(), &Task::succeeded, job.get(), [this, response = response, args, handlers] {
-        const auto document =
-            Json::parseDocumentOrError(*response, QStringLiteral("ResourceAPI::getDependencyVersions"));
-        // A fixed version id is answered with that one version.
-        const bool single = document && document->isObject() && !args.dependency.versionId.isEmpty();
-        const auto candidates = !document ? Expected<QJsonArray>(Unexpected(document.error()))
-                                : single  ? Expected<QJsonArray>(QJsonArray{document->object()})
-                                          : versionsArray(*document);
-        if (!candidates) {
-            qWarning().noquote() << "Error while parsing JSON response for getting dependency version:"
-                                 << candidates.error();
-            qWarning().noquote() << *response;
-            handlers.onFail(QStringLiteral("%1: %2").arg(serviceName(), candidates.error()), -1);
-            return;
-        }
-        QList<ModPlatform::IndexedVersion> versions =
-            readVersions(*candidates, ModPlatform::ResourceType::Mod, args.dependency.projectId);
-        versions.removeIf([&args](const ModPlatform::IndexedVersion &version) {
-            return !version.fileId.isValid() || (version.loaders && !(version.loaders & args.loaders));
-        });
-        sortNewestFirst(versions);
-        // A file without an address is one its author lets only the platform's website give out:
-        // the newest that can be downloaded is taken, and that one only when none can, so that
-        // the caller can tell the user why the dependency is missing.
-        const auto downloadable = std::find_if(versions.cbegin(), versions.cend(), [](const auto &version) {
-            return !version.downloadUrl.isEmpty();
-        });
-        ModPlatform::IndexedVersion chosen = downloadable != versions.cend() ? *downloadable
-                                             : versions.isEmpty()            ? ModPlatform::IndexedVersion()
-                                                                             : versions.first();
-        handlers.onSucceed(chosen);
-    });
-    connectFailure(job, handlers);
-    connectAbort(job, handlers);
+    connectReading(job, reading, handlers, serviceName());
     return job;
-}
-
-QList<ModPlatform::IndexedVersion> ResourceAPI::readVersions(const QJsonArray &entries,
-                                                             ModPlatform::ResourceType type,
-                                                             const QVariant &projectId) const
-{
-    QList<ModPlatform::IndexedVersion> versions;
-    for (const QJsonValue &entry : entries) {
-        auto version = readVersion(entry.toObject(), type);
-        if (!version) {
-            qWarning().noquote() << "Error while reading" << logName()
-                                 << "resource version:" << version.error();
-            continue;
-        }
-        if (!version->projectId.isValid())
-            version->projectId = projectId;
-        versions.append(*version);
-    }
-    return versions;
 }
 
 ResourceAPI::ProjectInfo ResourceAPI::projectInfoTask(const QString &projectId, bool fetchExtraInfo,
@@ -268,14 +360,14 @@ namespace {
 template <typename T>
 std::pair<Net::Request::Ptr, std::shared_ptr<T>>
 makeParsingRequest(const Net::Request::Spec &spec, std::function<Expected<T>(const QByteArray &)> parser,
-                   std::shared_ptr<T> result)
+                   std::shared_ptr<T> result, typename Net::RPC::Sink<T>::Parsing parsing)
 {
     if (!spec.url.isValid() || spec.url.isEmpty() || !parser)
         return {};
     Net::Request::Spec withOptions = spec;
     withOptions.options |= Net::Request::AutoRetry | Net::Request::ApiHeaders;
     Net::Request::Ptr request = makeShared<Net::Request>(withOptions);
-    auto sink = std::make_unique<Net::RPC::Sink<T>>(std::move(parser), result);
+    auto sink = std::make_unique<Net::RPC::Sink<T>>(std::move(parser), result, parsing);
     request->setSink(std::move(sink));
     return {request, result};
 }
@@ -285,13 +377,15 @@ makeParsingRequest(const Net::Request::Spec &spec, std::function<Expected<T>(con
 std::pair<Net::Request::Ptr, ModPlatform::IndexedPack::Ptr>
 ResourceAPI::makeProjectRequest(const ProjectRequest &request)
 {
-    return makeParsingRequest<ModPlatform::IndexedPack>(request.spec, request.parser,
-                                                        std::make_shared<ModPlatform::IndexedPack>());
+    return makeParsingRequest<ModPlatform::IndexedPack>(
+        request.spec, request.parser, std::make_shared<ModPlatform::IndexedPack>(),
+        Net::RPC::Sink<ModPlatform::IndexedPack>::Parsing::OnWorker);
 }
 
 std::pair<Net::Request::Ptr, std::shared_ptr<bool>> ResourceAPI::makeExtraRequest(const ExtraRequest &request)
 {
-    return makeParsingRequest<bool>(request.spec, request.parser, std::make_shared<bool>(false));
+    return makeParsingRequest<bool>(request.spec, request.parser, std::make_shared<bool>(false),
+                                    Net::RPC::Sink<bool>::Parsing::AtOnce);
 }
 
 std::optional<ResourceAPI::ExtraRequest>

@@ -83,7 +83,9 @@ public:
             pack; // filled when the job succeeds; null when no request could be made
     };
 
+    // Runs on a worker: it touches nothing but its own copies.
     using ProjectParser = std::function<Expected<ModPlatform::IndexedPack>(const QByteArray &)>;
+    // Runs on the request's thread, where it fills the pack the project request read.
     using ExtraParser = std::function<Expected<bool>(const QByteArray &)>;
     struct ProjectRequest {
         Net::Request::Spec spec;
@@ -94,6 +96,9 @@ public:
         ExtraParser parser;
     };
 
+    // A copy for the workers that read the replies: they may still run after the caller's
+    // object is gone.
+    virtual std::shared_ptr<const ResourceAPI> clone() const = 0;
     virtual QList<SortOrder> sortingMethods() const = 0;
     virtual NetJob::Ptr searchTask(const SearchArgs &args,
                                    ResultHandlers<QList<ModPlatform::IndexedPack::Ptr>> handlers) const;
@@ -113,6 +118,8 @@ public:
     virtual Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object) const = 0;
     virtual Expected<ModPlatform::IndexedVersion> readVersion(const QJsonObject &object,
                                                               ModPlatform::ResourceType type) const = 0;
+    // The member of a search reply's root object that holds the results.
+    virtual const char *resultsMember() const = 0;
     // The result list of a search reply; an error when the reply has none.
     virtual Expected<QJsonArray> resultsArray(const QJsonDocument &document) const = 0;
     virtual BufferedJob categoriesTask() const;
@@ -135,10 +142,6 @@ protected:
     static NetJob::Ptr makeJob(const QString &name, int maxConcurrent = -1);
     // A job that fails with the reason as soon as it is started.
     static NetJob::Ptr refusedJob(const QString &name, const QString &reason);
-    // The versions of a reply that read, each with the project id when it names none; the others
-    // are logged and dropped.
-    QList<ModPlatform::IndexedVersion> readVersions(const QJsonArray &entries, ModPlatform::ResourceType type,
-                                                    const QVariant &projectId) const;
     // One GET with the platform headers, collected into a buffer.
     static BufferedJob makeBufferedGet(const QString &jobName, const QString &url);
 };

@@ -222,7 +222,8 @@ FlameAPI::ChangelogJob FlameAPI::fileChangelog(int projectId, int fileId) const
         }
         return reply->value(QStringLiteral("data")).toString();
     };
-    request->setSink(std::make_unique<Net::RPC::Sink<QString>>(parser, changelog));
+    request->setSink(std::make_unique<Net::RPC::Sink<QString>>(parser, changelog,
+                                                               Net::RPC::Sink<QString>::Parsing::OnWorker));
     auto job = makeJob(QStringLiteral("Flame::FileChangelog"));
     job->addRequest(request);
     return {job, changelog};
@@ -364,7 +365,7 @@ Expected<QJsonArray> FlameAPI::resultsArray(const QJsonDocument &document) const
     const auto object = Json::documentObjectOrError(document, QStringLiteral("Document"));
     if (!object)
         return Unexpected(object.error());
-    return object->value(QStringLiteral("data")).toArray();
+    return object->value(QLatin1String(resultsMember())).toArray();
 }
 
 std::optional<ModPlatform::IndexedVersion>

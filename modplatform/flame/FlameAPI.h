@@ -51,6 +51,7 @@ public:
                      const QList<ModPlatform::ModLoaderType> &instanceLoaders, ModPlatform::ModLoaderTypes modLoaders,
                      bool checkLoaders, const QList<ModPlatform::IndexedVersionType> &releaseTypes);
 
+    std::shared_ptr<const ResourceAPI> clone() const override { return std::make_shared<FlameAPI>(*this); }
     QList<SortOrder> sortingMethods() const override;
     BufferedJob projectsTask(const QStringList &projectIds) const override;
     ProjectRequest getProject(const QString &projectId) const override;
@@ -62,6 +63,7 @@ public:
     Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object) const override;
     Expected<ModPlatform::IndexedVersion> readVersion(const QJsonObject &object,
                                                       ModPlatform::ResourceType type) const override;
+    const char *resultsMember() const override { return "data"; }
     Expected<QJsonArray> resultsArray(const QJsonDocument &document) const override;
     BufferedJob categoriesTask() const override;
     QList<ModPlatform::Category> parseCategories(const QByteArray &response) const override;

@@ -374,7 +374,8 @@ Expected<QJsonArray> ModrinthAPI::resultsArray(const QJsonDocument &document) co
     const auto object = Json::documentObjectOrError(document, QStringLiteral("Document"));
     if (!object)
         return Unexpected(object.error());
-    return Json::arrayMemberOrError(*object, QStringLiteral("hits"), QStringLiteral("__placeholder__"));
+    return Json::arrayMemberOrError(*object, QLatin1String(resultsMember()),
+                                    QStringLiteral("__placeholder__"));
 }
 
 QString ModrinthAPI::modpackIdFromUrl(const QUrl &url)

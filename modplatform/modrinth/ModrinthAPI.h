@@ -12,6 +12,7 @@
 // refused unless plain, and every value placed in an address is percent-encoded.
 class ModrinthAPI : public ResourceAPI {
 public:
+    std::shared_ptr<const ResourceAPI> clone() const override { return std::make_shared<ModrinthAPI>(*this); }
     QList<SortOrder> sortingMethods() const override;
     BufferedJob projectsTask(const QStringList &projectIds) const override;
     ProjectRequest getProject(const QString &projectId) const override;
@@ -22,6 +23,7 @@ public:
     Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object) const override;
     Expected<ModPlatform::IndexedVersion> readVersion(const QJsonObject &object,
                                                       ModPlatform::ResourceType type) const override;
+    const char *resultsMember() const override { return "hits"; }
     Expected<QJsonArray> resultsArray(const QJsonDocument &document) const override;
     BufferedJob categoriesTask() const override;
     QList<ModPlatform::Category> parseCategories(const QByteArray &response) const override;

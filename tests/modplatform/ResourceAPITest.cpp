@@ -5,8 +5,17 @@
 #include "tests/modplatform/fakes/FakeModrinth.h"
 #include "tests/modplatform/fakes/ResultRecorder.h"
 
+#include <QMutex>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSet>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace ModPlatform;
 using Failure = FakePlatformServer::Failure;
@@ -46,6 +55,57 @@ struct ResourceAPIFixture {
         return pack;
     }
 };
+
+// Records the threads that read replies' entries; a clone shares the record. With holdFirst the
+// first entry's reading waits until released.
+struct ReadProbe {
+    QMutex mutex;
+    QSet<QThread *> threads;
+    std::atomic_int reads{0};
+    bool holdFirst = false;
+    QSemaphore release;
+};
+
+class ProbedModrinth : public ModrinthAPI {
+public:
+    explicit ProbedModrinth(std::shared_ptr<ReadProbe> probe) : m_probe(std::move(probe)) {}
+
+    std::shared_ptr<const ResourceAPI> clone() const override
+    {
+        return std::make_shared<ProbedModrinth>(*this);
+    }
+    Expected<void> readProject(IndexedPack &pack, const QJsonObject &object) const override
+    {
+        record();
+        return ModrinthAPI::readProject(pack, object);
+    }
+    Expected<IndexedVersion> readVersion(const QJsonObject &object, ResourceType type) const override
+    {
+        record();
+        return ModrinthAPI::readVersion(object, type);
+    }
+
+private:
+    void record() const
+    {
+        {
+            QMutexLocker lock(&m_probe->mutex);
+            m_probe->threads.insert(QThread::currentThread());
+        }
+        if (m_probe->reads.fetch_add(1) == 0 && m_probe->holdFirst)
+            m_probe->release.tryAcquire(1, 10000);
+    }
+
+    std::shared_ptr<ReadProbe> m_probe;
+};
+
+QStringList fileIds(const QList<IndexedVersion> &versions)
+{
+    QStringList ids;
+    for (const IndexedVersion &version : versions)
+        ids << version.fileId.toString();
+    return ids;
+}
 
 } // namespace
 
@@ -206,6 +266,147 @@ private slots:
         QTRY_COMPARE(dependency.calls(), 1);
         QCOMPARE(dependency.succeeded, 1);
         QCOMPARE(dependency.result.fileId.toString(), chosen);
+    }
+
+    // A reply of tens of megabytes takes seconds to read: never on the caller's (the interface)
+    // thread.
+    void repliesAreReadOnAWorker()
+    {
+        ResourceAPIFixture fixture;
+        auto probe = std::make_shared<ReadProbe>();
+        ProbedModrinth api(probe);
+        ResultRecorder<QList<IndexedPack::Ptr>> search;
+        ResultRecorder<QList<IndexedVersion>> versions;
+        ResultRecorder<IndexedVersion> dependency;
+        const QList<NetJob::Ptr> jobs{
+            api.searchTask({}, search.handlers()),
+            api.getProjectVersions({fixture.sodium()}, versions.handlers()),
+            api.getDependencyVersions(
+                {{QStringLiteral("AANobbMI"), DependencyKind::REQUIRED, {}}, Version("1.20.1"), Fabric},
+                dependency.handlers()),
+        };
+        for (const NetJob::Ptr &job : jobs)
+            job->start();
+        QTRY_VERIFY(search.calls() && versions.calls() && dependency.calls());
+        QCOMPARE(search.succeeded + versions.succeeded + dependency.succeeded, 3);
+        QCOMPARE(search.result.size(), 2);
+        QCOMPARE(fileIds(versions.result), QStringList({"new", "old"}));
+        QCOMPARE(dependency.result.fileId.toString(), QStringLiteral("new"));
+        QMutexLocker lock(&probe->mutex);
+        QVERIFY(!probe->threads.isEmpty());
+        QVERIFY(!probe->threads.contains(QThread::currentThread()));
+    }
+
+    // A job that ends while its reply is being read stops the reading after the entry under way;
+    // an abort reaches the handlers once, a job destroyed reaches them never, and the reading
+    // does not outlive the caller's API object.
+    void readingStopsWithTheJob_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("aborted") << false;
+        QTest::newRow("destroyed with the API object") << true;
+    }
+    void readingStopsWithTheJob()
+    {
+        QFETCH(bool, destroy);
+        ResourceAPIFixture fixture;
+        const QString jar = fixture.modrinth.addFile("/data/AANobbMI/more.jar", "jar");
+        for (int i = 0; i < 200; ++i)
+            fixture.modrinth.addVersion(FakeModrinth::version(QStringLiteral("v%1").arg(i), "AANobbMI", "1",
+                                                              {"1.20.1"}, {"fabric"}, jar));
+        auto probe = std::make_shared<ReadProbe>();
+        probe->holdFirst = true;
+        auto api = std::make_unique<ProbedModrinth>(probe);
+        ResultRecorder<QList<IndexedVersion>> versions;
+        NetJob::Ptr job = api->getProjectVersions({fixture.sodium()}, versions.handlers());
+        job->start();
+        QTRY_COMPARE(probe->reads.load(), 1);
+
+        if (destroy) {
+            QPointer<NetJob> guard(job.get());
+            // The job and its request go while the reading is held; the hold ends later, while
+            // the request's end waits for the reading.
+            std::thread releaser([&probe] {
+                QThread::msleep(1000);
+                probe->release.release();
+            });
+            api.reset();
+            job.reset();
+            QTest::qWait(1500);
+            releaser.join();
+            QVERIFY(!guard);
+        } else {
+            job->abort();
+            probe->release.release();
+        }
+        QTest::qWait(100); // a late answer would come now
+        QCOMPARE(versions.calls(), destroy ? 0 : 1);
+        QCOMPARE(versions.aborted, destroy ? 0 : 1);
+        QCOMPARE(probe->reads.load(), 1);
+    }
+
+    // Read entry by entry or whole, a reply gives the same versions in the same order, or the
+    // whole reader's failure message.
+    void versionsReplyReadsAsAWhole_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("ids"); // empty: fails
+        QTest::addColumn<QString>("reason");  // a pattern of the failure's message
+
+        const QString jar = QStringLiteral("https://127.0.0.1:1/data/x.jar");
+        const auto version = [&jar](const char *id, const char *date) {
+            return QJsonDocument(
+                       FakeModrinth::version(id, "AANobbMI", "1", {"1.20.1"}, {"fabric"}, jar, date))
+                .toJson(QJsonDocument::Compact);
+        };
+        const QByteArray a = version("a", "2024-01-01T00:00:00Z");
+        const QByteArray b = version("b", "2025-01-01T00:00:00Z");
+        const QByteArray c = version("c", "2023-01-01T00:00:00Z");
+        QTest::newRow("list in data, newest first, unreadable entries dropped")
+            << "{\"data\":[" + a + ",{\"id\":\"broken\"}," + b + ",7,null," + c +
+                   "],\"pagination\":{\"n\":3}}"
+            << QStringList{"b", "a", "c"} << QString();
+        QTest::newRow("root array") << "[" + c + "," + a + "]" << QStringList{"a", "c"} << QString();
+        QTest::newRow("list named twice")
+            << "{\"data\":[" + a + "],\"data\":[" + b + "," + c + "]}" << QStringList{"b", "c"} << QString();
+        const QString parseError =
+            QStringLiteral("^Modrinth: ResourceAPI::getProjectVersions: Error parsing JSON "
+                           "at: \\d+ reason: %1$");
+        QTest::newRow("data that is no list") << QByteArray(R"({"data":{"id":"a"}})") << QStringList()
+                                              << QStringLiteral("^Modrinth: 'data' is not an array$");
+        QTest::newRow("text after the list")
+            << "{\"data\":[" + a + "]} trailing" << QStringList()
+            << parseError.arg(QStringLiteral("garbage at the end of the document"));
+        QTest::newRow("broken last entry")
+            << "{\"data\":[" + a + ",{\"id\":}]}" << QStringList()
+            << parseError.arg(QStringLiteral("object is missing after a comma"));
+    }
+    void versionsReplyReadsAsAWhole()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, reason);
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        FakePlatformServer server;
+        server.serve("GET", QStringLiteral("/v2/project/AANobbMI/version"), reply);
+        services.platforms.modrinthApiBase = server.base(QStringLiteral("/v2"));
+        ModrinthAPI api;
+        auto pack = std::make_shared<IndexedPack>();
+        pack->projectId = QStringLiteral("AANobbMI");
+        ResultRecorder<QList<IndexedVersion>> versions;
+        const NetJob::Ptr job = api.getProjectVersions({pack}, versions.handlers());
+        job->start();
+        QTRY_COMPARE(versions.calls(), 1);
+        QCOMPARE(versions.succeeded, int(!ids.isEmpty()));
+        if (!ids.isEmpty()) {
+            QCOMPARE(fileIds(versions.result), ids);
+            return;
+        }
+        // The message the whole reader gives, and no retry offered: the job itself succeeded.
+        QCOMPARE(versions.status, -1);
+        QVERIFY2(QRegularExpression(reason).match(versions.reason).hasMatch(), qPrintable(versions.reason));
     }
 
     void projectInfoWaitsOutRateLimit()

@@ -13,9 +13,12 @@
 #include <QTest>
 #include <QByteArrayList>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,6 +50,10 @@ private slots:
     void byteArraySinkCollectsEachBody();
     void rpcSink_data();
     void rpcSink();
+    void rpcSinkParsesWhereAsked_data();
+    void rpcSinkParsesWhereAsked();
+    void rpcSinkGivesNoVerdictAfterItsEnd_data();
+    void rpcSinkGivesNoVerdictAfterItsEnd();
 
 private:
     TestServices m_services; // the save files register their paths here
@@ -389,6 +396,87 @@ void SinkTest::rpcSink()
     QCOMPARE(parserCalls, validatorPasses ? 1 : 0);
     if (outcome)
         QCOMPARE(*sink.result(), result);
+}
+
+// A parser that fills objects it shares with the request's thread runs there; any other may run
+// on a worker, as a long reply's must.
+void SinkTest::rpcSinkParsesWhereAsked_data()
+{
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("at once") << "at once" << false;
+    QTest::newRow("on a worker") << "on a worker" << true;
+    QTest::newRow("stoppable") << "stoppable" << true;
+}
+
+void SinkTest::rpcSinkParsesWhereAsked()
+{
+    QFETCH(QString, parser);
+    QFETCH(bool, onWorker);
+    using IntSink = Net::RPC::Sink<int>;
+    std::atomic<QThread *> parsedOn = nullptr;
+    const auto parse = [&parsedOn](const QByteArray &bytes) -> Expected<int> {
+        parsedOn = QThread::currentThread();
+        return bytes.toInt();
+    };
+    std::unique_ptr<IntSink> sink;
+    if (parser == QLatin1String("stoppable"))
+        sink = std::make_unique<IntSink>(IntSink::StoppableParser(
+            [&parse](const QByteArray &bytes, const std::atomic_bool &) { return parse(bytes); }));
+    else
+        sink = std::make_unique<IntSink>(parse, std::make_shared<int>(),
+                                         onWorker ? IntSink::Parsing::OnWorker : IntSink::Parsing::AtOnce);
+
+    const auto outcome = transferThroughSink(*sink, {"4", "2"}, 200);
+    QVERIFY2(outcome, qPrintable(outcome.error()));
+    QCOMPARE(*sink->result(), 42);
+    QCOMPARE(parsedOn.load() != QThread::currentThread(), onWorker);
+}
+
+// Once the transfer is aborted, started again or the sink is gone, a parse under way is told to
+// stop and its answer never arrives.
+void SinkTest::rpcSinkGivesNoVerdictAfterItsEnd_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("aborted") << "aborted";
+    QTest::newRow("started again") << "started again";
+    QTest::newRow("destroyed") << "destroyed";
+}
+
+void SinkTest::rpcSinkGivesNoVerdictAfterItsEnd()
+{
+    QFETCH(QString, ending);
+    using IntSink = Net::RPC::Sink<int>;
+    auto started = std::make_shared<std::atomic_bool>(false);
+    auto sawStop = std::make_shared<std::atomic_bool>(false);
+    auto sink = std::make_unique<IntSink>(IntSink::StoppableParser(
+        [started, sawStop](const QByteArray &, const std::atomic_bool &stop) -> Expected<int> {
+            *started = true;
+            QDeadlineTimer deadline(10000);
+            while (!stop && !deadline.hasExpired())
+                QThread::msleep(1);
+            *sawStop = bool(stop);
+            return 1;
+        }));
+    QNetworkRequest request;
+    QVERIFY(sink->init(request));
+    QVERIFY(sink->write("1"));
+    StatusReply reply(200);
+    int verdicts = 0;
+    sink->finalize(reply, [&verdicts](const Expected<void> &) { ++verdicts; });
+    QTRY_VERIFY(started->load());
+
+    if (ending == QLatin1String("aborted"))
+        sink->abort();
+    else if (ending == QLatin1String("started again"))
+        QVERIFY(sink->init(request));
+    else
+        sink.reset();
+    QTRY_VERIFY(sawStop->load());
+    QTest::qWait(50); // a late answer would come now
+    QCOMPARE(verdicts, 0);
+    if (sink)
+        QCOMPARE(*sink->result(), 0);
 }
 
 QTEST_GUILESS_MAIN(SinkTest)

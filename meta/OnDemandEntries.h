@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <atomic>
+#include <functional>
+#include <string_view>
+
+// Reading the list of a web reply one entry at a time. A QJsonDocument of a whole reply takes
+// about ten times the reply's size (a platform's list of a project's files runs to tens of
+// megabytes); read this way, what is held is the reply, the parser's index of it and one entry.
+// Each entry is read by QJsonDocument from its own text, so it reads as it would in the whole
+// document. Whatever this reader does not take (no JSON, a byte order mark, a list missing or
+// named twice, a value QJsonDocument refuses) is reported, so that the caller reads the reply
+// whole and the outcome, or its message, is the whole reader's.
+namespace Meta::OnDemand {
+
+// Where the list is: the member `member` of the root object; with rootArray, also the root
+// itself when that is an array.
+struct ListPlace {
+    std::string_view member;
+    bool rootArray = false;
+};
+
+enum class ListReading {
+    Read,     // every entry went to the reader, and the rest of the text is JSON
+    NotTaken, // read it whole; the entries given so far are to be dropped
+    Stopped,  // `stop` was set
+};
+
+// Hands each entry of the list, in order, to `read`; an entry that is no object as an empty one,
+// as QJsonValue::toObject() has it.
+ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
+                            const std::function<void(const QJsonObject &entry)> &read,
+                            const std::atomic_bool &stop);
+
+} // namespace Meta::OnDemand

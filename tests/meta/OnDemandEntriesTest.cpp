@@ -1,0 +1,115 @@
+#include "meta/OnDemandEntries.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using Meta::OnDemand::ListPlace;
+using Meta::OnDemand::ListReading;
+
+Q_DECLARE_METATYPE(ListReading)
+
+namespace {
+
+QList<QJsonObject> readEntries(const QByteArray &text, const ListPlace &place, ListReading &outcome,
+                               bool stopped = false)
+{
+    QList<QJsonObject> entries;
+    const std::atomic_bool stop(stopped);
+    outcome = Meta::OnDemand::readListEntries(
+        text, place, [&entries](const QJsonObject &entry) { entries.append(entry); }, stop);
+    return entries;
+}
+
+// The list as QJsonDocument reads the whole text, each entry as QJsonValue::toObject() has it.
+QList<QJsonObject> wholeList(const QByteArray &text, const QString &member)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    const QJsonArray list = document.isArray() ? document.array() : document.object().value(member).toArray();
+    QList<QJsonObject> entries;
+    for (const QJsonValue &entry : list)
+        entries.append(entry.toObject());
+    return entries;
+}
+
+} // namespace
+
+// A reply's list read entry by entry gives what reading the whole reply gives; whatever it does
+// not take is left to the whole reader.
+class OnDemandEntriesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsAsTheWholeDocumentReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("rootArray");
+        QTest::addColumn<ListReading>("outcome");
+
+        const auto read = ListReading::Read;
+        const auto notTaken = ListReading::NotTaken;
+        QTest::newRow("list in the member, other members around")
+            << QByteArray(
+                   R"({"before":{"a":[1,2]},"data":[{"id":1},{"id":2,"x":[true,null]}],"pagination":{"index":0}})")
+            << false << read;
+        QTest::newRow("empty list") << QByteArray(R"({"data":[]})") << false << read;
+        QTest::newRow("root array") << QByteArray(R"([{"id":1},{"id":2}])") << true << read;
+        QTest::newRow("entries that are no objects read as empty ones")
+            << QByteArray(R"({"data":[1,{"id":2},null,"text",[3]]})") << false << read;
+        QTest::newRow("escaped member name") << QByteArray("{\"d\\u0061ta\":[{\"id\":1}]}") << false << read;
+        QTest::newRow("escapes in an entry")
+            << QByteArray("{\"data\":[{\"name\":\"caf\\u00e9 \\ud83d\\ude00 \\\"q\\\" \\\\\"}]}") << false
+            << read;
+        QTest::newRow("large and exact numbers")
+            << QByteArray(R"({"data":[{"n":9007199254740993,"f":1.5e300,"m":-0.0}]})") << false << read;
+        QTest::newRow("white space everywhere")
+            << QByteArray(" \n{ \"data\" : [ { \"id\" : 1 } , { } ] }\r\n ") << false << read;
+
+        QTest::newRow("root array not where one is wanted")
+            << QByteArray(R"([{"id":1}])") << false << notTaken;
+        QTest::newRow("root object without the member")
+            << QByteArray(R"({"other":[{"id":1}]})") << false << notTaken;
+        QTest::newRow("member that is no array") << QByteArray(R"({"data":{"id":1}})") << false << notTaken;
+        QTest::newRow("list named twice")
+            << QByteArray(R"({"data":[{"id":1}],"data":[{"id":2}]})") << false << notTaken;
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":1}]}") << false << notTaken;
+        QTest::newRow("text after the root") << QByteArray(R"({"data":[{"id":1}]} x)") << false << notTaken;
+        QTest::newRow("broken entry") << QByteArray(R"({"data":[{"id":1},{"id":]})") << false << notTaken;
+        QTest::newRow("broken member after the list")
+            << QByteArray(R"({"data":[{"id":1}],"x":tru})") << false << notTaken;
+        QTest::newRow("cut off") << QByteArray("{\"data\":[{\"id\":1},{\"id") << false << notTaken;
+        QTest::newRow("not json") << QByteArray("<html>busy</html>") << true << notTaken;
+        QTest::newRow("empty") << QByteArray() << true << notTaken;
+    }
+
+    void readsAsTheWholeDocumentReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, rootArray);
+        QFETCH(ListReading, outcome);
+        // Spare room as a reply's buffer has it, and a text without any: both are read.
+        for (const bool squeezed : {false, true}) {
+            QByteArray bytes = text;
+            if (squeezed)
+                bytes.squeeze();
+            ListReading got = ListReading::Stopped;
+            const QList<QJsonObject> entries = readEntries(bytes, {"data", rootArray}, got);
+            QCOMPARE(got, outcome);
+            if (outcome == ListReading::Read)
+                QCOMPARE(entries, wholeList(text, QStringLiteral("data")));
+        }
+    }
+
+    void stopsBeforeTheNextEntry()
+    {
+        ListReading got = ListReading::Read;
+        const QList<QJsonObject> entries =
+            readEntries(QByteArray(R"({"data":[{"id":1},{"id":2}]})"), {"data"}, got, true);
+        QCOMPARE(got, ListReading::Stopped);
+        QVERIFY(entries.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(OnDemandEntriesTest)
+#include "OnDemandEntriesTest.moc"
