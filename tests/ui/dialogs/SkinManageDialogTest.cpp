@@ -345,6 +345,8 @@ private:
             return QTest::qWaitFor([task] { return task->isFinished(); }, 10000) && task->wasSuccessful();
         };
         m_dialog = std::make_unique<SkinManageDialog>(nullptr, m_account, m_folder, prompts);
+        // The rows come at once, their images from a worker; the worn skin shows once its image is in.
+        QTRY_VERIFY(!m_dialog->skinList()->isDecoding());
         m_requestsBefore = int(m_env->fake.server().requests().size());
     }
 
