@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -33,6 +34,17 @@ bool isPlainName(const QString &name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+// Until a row's image is decoded: blank, of a preview's size, so the row keeps its place.
+QImage blankPreview()
+{
+    static const QImage blank = [] {
+        QImage texture(64, 64, QImage::Format_ARGB32);
+        texture.fill(Qt::transparent);
+        return SkinModel::frontPreview(texture, false);
+    }();
+    return blank;
+}
+
 } // namespace
 
 SkinList::SkinList(QObject *parent, const QString &path, MinecraftAccount::Ptr account)
@@ -42,6 +54,7 @@ SkinList::SkinList(QObject *parent, const QString &path, MinecraftAccount::Ptr a
     m_folder.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &SkinList::directoryChanged);
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &SkinList::fileChanged);
+    connect(&m_decoder, &SkinDecoder::decoded, this, &SkinList::takeDecoded);
     directoryChanged(path);
 }
 
@@ -70,41 +83,67 @@ void SkinList::directoryChanged(const QString &path)
 
 bool SkinList::update()
 {
+    // The index and the listing are small and read here, so a reading never crosses an edit;
+    // only the images, which can take long, are decoded on the worker.
     m_folder.refresh();
-    QList<SkinModel> skins;
-    readIndex(skins);
-    bool needsSave = keepAccountSkin(skins);
-
     const QFileInfoList entries = m_folder.entryInfoList();
+    FolderReading reading;
+    for (const Row &row : std::as_const(m_rows))
+        reading.current.insert(row.skin.path(), &row);
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile() || entry.suffix() != pngSuffix)
             continue;
-        // A skin of the index was read with it; only the others' images are read here.
-        const QString name = entry.completeBaseName();
-        const bool known = std::any_of(skins.cbegin(), skins.cend(),
-                                       [&name](const SkinModel &other) { return other.name() == name; });
-        if (known)
-            continue;
-        SkinModel skin(entry.absoluteFilePath());
-        if (skin.hasValidImage()) {
-            skins.append(skin);
-            needsSave = true;
-        }
+        // A file that proved no skin is not decoded again until it changes.
+        const auto notSkin = m_notSkins.constFind(entry.absoluteFilePath());
+        if (notSkin == m_notSkins.cend() || !(*notSkin == SkinFileStamp::of(entry)))
+            reading.files.insert(entry.absoluteFilePath(), entry);
     }
+    readIndex(reading);
+    for (const QFileInfo &entry : entries) {
+        // A skin of the index came with it; only the other files are added here.
+        if (reading.files.contains(entry.absoluteFilePath()) && !reading.names.contains(entry.completeBaseName()))
+            addRow(reading, entry, nullptr);
+    }
+    const bool needsSave = keepAccountSkin(reading.rows);
     // As the user reads names: "a", "B", "c", not by character code.
     const QCollator collator;
-    std::sort(skins.begin(), skins.end(),
-              [&collator](const SkinModel &a, const SkinModel &b) { return collator.compare(a.path(), b.path()) < 0; });
+    std::sort(reading.rows.begin(), reading.rows.end(), [&collator](const Row &a, const Row &b) {
+        return collator.compare(a.skin.path(), b.skin.path()) < 0;
+    });
 
     beginResetModel();
-    m_skins = skins;
+    m_rows = std::move(reading.rows);
     endResetModel();
     if (needsSave)
         saveIndex();
     return true;
 }
 
-void SkinList::readIndex(QList<SkinModel> &skins)
+void SkinList::addRow(FolderReading &reading, const QFileInfo &file, const QJsonObject *entry)
+{
+    const QString path = file.absoluteFilePath();
+    const SkinFileStamp stamp = SkinFileStamp::of(file);
+    const Row *current = reading.current.value(path);
+    Row row;
+    if (current) {
+        // The rows are never older than the index: every edit is made to them first.
+        row = *current;
+        row.indexed = row.indexed || entry;
+    } else {
+        row.skin = entry ? SkinModel(m_folder, *entry, SkinModel::Reading::Later)
+                         : SkinModel(path, SkinModel::Reading::Later);
+        row.indexed = entry;
+    }
+    // A reading under way of an older file is dropped when it comes back: its ticket is no row's.
+    if (!(row.stamp == stamp)) {
+        row.stamp = stamp;
+        row.decoding = m_decoder.decode(path);
+    }
+    reading.names.insert(row.skin.name());
+    reading.rows.append(row);
+}
+
+void SkinList::readIndex(FolderReading &reading)
 {
     const QString path = indexPath();
     if (!QFileInfo::exists(path))
@@ -120,17 +159,19 @@ void SkinList::readIndex(QList<SkinModel> &skins)
         const QJsonObject entry = value.toObject();
         // The name becomes a path; one that leads out of the folder names nothing of ours.
         const QString name = entry.value(QStringLiteral("name")).toString();
-        if (const auto confined = FS::confinedPath(m_folder.absolutePath(), name + QStringLiteral(".png")); !confined) {
+        const auto confined = FS::confinedPath(m_folder.absolutePath(), name + QStringLiteral(".png"));
+        if (!confined) {
             qWarning().noquote() << "Ignoring a skins index entry:" << confined.error();
             continue;
         }
-        SkinModel skin(m_folder, entry);
-        if (skin.hasValidImage())
-            skins.append(skin);
+        // An entry whose file is gone is dropped; one whose file is no skin goes once it is read.
+        const auto found = reading.files.constFind(m_folder.absoluteFilePath(name + QStringLiteral(".png")));
+        if (found != reading.files.cend() && !reading.names.contains(name))
+            addRow(reading, *found, &entry);
     }
 }
 
-bool SkinList::keepAccountSkin(QList<SkinModel> &skins)
+bool SkinList::keepAccountSkin(QList<Row> &rows)
 {
     if (!m_account)
         return false;
@@ -139,10 +180,10 @@ bool SkinList::keepAccountSkin(QList<SkinModel> &skins)
     if (accountSkin.url.isEmpty() || accountSkin.data.isEmpty())
         return false;
     const SkinModel::Model model = modelOfVariant(accountSkin.variant);
-    for (SkinModel &skin : skins) {
-        if (skin.url() == accountSkin.url) {
-            skin.setCapeId(profile.currentCape);
-            skin.changeVariant(model);
+    for (Row &row : rows) {
+        if (row.skin.url() == accountSkin.url) {
+            row.skin.setCapeId(profile.currentCape);
+            row.skin.changeVariant(model);
             return false;
         }
     }
@@ -151,11 +192,16 @@ bool SkinList::keepAccountSkin(QList<SkinModel> &skins)
     QImage image;
     if (path.isEmpty() || !image.loadFromData(accountSkin.data, "PNG") || !image.save(path, "PNG"))
         return false;
-    SkinModel skin(path);
-    skin.changeVariant(model);
-    skin.setCapeId(profile.currentCape);
-    skin.setUrl(accountSkin.url);
-    skins.append(skin);
+    // Its image is at hand: the row needs no reading of its file.
+    Row row;
+    row.skin = SkinModel(path, SkinModel::Reading::Later);
+    row.skin.setTexture(SkinModel::normalizeTexture(image));
+    row.skin.changeVariant(model);
+    row.skin.setCapeId(profile.currentCape);
+    row.skin.setUrl(accountSkin.url);
+    row.stamp = SkinFileStamp::of(path);
+    row.indexed = true;
+    rows.append(row);
     return true;
 }
 
@@ -175,9 +221,13 @@ QString SkinList::accountSkinPath() const
 
 void SkinList::saveIndex()
 {
+    // A row whose image is still being decoded is written too: it may carry an edit (an address
+    // learnt from an upload), and one that proves no skin is dropped at the next save.
     QJsonArray entries;
-    for (const SkinModel &skin : std::as_const(m_skins))
-        entries.append(skin.toJson());
+    for (Row &row : m_rows) {
+        entries.append(row.skin.toJson());
+        row.indexed = true;
+    }
     const QJsonObject root{{QStringLiteral("skins"), entries}};
     if (m_keepIndex && !setAsideUnreadableIndex())
         return;
@@ -252,8 +302,8 @@ QString SkinList::addSkinFile(const QString &file, const QString &name)
 
 int SkinList::findSkinRow(const QString &name) const
 {
-    for (int row = 0; row < m_skins.size(); ++row)
-        if (m_skins.at(row).name() == name)
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).skin.name() == name)
             return row;
     return -1;
 }
@@ -261,7 +311,7 @@ int SkinList::findSkinRow(const QString &name) const
 SkinModel *SkinList::skinByName(const QString &name)
 {
     const int row = findSkinRow(name);
-    return row < 0 ? nullptr : &m_skins[row];
+    return row < 0 ? nullptr : &m_rows[row].skin;
 }
 
 int SkinList::rowOfAccountSkin() const
@@ -272,8 +322,8 @@ int SkinList::rowOfAccountSkin() const
     // Skins imported here have no url: without a skin of its own the account wears none of them.
     if (url.isEmpty())
         return -1;
-    for (int row = 0; row < m_skins.size(); ++row)
-        if (m_skins.at(row).url() == url)
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).skin.url() == url)
             return row;
     return -1;
 }
@@ -283,11 +333,11 @@ bool SkinList::eraseSkin(const QString &name, bool toTrash)
     const int row = findSkinRow(name);
     if (row < 0)
         return false;
-    const QString path = m_skins.at(row).path();
+    const QString path = m_rows.at(row).skin.path();
     if (!(toTrash ? FS::trashPath(path) : QFile::remove(path)))
         return false;
     beginRemoveRows(QModelIndex(), row, row);
-    m_skins.removeAt(row);
+    m_rows.removeAt(row);
     endRemoveRows();
     saveIndex();
     return true;
@@ -295,17 +345,20 @@ bool SkinList::eraseSkin(const QString &name, bool toTrash)
 
 void SkinList::upsertSkin(const SkinModel &skin)
 {
-    const auto found = std::find_if(m_skins.begin(), m_skins.end(),
-                                    [&skin](const SkinModel &row) { return row.path() == skin.path(); });
-    if (found != m_skins.end()) {
-        found->setCapeId(skin.capeId());
-        found->changeVariant(skin.model());
-        found->setUrl(skin.url());
-        const QModelIndex changed = index(int(found - m_skins.begin()));
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&skin](const Row &row) { return row.skin.path() == skin.path(); });
+    if (found != m_rows.end()) {
+        found->skin.setCapeId(skin.capeId());
+        found->skin.changeVariant(skin.model());
+        found->skin.setUrl(skin.url());
+        const QModelIndex changed = index(int(found - m_rows.begin()));
         emit dataChanged(changed, changed, {Qt::DecorationRole});
     } else {
-        beginInsertRows(QModelIndex(), int(m_skins.size()), int(m_skins.size()));
-        m_skins.append(skin);
+        Row row{skin, SkinFileStamp::of(skin.path()), 0, false};
+        if (!skin.hasValidImage())
+            row.decoding = m_decoder.decode(skin.path());
+        beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size()));
+        m_rows.append(row);
         endInsertRows();
     }
     saveIndex();
@@ -317,25 +370,82 @@ void SkinList::fileChanged(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return;
-    for (int row = 0; row < m_skins.size(); ++row) {
-        if (m_skins.at(row).path() == info.absoluteFilePath()) {
-            m_skins[row].reloadTexture();
-            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    for (Row &row : m_rows) {
+        if (row.skin.path() == info.absoluteFilePath()) {
+            // The row shows its old image until the new one is in.
+            row.decoding = m_decoder.decode(row.skin.path());
             return;
         }
     }
 }
 
+bool SkinList::isDecoding() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.decoding != 0; });
+}
+
+int SkinList::rowOfTicket(quint64 ticket) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).decoding == ticket)
+            return row;
+    return -1;
+}
+
+void SkinList::takeDecoded(const QList<SkinDecodeResult> &results)
+{
+    // Merged into the rows as they are now: a row deleted or read anew meanwhile has no row
+    // with the result's ticket; a row renamed has it, and its file is read again under its name.
+    int first = int(m_rows.size());
+    int last = -1;
+    bool needsSave = false;
+    QList<int> noSkins;
+    for (const SkinDecodeResult &result : results) {
+        const int row = rowOfTicket(result.ticket);
+        if (row < 0)
+            continue;
+        Row &target = m_rows[row];
+        if (!result.stable || result.path != target.skin.path()) {
+            target.decoding = m_decoder.decode(target.skin.path());
+            continue;
+        }
+        target.decoding = 0;
+        target.stamp = result.stamp;
+        target.skin.setTexture(result.texture);
+        if (!target.skin.hasValidImage()) {
+            m_notSkins.insert(result.path, result.stamp);
+            noSkins.append(row);
+            continue;
+        }
+        needsSave = needsSave || !target.indexed;
+        target.indexed = true;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit dataChanged(index(first), index(last), {Qt::DecorationRole});
+    // Rows stay where they are until here: the list is walked from its end.
+    std::sort(noSkins.begin(), noSkins.end(), std::greater<>());
+    for (const int row : std::as_const(noSkins)) {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
+    }
+    if (needsSave)
+        saveIndex();
+}
+
 int SkinList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_skins.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant SkinList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= m_skins.size())
+    if (!index.isValid() || index.parent().isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
-    const SkinModel &skin = m_skins.at(index.row());
+    const Row &row = m_rows.at(index.row());
+    const SkinModel &skin = row.skin;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -343,6 +453,8 @@ QVariant SkinList::data(const QModelIndex &index, int role) const
     case Qt::UserRole:
         return skin.name();
     case Qt::DecorationRole:
+        if (row.decoding != 0 && skin.texture().isNull())
+            return blankPreview();
         return skin.preview().isNull() ? skin.texture() : skin.preview();
     case Qt::SizeHintRole:
         return QSize(100, 66);
@@ -355,7 +467,7 @@ Qt::ItemFlags SkinList::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    if (index.row() < 0 || index.row() >= m_skins.size())
+    if (index.row() < 0 || index.row() >= m_rows.size())
         return Qt::NoItemFlags;
     return QAbstractListModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDropEnabled
            | Qt::ItemIsEnabled;
@@ -363,9 +475,9 @@ Qt::ItemFlags SkinList::flags(const QModelIndex &index) const
 
 bool SkinList::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() < 0 || index.row() >= m_skins.size())
+    if (role != Qt::EditRole || !index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return false;
-    SkinModel &skin = m_skins[index.row()];
+    SkinModel &skin = m_rows[index.row()].skin;
     const QString newName = value.toString();
     if (newName == skin.name())
         return true;

@@ -89,19 +89,20 @@ QImage expandLegacy(const QImage &legacy)
 
 } // namespace
 
-SkinModel::SkinModel(const QString &path) : m_path(path), m_texture(normalizeTexture(readSkinImage(path)))
+SkinModel::SkinModel(const QString &path, Reading reading) : m_path(path)
 {
-    m_preview = frontPreview(m_texture, false);
+    if (reading == Reading::Now)
+        reloadTexture();
 }
 
-SkinModel::SkinModel(const QDir &folder, const QJsonObject &entry)
+SkinModel::SkinModel(const QDir &folder, const QJsonObject &entry, Reading reading)
     : m_capeId(entry.value(QStringLiteral("capeId")).toString()),
       m_model(entry.value(QStringLiteral("model")).toString() == slimText ? SLIM : CLASSIC),
       m_url(entry.value(QStringLiteral("url")).toString())
 {
     m_path = folder.absoluteFilePath(entry.value(QStringLiteral("name")).toString() + QStringLiteral(".png"));
-    m_texture = normalizeTexture(readSkinImage(m_path));
-    m_preview = frontPreview(m_texture, m_model == SLIM);
+    if (reading == Reading::Now)
+        reloadTexture();
 }
 
 QString SkinModel::name() const
@@ -142,7 +143,12 @@ void SkinModel::changeVariant(Model model)
 
 void SkinModel::reloadTexture()
 {
-    setTexture(normalizeTexture(readSkinImage(m_path)));
+    setTexture(readTexture(m_path));
+}
+
+QImage SkinModel::readTexture(const QString &path)
+{
+    return normalizeTexture(readSkinImage(path));
 }
 
 void SkinModel::setTexture(const QImage &texture)

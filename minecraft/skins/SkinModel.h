@@ -12,12 +12,14 @@ class QDir;
 class SkinModel {
 public:
     enum Model { CLASSIC = 0, SLIM = 1 };
+    // Later: the file is not read; its texture is given by setTexture once read elsewhere.
+    enum class Reading { Now, Later };
 
     SkinModel() = default;
     // Reads the file; a missing or unreadable file gives a null texture.
-    explicit SkinModel(const QString &path);
+    explicit SkinModel(const QString &path, Reading reading = Reading::Now);
     // One entry of "index.json"; its file is "<name>.png" in the folder.
-    SkinModel(const QDir &folder, const QJsonObject &entry);
+    SkinModel(const QDir &folder, const QJsonObject &entry, Reading reading = Reading::Now);
     virtual ~SkinModel() = default;
 
     SkinModel(const SkinModel &) = default;
@@ -36,6 +38,9 @@ public:
     void changeVariant(Model model);
     // Reads the file again; the preview follows.
     void reloadTexture();
+    // The texture of the skin file at path, as a skin keeps it: null when the file is no image or
+    // declares more than a skin can be. Touches nothing else, so a worker thread may call it.
+    static QImage readTexture(const QString &path);
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QJsonObject>
 #include <QLocale>
@@ -116,6 +117,7 @@ private slots:
         QCOMPARE(names(*list), QStringList{"one"});
         QVERIFY(SkinImages::save(SkinImages::unique(64, 32), m_skins.filePath("two.png")));
         QTRY_COMPARE(names(*list), (QStringList{"one", "two"}));
+        QTRY_VERIFY(!list->isDecoding()); // the new skin proved one and was written
         QVERIFY(QFile::remove(m_skins.filePath("one.png")));
         QTRY_COMPARE(names(*list), QStringList{"two"});
         QCOMPARE(readIndex().value("skins").toArray().size(), 2); // the removal alone writes nothing
@@ -347,11 +349,213 @@ private slots:
         QVERIFY(list->flags(list->index(0)).testFlag(Qt::ItemIsEditable));
     }
 
+    // Decoding every image of the folder could hold the window for seconds: the rows come at
+    // once with a blank image, and the images follow from a worker.
+    void decodesImagesOffTheInterfaceThread_data()
+    {
+        QTest::addColumn<int>("skins");
+        QTest::newRow("a few") << 3;
+        QTest::newRow("more than one batch") << 70;
+    }
+
+    void decodesImagesOffTheInterfaceThread()
+    {
+        QFETCH(int, skins);
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        QStringList expected;
+        for (int i = 0; i < skins; ++i) {
+            expected.append(QString("skin%1").arg(i, 3, 10, QChar('0')));
+            QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath(expected.last() + ".png")));
+        }
+        QVERIFY(SkinImages::save(SkinImages::unique(128, 128), m_skins.filePath("big.png")));
+        writeIndex({QJsonObject{{"name", "skin000"}, {"capeId", "c1"}, {"url", "https://t.example/a"}, {"model", "SLIM"}}});
+        auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
+        QAbstractItemModelTester tester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        // Nothing was decoded yet: an image can only come through the event loop.
+        QCOMPARE(list->rowCount(), skins + 1);
+        QVERIFY(list->isDecoding());
+        QCOMPARE(list->skinByName("skin000")->capeId(), QString("c1"));
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QVERIFY(!list->skinByName(list->index(row).data().toString())->hasValidImage());
+            QVERIFY(!list->data(list->index(row), Qt::DecorationRole).value<QImage>().isNull());
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isDecoding(), 20000);
+        QCOMPARE(names(*list), expected); // the one that is no skin left
+        QCOMPARE(list->skinByName("skin000")->preview(),
+                 SkinModel::frontPreview(SkinModel::normalizeTexture(SkinImages::unique(64, 64)), true));
+        for (const QString &name : std::as_const(expected))
+            QVERIFY2(list->skinByName(name)->hasValidImage(), qPrintable(name));
+        const QJsonArray entries = readIndex().value("skins").toArray();
+        QCOMPARE(entries.size(), skins);
+        QCOMPARE(entries.at(0).toObject().value("capeId").toString(), QString("c1"));
+    }
+
+    // An edit made while images are decoded (a downloaded skin's address, arm model and cape, a
+    // rename, a deletion) is kept when the images come, in the rows and in the index.
+    void editWhileDecodingIsKept_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("newFile"); // the edited skin came after the list was read
+        for (const bool newFile : {false, true}) {
+            const char *when = newFile ? ", on a file that just came" : ", when the list opens";
+            for (const char *edit : {"address, model and cape", "rename", "delete", "model of the row"})
+                QTest::newRow(qPrintable(QString(edit) + when)) << QString(edit) << newFile;
+        }
+    }
+
+    void editWhileDecodingIsKept()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, newFile);
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath("a.png")));
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 32), m_skins.filePath("other.png")));
+        writeIndex({QJsonObject{{"name", "a"}, {"capeId", "c0"}, {"url", ""}, {"model", "CLASSIC"}},
+                    QJsonObject{{"name", "other"}, {"capeId", ""}, {"url", "https://t.example/o"}, {"model", "SLIM"}}});
+        auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
+        QString name = "a";
+        if (newFile) {
+            QTRY_VERIFY(!list->isDecoding());
+            // As a download does: the file comes, the watcher has the folder read again, and
+            // the dialog gives the new skin its address.
+            name = "downloaded";
+            QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath(name + ".png")));
+            list->update();
+        }
+        QVERIFY(list->isDecoding());
+        const QString path = m_skins.absoluteFilePath(name + ".png");
+        QJsonObject kept; // the edited skin's entry in the end, empty when it is gone
+        if (edit == "address, model and cape") {
+            SkinModel skin(path, SkinModel::Reading::Later);
+            skin.setUrl("https://t.example/new");
+            skin.changeVariant(SkinModel::SLIM);
+            skin.setCapeId("cape-2");
+            list->upsertSkin(skin);
+            kept = {{"name", name}, {"capeId", "cape-2"}, {"url", "https://t.example/new"}, {"model", "SLIM"}};
+        } else if (edit == "rename") {
+            const int row = list->findSkinRow(name);
+            QVERIFY(row >= 0);
+            QVERIFY(list->setData(list->index(row), "renamed", Qt::EditRole));
+            kept = {{"name", "renamed"}, {"capeId", newFile ? "" : "c0"}, {"url", ""}, {"model", "CLASSIC"}};
+        } else if (edit == "delete") {
+            QVERIFY(list->eraseSkin(name, false));
+        } else {
+            SkinModel *skin = list->skinByName(name);
+            QVERIFY(skin);
+            skin->changeVariant(SkinModel::SLIM); // saved when the list closes
+            kept = {{"name", name}, {"capeId", newFile ? "" : "c0"}, {"url", ""}, {"model", "SLIM"}};
+        }
+
+        QTRY_VERIFY(!list->isDecoding());
+        list->update(); // as the watcher does after the index was written
+        QTRY_VERIFY(!list->isDecoding());
+        QCOMPARE(list->findSkinRow(name) >= 0, kept.value("name") == name);
+        QCOMPARE(list->skinByName("other")->url(), QString("https://t.example/o"));
+        const QString finalName = kept.value("name").toString();
+        if (!kept.isEmpty()) {
+            const SkinModel *skin = list->skinByName(finalName);
+            QVERIFY(skin);
+            QVERIFY(skin->hasValidImage());
+            QCOMPARE(skin->toJson(), kept);
+            QCOMPARE(skin->preview(), SkinModel::frontPreview(skin->texture(), skin->model() == SkinModel::SLIM));
+        }
+        list.reset();
+        QJsonObject written;
+        QStringList writtenNames;
+        for (const QJsonValue &entry : readIndex().value("skins").toArray()) {
+            writtenNames.append(entry.toObject().value("name").toString());
+            if (writtenNames.last() == finalName)
+                written = entry.toObject();
+        }
+        QCOMPARE(written, kept);
+        QVERIFY(writtenNames.contains("other"));
+        QCOMPARE(writtenNames.contains(name), kept.value("name") == name);
+    }
+
+    // The row keeps its image until the file's new one is decoded.
+    void fileReplacedShowsItsNewImage_data()
+    {
+        QTest::addColumn<bool>("folderRead");
+        QTest::newRow("folder read again") << true;
+        QTest::newRow("file changed") << false;
+    }
+
+    void fileReplacedShowsItsNewImage()
+    {
+        QFETCH(bool, folderRead);
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        const QString path = m_skins.absoluteFilePath("a.png");
+        QImage old = SkinImages::unique(64, 64);
+        QVERIFY(SkinImages::save(old, path));
+        auto list = makeList();
+        const QImage oldTexture = SkinModel::normalizeTexture(old);
+        QCOMPARE(list->skinByName("a")->texture(), oldTexture);
+        QImage replacement = SkinImages::unique(64, 32);
+        QVERIFY(SkinImages::save(replacement, path));
+        if (folderRead)
+            list->update();
+        else
+            list->fileChanged(path);
+        QCOMPARE(list->skinByName("a")->texture(), oldTexture);
+        QVERIFY(list->isDecoding());
+        QTRY_VERIFY(!list->isDecoding());
+        QCOMPARE(list->skinByName("a")->texture(), SkinModel::normalizeTexture(replacement));
+    }
+
+    // Every change in the folder reads it again: a file that proved no skin is not decoded
+    // again (its row showing and going each time) until the file changes.
+    void fileThatIsNoSkinWaitsUntilItChanges()
+    {
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath("a.png")));
+        QVERIFY(SkinImages::save(SkinImages::unique(128, 128), m_skins.filePath("big.png")));
+        auto list = makeList();
+        QCOMPARE(names(*list), QStringList{"a"});
+        list->update();
+        QCOMPARE(names(*list), QStringList{"a"});
+        QVERIFY(!list->isDecoding());
+        QVERIFY(SkinImages::save(SkinImages::unique(64, 32), m_skins.filePath("big.png")));
+        list->update();
+        QTRY_VERIFY(!list->isDecoding());
+        QCOMPARE(names(*list), (QStringList{"a", "big"}));
+    }
+
+    // Closed with images still being decoded, the list waits for the worker and keeps the index.
+    void closedWhileDecodingKeepsTheIndex()
+    {
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(SkinImages::save(SkinImages::unique(64, 64), m_skins.filePath(QString("skin%1.png").arg(i))));
+        writeIndex({QJsonObject{{"name", "skin0"}, {"capeId", "c1"}, {"url", "https://t.example/a"}, {"model", "SLIM"}}});
+        auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
+        // As the dialog does once an upload is done: the skin learns its address.
+        SkinModel *uploaded = list->skinByName("skin1");
+        QVERIFY(uploaded);
+        uploaded->setUrl("https://t.example/uploaded");
+        QVERIFY(list->isDecoding());
+        list.reset();
+        QCoreApplication::processEvents();
+        QHash<QString, QJsonObject> entries;
+        for (const QJsonValue &entry : readIndex().value("skins").toArray())
+            entries.insert(entry.toObject().value("name").toString(), entry.toObject());
+        QCOMPARE(entries.size(), 200);
+        QCOMPARE(entries.value("skin0"),
+                 (QJsonObject{{"name", "skin0"}, {"capeId", "c1"}, {"url", "https://t.example/a"}, {"model", "SLIM"}}));
+        QCOMPARE(entries.value("skin1").value("url").toString(), QString("https://t.example/uploaded"));
+        auto reopened = makeList();
+        QCOMPARE(reopened->rowCount(), 200);
+    }
+
 private:
+    // Once the images it found are decoded.
     std::unique_ptr<SkinList> makeList()
     {
         auto list = std::make_unique<SkinList>(nullptr, m_skins.path(), m_account);
         m_tester = std::make_unique<QAbstractItemModelTester>(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        if (!QTest::qWaitFor([&list] { return !list->isDecoding(); }, 20000))
+            qWarning() << "The skin images were not decoded in time";
         return list;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/tasks/Task.h"
 #include "minecraft/skins/SkinList.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TrashScope.h"
 #include "tests/minecraft/auth/LoginTestEnvironment.h"
 #include "tests/minecraft/skins/SkinImages.h"
@@ -60,11 +61,28 @@ private slots:
         m_env.reset();
     }
 
+    void opensOnTheWornSkinWithItsCapeAndAFlatPreview_data()
+    {
+        QTest::addColumn<QString>("kept"); // the worn skin's file in the folder before, or empty
+        QTest::newRow("saved from the account") << "";
+        // Its row comes first and its image later, from the worker.
+        QTest::newRow("kept in the folder") << "worn";
+    }
+
     void opensOnTheWornSkinWithItsCapeAndAFlatPreview()
     {
+        QFETCH(QString, kept);
+        if (!kept.isEmpty()) {
+            QVERIFY(SkinImages::save(SkinImages::unique(64, 64), QDir(m_folder).filePath(kept + ".png")));
+            const QJsonObject entry{{"name", kept}, {"capeId", ""}, {"url", wornSkinUrl}, {"model", "CLASSIC"}};
+            QVERIFY(TestFiles::write(QDir(m_folder).filePath("index.json"),
+                                     QJsonDocument(QJsonObject{{"skins", QJsonArray{entry}}}).toJson()));
+        }
         open();
         QVERIFY(!m_dialog->glPreview());
         QCOMPARE(m_dialog->selectedSkin()->url(), wornSkinUrl);
+        if (!kept.isEmpty())
+            QCOMPARE(m_dialog->selectedSkin()->name(), kept);
         QCOMPARE(child<QComboBox>("capeCombo")->currentData().toString(), QString("cape-1"));
         QVERIFY(!child<QLabel>("flatPreview")->pixmap().isNull());
         QVERIFY(!child<QLabel>("capeImage")->pixmap().isNull());
@@ -345,6 +363,8 @@ private:
             return QTest::qWaitFor([task] { return task->isFinished(); }, 10000) && task->wasSuccessful();
         };
         m_dialog = std::make_unique<SkinManageDialog>(nullptr, m_account, m_folder, prompts);
+        // The rows come at once, their images from a worker; the worn skin shows once its image is in.
+        QTRY_VERIFY(!m_dialog->skinList()->isDecoding());
         m_requestsBefore = int(m_env->fake.server().requests().size());
     }
 

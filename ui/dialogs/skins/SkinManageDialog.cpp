@@ -221,6 +221,7 @@ void SkinManageDialog::connectForm()
     connect(m_listView, &QListView::doubleClicked, this, &SkinManageDialog::activated);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SkinManageDialog::selectionChanged);
+    connect(m_skinList, &QAbstractItemModel::dataChanged, this, &SkinManageDialog::skinsChanged);
     connect(m_listView, &QWidget::customContextMenuRequested, this, &SkinManageDialog::show_context_menu);
     connect(m_elytraCB, &QCheckBox::stateChanged, this, [this] {
         const bool elytra = m_elytraCB->isChecked();
@@ -351,6 +352,21 @@ void SkinManageDialog::selectionChanged(const QItemSelection &selected, const QI
     if (key.isEmpty())
         return;
     m_selectedSkinKey = key;
+    showSelectedSkin();
+}
+
+void SkinManageDialog::skinsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // A row shows before its image is decoded: the selected skin is shown once its image is in.
+    if (!roles.contains(Qt::DecorationRole))
+        return;
+    const int row = m_skinList->findSkinRow(m_selectedSkinKey);
+    if (row >= topLeft.row() && row <= bottomRight.row())
+        showSelectedSkin();
+}
+
+void SkinManageDialog::showSelectedSkin()
+{
     SkinModel *skin = selectedSkin();
     if (!skin)
         return;

@@ -72,6 +72,7 @@ public slots:
 
 private slots:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void skinsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
     void activated(const QModelIndex &index);
     void delayed_scroll(const QModelIndex &index);
     void on_openDirBtn_clicked();
@@ -95,6 +96,9 @@ private:
     void choosePreview();
     void loadCapes();
     void showPreviewOf(SkinModel *skin);
+    // The selected skin on the preview, with its cape and arm model chosen; nothing before its
+    // image is in.
+    void showSelectedSkin();
     void updateCapeImage();
     // Runs the change on the 3D preview's scene and redraws; nothing without a scene.
     void changeScene(const std::function<void()> &change);
