@@ -189,8 +189,8 @@ bool SkinList::keepAccountSkin(QList<Row> &rows)
     }
 
     const QString path = accountSkinPath();
-    QImage image;
-    if (path.isEmpty() || !image.loadFromData(accountSkin.data, "PNG") || !image.save(path, "PNG"))
+    const QImage image = SkinModel::readSkinData(accountSkin.data);
+    if (path.isEmpty() || image.isNull() || !image.save(path, "PNG"))
         return false;
     // Its image is at hand: the row needs no reading of its file.
     Row row;

@@ -1,5 +1,6 @@
 #include "minecraft/skins/SkinModel.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -144,6 +145,15 @@ void SkinModel::changeVariant(Model model)
 void SkinModel::reloadTexture()
 {
     setTexture(readTexture(m_path));
+}
+
+QImage SkinModel::readSkinData(const QByteArray &png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return readSkinImage(reader, true);
 }
 
 QImage SkinModel::readTexture(const QString &path)

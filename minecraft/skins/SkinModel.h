@@ -41,6 +41,9 @@ public:
     // The texture of the skin file at path, as a skin keeps it: null when the file is no image or
     // declares more than a skin can be. Touches nothing else, so a worker thread may call it.
     static QImage readTexture(const QString &path);
+    // The image of PNG bytes from elsewhere (the account's own skin) when they hold a skin, read
+    // no further than the header otherwise; null then.
+    static QImage readSkinData(const QByteArray &png);
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

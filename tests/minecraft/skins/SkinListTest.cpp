@@ -317,6 +317,27 @@ private slots:
         QCOMPARE(m_skins.entryList(QDir::Files).size(), files);
     }
 
+    // The account's skin comes from the game services: bytes that are no skin, or that declare
+    // an image larger than a skin can be, are neither decoded nor kept.
+    void accountSkinThatIsNoSkinIsNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QImage huge(2048, 2048, QImage::Format_ARGB32);
+        huge.fill(qRgba(1, 2, 3, 255));
+        QTest::newRow("larger than a skin") << pngBytes(huge);
+        QTest::newRow("not an image") << QByteArray("<html>not a skin</html>");
+    }
+
+    void accountSkinThatIsNoSkinIsNotKept()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(QDir().mkpath(m_skins.path()));
+        setAccountSkin("Steve", "https://t.example/texture/abc", "CLASSIC", data);
+        auto list = makeList();
+        QCOMPARE(list->rowOfAccountSkin(), -1);
+        QVERIFY2(m_skins.entryList({"*.png"}, QDir::Files).isEmpty(), qPrintable(m_skins.entryList().join(", ")));
+    }
+
     void unreadableIndexIsKeptAside()
     {
         QVERIFY(QDir().mkpath(m_skins.path()));
