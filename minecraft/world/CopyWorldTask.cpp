@@ -18,13 +18,13 @@ void CopyWorldTask::executeTask()
     auto copied = std::make_shared<bool>(false);
     startJob(
         tr("Copying world..."), m_newName,
-        [copied, source = m_source, target = m_targetFolder, newName = m_newName] {
-            World world(source);
+        [copied, path = m_source.filePath(), target = m_targetFolder, newName = m_newName] {
+            World world{QFileInfo(path)};
             if (!world.isValid())
                 return;
             const auto installed = world.installInto(target, newName);
             if (!installed)
-                qWarning() << "Cannot copy the world" << source.absoluteFilePath() << ":" << installed.error();
+                qWarning() << "Cannot copy the world" << path << ":" << installed.error();
             *copied = bool(installed);
         },
         [this, copied] {

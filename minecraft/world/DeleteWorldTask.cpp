@@ -15,7 +15,7 @@ void DeleteWorldTask::executeTask()
     auto removed = std::make_shared<bool>(false);
     startJob(
         tr("Deleting world..."), m_worldName,
-        [removed, source = m_source] { *removed = World(source).removeFromDisk(); },
+        [removed, path = m_source.filePath()] { *removed = World(QFileInfo(path)).removeFromDisk(); },
         [this, removed] {
             if (!*removed) {
                 emitFailed(tr("Failed to delete world."));

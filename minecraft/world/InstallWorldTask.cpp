@@ -19,8 +19,8 @@ void InstallWorldTask::executeTask()
     auto world = std::make_shared<World>();
     startJob(
         tr("Importing world..."), m_source.fileName(),
-        [world, source = m_source] {
-            *world = World(source);
+        [world, path = m_source.filePath()] {
+            *world = World(QFileInfo(path));
             world->loadDetails();
         },
         [this, world] { extract(*world); });

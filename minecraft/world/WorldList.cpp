@@ -120,12 +120,17 @@ void WorldList::loadWorldsAsync()
 {
     m_jobs.removeIf([](const QFuture<void> &job) { return job.isFinished(); });
     for (int row = 0; row < m_worlds.size(); ++row) {
-        // The list waits for its jobs before it goes, so the job may hold it plainly.
+        // The list waits for its jobs before it goes, so the job may hold it plainly. The job
+        // gets the path, not the row's QFileInfo: copies of one share what it cached of the
+        // file, filled in by const getters without a lock, and a look there from this thread
+        // (the shortcut dialog reading the worlds) could meet a half-refreshed cache that
+        // called the world's folder no folder.
         m_jobs.append(QtConcurrent::run(QThreadPool::globalInstance(),
-                                        [list = this, source = m_worlds.at(row).source(), row,
+                                        [list = this, path = m_worlds.at(row).source().filePath(), row,
                                          cancelled = m_cancelled] {
                                             if (cancelled->load())
                                                 return;
+                                            const QFileInfo source(path);
                                             World world(source);
                                             world.loadDetails();
                                             world.setSizeOnDisk(sizeOnDisk(source, *cancelled));

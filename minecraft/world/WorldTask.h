@@ -14,6 +14,8 @@ class WorldList;
 // The base of the world tasks: one change to a saves folder, its work run on the global thread
 // pool on the task's own copies, its outcome taken on the task's thread. A task destroyed
 // while its work runs waits for the work and reports nothing; what the work did on disk stays.
+// The work gets paths, never a QFileInfo of the list's: copies of one share what it cached of
+// the file, which its const getters fill without a lock.
 class WorldTask : public Task {
     Q_OBJECT
 

@@ -9,9 +9,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
 #include <optional>
 
 namespace {
+
+// Answers larger than this go out in pieces as the client reads them, at most this much queued.
+constexpr qint64 streamedAbove = 256 * 1024;
+constexpr qint64 streamedPiece = 64 * 1024;
 
 QString fixturePath(const char *name)
 {
@@ -366,6 +371,7 @@ void TestHttpServer::acceptConnections()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_streaming.remove(socket);
             socket->deleteLater();
         });
         readFrom(socket);
@@ -379,6 +385,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
         return;
     it->append(socket->readAll());
     // One answer at a time per connection: a held answer blocks the ones after it.
+    if (m_streaming.contains(socket))
+        return;
     for (const auto &held : std::as_const(m_held)) {
         if (held.socket == socket)
             return;
@@ -391,7 +399,7 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
             return;
         }
         send(socket, *request, reply);
-        if (reply.stalls || reply.bodyCut >= 0 || reply.isEndless
+        if (reply.stalls || reply.bodyCut >= 0 || reply.isEndless || m_streaming.contains(socket)
             || socket->state() != QAbstractSocket::ConnectedState)
             return;
         it = m_buffers.find(socket);
@@ -425,11 +433,45 @@ void TestHttpServer::send(QTcpSocket *socket, const TestHttpRequest &request, co
         body = reply.isChunked ? chunkedBody(reply.body) : reply.body;
     if (reply.bodyCut >= 0)
         body.truncate(reply.bodyCut);
-    socket->write(head(request, reply, closeAfter) + body);
+    const QByteArray answer = head(request, reply, closeAfter) + body;
+    if (answer.size() > streamedAbove && !reply.stalls) {
+        sendAsRead(socket, answer, closeAfter);
+        return;
+    }
+    socket->write(answer);
     if (reply.stalls)
         return; // silent from here on
     if (closeAfter)
         socket->disconnectFromHost();
+}
+
+// A large answer goes out as fast as the client reads it, as a real server's does. Written at
+// once, all of it is encrypted and copied on this thread, which the client under test shares,
+// before the client sees its first bytes: seconds for some megabytes on a busy machine, even
+// when the client stops after the first few (a download past its declared size) and asks again.
+void TestHttpServer::sendAsRead(QTcpSocket *socket, const QByteArray &answer, bool closeAfter)
+{
+    m_streaming.insert(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    auto topUpConnection = std::make_shared<QMetaObject::Connection>();
+    const auto topUp = [this, socket, answer, closeAfter, sent, topUpConnection] {
+        while (*sent < answer.size() && socket->state() == QAbstractSocket::ConnectedState
+               && socket->bytesToWrite() < streamedAbove) {
+            const qsizetype piece = qMin<qsizetype>(streamedPiece, answer.size() - *sent);
+            socket->write(answer.constData() + *sent, piece);
+            *sent += piece;
+        }
+        if (*sent < answer.size() && socket->state() == QAbstractSocket::ConnectedState)
+            return;
+        disconnect(*topUpConnection);
+        m_streaming.remove(socket);
+        if (closeAfter)
+            socket->disconnectFromHost();
+        else
+            readFrom(socket); // a request that came meanwhile
+    };
+    *topUpConnection = connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
 }
 
 // Tops up what waits to be sent whenever some of it went out, so the body keeps coming exactly as

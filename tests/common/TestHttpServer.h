@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -125,6 +126,7 @@ private:
     TestHttpReply answerFor(const TestHttpRequest &request);
     void send(QTcpSocket *socket, const TestHttpRequest &request, const TestHttpReply &reply);
     void sendForever(QTcpSocket *socket, const QByteArray &body);
+    void sendAsRead(QTcpSocket *socket, const QByteArray &answer, bool closeAfter);
 
     Scheme m_scheme;
     QTcpServer *m_server = nullptr; // owned (child)
@@ -132,5 +134,6 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers; // unparsed input per open connection
     QList<TestHttpRequest> m_requests;
     QList<Held> m_held;
+    QSet<QTcpSocket *> m_streaming; // a large answer still going out: the next waits for it
     Handler m_fallback;
 };

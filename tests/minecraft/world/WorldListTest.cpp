@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +170,42 @@ private slots:
         QTRY_VERIFY(allLoaded(list));
         QCoreApplication::processEvents();
         QCOMPARE(names(list), QStringList{"B"});
+    }
+
+    // The interface thread reads the worlds while their jobs read them too: the shortcut dialog
+    // reads each listed world's level data right after a reload, and the page shows the rows the
+    // jobs send back. Neither side's look at a world's folder may make the other take it for no
+    // folder, which leaves that world without its name.
+    void worldsReadWhileTheirJobsRunKeepTheirNames()
+    {
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        QStringList expected;
+        for (int i = 0; i < 16; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')); // in the folder's order
+            expected << "World " + number;
+            QVERIFY(writeWorld(saves + "/w" + number, Level{expected.last()}));
+        }
+        // Each world's level data is read many times over; its lines would drown the log.
+        const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        WorldList list(saves, nullptr);
+        // A clash needs both sides at one folder in the same microseconds: many rounds make one
+        // all but certain where the two share the file's state.
+        for (int round = 0; round < 250; ++round) {
+            QVERIFY(list.reload());
+            QStringList read;
+            do {
+                read.clear();
+                for (World world : list.worlds()) {
+                    world.loadDetails();
+                    read << world.levelName();
+                }
+                QCOMPARE(read, expected);
+            } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+            QTRY_VERIFY(allLoaded(list));
+            QCOMPARE(names(list), expected);
+        }
     }
 
     void destroyedListStopsItsJobs()
