@@ -15,7 +15,7 @@ namespace {
 // to the lower mark they read on. Each may still hand over what its reply holds (the network
 // layer's bounded read buffer), so the memory of a job stays that of a few megabytes whatever
 // the number of transfers, and the queue always has work when they read on.
-constexpr qint64 behindMark = 2 * 1024 * 1024;
+constexpr qint64 behindMark = 4 * 1024 * 1024;
 constexpr qint64 caughtUpMark = 1024 * 1024;
 
 // The folder part of a path, without its closing "/"; empty for a bare name.
