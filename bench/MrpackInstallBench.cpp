@@ -1,4 +1,5 @@
 #include "bench/BenchServices.h"
+#include "bench/ProcStatus.h"
 
 #include "core/archive/ArchiveOperations.h"
 #include "core/settings/INISettingsObject.h"
@@ -85,6 +86,10 @@ int mrpackInstallBench(const QStringList &args)
     const bool good = task->wasSuccessful();
     out << "pack installed in " << timer.elapsed() << " ms, " << (good ? QStringLiteral("all good") : task->failReason())
         << '\n';
+    // The peak is the whole process's; what is resident now tells the heap (anonymous) from the
+    // program's and libraries' mapped pages (file).
+    out << "peak " << ProcStatus::kiB("VmHWM") << " KiB; now anonymous " << ProcStatus::kiB("RssAnon") << " KiB, file "
+        << ProcStatus::kiB("RssFile") << " KiB\n";
     AppServices::install(nullptr);
     return good ? 0 : 1;
 }

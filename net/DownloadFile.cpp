@@ -26,16 +26,16 @@ QString randomSuffix()
 
 } // namespace
 
-DownloadFile::DownloadFile(QString target) : m_target(std::move(target)) {}
+// The absolute path is taken once: for a relative target each take asks the system for the
+// working folder, and a job of many small files opens and registers thousands of them.
+DownloadFile::DownloadFile(QString target)
+    : m_target(std::move(target)), m_savePathPrefix(QFileInfo(m_target).absoluteFilePath() + QLatin1Char('.'))
+{
+}
 
 DownloadFile::~DownloadFile()
 {
     discard();
-}
-
-QString DownloadFile::savePathPrefix() const
-{
-    return QFileInfo(m_target).absoluteFilePath() + QLatin1Char('.');
 }
 
 Expected<void> DownloadFile::open(bool ownPlace)

@@ -46,12 +46,13 @@ public:
 
     const QString &target() const { return m_target; }
     // The target's absolute path followed by "."; the temporary file's name begins with it.
-    QString savePathPrefix() const;
+    const QString &savePathPrefix() const { return m_savePathPrefix; }
     // How the temporary file's name ends.
     static QString temporarySuffix() { return QStringLiteral(".part"); }
 
 private:
     QString m_target;
+    QString m_savePathPrefix;
     std::unique_ptr<QFile> m_file;
     bool m_ownPlace = false;
 };

@@ -19,12 +19,6 @@ namespace Net {
 
 namespace {
 
-// Past this many bytes waiting for the disk the request stops reading; below the lower mark it
-// reads on. The network layer holds a bounded read-ahead on top of this. A job runs several
-// transfers through one writer, so what waits is this times the transfers: kept small, the
-// memory of a pack install stays that of a few megabytes, and the writer is never idle.
-constexpr qint64 behindMark = 1024 * 1024;
-constexpr qint64 caughtUpMark = 256 * 1024;
 // A body up to this size is kept in memory and written whole when the reply has finished.
 constexpr qint64 wholeBodyLimit = 1024 * 1024;
 
@@ -195,17 +189,22 @@ void FileSink::startStreaming()
 
 void FileSink::streamChunk(const QByteArray &chunk)
 {
-    const qint64 size = chunk.size();
-    if (m_transfer->pending.fetch_add(size) + size > behindMark)
-        m_transfer->behind = true;
+    if (writer().handOver(chunk.size()) && !m_transfer->waiting) {
+        m_transfer->waiting = true;
+        writer().wakeAfterCatchUp([this, alive = std::weak_ptr<bool>(m_alive), transfer = m_transfer] {
+            if (alive.expired() || transfer->isCancelled())
+                return;
+            transfer->waiting = false;
+            caughtUp();
+        });
+    }
+    // The writer outlives every task on its queue.
     queue().postAnsweringIf(
-        [transfer = m_transfer, chunk, validators = validators()] {
+        [transfer = m_transfer, chunk, validators = validators(), writer = &writer()] {
             const bool took = take(*transfer, validators, chunk);
-            const qint64 left = transfer->pending -= chunk.size();
-            const bool caught = left <= caughtUpMark && transfer->behind.exchange(false);
+            writer->workedOff(chunk.size());
             // The first failure is told at once: the request stops the transfer on it.
-            const bool failedNow = !took && transfer->failed && !transfer->failureTold.exchange(true);
-            return caught || failedNow;
+            return !took && transfer->failed && !transfer->failureTold.exchange(true);
         },
         [this, transfer = m_transfer] {
             if (!transfer->isCancelled())
@@ -215,7 +214,7 @@ void FileSink::streamChunk(const QByteArray &chunk)
 
 bool FileSink::isBehind() const
 {
-    return m_transfer && m_transfer->behind;
+    return m_transfer && m_transfer->waiting;
 }
 
 QString FileSink::writeFailure() const
@@ -281,12 +280,16 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
         Expected<void> checked;
         std::optional<Expected<void>> committed;
     };
+    // The transfer is over: what it hands over now holds back the job's other transfers only.
+    writer().handOver(m_body.size());
     postToWriter(
         [transfer = m_transfer, body = std::exchange(m_body, QByteArray()), validators = validators(),
-         checksumsOnly, file = m_filename]() -> Outcome {
+         checksumsOnly, file = m_filename, writer = &writer()]() -> Outcome {
             if (!transfer->streamed)
                 initAll(validators);
-            if (!take(*transfer, validators, body))
+            const bool took = take(*transfer, validators, body);
+            writer->workedOff(body.size());
+            if (!took)
                 return {Unexpected(transfer->error), std::nullopt};
             if (!checksumsOnly)
                 return {{}, std::nullopt};
@@ -364,21 +367,22 @@ void FileSink::cancelTransfer()
 
 void FileSink::holdSavePath()
 {
-    if (m_holdsSavePath)
+    if (!m_heldSavePath.isEmpty() || !m_transfer)
         return;
     if (auto *services = AppServices::instance()) {
-        services->savePaths().holdSavePath(QFileInfo(m_filename).absoluteFilePath() + QLatin1Char('.'));
-        m_holdsSavePath = true;
+        m_heldSavePath = m_transfer->file.savePathPrefix();
+        services->savePaths().holdSavePath(m_heldSavePath);
     }
 }
 
+// The very prefix held is given back, without looking at the working folder again.
 void FileSink::releaseSavePath()
 {
-    if (!m_holdsSavePath)
+    if (m_heldSavePath.isEmpty())
         return;
-    m_holdsSavePath = false;
+    const QString held = std::exchange(m_heldSavePath, QString());
     if (auto *services = AppServices::instance())
-        services->savePaths().releaseSavePath(QFileInfo(m_filename).absoluteFilePath() + QLatin1Char('.'));
+        services->savePaths().releaseSavePath(held);
 }
 
 bool FileSink::hasLocalData()

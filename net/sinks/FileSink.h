@@ -108,7 +108,8 @@ private:
     QString m_filename;
     bool m_wroteAnyData = false;
     bool m_unsynced = false;
-    bool m_holdsSavePath = false;
+    // The save path the sink holds in the application's registry; empty when none.
+    QString m_heldSavePath;
     bool m_openedBefore = false;
     // The disk that had no room when putting the file in place failed.
     QString m_commitDiskWithoutRoom;
@@ -132,9 +133,9 @@ struct FileSink::Transfer {
 
     DownloadFile file;
     std::atomic<bool> cancelled{false};
-    // Bytes handed to the queue and not yet written and hashed, while streaming.
-    std::atomic<qint64> pending{0};
-    std::atomic<bool> behind{false};
+    // The writer's backlog was past its bound when this transfer handed over a chunk: it reads
+    // no more until the writer wakes it. The sink's thread only.
+    bool waiting = false;
     // Written by the queue before `failed` is set; the disk only when it had no room.
     QString error;
     QString diskWithoutRoom;

@@ -3,10 +3,20 @@
 #include "core/files/FileSystem.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
+
+#include <utility>
 
 namespace Net {
 
 namespace {
+
+// Past this many bytes waiting for the queue the job's transfers stop reading; once it is down
+// to the lower mark they read on. Each may still hand over what its reply holds (the network
+// layer's bounded read buffer), so the memory of a job stays that of a few megabytes whatever
+// the number of transfers, and the queue always has work when they read on.
+constexpr qint64 behindMark = 4 * 1024 * 1024;
+constexpr qint64 caughtUpMark = 1024 * 1024;
 
 // The folder part of a path, without its closing "/"; empty for a bare name.
 QString folderOf(const QString &file)
@@ -16,6 +26,48 @@ QString folderOf(const QString &file)
 }
 
 } // namespace
+
+bool FileWriter::handOver(qint64 bytes)
+{
+    QMutexLocker lock(&m_backlogMutex);
+    m_backlog += bytes;
+    if (m_backlog > behindMark)
+        m_stalled = true;
+    return m_stalled;
+}
+
+void FileWriter::workedOff(qint64 bytes)
+{
+    {
+        QMutexLocker lock(&m_backlogMutex);
+        m_backlog -= bytes;
+        if (!m_stalled || m_backlog > caughtUpMark)
+            return;
+        m_stalled = false;
+    }
+    // The receiver goes after the queue has run dry, and takes a wake not yet delivered along.
+    QMetaObject::invokeMethod(m_receiver.get(), [this] { wakeWaiting(); }, Qt::QueuedConnection);
+}
+
+void FileWriter::wakeAfterCatchUp(std::function<void()> wake)
+{
+    m_waiting.push_back(std::move(wake));
+}
+
+// The backlog may have passed the bound again before this wake arrived: then the waiting go on
+// waiting for the wake of that stall.
+void FileWriter::wakeWaiting()
+{
+    {
+        QMutexLocker lock(&m_backlogMutex);
+        if (m_stalled)
+            return;
+    }
+    // A woken transfer may hand over more and wait again: it waits for the next wake.
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &wake : waiting)
+        wake();
+}
 
 bool FileWriter::makeParentFolder(const QString &file)
 {

@@ -2,8 +2,14 @@
 
 #include "net/SerialWorker.h"
 
+#include <QMutex>
+#include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace Net {
 
@@ -11,9 +17,24 @@ namespace Net {
 // the hashing of their validators and the renames run here one after another on one worker, and
 // the folders the files go to are made once, not once per file. Lives on the job's thread; a
 // sink alone makes one of its own.
+//
+// What waits for the queue is bounded for the whole job, not per transfer: the job runs several
+// transfers through this one queue, and a bound for each would be multiplied by their number.
+// Past the bound every transfer that hands over more waits until the queue has worked the
+// backlog down; then all of them read on.
 class FileWriter {
 public:
     SerialWorker &worker() { return m_worker; }
+
+    // Owner's thread: counts `bytes` handed to the queue. True when the backlog is past its
+    // bound: the transfer that gave them reads no more until the wake it leaves with
+    // wakeAfterCatchUp() runs.
+    bool handOver(qint64 bytes);
+    // From a task on the queue, once it is done with `bytes` handed over (written, or skipped
+    // for a cancelled or failed transfer). Every handOver() is matched by one of these.
+    void workedOff(qint64 bytes);
+    // Owner's thread: `wake` runs once, on this thread, when the backlog is worked down.
+    void wakeAfterCatchUp(std::function<void()> wake);
 
     // Makes the folder that holds `file` unless this writer made or found it before; false when
     // it cannot be made. Each folder is looked at once.
@@ -24,6 +45,15 @@ public:
     bool ownsPlaceOf(const QString &file) const;
 
 private:
+    void wakeWaiting();
+
+    QMutex m_backlogMutex;
+    qint64 m_backlog = 0;
+    // Past the bound, until the queue worked the backlog down; guarded by the mutex.
+    bool m_stalled = false;
+    std::vector<std::function<void()>> m_waiting;
+    // Lives on the owner's thread; the queue tells it the backlog is worked down.
+    std::unique_ptr<QObject> m_receiver = std::make_unique<QObject>();
     QSet<QString> m_folders;
     // The folders this writer made, and every path on the way to one of them below the nearest
     // folder that existed, each without its closing "/".

@@ -39,6 +39,7 @@ private slots:
     void fileSinkWritesOnItsWorker();
     void slowDiskHoldsTheReaderBack();
     void bodyKnownToBeLargeGoesToTheDiskAsItComes();
+    void sharedWriterHoldsBackEveryTransferOnce();
     void failedCommitKeepsPreviousContent();
     void failedWriteKeepsPreviousContent();
     void initFailsBeforeAnyTransfer_data();
@@ -197,6 +198,56 @@ void SinkTest::bodyKnownToBeLargeGoesToTheDiskAsItComes()
     const auto result = finalizeSink(sink, reply);
     QVERIFY2(result, qPrintable(result.error()));
     QCOMPARE(QFileInfo(path).size(), 8 * part.size());
+}
+
+// The transfers of a job share one writer, and what waits for it is bounded for all of them
+// together: once one transfer filled the backlog, another is held back after its first chunk
+// instead of piling up as much again. Both read on once the disk has caught up.
+void SinkTest::sharedWriterHoldsBackEveryTransferOnce()
+{
+    QTemporaryDir dir;
+    auto writer = std::make_shared<Net::FileWriter>();
+    auto disk = std::make_shared<BlockingValidator>();
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    Net::FileSink first(dir.filePath(QStringLiteral("first.bin")));
+    Net::FileSink second(dir.filePath(QStringLiteral("second.bin")));
+    first.attachValidator(disk);
+    int caughtUp[2] = {0, 0};
+    int index = 0;
+    const QByteArray chunk(512 * 1024, 'x');
+    qint64 given[2] = {0, 0};
+    for (Net::FileSink *sink : {&first, &second}) {
+        sink->setWriter(writer);
+        sink->setCatchUpHook([&caughtUp, index] { ++caughtUp[index]; });
+        QNetworkRequest request;
+        QVERIFY(sink->init(request));
+        sink->expectTotal(64 * chunk.size()); // streamed from the first chunk
+        ++index;
+    }
+
+    while (!first.isBehind() && given[0] < 64 * chunk.size()) {
+        QVERIFY(first.write(chunk));
+        given[0] += chunk.size();
+    }
+    QVERIFY2(first.isBehind(), "the sink took everything while its disk stood still");
+    QVERIFY(second.write(chunk));
+    given[1] += chunk.size();
+    QVERIFY(second.isBehind());
+
+    disk->open();
+    QTRY_COMPARE(caughtUp[0], 1);
+    QTRY_COMPARE(caughtUp[1], 1);
+    QVERIFY(!first.isBehind());
+    QVERIFY(!second.isBehind());
+    index = 0;
+    for (Net::FileSink *sink : {&first, &second}) {
+        StatusReply reply(200);
+        const auto result = finalizeSink(*sink, reply);
+        QVERIFY2(result, qPrintable(result.error()));
+        QCOMPARE(QFileInfo(sink->filename()).size(), given[index++]);
+    }
+    QCOMPARE(caughtUp[0], 1);
+    QCOMPARE(caughtUp[1], 1);
 }
 
 void SinkTest::failedCommitKeepsPreviousContent()
