@@ -214,12 +214,18 @@ bool Resource::containsFoldedText(QStringView folded) const
 
 void Resource::refreshSearchText()
 {
-    QString folded;
-    anySearchText([&folded](QStringView text) {
-        folded += text;
-        folded += searchTextEnd;
+    // The name and the file name, which most searches are typed for and which come last, go
+    // first: a row that is shown is found without reading through its description.
+    QStringList texts;
+    anySearchText([&texts](QStringView text) {
+        texts.prepend(text.toString());
         return false;
     });
+    QString folded;
+    for (const QString &text : std::as_const(texts)) {
+        folded += text;
+        folded += searchTextEnd;
+    }
     m_foldedSearchText = folded.toCaseFolded();
 }
 
