@@ -230,6 +230,15 @@ protected:
     }
 };
 
+// Five files; "p" finds three of them, "pr" one.
+bool writeFruitJars(const QTemporaryDir &dir)
+{
+    for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
+        if (!TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"))
+            return false;
+    return true;
+}
+
 QStringList shownFileNames(const QAbstractItemModel &proxy)
 {
     QStringList names;
@@ -923,8 +932,7 @@ private slots:
     {
         QFETCH(QStringList, typed);
         QTemporaryDir dir;
-        for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
-            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        QVERIFY(writeFruitJars(dir));
         CountingFolderModel model(dir.path(), nullptr, false, false);
         QVERIFY(loaded(model));
         ResourceFolderModel::ProxyModel proxy;
@@ -960,8 +968,7 @@ private slots:
         QFETCH(QList<int>, roles);
         QFETCH(bool, renamed);
         QTemporaryDir dir;
-        for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
-            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        QVERIFY(writeFruitJars(dir));
         CountingFolderModel model(dir.path(), nullptr, false, false);
         QVERIFY(loaded(model));
         ResourceFolderModel::ProxyModel proxy;
