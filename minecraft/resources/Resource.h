@@ -114,7 +114,7 @@ public:
     virtual bool containsFoldedText(QStringView folded) const;
     // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
     // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
-    // succeeded, so the copy is only ever touched there.
+    // succeeded: once a model holds the resource, the copy is only touched there.
     void refreshSearchText();
 
     QString providerName() const;

@@ -158,7 +158,7 @@ public:
         QString m_foldedFilterText;
         // The expression setFilterText set; another one set since is matched as a pattern.
         QRegularExpression m_textFilter;
-        // The source rows hidden by the text so far, until a row of the source changes.
+        // The source rows hidden by the text so far; a row is judged again once it changes.
         mutable std::vector<bool> m_hiddenRows;
         QObject m_sourceWatch;
     };
