@@ -1,6 +1,7 @@
 #include "bench/ModJarSamples.h"
 #include "core/archive/ArchiveWriter.h"
 #include "minecraft/mod/ModFolderModel.h"
+#include "ui/PixmapCache.h"
 #include "ui/pages/instance/resources/ModFolderPage.h"
 
 #include <QApplication>
@@ -10,12 +11,16 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 // The mods page shown offscreen over N mod jars already read: the time from building the page
-// to its first painted frame, and the time of each filter keystroke until the list is painted
-// again.
+// to its first painted list, and the time of each filter keystroke until it is painted: the list
+// where its rows changed, otherwise the filter box. Each frame is painted once, as the program
+// paints it.
 
 namespace {
 
@@ -41,6 +46,64 @@ bool writeJars(const QString &folder, int count, QString *error)
     return true;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// Runs the event loop until done() holds; false when it still does not after ten seconds. The
+// loop sleeps while nothing happens, leaving the cores to the page's own workers; a timer wakes it
+// to look at the clock.
+bool runUntil(const std::function<bool()> &done)
+{
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop until the list has not been painted for a fifth of a second.
+void runUntilQuiet(const PaintCounter &paints)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = paints.count();
+    runUntil([&] {
+        if (paints.count() != seen) {
+            seen = paints.count();
+            quiet.restart();
+        }
+        return quiet.elapsed() >= 200;
+    });
+}
+
+// One keystroke, until painted shows it; a function of its own, so that a profiler can be told to
+// count only keystrokes.
+Q_NEVER_INLINE bool typeKeystroke(QLineEdit &filter, QChar character, const std::function<bool()> &painted)
+{
+    filter.insert(QString(character));
+    return runUntil(painted);
+}
+
 } // namespace
 
 int modsPageBench(int argc, char **argv)
@@ -56,34 +119,71 @@ int modsPageBench(int argc, char **argv)
         QTextStream(stderr) << "usage: mods-page [N]; cannot write the jars: " << error << '\n';
         return 2;
     }
+    // The program's own cache of pixmaps, as the application installs it.
+    PixmapCache pixmapCache;
+    PixmapCache::setInstance(&pixmapCache);
     ModFolderModel model(QDir(dir.path()), nullptr, false, false);
     ModJarSamples::loadAll(model);
 
     QElapsedTimer timer;
     timer.start();
     ModFolderPage page(nullptr, &model);
+    auto *view = page.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *filter = page.findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+    if (!view || !filter) {
+        QTextStream(stderr) << "mods-page: the page has no list or no filter\n";
+        return 2;
+    }
+    PaintCounter listPaints(view->viewport());
+    PaintCounter filterPaints(filter);
+    bool scanned = false;
+    QObject::connect(&model, &ResourceFolderModel::updateFinished, &page, [&scanned] { scanned = true; });
     page.resize(1280, 800);
     page.opened();
     page.show();
-    page.grab();
+    if (!runUntil([&listPaints] { return listPaints.count() > 0; })) {
+        QTextStream(stderr) << "mods-page: the list was never painted\n";
+        return 1;
+    }
     const qint64 firstFrame = timer.elapsed();
 
+    // A user types once the page has come up: its folder scanned, the logos in view read and
+    // painted, and the filter clicked into.
+    filter->setFocus();
+    runUntil([&scanned] { return scanned; });
+    runUntilQuiet(listPaints);
+
     // What a user types to find one mod: each keystroke narrows the list, the last ones to one.
+    // A keystroke ends when the user sees it: the list painted again where its rows changed,
+    // the filter alone where they did not.
     const QString typed = QStringLiteral("mod 1234");
-    auto *filter = page.findChild<QLineEdit *>(QStringLiteral("filterEdit"));
+    bool rowsChanged = false;
+    QAbstractItemModel *shown = view->model();
+    const auto noteChange = [&rowsChanged] { rowsChanged = true; };
+    QObject::connect(shown, &QAbstractItemModel::rowsRemoved, &page, noteChange);
+    QObject::connect(shown, &QAbstractItemModel::rowsInserted, &page, noteChange);
+    QObject::connect(shown, &QAbstractItemModel::layoutChanged, &page, noteChange);
+    QObject::connect(shown, &QAbstractItemModel::modelReset, &page, noteChange);
     QList<double> keystrokes;
     for (const QChar character : typed) {
+        rowsChanged = false;
         QElapsedTimer key;
         key.start();
-        filter->insert(QString(character));
-        QCoreApplication::processEvents();
-        page.grab();
+        const bool seen = typeKeystroke(*filter, character, [&, listBefore = listPaints.count(),
+                                                             filterBefore = filterPaints.count()] {
+            return rowsChanged ? listPaints.count() > listBefore : filterPaints.count() > filterBefore;
+        });
         keystrokes.append(double(key.nsecsElapsed()) / 1e6);
+        if (!seen) {
+            QTextStream(stderr) << "mods-page: keystroke '" << character << "' was never painted\n";
+            return 1;
+        }
     }
     std::sort(keystrokes.begin(), keystrokes.end());
     out << "mods-page " << model.rowCount() << " mods: first frame " << firstFrame << " ms, keystroke median "
         << keystrokes.at(keystrokes.size() / 2) << " ms, slowest " << keystrokes.last() << " ms over "
         << keystrokes.size() << " keystrokes\n";
     page.closed();
+    PixmapCache::setInstance(nullptr);
     return 0;
 }

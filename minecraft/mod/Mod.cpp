@@ -67,6 +67,7 @@ void Mod::setDetails(const ModDetails &details)
     m_details = details;
     m_details.homeUrl = modWebLink(m_details.homeUrl);
     m_details.issueTracker = modWebLink(m_details.issueTracker);
+    refreshSearchText();
 }
 
 QString Mod::displayName() const

@@ -12,6 +12,9 @@
 namespace {
 
 const QString resourceDisabledSuffix = QStringLiteral(".disabled");
+// Ends each text in the folded copy: a text searched for that does not hold it cannot match
+// across two texts.
+constexpr QChar searchTextEnd = u'\n';
 
 // "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
 // it is a plain prefix test rather than a pattern.
@@ -102,6 +105,7 @@ void Resource::parseFile()
         m_name = fileName;
     }
     m_changedDateTime = m_fileInfo.lastModified();
+    refreshSearchText();
 }
 
 QString Resource::displayName() const
@@ -137,6 +141,7 @@ void Resource::setMetadata(const Packwiz::V1::Mod &metadata)
     m_metadata = std::make_shared<Packwiz::V1::Mod>(metadata);
     if (m_indexState == IndexState::Unindexed)
         m_indexState = IndexState::Indexed;
+    refreshSearchText();
 }
 
 void Resource::updateIssues(const BaseInstance *instance)
@@ -190,7 +195,38 @@ bool Resource::applyFilter(const QRegularExpression &filter) const
 
 bool Resource::containsText(QStringView text, Qt::CaseSensitivity sensitivity) const
 {
-    return anySearchText([text, sensitivity](QStringView searched) { return searched.contains(text, sensitivity); });
+    if (sensitivity == Qt::CaseInsensitive)
+        return containsFoldedText(foldedText(text));
+    return anySearchText([text](QStringView searched) { return searched.contains(text, Qt::CaseSensitive); });
+}
+
+QString Resource::foldedText(QStringView text)
+{
+    return text.toString().toCaseFolded();
+}
+
+bool Resource::containsFoldedText(QStringView folded) const
+{
+    if (!folded.contains(searchTextEnd))
+        return QStringView(m_foldedSearchText).contains(folded);
+    return anySearchText([folded](QStringView searched) { return foldedText(searched).contains(folded); });
+}
+
+void Resource::refreshSearchText()
+{
+    // The name and the file name, which most searches are typed for and which come last, go
+    // first: a row that is shown is found without reading through its description.
+    QStringList texts;
+    anySearchText([&texts](QStringView text) {
+        texts.prepend(text.toString());
+        return false;
+    });
+    QString folded;
+    for (const QString &text : std::as_const(texts)) {
+        folded += text;
+        folded += searchTextEnd;
+    }
+    m_foldedSearchText = folded.toCaseFolded();
 }
 
 bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const
@@ -246,6 +282,7 @@ void Resource::destroyMetadata(const QDir &indexDir)
         return;
     Packwiz::V1::removeMetadata(indexDir, m_metadata->slug);
     m_metadata.reset();
+    refreshSearchText();
 }
 
 bool Resource::isSymLinkUnder(const QString &folder) const

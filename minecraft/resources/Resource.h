@@ -106,6 +106,16 @@ public:
     bool applyFilter(const QRegularExpression &filter) const;
     // Whether one of the texts a search looks at holds text, as typed (no pattern).
     bool containsText(QStringView text, Qt::CaseSensitivity sensitivity) const;
+    // text as a case-insensitive search compares it: what containsFoldedText() is given.
+    static QString foldedText(QStringView text);
+    // Whether one of the texts a search looks at holds a text case-insensitively, given as
+    // foldedText() made it: a filter folds what was typed once, and each resource answers from
+    // its own folded copy, kept since its texts last changed, with one plain search.
+    virtual bool containsFoldedText(QStringView folded) const;
+    // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
+    // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
+    // succeeded: once a model holds the resource, the copy is only touched there.
+    void refreshSearchText();
 
     QString providerName() const;
     bool updateLockFlag() const { return m_metadata && m_metadata->updateLock; }
@@ -145,4 +155,6 @@ protected:
     QString m_sizeText;
     qint64 m_sizeInfo = 0;
     quint64 m_hardLinkCount = 0;
+    // The searched texts case-folded, each followed by a line break.
+    QString m_foldedSearchText;
 };

@@ -356,8 +356,11 @@ void ResourceFolderModel::onParseSucceeded(int ticket, const QString &resourceId
     if (!m_activeParseTasks.contains(ticket) || !m_resourcesIndex.contains(resourceId))
         return;
     const int row = m_resourcesIndex.value(resourceId);
-    if (m_resources.at(row)->resolutionTicket() != ticket)
+    Resource &resource = *m_resources.at(row);
+    if (resource.resolutionTicket() != ticket)
         return;
+    // The parse filled the resource's texts on its worker.
+    resource.refreshSearchText();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

@@ -150,10 +150,15 @@ public:
         bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
     private:
+        // Rows of the source changed: what was hidden of them is judged afresh, unless the
+        // change cannot touch a searched text.
+        void forgetChangedRows(int first, int last, const QList<int> &roles);
+
         QString m_filterText;
+        QString m_foldedFilterText;
         // The expression setFilterText set; another one set since is matched as a pattern.
         QRegularExpression m_textFilter;
-        // The source rows hidden by the text so far, until a row of the source changes.
+        // The source rows hidden by the text so far; a row is judged again once it changes.
         mutable std::vector<bool> m_hiddenRows;
         QObject m_sourceWatch;
     };

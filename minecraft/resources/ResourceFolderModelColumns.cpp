@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 const QString columnsDefaultVisibility = QStringLiteral(
@@ -270,6 +272,7 @@ void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
     if (!narrowing)
         m_hiddenRows.clear();
     m_filterText = text;
+    m_foldedFilterText = Resource::foldedText(text);
     m_textFilter = QRegularExpression(QRegularExpression::escape(text),
                                       sensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                                          : QRegularExpression::NoPatternOption);
@@ -285,7 +288,11 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
     // what was hidden of them is forgotten first.
     if (model) {
         const auto forget = [this] { m_hiddenRows.clear(); };
-        connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, [this](const QModelIndex &topLeft,
+                                                                                const QModelIndex &bottomRight,
+                                                                                const QList<int> &roles) {
+            forgetChangedRows(topLeft.row(), bottomRight.row(), roles);
+        });
         connect(model, &QAbstractItemModel::rowsInserted, &m_sourceWatch, forget);
         connect(model, &QAbstractItemModel::rowsRemoved, &m_sourceWatch, forget);
         connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, forget);
@@ -293,6 +300,17 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, forget);
     }
     QSortFilterProxyModel::setSourceModel(model);
+}
+
+void ResourceFolderModel::ProxyModel::forgetChangedRows(int first, int last, const QList<int> &roles)
+{
+    // A new logo changes no text a search looks at, and the logos of the rows brought into view
+    // arrive while the user types: the rows hidden so far stay hidden. A change naming no roles
+    // may be any, a parse's for one.
+    if (!roles.isEmpty() && !roles.contains(filterRole()) && !roles.contains(Qt::DisplayRole))
+        return;
+    for (int row = std::max(first, 0); row <= last && size_t(row) < m_hiddenRows.size(); ++row)
+        m_hiddenRows[size_t(row)] = false;
 }
 
 bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
@@ -306,8 +324,12 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QMod
     const auto row = size_t(sourceRow);
     if (row < m_hiddenRows.size() && m_hiddenRows[row])
         return false;
-    // Plain text is found without running a pattern over each text of each row.
-    if (resource.containsText(m_filterText, filterCaseSensitivity()))
+    // Plain text is found without running a pattern over each text of each row, and without
+    // folding each row's texts again.
+    const bool found = filterCaseSensitivity() == Qt::CaseInsensitive
+                           ? resource.containsFoldedText(m_foldedFilterText)
+                           : resource.containsText(m_filterText, Qt::CaseSensitive);
+    if (found)
         return true;
     if (m_hiddenRows.size() != size_t(model->rowCount()))
         m_hiddenRows.assign(size_t(model->rowCount()), false);

@@ -14,7 +14,9 @@ class DataPack : public Resource {
 public:
     using Ptr = std::shared_ptr<DataPack>;
 
-    explicit DataPack(const QFileInfo &file) : Resource(file) {}
+    // The base's constructor saw the base's texts alone: a pack not parsed yet is searched as one
+    // of format 0.
+    explicit DataPack(const QFileInfo &file) : Resource(file) { refreshSearchText(); }
 
     bool valid() const override;
     int compare(const Resource &other, SortType type) const override;

@@ -1,3 +1,4 @@
+#include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/packs/datapacks/DataPackFolderModel.h"
 #include "minecraft/packs/datapacks/ResourcePackFolderModel.h"
 #include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
@@ -7,6 +8,10 @@
 #include "tests/minecraft/mod/PackFixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 using PackFixtures::Form;
 
@@ -97,9 +103,10 @@ struct LoadedPacks {
     {
         return PackFixtures::make(folder() + QLatin1Char('/') + name, form, entries);
     }
-    bool load(PackModel kind, bool imagesShown = true)
+    bool load(PackModel kind, bool imagesShown = true) { return load(makePackModel(kind, folder(), imagesShown)); }
+    bool load(std::unique_ptr<ResourceFolderModel> made)
     {
-        model = makePackModel(kind, folder(), imagesShown);
+        model = std::move(made);
         tester = std::make_unique<QAbstractItemModelTester>(
             model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy finished(model.get(), &ResourceFolderModel::updateFinished);
@@ -118,9 +125,93 @@ struct LoadedPacks {
     }
 };
 
+// The pages whose filter searches the rows' texts.
+enum class SearchedPage { Mods, DataPacks, ResourcePacks, TexturePacks, ShaderPacks };
+
+// Three files, alpha, beta and gamma, whose searched texts (a mod's description and authors, a
+// data pack's description, the file name of other packs) are in letters whose case is folded
+// in more than one way: "ß" is no "ss", final and other sigma are one letter, and so are the
+// Kelvin sign and "k".
+bool writeSearchedFiles(SearchedPage page, LoadedPacks &packs)
+{
+    const QStringList texts{QString::fromUtf8("Straße und Σίσυφος"),
+                            QString::fromUtf8("ΣΊΣΥΦΟΣ, Kelvin ") + QChar(0x212A),
+                            QStringLiteral("STRASSE")};
+    const QStringList names{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        const QString &text = texts.at(i);
+        bool written = false;
+        switch (page) {
+        case SearchedPage::Mods: {
+            QJsonObject descriptor{{"schemaVersion", 1}, {"id", name}, {"version", "1.0"}, {"name", name}};
+            descriptor.insert(QStringLiteral("description"), i == 1 ? QStringLiteral("plain") : text);
+            if (i == 1)
+                descriptor.insert(QStringLiteral("authors"), QJsonArray{QStringLiteral("Nobody"), text});
+            written = QDir().mkpath(packs.folder())
+                      && ModJars::make(packs.folder() + QLatin1Char('/') + name + QStringLiteral(".jar"),
+                                    {{"fabric.mod.json", QJsonDocument(descriptor).toJson()}});
+            break;
+        }
+        case SearchedPage::DataPacks:
+        case SearchedPage::ResourcePacks: {
+            const QJsonObject pack{{"pack", QJsonObject{{"pack_format", 15}, {"description", text}}}};
+            written = packs.make(name + QStringLiteral(".zip"), Form::Zip,
+                                 {{"pack.mcmeta", QJsonDocument(pack).toJson()}});
+            break;
+        }
+        case SearchedPage::TexturePacks:
+            written = packs.make(name + QLatin1Char(' ') + text + QStringLiteral(".zip"), Form::Zip,
+                                 {{"pack.txt", "x"}});
+            break;
+        case SearchedPage::ShaderPacks:
+            written = packs.make(name + QLatin1Char(' ') + text + QStringLiteral(".zip"), Form::Zip,
+                                 {{"shaders/final.fsh", "x"}});
+            break;
+        }
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ResourceFolderModel> makeSearchedModel(SearchedPage page, const QString &folder)
+{
+    switch (page) {
+    case SearchedPage::Mods:
+        return std::make_unique<ModFolderModel>(folder, nullptr, true, true);
+    case SearchedPage::DataPacks:
+        return makePackModel(PackModel::Data, folder);
+    case SearchedPage::ResourcePacks:
+        return makePackModel(PackModel::Resource, folder);
+    case SearchedPage::TexturePacks:
+        return makePackModel(PackModel::Texture, folder);
+    case SearchedPage::ShaderPacks:
+        return makePackModel(PackModel::Shader, folder);
+    }
+    return nullptr;
+}
+
+// "alpha" of "alpha.jar" and of "alpha Straße und Σίσυφος.zip".
+QString fileWord(const Resource &resource)
+{
+    return resource.fileinfo().fileName().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('.'), 0, 0);
+}
+
+// Of the files shown, sorted.
+QStringList shownFiles(const QSortFilterProxyModel &proxy, const ResourceFolderModel &model)
+{
+    QStringList words;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        words << fileWord(model.resourceAtRow(proxy.mapToSource(proxy.index(row, 0)).row()));
+    words.sort();
+    return words;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PackModel)
+Q_DECLARE_METATYPE(SearchedPage)
 
 class PackFolderModelTest : public QObject {
     Q_OBJECT
@@ -317,6 +408,59 @@ private slots:
         QTEST(TestFiles::filesBelow(packs.folder()), "afterFiles");
         for (const QString &file : std::as_const(present))
             QCOMPARE(TestFiles::read(packs.folder() + QLatin1Char('/') + file), QByteArray("new"));
+    }
+
+    void filterFindsWhatACaseInsensitiveSearchFinds_data()
+    {
+        QTest::addColumn<SearchedPage>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found"); // the files the whole text finds
+        const QList<QPair<const char *, SearchedPage>> pages{{"mods", SearchedPage::Mods},
+                                                              {"data packs", SearchedPage::DataPacks},
+                                                              {"resource packs", SearchedPage::ResourcePacks},
+                                                              {"texture packs", SearchedPage::TexturePacks},
+                                                              {"shader packs", SearchedPage::ShaderPacks}};
+        const QList<std::tuple<const char *, QString, QStringList>> texts{
+            {"sharp s", QString::fromUtf8("STRAßE"), {"alpha"}},
+            {"double s", QStringLiteral("strasse"), {"gamma"}},
+            {"sigma", QString::fromUtf8("σίσυφος"), {"alpha", "beta"}},
+            {"final sigma alone", QString::fromUtf8("ς"), {"alpha", "beta"}},
+            {"kelvin sign", QStringLiteral("KELVIN k"), {"beta"}},
+            {"nothing", QStringLiteral("delta"), {}}};
+        for (const auto &[pageName, page] : pages)
+            for (const auto &[textName, typed, found] : texts)
+                QTest::addRow("%s, %s", pageName, textName) << page << typed << found;
+    }
+
+    // Typed a letter at a time, the filter of each page shows the rows a case-insensitive search
+    // of each searched text finds, after the files were read.
+    void filterFindsWhatACaseInsensitiveSearchFinds()
+    {
+        QFETCH(SearchedPage, page);
+        QFETCH(QString, typed);
+        TestServices services;
+        LoadedPacks packs;
+        QVERIFY(writeSearchedFiles(page, packs));
+        QVERIFY(packs.load(makeSearchedModel(page, packs.folder())));
+        QCOMPARE(packs.model->rowCount(), 3);
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setFilterKeyColumn(-1);
+        proxy.setSourceModel(packs.model.get());
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            const QString text = typed.left(length);
+            proxy.setFilterText(text);
+            const QRegularExpression search(QRegularExpression::escape(text),
+                                            QRegularExpression::CaseInsensitiveOption);
+            QStringList searched;
+            for (const Resource *resource : packs.model->listResources())
+                if (resource->applyFilter(search))
+                    searched << fileWord(*resource);
+            searched.sort();
+            QVERIFY2(shownFiles(proxy, *packs.model) == searched, qPrintable(text));
+        }
+        QTEST(shownFiles(proxy, *packs.model), "found");
     }
 
     void shaderMetadataMovesOffTheInterfaceThread()

@@ -201,11 +201,10 @@ class CountedResource : public Resource {
 public:
     CountedResource(const QFileInfo &file, int *looks) : Resource(file), m_looks(looks) {}
 
-protected:
-    bool anySearchText(const std::function<bool(QStringView)> &test) const override
+    bool containsFoldedText(QStringView folded) const override
     {
         ++*m_looks;
-        return Resource::anySearchText(test);
+        return Resource::containsFoldedText(folded);
     }
 
 private:
@@ -217,6 +216,12 @@ public:
     using ResourceFolderModel::ResourceFolderModel;
     int looks = 0;
 
+    // What the mods' model tells of a row whose logo was read, and of one whose texts changed.
+    void announceChange(int row, const QList<int> &roles)
+    {
+        emit dataChanged(index(row, NameColumn), index(row, NameColumn), roles);
+    }
+
 protected:
     ResourceMaker resourceMaker() const override
     {
@@ -224,6 +229,15 @@ protected:
         return [counter](const QFileInfo &file) { return std::make_shared<CountedResource>(file, counter); };
     }
 };
+
+// Five files; "p" finds three of them, "pr" one.
+bool writeFruitJars(const QTemporaryDir &dir)
+{
+    for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
+        if (!TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"))
+            return false;
+    return true;
+}
 
 QStringList shownFileNames(const QAbstractItemModel &proxy)
 {
@@ -918,8 +932,7 @@ private slots:
     {
         QFETCH(QStringList, typed);
         QTemporaryDir dir;
-        for (const char *name : {"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"})
-            QVERIFY(TestFiles::write(dir.filePath(QString::fromLatin1(name)), "x"));
+        QVERIFY(writeFruitJars(dir));
         CountingFolderModel model(dir.path(), nullptr, false, false);
         QVERIFY(loaded(model));
         ResourceFolderModel::ProxyModel proxy;
@@ -930,6 +943,53 @@ private slots:
             model.looks = 0;
             proxy.setFilterText(text);
         }
+        QTEST(shownFileNames(proxy), "shown");
+        QTEST(model.looks, "looks");
+    }
+
+    void filterTextKeepsWhatAChangeCannotTouch_data()
+    {
+        QTest::addColumn<QList<int>>("roles");  // of the change to Kiwi, hidden by "p"
+        QTest::addColumn<bool>("renamed");       // the change gave Kiwi a name holding "pr"
+        QTest::addColumn<QStringList>("shown");  // file names after "pr"
+        QTest::addColumn<int>("looks");          // rows searched for "pr"
+        const QStringList apricot{"Apricot.jar"};
+        QTest::newRow("logo read") << QList<int>{Qt::DecorationRole} << false << apricot << 3;
+        QTest::newRow("any change, still hidden") << QList<int>{} << false << apricot << 3;
+        QTest::newRow("shown text changed, still hidden") << QList<int>{Qt::DisplayRole} << false << apricot << 3;
+        QTest::newRow("renamed to match") << QList<int>{} << true << QStringList{"Apricot.jar", "Kiwi.jar"} << 4;
+    }
+
+    // A logo read while the user types leaves the rows the text hid hidden, unsearched; a change
+    // that may touch a row's texts has that row, and that row alone, judged again (here, as the
+    // page's list does, at once).
+    void filterTextKeepsWhatAChangeCannotTouch()
+    {
+        QFETCH(QList<int>, roles);
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        QVERIFY(writeFruitJars(dir));
+        CountingFolderModel model(dir.path(), nullptr, false, false);
+        QVERIFY(loaded(model));
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setFilterKeyColumn(-1);
+        proxy.setSourceModel(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setFilterText(QStringLiteral("p"));
+        int kiwi = -1;
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.resourceAtRow(row).fileinfo().fileName() == QLatin1String("Kiwi.jar"))
+                kiwi = row;
+        QVERIFY(kiwi >= 0);
+        if (renamed) {
+            Packwiz::V1::Mod record;
+            record.name = QStringLiteral("Prune");
+            model.resourceAtRow(kiwi).setMetadata(record);
+        }
+        model.announceChange(kiwi, roles);
+        model.looks = 0;
+        proxy.setFilterText(QStringLiteral("pr"));
         QTEST(shownFileNames(proxy), "shown");
         QTEST(model.looks, "looks");
     }
