@@ -473,8 +473,18 @@ void Application::createInstanceList()
             connect(setting.get(), &Setting::SettingChanged, m_instances.get(), &InstanceList::on_InstFolderChanged);
     }
     qInfo() << "Loading Instances...";
-    m_instances->reloadInstances();
-    qInfo() << "<> Instances loaded.";
+    connect(m_instances.get(), &InstanceList::instancesLoaded, this, [this] {
+        qInfo() << "<> Instances loaded.";
+        deliverHeldMessages();
+    });
+    // An instance asked for on the command line is looked up before anything shows; otherwise
+    // the main window shows at once and the list fills in while the start-up goes on.
+    if (m_options.launchInstanceId.isEmpty() && m_options.showInstanceId.isEmpty()) {
+        m_instances->loadInBackground();
+    } else {
+        m_instances->reloadInstances();
+        qInfo() << "<> Instances loaded.";
+    }
 
     // Whatever an instance still holds back is written before the program ends.
     connect(this, &QCoreApplication::aboutToQuit, this, [this] {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -218,6 +219,8 @@ private:
     void runStartupAction();
     // Handles the messages that arrived before the start-up was done, in their order.
     void deliverHeldMessages();
+    // Runs the action now, or once the instance list's background load has ended.
+    void whenInstancesLoaded(const std::function<void()> &action);
 
     void reportFatalError(const QString &title, const QString &text);
     // Ends the event loop with the code as soon as it runs (at once when it runs already).

@@ -89,8 +89,21 @@ void Application::runStartupAction()
         for (const QUrl &url : std::as_const(m_options.importUrls))
             sources.append(url.scheme() + QStringLiteral("://") + url.host());
         qInfo() << "<> Importing from url:" << sources;
-        m_mainWindow->openUrlOrFile(m_options.importUrls);
+        // An import may update an instance of the same pack, which it looks for in the list.
+        whenInstancesLoaded([this] {
+            if (m_mainWindow)
+                m_mainWindow->openUrlOrFile(m_options.importUrls);
+        });
     }
+}
+
+void Application::whenInstancesLoaded(const std::function<void()> &action)
+{
+    if (!m_instances || !m_instances->isLoading()) {
+        action();
+        return;
+    }
+    connect(m_instances.get(), &InstanceList::instancesLoaded, this, action, Qt::SingleShotConnection);
 }
 
 void Application::deliverHeldMessages()
@@ -191,7 +204,8 @@ void Application::messageReceived(const QByteArray &message)
 {
     // A start-up box runs an event loop of its own, so a second process may get its command
     // acknowledged before this one is ready for it: the command waits for the start-up's end.
-    if (m_status != Ready) {
+    // The commands look instances up: they wait for the list as well.
+    if (m_status != Ready || m_instances->isLoading()) {
         qDebug() << "Received a message while still initializing. It is handled once ready.";
         m_heldMessages.append(message);
         return;

@@ -223,7 +223,11 @@ bool Application::event(QEvent *event)
 {
     if (event->type() == QEvent::FileOpen) {
         const QUrl url = static_cast<QFileOpenEvent *>(event)->url();
-        openMainWindow()->openUrlOrFile({url});
+        openMainWindow();
+        whenInstancesLoaded([this, url] {
+            if (m_mainWindow)
+                m_mainWindow->openUrlOrFile({url});
+        });
     }
     return QApplication::event(event);
 }

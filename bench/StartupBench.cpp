@@ -63,8 +63,9 @@ int prepareBenchDataFolder(const QString &dataPath)
 }
 
 // The whole start-up of the program on one data folder, from the application's construction to
-// the main window being shown ("ready") and to its first painted frame, then its shut-down. A data folder without instances
-// first gets 500 of them. Runs without a display unless one is asked for.
+// the main window being shown ("ready"), to its first painted frame and to the last instance
+// listed (the list fills in after the window shows), then its shut-down. A data folder without
+// instances first gets 500 of them. Runs without a display unless one is asked for.
 int startupBench(int argc, char **argv)
 {
     QTextStream out(stdout);
@@ -86,6 +87,7 @@ int startupBench(int argc, char **argv)
     ResourceBundles::registerAll();
     qint64 readyMs = 0;
     qint64 firstFrameMs = 0;
+    qint64 loadedMs = -1;
     qint64 quitMs = 0;
     int instances = 0;
     {
@@ -95,21 +97,33 @@ int startupBench(int argc, char **argv)
             err << "Start-up did not reach the main window (status " << int(app.status()) << ")\n";
             return 1;
         }
-        instances = app.instances()->rowCount();
+        InstanceList *list = app.instances();
+        if (!list->isLoading())
+            loadedMs = readyMs;
+        const auto endOnceBoth = [&] {
+            if (firstFrameMs > 0 && loadedMs >= 0)
+                QCoreApplication::exit(0);
+        };
+        QObject::connect(list, &InstanceList::instancesLoaded, &app, [&] {
+            loadedMs = timer.elapsed();
+            endOnceBoth();
+        });
         FirstFrameWatcher watcher(app.mainWindow(), [&] {
             firstFrameMs = timer.elapsed();
-            QCoreApplication::exit(0);
+            endOnceBoth();
         });
-        // A window that never paints must not hang the run.
+        // A window that never paints, or a list that never ends loading, must not hang the run.
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
         if (app.exec() != 0) {
-            err << "The main window painted no frame within 30 s\n";
+            err << "The main window painted no frame, or the instances were not all listed, within 30 s\n";
             return 1;
         }
+        instances = list->rowCount();
         quitMs = timer.elapsed();
     }
     const qint64 totalMs = timer.elapsed();
     out << "startup: " << instances << " instances, ready after " << readyMs << " ms, first frame after "
-        << firstFrameMs << " ms, shut down in " << (totalMs - quitMs) << " ms\n";
+        << firstFrameMs << " ms, all listed after " << loadedMs << " ms, shut down in " << (totalMs - quitMs)
+        << " ms\n";
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString chooseMainPath(const QStringList &paths)
@@ -29,11 +31,26 @@ QString chooseMainPath(const QStringList &paths)
 
 } // namespace
 
-INISettingsObject::INISettingsObject(const QString &path, QObject *parent)
-    : SettingsObject(parent), m_path(path)
+INISettingsObject::Loaded INISettingsObject::load(const QString &path)
 {
-    IniStore::removeLeftovers(m_path);
-    loadFile();
+    IniStore::removeLeftovers(path);
+    Loaded loaded;
+    // A missing file is simply new; one that exists holds the user's settings we could not read.
+    if (!loaded.store.load(path))
+        loaded.unreadable = QFileInfo::exists(path);
+    return loaded;
+}
+
+INISettingsObject::INISettingsObject(const QString &path, QObject *parent)
+    : INISettingsObject(path, load(path), parent)
+{
+}
+
+INISettingsObject::INISettingsObject(const QString &path, Loaded loaded, QObject *parent)
+    : SettingsObject(parent), m_ini(std::move(loaded.store)), m_path(path)
+{
+    if (loaded.unreadable)
+        m_unreadablePath = m_path;
 }
 
 INISettingsObject::INISettingsObject(const QStringList &paths, QObject *parent)

@@ -13,7 +13,19 @@ class INISettingsObject : public SettingsObject {
     Q_OBJECT
 
 public:
+    // What reading a file gives, taken on any thread (a worker reading many files at once) and
+    // handed to the constructor on the object's own.
+    struct Loaded {
+        IniStore store;
+        // The file exists but could not be read.
+        bool unreadable = false;
+    };
+    // Clears what a killed save left beside the file, then reads it.
+    static Loaded load(const QString &path);
+
     INISettingsObject(const QString &path, QObject *parent = nullptr);
+    // Reads nothing: loaded is what load(path) gave.
+    INISettingsObject(const QString &path, Loaded loaded, QObject *parent = nullptr);
     // The first path is the file's; the others are its earlier names, preferred in order. When
     // the file does not exist, the first earlier one that does is copied to it.
     INISettingsObject(const QStringList &paths, QObject *parent = nullptr);

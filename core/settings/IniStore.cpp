@@ -237,9 +237,14 @@ void IniStore::removeLeftovers(const QString &path)
     // A save that was killed: the target holds the old or the new content, the rest is spare.
     const QString spare = path + QStringLiteral(".saving");
     QFile::remove(spare);
-    // Taking a lock clears one whose owner is gone; one a running program holds stays.
+    // Taking a lock clears one whose owner is gone; one a running program holds stays. Where
+    // there is none, taking one would only make a file and remove it again: a start reading a
+    // thousand instances would do that two thousand times.
     for (const QString &locked : {path, spare}) {
-        QLockFile lock(locked + QStringLiteral(".lock"));
+        const QString lockPath = locked + QStringLiteral(".lock");
+        if (!QFileInfo::exists(lockPath))
+            continue;
+        QLockFile lock(lockPath);
         if (lock.tryLock(0))
             lock.unlock();
     }

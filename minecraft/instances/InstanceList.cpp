@@ -9,6 +9,7 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceDiscovery.h"
 #include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/InstanceListLoader.h"
 #include "minecraft/instances/InstanceLogging.h"
 #include "minecraft/instances/InstanceSettings.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
@@ -38,7 +39,11 @@ InstanceList::InstanceList(SettingsObject *globalSettings, const QStringList &ro
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &InstanceList::instanceDirContentsChanged);
 }
 
-InstanceList::~InstanceList() = default;
+// The load stops before the instances go: its worker posts to the list.
+InstanceList::~InstanceList()
+{
+    m_loader.reset();
+}
 
 void InstanceList::resumeWatching()
 {
@@ -152,11 +157,16 @@ std::unique_ptr<BaseInstance> InstanceList::openInstance(const QString &id)
 {
     const QString instanceRoot = FS::joinPaths(m_rootOfInstance.value(id, defaultRoot()), id);
     const QString settingsPath = FS::joinPaths(instanceRoot, QStringLiteral("instance.cfg"));
-    auto settings = std::make_unique<INISettingsObject>(settingsPath);
+    return openInstance(id, instanceRoot, std::make_unique<INISettingsObject>(settingsPath));
+}
+
+std::unique_ptr<BaseInstance> InstanceList::openInstance(const QString &id, const QString &instanceRoot,
+                                                         std::unique_ptr<INISettingsObject> settings)
+{
     if (settings->isUnreadable()) {
         // Shown as broken; what it would write is kept in memory, so the user's file stays.
         settings->suspendSave();
-        const QString reason = tr("The instance settings file %1 could not be read").arg(settingsPath);
+        const QString reason = tr("The instance settings file %1 could not be read").arg(settings->storagePath());
         qWarning().noquote() << reason;
         return InstanceFactory::createBroken(m_globalSettings, std::move(settings), instanceRoot, reason);
     }
@@ -180,14 +190,10 @@ std::unique_ptr<BaseInstance> InstanceList::openInstance(const QString &id)
 
 void InstanceList::reloadInstances()
 {
-    QHash<QString, int> rowOfId;
-    for (int row = 0; row < rowCount(); ++row) {
-        const QString id = m_instances[size_t(row)]->id();
-        if (rowOfId.contains(id))
-            qWarning() << "Duplicate ID" << id << "in instance list";
-        rowOfId.insert(id, row);
-    }
-
+    // What a background load has not listed yet is read here with the rest.
+    const bool stopped = stopLoading();
+    const bool ended = std::exchange(m_loadCutShort, false) || stopped;
+    QHash<QString, int> rowOfId = rowsById();
     const QStringList discovered = scanRoots();
     // Read once before any instance opens, and also when none does: the next change (a group
     // collapsed, say) would otherwise be saved over groups never read.
@@ -202,8 +208,29 @@ void InstanceList::reloadInstances()
         if (InstancePtr instance = openInstance(id))
             added.push_back(std::move(instance));
     }
+    dropRows(rowOfId.values());
+    appendInstances(std::move(added));
+    m_changesPending = false;
+    migratePlayTime();
+    if (ended)
+        emit instancesLoaded();
+}
 
-    QList<int> vanished = rowOfId.values();
+QHash<QString, int> InstanceList::rowsById() const
+{
+    QHash<QString, int> rowOfId;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString id = m_instances[size_t(row)]->id();
+        if (rowOfId.contains(id))
+            qWarning() << "Duplicate ID" << id << "in instance list";
+        rowOfId.insert(id, row);
+    }
+    return rowOfId;
+}
+
+void InstanceList::dropRows(const QList<int> &rows)
+{
+    QList<int> vanished = rows;
     std::sort(vanished.begin(), vanished.end(), std::greater<>());
     for (const int row : std::as_const(vanished)) {
         BaseInstance *instance = m_instances[size_t(row)].get();
@@ -218,16 +245,17 @@ void InstanceList::reloadInstances()
         takeRows(vanished[j], vanished[i]);
         i = j + 1;
     }
+}
 
-    if (!added.empty()) {
-        const int first = rowCount();
-        beginInsertRows({}, first, first + int(added.size()) - 1);
-        for (InstancePtr &instance : added)
-            adopt(std::move(instance));
-        endInsertRows();
-    }
-    m_changesPending = false;
-    migratePlayTime();
+void InstanceList::appendInstances(std::vector<InstancePtr> added)
+{
+    if (added.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(added.size()) - 1);
+    for (InstancePtr &instance : added)
+        adopt(std::move(instance));
+    endInsertRows();
 }
 
 void InstanceList::adopt(InstancePtr instance)
@@ -356,7 +384,8 @@ void InstanceList::propertiesChanged(BaseInstance *instance)
 void InstanceList::providerUpdated()
 {
     m_changesPending = true;
-    if (m_watchCount == 1)
+    // A background load takes the change in when it is done.
+    if (m_watchCount == 1 && !m_loader)
         reloadInstances();
 }
 
@@ -389,6 +418,8 @@ void InstanceList::followRootSettings()
 
 void InstanceList::applyRoots(const QStringList &roots)
 {
+    // The reload below reads the new roots whole.
+    m_loadCutShort = stopLoading() || m_loadCutShort;
     if (m_groupFileRead)
         writeGroupFile();
     if (!m_instanceRoots.isEmpty())
@@ -452,6 +483,11 @@ InstanceCommit::Result InstanceList::placeStagedInstance(const QString &stagingP
         qCritical() << "No instance directory is configured to commit" << stagingPath << "to";
         return blocked(tr("No instance folder is configured"));
     }
+
+    // The commit must not race a load reading (and recovering) the same folders, and the name
+    // below must not clash with a folder still to be listed.
+    if (m_loader)
+        reloadInstances();
 
     const bool override = task->overrideExisting();
     const QString name = task->modifiedName().isEmpty() ? task->baseName() : task->modifiedName();

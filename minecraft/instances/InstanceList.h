@@ -18,6 +18,8 @@
 #include <vector>
 
 class BaseInstance;
+class INISettingsObject;
+class InstanceListLoader;
 class InstanceTask;
 class Setting;
 class SettingsObject;
@@ -43,7 +45,7 @@ public:
 
     // The roots are made when missing (relative paths from the current folder, an empty one
     // meaning the current folder itself), taken in canonical form and each once. Loads nothing:
-    // reloadInstances() does.
+    // reloadInstances() or loadInBackground() does.
     InstanceList(SettingsObject *globalSettings, const QStringList &roots, QObject *parent = nullptr);
     ~InstanceList() override;
 
@@ -66,7 +68,15 @@ public:
 
     // Brings the rows in step with the folders: new folders are appended, vanished ones marked
     // Vanished and removed. Then the play time of existing instances is added to the total once.
+    // A background load under way is finished here, and instancesLoaded() follows.
     void reloadInstances();
+    // The same in the background, to the same rows: the folders are found and their settings
+    // read on a pool thread; the rows come in discovery order, a few at a time, so that a
+    // window showing the list keeps painting. Ends with instancesLoaded(). Folder changes seen
+    // meanwhile are taken in once it is done. Does nothing while a load runs.
+    void loadInBackground();
+    // A background load has not ended yet: look-ups may miss instances still to come.
+    bool isLoading() const { return m_loader != nullptr; }
     // The instance ids of all roots in discovery order.
     QStringList scanRoots();
     // A new instance object for the folder of that id; null for a type that is not listed.
@@ -126,6 +136,8 @@ signals:
     void instancesChanged();
     void instanceSelectRequest(const QString &id);
     void groupsChanged(const QSet<QString> &groups);
+    // A background load ended: every instance on disk is listed.
+    void instancesLoaded();
 
 public slots:
     // A roots setting changed; both are read again. While an instance is busy, the change waits
@@ -140,6 +152,18 @@ private:
     using InstancePtr = std::unique_ptr<BaseInstance>;
 
     void resumeWatching();
+    std::unique_ptr<BaseInstance> openInstance(const QString &id, const QString &instanceRoot,
+                                               std::unique_ptr<INISettingsObject> settings);
+    QHash<QString, int> rowsById() const;
+    // Marks the instances of these rows Vanished and takes the rows out.
+    void dropRows(const QList<int> &rows);
+    void appendInstances(std::vector<std::unique_ptr<BaseInstance>> added);
+    void takeDiscovery(const QStringList &ids, const QHash<QString, QString> &rootOfId);
+    void adoptLoaded();
+    // Ends a background load without listing the rest (the caller reads the folders itself);
+    // false when none ran.
+    bool stopLoading();
+    void finishLoading();
     QString defaultRoot() const { return m_instanceRoots.value(0); }
     bool anyBusy() const;
     void migratePlayTime();
@@ -170,4 +194,8 @@ private:
     InstanceTrash m_trash;
     // The staging folders of the installs running in this program, by path.
     std::map<QString, std::unique_ptr<StagingFolder>> m_staging;
+    // A background load was stopped; the reload that follows ends it.
+    bool m_loadCutShort = false;
+    // Set while a background load runs; last, so that it stops first.
+    std::unique_ptr<InstanceListLoader> m_loader;
 };

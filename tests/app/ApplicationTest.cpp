@@ -363,8 +363,8 @@ private slots:
         qsizetype at = 0;
         for (const char *milestone :
              {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.",
-              "<> Instance icons initialized.", "<> Instances loaded.", "<> Accounts loaded.", "<> Cache initialized.",
-              "<> Translations loaded.", "<> Main window shown."}) {
+              "<> Instance icons initialized.", "Loading Instances...", "<> Accounts loaded.", "<> Cache initialized.",
+              "<> Translations loaded.", "<> Main window shown.", "<> Instances loaded."}) {
             const qsizetype found = log.indexOf(QLatin1String(milestone), at);
             QVERIFY2(found > at, milestone);
             at = found;
@@ -543,6 +543,25 @@ private slots:
         controller->finish(true);
     }
 
+    // A command from a second process that comes while the list still loads waits for it: the
+    // instance it names may be one still to come.
+    void commandsWaitForTheInstanceList()
+    {
+        QVERIFY(TestFiles::write(QDir(m_dataPath).filePath("instances/gamma/instance.cfg"),
+                                 "InstanceType=OneSix\nname=gamma\n"));
+        const int before = int(FakeController::made.size());
+        InstanceList *instances = m_app.instances();
+        instances->loadInBackground();
+        QVERIFY(instances->isLoading());
+        m_app.messageReceived(R"({"args":{"id":"gamma"},"command":"launch"})");
+        QCOMPARE(int(FakeController::made.size()), before);
+        QTRY_COMPARE(int(FakeController::made.size()), before + 1);
+        FakeController *controller = lastController();
+        QCOMPARE(controller->request().instance->id(), QStringLiteral("gamma"));
+        QTRY_VERIFY(controller->started);
+        controller->finish(true);
+    }
+
     void fileOpenedBySystemIsImported()
     {
         // A file that is not there is passed over after the window looked at it.
@@ -599,6 +618,9 @@ int main(int argc, char *argv[])
     int appArgc = 3;
     Application app(appArgc, appArgv);
     if (app.status() != Application::Ready)
+        return 1;
+    // The window shows before the instances are in; the tests start once they are.
+    if (app.instances()->isLoading() && !QSignalSpy(app.instances(), &InstanceList::instancesLoaded).wait(30000))
         return 1;
     ApplicationTest test(app, dataDir.path());
     return QTest::qExec(&test, argc, argv);

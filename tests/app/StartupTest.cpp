@@ -168,7 +168,7 @@ private slots:
         qsizetype at = 0;
         for (const char *milestone :
              {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.",
-              "<> Instance icons initialized.", "<> Instances loaded.", "<> Accounts loaded.", "<> Cache initialized.",
+              "<> Instance icons initialized.", "Loading Instances...", "<> Accounts loaded.", "<> Cache initialized.",
               "<> Translations loaded.", "<> Main window shown."}) {
             const qsizetype found = text.indexOf(QLatin1String(milestone), at);
             QVERIFY2(found > at, milestone);
@@ -178,6 +178,24 @@ private slots:
                  LocalPeer::identifier(QFileInfo(data.path()).canonicalFilePath(), BuildInfo::current().versionText())
                      .toUtf8());
         QVERIFY(prompts().isEmpty());
+    }
+
+    // The window is closed at once, while the instances are still being read: the program ends
+    // cleanly and leaves the instance folders as they were.
+    void quittingWhileTheListLoadsEndsCleanly()
+    {
+        QTemporaryDir data;
+        QVERIFY2(data.isValid(), qPrintable(data.errorString()));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(TestFiles::write(data.filePath(QStringLiteral("instances/i%1/instance.cfg").arg(i)),
+                                     QStringLiteral("InstanceType=OneSix\nname=I%1\nuuid=%2\n")
+                                         .arg(i)
+                                         .arg(i, 32, 16, QLatin1Char('0'))
+                                         .toUtf8()));
+        const Outcome outcome = run(HARNESS_PROGRAM, {"-d", data.path()}, {{"HARNESS_CLOSE_WINDOWS_MS", 0}});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(log(data.path()).contains("<> Main window shown."), qPrintable(log(data.path())));
+        QCOMPARE(QDir(data.filePath("instances")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 200);
     }
 
     void instanceFolderWithBangIsWarnedAboutOnce()

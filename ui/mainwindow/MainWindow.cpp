@@ -259,6 +259,9 @@ void MainWindow::setupInstanceView()
     view->setGroupAssigner(
         [instances](const QString &id, const QString &group) { instances->assignGroup(id, group); });
     connect(view, &InstanceView::groupStateChanged, instances, &InstanceList::on_GroupStateChanged);
+    connect(instances, &QAbstractItemModel::rowsInserted, this, &MainWindow::instancesArrived);
+    // The recent instances are the most recent of all: counted once every instance is in.
+    connect(instances, &InstanceList::instancesLoaded, this, &MainWindow::refreshDashboard);
     shell->instancesPageLayout->addWidget(view, 1);
     // Made after the shell, the grid would come last in the Tab order, after the window buttons.
     QWidget::setTabOrder(shell->newInstanceButton, view);

@@ -184,6 +184,8 @@ private slots:
     void instanceActivated(const QModelIndex &index);
     void instanceChanged(const QModelIndex &current, const QModelIndex &previous);
     void instanceSelectRequest(const QString &id);
+    // Rows came into the list, as it fills in after the window showed.
+    void instancesArrived();
     void instanceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void selectionBad();
     void startTask(Task *task);

@@ -75,6 +75,13 @@ void MainWindow::instanceSelectRequest(const QString &id)
     view->selectionModel()->setCurrentIndex(proxymodel->mapFromSource(index), QItemSelectionModel::ClearAndSelect);
 }
 
+void MainWindow::instancesArrived()
+{
+    // The remembered instance is selected once it is listed, unless another one was picked first.
+    if (!view->selectionModel()->currentIndex().isValid())
+        instanceSelectRequest(m_services.settings->value(QStringLiteral("SelectedInstance")).toString());
+}
+
 void MainWindow::instanceChanged(const QModelIndex &current, const QModelIndex &)
 {
     SettingsObject *settings = m_services.settings;

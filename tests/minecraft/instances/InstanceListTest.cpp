@@ -41,7 +41,46 @@ QStringList ids(const InstanceList &list)
     return result;
 }
 
+// Each row as a user sees it: id, name, group and whether it is broken, in row order.
+QStringList shown(const InstanceList &list)
+{
+    QStringList result;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const BaseInstance *instance = list.instanceAt(row);
+        result.append(QStringLiteral("%1|%2|%3|%4")
+                          .arg(instance->id(), instance->instanceName(), list.groupNameOf(instance->id()),
+                               instance->isBroken() ? QStringLiteral("broken") : QString()));
+    }
+    return result;
+}
+
+using FileSet = QMap<QString, QByteArray>;
+
+bool writeFiles(const InstanceFixture &fixture, const FileSet &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (!TestFiles::write(fixture.path(it.key()), it.value()))
+            return false;
+    }
+    return true;
+}
+
+// With their uuids, so that opening them writes nothing.
+FileSet manyInstances(int count)
+{
+    FileSet files;
+    for (int i = 0; i < count; ++i)
+        files.insert(QStringLiteral("instances/i%1/instance.cfg").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("[General]\nname=Instance %1\nuuid=%2\n")
+                         .arg(i)
+                         .arg(i, 32, 16, QLatin1Char('0'))
+                         .toUtf8());
+    return files;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FileSet)
 
 class InstanceListTest : public QObject {
     Q_OBJECT
@@ -65,6 +104,169 @@ private slots:
     {
         m_tester.reset();
         m_list.reset();
+    }
+
+    // A load in the background ends with the rows, groups and disk a reload of the same folders
+    // gives, whatever the folders hold.
+    void backgroundLoadListsWhatAReloadLists_data()
+    {
+        QTest::addColumn<FileSet>("files");
+        QTest::addColumn<QStringList>("roots");
+        const QStringList one{QStringLiteral("instances")};
+        QTest::newRow("no instances") << FileSet{} << one;
+        // More than one step of the interface thread.
+        QTest::newRow("many instances") << manyInstances(70) << one;
+        QTest::newRow("broken and hidden ones")
+            << FileSet{{"instances/broken/instance.cfg", "[General\nname=Broken\n"},
+                       {"instances/other/instance.cfg", "[General]\nInstanceType=Legacy\n"},
+                       {"instances/no settings/readme.txt", "not an instance"},
+                       {"instances/fine/instance.cfg", "[General]\nname=Fine\n"}}
+            << one;
+        QTest::newRow("groups and a second root")
+            << FileSet{{"instances/a/instance.cfg", "[General]\nname=A\n"},
+                       {"instances/b/instance.cfg", "[General]\nname=B\n"},
+                       {"more/b/instance.cfg", "[General]\nname=Other B\n"},
+                       {"more/c/instance.cfg", "[General]\nname=C\n"},
+                       {"instgroups.json", R"({"formatVersion": "1", "groups": {"G": {"instances": ["a", "c"]}}})"}}
+            << QStringList{QStringLiteral("instances"), QStringLiteral("more")};
+        // The settings file was set aside by an update that was killed: the load puts it back.
+        QTest::newRow("update cut short")
+            << FileSet{{"instances/pack/.instance-commit/plan.json", R"({"place":[{"path":"instance.cfg","replaces":true}],"remove":[]})"},
+                       {"instances/pack/.instance-commit/old/instance.cfg", "[General]\nname=Before the update\n"},
+                       {"instances/pack/.instance-commit/new/mods/new.jar", "new"}}
+            << one;
+        // The lock's process is gone: the folder is removed.
+        QTest::newRow("install cut short")
+            << FileSet{{"instances/.tmp/abc123/instance.cfg", "[General]\nname=Half made\n"},
+                       {"instances/.tmp/abc123.lock", "2147483646\nveltrane\n\n"},
+                       {"instances/kept/instance.cfg", "[General]\nname=Kept\n"}}
+            << one;
+    }
+
+    void backgroundLoadListsWhatAReloadLists()
+    {
+        QFETCH(FileSet, files);
+        QFETCH(QStringList, roots);
+        QStringList rows[2];
+        QStringList disk[2];
+        for (const bool background : {false, true}) {
+            InstanceFixture fixture;
+            QVERIFY(writeFiles(fixture, files));
+            InstanceList &list = makeList(fixture, roots);
+            if (background) {
+                QSignalSpy loaded(&list, &InstanceList::instancesLoaded);
+                list.loadInBackground();
+                QVERIFY(list.isLoading());
+                QTRY_COMPARE(loaded.size(), 1);
+                QVERIFY(!list.isLoading());
+            } else {
+                list.reloadInstances();
+            }
+            rows[background] = shown(list);
+            disk[background] = TestFiles::filesBelow(fixture.path(QString()));
+            cleanup();
+        }
+        QCOMPARE(rows[1], rows[0]);
+        QCOMPARE(disk[1], disk[0]);
+    }
+
+    // Folders that come, go or change their name while the load runs (after it found the
+    // folders) are in step once it is done: nothing lost, nothing twice.
+    void folderChangesDuringTheLoadAreTakenIn_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("folder added") << "new" << "";
+        QTest::newRow("folder removed") << "" << "i050";
+        QTest::newRow("folder renamed") << "renamed" << "i060";
+    }
+
+    void folderChangesDuringTheLoadAreTakenIn()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, removed);
+        InstanceFixture fixture;
+        QVERIFY(writeFiles(fixture, manyInstances(70)));
+        // Without a uuid, an instance writes one into its settings file as soon as it is made.
+        if (!removed.isEmpty())
+            QVERIFY(fixture.writeInstance(QStringLiteral("instances"), removed));
+        InstanceList &list = makeList(fixture);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy loaded(&list, &InstanceList::instancesLoaded);
+        list.loadInBackground();
+        QVERIFY(inserted.wait());
+        QVERIFY(list.isLoading());
+
+        const QString root = fixture.path(QStringLiteral("instances/"));
+        if (!added.isEmpty() && !removed.isEmpty())
+            QVERIFY(QDir().rename(root + removed, root + added));
+        else if (!added.isEmpty())
+            QVERIFY(fixture.writeInstance(QStringLiteral("instances"), added));
+        else
+            QVERIFY(QDir(root + removed).removeRecursively());
+
+        QStringList expected = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QTRY_COMPARE(loaded.size(), 1);
+        QTRY_COMPARE(list.rowCount(), int(expected.size()));
+        QStringList listed = ids(list);
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
+    }
+
+    // Whatever cuts the load short (a reload, a commit, a change of roots, the list's end), the
+    // list ends whole, each instance once, and the end of the load is announced once.
+    void loadCutShortEndsOnce_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("reload") << "reload";
+        QTest::newRow("commit") << "commit";
+        QTest::newRow("roots changed") << "roots";
+        QTest::newRow("list destroyed") << "destroyed";
+    }
+
+    void loadCutShortEndsOnce()
+    {
+        QFETCH(QString, cut);
+        InstanceFixture fixture;
+        QVERIFY(writeFiles(fixture, manyInstances(70)));
+        QVERIFY(fixture.writeInstance(QStringLiteral("more"), QStringLiteral("elsewhere")));
+        InstanceList &list = makeList(fixture);
+        const auto setting = fixture.global().findSetting(QStringLiteral("AdditionalInstanceDirs"));
+        connect(setting.get(), &Setting::SettingChanged, &list, &InstanceList::on_InstFolderChanged);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy loaded(&list, &InstanceList::instancesLoaded);
+        list.loadInBackground();
+        QVERIFY(inserted.wait());
+        QVERIFY(list.isLoading());
+
+        QStringList expected = QDir(fixture.path(QStringLiteral("instances"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (cut == QLatin1String("reload")) {
+            list.reloadInstances();
+        } else if (cut == QLatin1String("commit")) {
+            const QString staging = list.createStagingFolder(QString());
+            QVERIFY(TestFiles::write(staging + QStringLiteral("/instance.cfg"), "[General]\nname=Made\n"));
+            BuiltTask task;
+            task.setModifiedName(QStringLiteral("made"));
+            QVERIFY(list.placeStagedInstance(staging, &task, QString()));
+            expected.append(QStringLiteral("made"));
+        } else if (cut == QLatin1String("roots")) {
+            fixture.global().setValue(QStringLiteral("AdditionalInstanceDirs"), QStringList{QStringLiteral("more")});
+            expected.append(QStringLiteral("elsewhere"));
+        } else {
+            cleanup();
+            QTest::qWait(50);
+            return;
+        }
+        QVERIFY(!list.isLoading());
+        QCOMPARE(loaded.size(), 1);
+        // What the load had read but not listed yet is dropped, not listed a second time.
+        QTest::qWait(50);
+        QCOMPARE(loaded.size(), 1);
+        QStringList listed = ids(list);
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
     }
 
     void listsFoldersOfTheGameType_data()
