@@ -239,6 +239,28 @@ bool writeFruitJars(const QTemporaryDir &dir)
     return true;
 }
 
+// The fruit jars loaded in a counting model, seen through a case-insensitive filter.
+struct FilteredFruits {
+    QTemporaryDir dir;
+    std::unique_ptr<CountingFolderModel> model;
+    ResourceFolderModel::ProxyModel proxy;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    bool open()
+    {
+        if (!writeFruitJars(dir))
+            return false;
+        model = std::make_unique<CountingFolderModel>(dir.path(), nullptr, false, false);
+        if (!loaded(*model))
+            return false;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setSourceModel(model.get());
+        tester = std::make_unique<QAbstractItemModelTester>(&proxy,
+                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        return true;
+    }
+};
+
 QStringList shownFileNames(const QAbstractItemModel &proxy)
 {
     QStringList names;
@@ -931,14 +953,10 @@ private slots:
     void filterTextLooksOnlyAtRowsItCanShow()
     {
         QFETCH(QStringList, typed);
-        QTemporaryDir dir;
-        QVERIFY(writeFruitJars(dir));
-        CountingFolderModel model(dir.path(), nullptr, false, false);
-        QVERIFY(loaded(model));
-        ResourceFolderModel::ProxyModel proxy;
-        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-        proxy.setSourceModel(&model);
-        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FilteredFruits fruits;
+        QVERIFY(fruits.open());
+        CountingFolderModel &model = *fruits.model;
+        ResourceFolderModel::ProxyModel &proxy = fruits.proxy;
         for (const QString &text : typed) {
             model.looks = 0;
             proxy.setFilterText(text);
@@ -967,15 +985,11 @@ private slots:
     {
         QFETCH(QList<int>, roles);
         QFETCH(bool, renamed);
-        QTemporaryDir dir;
-        QVERIFY(writeFruitJars(dir));
-        CountingFolderModel model(dir.path(), nullptr, false, false);
-        QVERIFY(loaded(model));
-        ResourceFolderModel::ProxyModel proxy;
-        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        FilteredFruits fruits;
+        QVERIFY(fruits.open());
+        CountingFolderModel &model = *fruits.model;
+        ResourceFolderModel::ProxyModel &proxy = fruits.proxy;
         proxy.setFilterKeyColumn(-1);
-        proxy.setSourceModel(&model);
-        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         proxy.setFilterText(QStringLiteral("p"));
         int kiwi = -1;
         for (int row = 0; row < model.rowCount(); ++row)
