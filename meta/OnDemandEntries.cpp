@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 namespace Meta::OnDemand {
 
@@ -68,31 +69,65 @@ ListReading readEntries(od::array &list, const std::function<void(const QJsonObj
     return ListReading::Read;
 }
 
-ListReading readFromRootObject(od::object &root, std::string_view member,
-                               const std::function<void(const QJsonObject &)> &read,
-                               const std::atomic_bool &stop)
+ListReading readFromObject(od::object &object, const ListPlace &place, bool inner,
+                           const std::function<void(const QJsonObject &)> &read, const std::atomic_bool &stop)
 {
+    // The list sits in this object's member `member`, or (at the root) in the member `within`.
+    const std::string_view wanted = !inner && !place.within.empty() ? place.within : place.member;
     bool found = false;
-    for (auto field : root) {
+    for (auto field : object) {
         od::field current;
         std::string_view key;
         if (std::move(field).get(current) || current.unescaped_key().get(key))
             return ListReading::NotTaken;
-        if (key != member) {
+        if (key != wanted) {
             if (!readValue(current.value(), nullptr))
                 return ListReading::NotTaken;
             continue;
         }
-        // Of a list named twice, which counts is the whole reader's choice.
-        od::array list;
-        if (found || current.value().get_array().get(list))
+        // Of a member named twice, which counts is the whole reader's choice.
+        if (found)
             return ListReading::NotTaken;
         found = true;
-        if (const ListReading outcome = readEntries(list, read, stop); outcome != ListReading::Read)
+        ListReading outcome;
+        if (wanted == place.member && (inner || place.within.empty())) {
+            od::array list;
+            if (current.value().get_array().get(list))
+                return ListReading::NotTaken;
+            outcome = readEntries(list, read, stop);
+        } else {
+            od::object holder;
+            if (current.value().get_object().get(holder))
+                return ListReading::NotTaken;
+            outcome = readFromObject(holder, place, true, read, stop);
+        }
+        if (outcome != ListReading::Read)
             return outcome;
     }
     return found ? ListReading::Read : ListReading::NotTaken;
 }
+
+// The document's root, or nothing when the reader does not take the text.
+struct Root {
+    explicit Root(const QByteArray &bytes) : input(bytes) {}
+    PaddedInput input;
+    od::parser parser;
+    od::document document;
+    od::json_type type = od::json_type::null;
+
+    bool open()
+    {
+        return !input.view().empty() && !parser.iterate(input.view()).get(document) && !document.type().get(type);
+    }
+    // Nothing but white space may follow the root value.
+    ListReading end(ListReading outcome)
+    {
+        if (outcome != ListReading::Read)
+            return outcome;
+        return document.current_location().error() == simdjson::OUT_OF_BOUNDS ? ListReading::Read
+                                                                              : ListReading::NotTaken;
+    }
+};
 
 } // namespace
 
@@ -102,30 +137,51 @@ ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return ListReading::NotTaken;
-    PaddedInput input(bytes);
-    od::parser parser;
-    od::document document;
-    od::json_type type;
-    if (parser.iterate(input.view()).get(document) || document.type().get(type))
+    Root root(bytes);
+    if (!root.open())
         return ListReading::NotTaken;
 
-    ListReading outcome = ListReading::NotTaken;
-    if (type == od::json_type::array && place.rootArray) {
+    if (root.type == od::json_type::array && place.rootArray) {
         od::array list;
-        if (document.get_array().get(list))
+        if (root.document.get_array().get(list))
             return ListReading::NotTaken;
-        outcome = readEntries(list, read, stop);
-    } else if (type == od::json_type::object && !place.member.empty()) {
-        od::object root;
-        if (document.get_object().get(root))
-            return ListReading::NotTaken;
-        outcome = readFromRootObject(root, place.member, read, stop);
+        return root.end(readEntries(list, read, stop));
     }
-    if (outcome != ListReading::Read)
-        return outcome;
-    // Nothing but white space may follow the root value.
-    return document.current_location().error() == simdjson::OUT_OF_BOUNDS ? ListReading::Read
-                                                                          : ListReading::NotTaken;
+    if (root.type == od::json_type::object && !place.member.empty()) {
+        od::object object;
+        if (root.document.get_object().get(object))
+            return ListReading::NotTaken;
+        return root.end(readFromObject(object, place, false, read, stop));
+    }
+    return ListReading::NotTaken;
+}
+
+ListReading readObjectMembers(const QByteArray &bytes,
+                              const std::function<void(const QString &name, const QJsonObject &value)> &read,
+                              const std::atomic_bool &stop)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return ListReading::NotTaken;
+    Root root(bytes);
+    od::object object;
+    if (!root.open() || root.type != od::json_type::object || root.document.get_object().get(object))
+        return ListReading::NotTaken;
+    QSet<QString> seen;
+    for (auto field : object) {
+        if (stop.load(std::memory_order_relaxed))
+            return ListReading::Stopped;
+        od::field current;
+        std::string_view key;
+        QJsonObject value;
+        if (std::move(field).get(current) || current.unescaped_key().get(key) || !readValue(current.value(), &value))
+            return ListReading::NotTaken;
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (seen.contains(name))
+            return ListReading::NotTaken;
+        seen.insert(name);
+        read(name, value);
+    }
+    return root.end(ListReading::Read);
 }
 
 } // namespace Meta::OnDemand

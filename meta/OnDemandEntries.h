@@ -16,11 +16,12 @@
 // whole and the outcome, or its message, is the whole reader's.
 namespace Meta::OnDemand {
 
-// Where the list is: the member `member` of the root object; with rootArray, also the root
-// itself when that is an array.
+// Where the list is: the member `member` of the root object, or of the root object's member
+// `within` when that is given; with rootArray, also the root itself when that is an array.
 struct ListPlace {
     std::string_view member;
     bool rootArray = false;
+    std::string_view within;
 };
 
 enum class ListReading {
@@ -34,5 +35,11 @@ enum class ListReading {
 ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
                             const std::function<void(const QJsonObject &entry)> &read,
                             const std::atomic_bool &stop);
+
+// Hands each member of the root object, in order, to `read` with its name; a value that is no
+// object as an empty one. A name given twice is left to the whole reader.
+ListReading readObjectMembers(const QByteArray &bytes,
+                              const std::function<void(const QString &name, const QJsonObject &value)> &read,
+                              const std::atomic_bool &stop);
 
 } // namespace Meta::OnDemand

@@ -2,8 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
-#include "meta/OnDemandEntries.h"
-#include "net/sinks/RpcSink.h"
+#include "modplatform/ReplyEntries.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -80,30 +79,16 @@ Expected<QJsonArray> versionsArray(const QJsonDocument &document)
     return Json::documentArrayOrError(document, QStringLiteral("Document"));
 }
 
-// What a worker read from a reply. A reply that cannot be read reaches the failure handler with
-// its reason after the job succeeded: failing the job would offer the user to retry a reply
-// that reads no better the second time.
-template <typename T> struct ReplyReading {
-    Expected<T> value = Unexpected(QString());
-};
-
-template <typename T>
-using ReplyReader = std::function<Expected<T>(const QByteArray &bytes, const std::atomic_bool &stop)>;
+template <typename T> using ReplyReading = ResourceAPI::ReplyReading<T>;
 
 // A GET with the platform headers whose reply is read on a worker.
 template <typename T>
-std::pair<Net::Request::Ptr, std::shared_ptr<ReplyReading<T>>> makeReadingRequest(const QUrl &url,
-                                                                                  ReplyReader<T> read)
+std::pair<Net::Request::Ptr, std::shared_ptr<ReplyReading<T>>>
+makeReadingRequest(const QUrl &url, ResourceAPI::ReplyReader<T> read)
 {
-    Net::Request::Ptr request(
-        new Net::Request(url, Net::Request::ApiHeaders, QStringLiteral("BYTES:") + url.toString()));
+    Net::Request::Ptr request = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders).first;
     auto reading = std::make_shared<ReplyReading<T>>();
-    using ReadingSink = Net::RPC::Sink<ReplyReading<T>>;
-    typename ReadingSink::StoppableParser parser = [read = std::move(read)](const QByteArray &bytes,
-                                                                            const std::atomic_bool &stop) {
-        return Expected<ReplyReading<T>>(ReplyReading<T>{read(bytes, stop)});
-    };
-    request->setSink(std::make_unique<ReadingSink>(std::move(parser), reading));
+    ResourceAPI::readReplyOnWorker(*request, std::move(read), reading);
     return {request, reading};
 }
 
@@ -120,36 +105,6 @@ void connectReading(const NetJob::Ptr &job, std::shared_ptr<ReplyReading<T>> rea
     });
     connectFailure(job, handlers);
     connectAbort(job, handlers);
-}
-
-// The entries of a reply's list, each given to readEntry, which keeps what reads. A reply the
-// entry-by-entry reader does not take is read whole, so that its outcome and message are the
-// whole reader's. A stopped reading has no outcome anyone reads.
-template <typename Entry>
-Expected<QList<Entry>> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place,
-                                const QString &what,
-                                const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
-                                const std::function<void(const QJsonObject &, QList<Entry> &)> &readEntry,
-                                const std::atomic_bool &stop)
-{
-    using Meta::OnDemand::ListReading;
-    QList<Entry> entries;
-    if (!place.member.empty() || place.rootArray) {
-        const ListReading reading = Meta::OnDemand::readListEntries(
-            bytes, place, [&](const QJsonObject &entry) { readEntry(entry, entries); }, stop);
-        if (reading == ListReading::Read)
-            return entries;
-        if (reading == ListReading::Stopped)
-            return Unexpected(QString());
-        entries.clear();
-    }
-    const auto document = Json::parseDocumentOrError(bytes, what);
-    const auto list = document ? wholeList(*document) : Expected<QJsonArray>(Unexpected(document.error()));
-    if (!list)
-        return Unexpected(list.error());
-    for (const QJsonValue &entry : *list)
-        readEntry(entry.toObject(), entries);
-    return entries;
 }
 
 // Reads one version into the list, with the project id when it names none; a version that does
@@ -174,7 +129,7 @@ versionReader(std::shared_ptr<const ResourceAPI> api, ModPlatform::ResourceType 
 Expected<QList<ModPlatform::IndexedPack::Ptr>>
 readSearchReply(const ResourceAPI &api, const QByteArray &bytes, const std::atomic_bool &stop)
 {
-    const auto packs = readList<ModPlatform::IndexedPack::Ptr>(
+    const auto packs = ReplyEntries::readList<QList<ModPlatform::IndexedPack::Ptr>>(
         bytes, {api.resultsMember()}, QStringLiteral("ResourceAPI"),
         [&api](const QJsonDocument &document) { return api.resultsArray(document); },
         [&api](const QJsonObject &entry, QList<ModPlatform::IndexedPack::Ptr> &packs) {
@@ -200,7 +155,7 @@ Expected<QList<ModPlatform::IndexedVersion>> readVersionsReply(std::shared_ptr<c
                                                                const QByteArray &bytes,
                                                                const std::atomic_bool &stop)
 {
-    auto versions = readList<ModPlatform::IndexedVersion>(
+    auto versions = ReplyEntries::readList<QList<ModPlatform::IndexedVersion>>(
         bytes, {"data", true}, QStringLiteral("ResourceAPI::getProjectVersions"), &versionsArray,
         versionReader(std::move(api), args.type, args.pack->projectId), stop);
     if (!versions) {
@@ -230,7 +185,7 @@ Expected<ModPlatform::IndexedVersion> readDependencyReply(std::shared_ptr<const 
             return QJsonArray{document.object()};
         return versionsArray(document);
     };
-    auto versions = readList<ModPlatform::IndexedVersion>(
+    auto versions = ReplyEntries::readList<QList<ModPlatform::IndexedVersion>>(
         bytes, single ? Meta::OnDemand::ListPlace{} : Meta::OnDemand::ListPlace{"data", true},
         QStringLiteral("ResourceAPI::getDependencyVersions"), candidates,
         versionReader(std::move(api), ModPlatform::ResourceType::Mod, args.dependency.projectId), stop);
@@ -275,7 +230,7 @@ ResourceAPI::BufferedJob ResourceAPI::makeBufferedGet(const QString &jobName, co
     auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(url), Net::Request::ApiHeaders);
     auto job = makeJob(jobName);
     job->addRequest(request);
-    return {job, response};
+    return {job, response, request};
 }
 
 NetJob::Ptr ResourceAPI::searchTask(const SearchArgs &args,

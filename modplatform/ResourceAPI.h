@@ -6,6 +6,7 @@
 #include "minecraft/modindex/ModIndex.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
+#include "net/sinks/RpcSink.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,10 +73,28 @@ public:
     };
 
     // A job whose only request collects the reply; the buffer lives as long as the job and is
-    // read after the job succeeded.
+    // read after the job succeeded. A reply of any size is read with readOnWorker instead.
     struct BufferedJob {
         NetJob::Ptr job;
         std::shared_ptr<QByteArray> response;
+        Net::Request::Ptr request; // the job's request; none when the job is refused
+    };
+
+    // What a worker read from a reply. A reply that cannot be read is not a failed job (the
+    // user would be offered to retry a reply that reads no better the second time): the job
+    // succeeds and the reading holds the reason.
+    template <typename T> struct ReplyReading {
+        Expected<T> value = Unexpected(QString());
+    };
+    // Runs on a worker, touching nothing but its own copies; gives up, with any answer, once
+    // `stop` is set.
+    template <typename T>
+    using ReplyReader = std::function<Expected<T>(const QByteArray &bytes, const std::atomic_bool &stop)>;
+    // A job whose reply is read on a worker before the job succeeds; the reading is complete
+    // when it succeeded. An abort, or the job's end, stops the reading after the entry under way.
+    template <typename T> struct ReadingJob {
+        NetJob::Ptr job;
+        std::shared_ptr<const ReplyReading<T>> reading;
     };
 
     struct ProjectInfo {
@@ -135,6 +155,12 @@ public:
 
     static std::pair<Net::Request::Ptr, ModPlatform::IndexedPack::Ptr>
     makeProjectRequest(const ProjectRequest &request);
+    // The buffered job, its reply read by `read` on a worker instead of handed over as bytes.
+    template <typename T> static ReadingJob<T> readOnWorker(const BufferedJob &buffered, ReplyReader<T> read);
+    // Has the request's reply read by `read` on a worker into `reading`.
+    template <typename T>
+    static void readReplyOnWorker(Net::Request &request, ReplyReader<T> read,
+                                  const std::shared_ptr<ReplyReading<T>> &reading);
     static std::pair<Net::Request::Ptr, std::shared_ptr<bool>> makeExtraRequest(const ExtraRequest &request);
 
 protected:
@@ -145,3 +171,24 @@ protected:
     // One GET with the platform headers, collected into a buffer.
     static BufferedJob makeBufferedGet(const QString &jobName, const QString &url);
 };
+
+template <typename T>
+void ResourceAPI::readReplyOnWorker(Net::Request &request, ReplyReader<T> read,
+                                    const std::shared_ptr<ReplyReading<T>> &reading)
+{
+    using ReadingSink = Net::RPC::Sink<ReplyReading<T>>;
+    typename ReadingSink::StoppableParser parser = [read = std::move(read)](const QByteArray &bytes,
+                                                                            const std::atomic_bool &stop) {
+        return Expected<ReplyReading<T>>(ReplyReading<T>{read(bytes, stop)});
+    };
+    request.setSink(std::make_unique<ReadingSink>(std::move(parser), reading));
+}
+
+template <typename T>
+ResourceAPI::ReadingJob<T> ResourceAPI::readOnWorker(const BufferedJob &buffered, ReplyReader<T> read)
+{
+    auto reading = std::make_shared<ReplyReading<T>>();
+    if (buffered.request)
+        readReplyOnWorker(*buffered.request, std::move(read), reading);
+    return {buffered.job, reading};
+}

@@ -124,7 +124,7 @@ ResourceAPI::BufferedJob FlameAPI::makePost(const QString &jobName, const QStrin
     auto [request, response] = Net::Request::makeUpload(QUrl(m_baseUrl + path), bytes, Net::Request::ApiHeaders);
     auto job = makeJob(jobName);
     job->addRequest(request);
-    return {job, response};
+    return {job, response, request};
 }
 
 ResourceAPI::BufferedJob FlameAPI::projectsTask(const QStringList &projectIds) const

@@ -326,7 +326,7 @@ ResourceAPI::BufferedJob ModrinthAPI::currentVersionsTask(const QStringList &has
     auto job = makeJob(QStringLiteral("Modrinth::GetCurrentVersions"));
     job->setAskRetry(false);
     job->addRequest(request);
-    return {job, response};
+    return {job, response, request};
 }
 
 ResourceAPI::BufferedJob ModrinthAPI::latestVersionsTask(
@@ -355,7 +355,7 @@ ResourceAPI::BufferedJob ModrinthAPI::latestVersionsTask(
         QUrl(apiBase() + QStringLiteral("/version_files/update")), bytes, Net::Request::ApiHeaders);
     auto job = makeJob(QStringLiteral("Modrinth::GetLatestVersions"));
     job->addRequest(request);
-    return {job, response};
+    return {job, response, request};
 }
 
 Expected<void> ModrinthAPI::readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object) const

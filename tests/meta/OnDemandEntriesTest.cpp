@@ -101,6 +101,75 @@ private slots:
         }
     }
 
+    // A list one object down, as a fingerprint reply holds its matches.
+    void readsTheListInsideAMember_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ListReading>("outcome");
+
+        QTest::newRow("list inside, members around")
+            << QByteArray(R"({"a":1,"data":{"x":[1],"matches":[{"id":1},{"id":2}],"y":{}},"z":null})")
+            << ListReading::Read;
+        QTest::newRow("holder without the list") << QByteArray(R"({"data":{"x":[1]}})") << ListReading::NotTaken;
+        QTest::newRow("holder that is no object")
+            << QByteArray(R"({"data":[{"matches":[]}]})") << ListReading::NotTaken;
+        QTest::newRow("holder named twice")
+            << QByteArray(R"({"data":{"matches":[{"id":1}]},"data":{"matches":[]}})") << ListReading::NotTaken;
+        QTest::newRow("list at the root only") << QByteArray(R"({"matches":[{"id":1}]})") << ListReading::NotTaken;
+    }
+
+    void readsTheListInsideAMember()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(ListReading, outcome);
+        ListReading got = ListReading::Stopped;
+        const QList<QJsonObject> entries = readEntries(text, {"matches", false, "data"}, got);
+        QCOMPARE(got, outcome);
+        if (outcome != ListReading::Read)
+            return;
+        QList<QJsonObject> whole;
+        const QJsonArray list =
+            QJsonDocument::fromJson(text).object().value(QStringLiteral("data")).toObject().value(QStringLiteral("matches")).toArray();
+        for (const QJsonValue &entry : list)
+            whole.append(entry.toObject());
+        QCOMPARE(entries, whole);
+    }
+
+    // A reply keyed by name (a version for each hash asked) read member by member.
+    void readsMembersAsTheWholeDocumentReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ListReading>("outcome");
+
+        QTest::newRow("objects and others")
+            << QByteArray("{\"h1\":{\"id\":1,\"f\":[{\"u\":\"x\"}]},\"h\\u0032\":{},\"h3\":7,\"h4\":null}")
+            << ListReading::Read;
+        QTest::newRow("empty object") << QByteArray("{ }") << ListReading::Read;
+        QTest::newRow("name given twice") << QByteArray(R"({"h":{"id":1},"h":{"id":2}})") << ListReading::NotTaken;
+        QTest::newRow("root array") << QByteArray(R"([{"id":1}])") << ListReading::NotTaken;
+        QTest::newRow("broken value") << QByteArray(R"({"h":{"id":}})") << ListReading::NotTaken;
+        QTest::newRow("text after the root") << QByteArray(R"({"h":{}} x)") << ListReading::NotTaken;
+        QTest::newRow("not json") << QByteArray("<html>busy</html>") << ListReading::NotTaken;
+    }
+
+    void readsMembersAsTheWholeDocumentReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(ListReading, outcome);
+        QList<std::pair<QString, QJsonObject>> members;
+        const std::atomic_bool stop(false);
+        const ListReading got = Meta::OnDemand::readObjectMembers(
+            text, [&members](const QString &name, const QJsonObject &value) { members.append({name, value}); },
+            stop);
+        QCOMPARE(got, outcome);
+        if (outcome != ListReading::Read)
+            return;
+        const QJsonObject whole = QJsonDocument::fromJson(text).object();
+        QCOMPARE(members.size(), whole.size());
+        for (const auto &[name, value] : members)
+            QCOMPARE(value, whole.value(name).toObject());
+    }
+
     void stopsBeforeTheNextEntry()
     {
         ListReading got = ListReading::Read;

@@ -297,6 +297,41 @@ private slots:
         QVERIFY(!probe->threads.contains(QThread::currentThread()));
     }
 
+    // A query whose reply its caller reads is read on a worker before the job succeeds; a reply
+    // that does not read is a reading's failure, not the job's (no retry is offered for it).
+    void bufferedQueryIsReadOnAWorker_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("reads") << true;
+        QTest::newRow("does not read") << false;
+    }
+    void bufferedQueryIsReadOnAWorker()
+    {
+        QFETCH(bool, readable);
+        ResourceAPIFixture fixture;
+        QThread *readingThread = nullptr;
+        const ResourceAPI::ReadingJob<QStringList> query = ResourceAPI::readOnWorker<QStringList>(
+            fixture.api.projectsTask({QStringLiteral("AANobbMI"), QStringLiteral("P7dR8mSH")}),
+            [&readingThread, readable](const QByteArray &bytes, const std::atomic_bool &) -> Expected<QStringList> {
+                readingThread = QThread::currentThread();
+                if (!readable)
+                    return Unexpected(QStringLiteral("not what was asked"));
+                QStringList ids;
+                for (const QJsonValue &project : QJsonDocument::fromJson(bytes).array())
+                    ids << project.toObject().value(QStringLiteral("id")).toString();
+                return ids;
+            });
+        TaskEndRecorder ends(query.job.get());
+        query.job->start();
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
+        QVERIFY(readingThread && readingThread != QThread::currentThread());
+        if (readable)
+            QCOMPARE(query.reading->value.value(), QStringList({"AANobbMI", "P7dR8mSH"}));
+        else
+            QCOMPARE(query.reading->value.error(), QStringLiteral("not what was asked"));
+    }
+
     // A job that ends while its reply is being read stops the reading after the entry under way;
     // an abort reaches the handlers once, a job destroyed reaches them never, and the reading
     // does not outlive the caller's API object.

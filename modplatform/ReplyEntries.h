@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/Expected.h"
+#include "core/text/Json.h"
+#include "meta/OnDemandEntries.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// Reading a platform's reply one entry at a time, on the worker that reads it: what is held is
+// the reply and one entry, not a document of ten times its size. A reply the entry reader does
+// not take is read whole, so that its outcome and message are the whole reader's. A stopped
+// reading has no outcome anyone reads.
+namespace ReplyEntries {
+
+// The entries of the reply's list (at `place`), each given to readEntry, which keeps in
+// `result` what reads; wholeList finds the list in a reply read whole.
+template <typename Result>
+Expected<Result> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place, const QString &what,
+                          const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
+                          const std::function<void(const QJsonObject &, Result &)> &readEntry,
+                          const std::atomic_bool &stop)
+{
+    using Meta::OnDemand::ListReading;
+    if (!place.member.empty() || place.rootArray) {
+        Result result{};
+        const ListReading reading = Meta::OnDemand::readListEntries(
+            bytes, place, [&](const QJsonObject &entry) { readEntry(entry, result); }, stop);
+        if (reading == ListReading::Read)
+            return result;
+        if (reading == ListReading::Stopped)
+            return Unexpected(QString());
+    }
+    const auto document = Json::parseDocumentOrError(bytes, what);
+    const auto list = document ? wholeList(*document) : Expected<QJsonArray>(Unexpected(document.error()));
+    if (!list)
+        return Unexpected(list.error());
+    Result result{};
+    for (const QJsonValue &entry : *list) {
+        if (stop.load(std::memory_order_relaxed))
+            return Unexpected(QString());
+        readEntry(entry.toObject(), result);
+    }
+    return result;
+}
+
+// The members of the reply's root object (a reply keyed by what was asked), each given to
+// readMember with its name.
+template <typename Result>
+Expected<Result> readMembers(const QByteArray &bytes, const QString &what,
+                             const std::function<void(const QString &, const QJsonObject &, Result &)> &readMember,
+                             const std::atomic_bool &stop)
+{
+    using Meta::OnDemand::ListReading;
+    {
+        Result result{};
+        const ListReading reading = Meta::OnDemand::readObjectMembers(
+            bytes, [&](const QString &name, const QJsonObject &value) { readMember(name, value, result); }, stop);
+        if (reading == ListReading::Read)
+            return result;
+        if (reading == ListReading::Stopped)
+            return Unexpected(QString());
+    }
+    const auto object = Json::parseObjectOrError(bytes, what);
+    if (!object)
+        return Unexpected(object.error());
+    Result result{};
+    for (auto it = object->constBegin(); it != object->constEnd(); ++it) {
+        if (stop.load(std::memory_order_relaxed))
+            return Unexpected(QString());
+        readMember(it.key(), it.value().toObject(), result);
+    }
+    return result;
+}
+
+} // namespace ReplyEntries
