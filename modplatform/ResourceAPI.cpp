@@ -86,10 +86,7 @@ template <typename T>
 std::pair<Net::Request::Ptr, std::shared_ptr<ReplyReading<T>>>
 makeReadingRequest(const QUrl &url, ResourceAPI::ReplyReader<T> read)
 {
-    Net::Request::Ptr request = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders).first;
-    auto reading = std::make_shared<ReplyReading<T>>();
-    ResourceAPI::readReplyOnWorker(*request, std::move(read), reading);
-    return {request, reading};
+    return Net::makeReadingDownload(url, Net::Request::ApiHeaders, std::move(read));
 }
 
 template <typename T>

@@ -6,7 +6,7 @@
 #include "minecraft/modindex/ModIndex.h"
 #include "net/NetJob.h"
 #include "net/Request.h"
-#include "net/sinks/RpcSink.h"
+#include "net/ReplyReading.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -80,21 +80,14 @@ public:
         Net::Request::Ptr request; // the job's request; none when the job is refused
     };
 
-    // What a worker read from a reply. A reply that cannot be read is not a failed job (the
-    // user would be offered to retry a reply that reads no better the second time): the job
-    // succeeds and the reading holds the reason.
-    template <typename T> struct ReplyReading {
-        Expected<T> value = Unexpected(QString());
-    };
-    // Runs on a worker, touching nothing but its own copies; gives up, with any answer, once
-    // `stop` is set.
-    template <typename T>
-    using ReplyReader = std::function<Expected<T>(const QByteArray &bytes, const std::atomic_bool &stop)>;
+    // What a worker read from a reply, and the reader that runs there (see net/ReplyReading.h).
+    template <typename T> using ReplyReading = Net::ReplyReading<T>;
+    template <typename T> using ReplyReader = Net::ReplyReader<T>;
     // A job whose reply is read on a worker before the job succeeds; the reading is complete
     // when it succeeded. An abort, or the job's end, stops the reading after the entry under way.
     template <typename T> struct ReadingJob {
         NetJob::Ptr job;
-        std::shared_ptr<const ReplyReading<T>> reading;
+        std::shared_ptr<ReplyReading<T>> reading;
     };
 
     struct ProjectInfo {
@@ -157,10 +150,7 @@ public:
     makeProjectRequest(const ProjectRequest &request);
     // The buffered job, its reply read by `read` on a worker instead of handed over as bytes.
     template <typename T> static ReadingJob<T> readOnWorker(const BufferedJob &buffered, ReplyReader<T> read);
-    // Has the request's reply read by `read` on a worker into `reading`.
-    template <typename T>
-    static void readReplyOnWorker(Net::Request &request, ReplyReader<T> read,
-                                  const std::shared_ptr<ReplyReading<T>> &reading);
+
     static std::pair<Net::Request::Ptr, std::shared_ptr<bool>> makeExtraRequest(const ExtraRequest &request);
 
 protected:
@@ -173,22 +163,10 @@ protected:
 };
 
 template <typename T>
-void ResourceAPI::readReplyOnWorker(Net::Request &request, ReplyReader<T> read,
-                                    const std::shared_ptr<ReplyReading<T>> &reading)
-{
-    using ReadingSink = Net::RPC::Sink<ReplyReading<T>>;
-    typename ReadingSink::StoppableParser parser = [read = std::move(read)](const QByteArray &bytes,
-                                                                            const std::atomic_bool &stop) {
-        return Expected<ReplyReading<T>>(ReplyReading<T>{read(bytes, stop)});
-    };
-    request.setSink(std::make_unique<ReadingSink>(std::move(parser), reading));
-}
-
-template <typename T>
 ResourceAPI::ReadingJob<T> ResourceAPI::readOnWorker(const BufferedJob &buffered, ReplyReader<T> read)
 {
     auto reading = std::make_shared<ReplyReading<T>>();
     if (buffered.request)
-        readReplyOnWorker(*buffered.request, std::move(read), reading);
+        Net::readReplyOnWorker(*buffered.request, std::move(read), reading);
     return {buffered.job, reading};
 }
