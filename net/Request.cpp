@@ -187,6 +187,7 @@ void Request::executeTask()
     m_discarding = false;
     ++m_runCount;
     m_failReasonOverride.clear();
+    m_refusedReply = false;
     m_diskWithoutRoom.clear();
     sendRequest();
 }

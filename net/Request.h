@@ -107,6 +107,9 @@ public:
     // fileBodyCap for one written to a file.
     void setSizeCap(qint64 bytes) { m_sizeCap = bytes; }
     static constexpr qint64 metadataSizeCap = 8 * 1024 * 1024; // index and version files
+    // A service's answer of a few fields (sign-in, profile, name check): a few KiB, read where
+    // it arrives, so it may not grow past what that costs.
+    static constexpr qint64 smallReplyCap = 1024 * 1024;
     static constexpr qint64 memoryBodyCap = 64 * 1024 * 1024;
     static constexpr qint64 fileBodyCap = 8LL * 1024 * 1024 * 1024;
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
@@ -128,6 +131,9 @@ public:
     int httpStatus() const;
     QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;
+    // Whether the last run stopped its transfer itself, for a reply past its size or one its
+    // sink could not take: the service did answer, and failReason() says what was wrong.
+    bool refusedItsReply() const { return m_refusedReply; }
     // Of the current or last run, which starts anew each time the request is started: the first
     // bytes of replies with HTTP status 400 or higher (for the log; a longer body is cut, with a
     // note saying so), rate-limit retries and redirects.
@@ -249,6 +255,7 @@ private:
     std::unique_ptr<SerialWorker> m_syncWorker; // made when a standalone download must sync
     // Set when the reply's own error text would not say what went wrong.
     QString m_failReasonOverride;
+    bool m_refusedReply = false;
     QString m_diskWithoutRoom;
     std::chrono::milliseconds m_secondLength{1000};
 };

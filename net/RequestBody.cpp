@@ -117,6 +117,7 @@ void Request::downloadReadyRead()
 void Request::stopTransfer(const QString &reason)
 {
     markFailed(reason);
+    m_refusedReply = true;
     // Its cancellation would read as a time-out; only its finish is wanted, which may come at
     // once and release the reply.
     disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);

@@ -67,6 +67,7 @@ void AuthStep::send(Net::Request::Ptr request, std::shared_ptr<QByteArray> body,
 {
     if (!headers.isEmpty())
         request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(headers));
+    request->setSizeCap(Net::Request::smallReplyCap);
     AppServices *services = AppServices::instance();
     // A step that performs again drops its earlier job; that job must not call back any more.
     if (m_job)
@@ -76,7 +77,14 @@ void AuthStep::send(Net::Request::Ptr request, std::shared_ptr<QByteArray> body,
                                services ? services->network() : nullptr);
     m_job->setAskRetry(false);
     m_job->addRequest(request);
-    connect(m_job.get(), &Task::finished, this, [body, handler = std::move(handler)] { handler(*body); });
+    connect(m_job.get(), &Task::finished, this, [this, request, body, handler = std::move(handler)] {
+        // An answer refused for its size or form is no network trouble: the account stays online.
+        if (request->refusedItsReply()) {
+            emit finished(AccountTaskState::FailedSoft, request->failReason());
+            return;
+        }
+        handler(*body);
+    });
     m_job->start();
 }
 

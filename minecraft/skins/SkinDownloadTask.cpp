@@ -126,6 +126,7 @@ void SkinDownloadTask::lookUpPlayer()
     const QUrl url(AppServices::loginServicesInUse().minecraftServicesBase
                    + QStringLiteral("/minecraft/profile/lookup/name/") + m_player);
     auto [request, body] = Net::Request::makeByteArrayDownload(url);
+    request->setSizeCap(Net::Request::smallReplyCap);
     request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(
         QList<Net::HeaderPair>{{"Authorization", QStringLiteral("Bearer %1").arg(m_token).toUtf8()}}));
     m_body = body;
@@ -156,6 +157,7 @@ void SkinDownloadTask::fetchProfile(const QString &id)
     const QUrl url(AppServices::loginServicesInUse().sessionServerBase + QStringLiteral("/session/minecraft/profile/")
                    + QString::fromLatin1(QUrl::toPercentEncoding(id)));
     auto [request, body] = Net::Request::makeByteArrayDownload(url);
+    request->setSizeCap(Net::Request::smallReplyCap);
     m_body = body;
     runRequest(request, tr("failed to get user profile"), [this] { profileFinished(*m_body); });
 }

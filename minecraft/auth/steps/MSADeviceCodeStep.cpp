@@ -162,6 +162,7 @@ void MSADeviceCodeStep::authenticateUser()
     // so nothing may retry it.
     auto [request, reply] = Net::Request::makeUpload(identityUrl(QStringLiteral("/consumers/oauth2/v2.0/token")), body);
     request->attachHeaderProxy(std::make_unique<Net::RawHeaderProxy>(formHeaders()));
+    request->setSizeCap(Net::Request::smallReplyCap);
     if (AppServices *services = AppServices::instance())
         request->setNetwork(services->network());
     request->setSecondLength(m_second);

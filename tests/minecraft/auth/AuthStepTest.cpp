@@ -137,6 +137,24 @@ private slots:
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     }
 
+    // Read where it arrives, a sign-in answer may not grow past a few fields' worth; one that
+    // does is the service's fault, not the network's, and the step never sees it.
+    void answerPastItsSizeFailsSoftNamingIt()
+    {
+        m_server->on("/service", TestHttpReply::ok(QByteArray(2 * 1024 * 1024, ' ') + "{}"));
+        AccountRecord record;
+        ProbeStep step(&record, m_server->url("/service"), true);
+        QSignalSpy finished(&step, &AuthStep::finished);
+        step.perform();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<AccountTaskState>(), AccountTaskState::FailedSoft);
+        QVERIFY2(finished.at(0).at(1).toString().contains(QStringLiteral("1048576 bytes")),
+                 qPrintable(finished.at(0).at(1).toString()));
+        QCOMPARE(int(record.lastNetworkError), 0);
+        QVERIFY(step.receivedBody.isEmpty());
+    }
+
     void failedReplyBodyReachesTheStep()
     {
         m_server->on("/service", TestHttpReply::withStatus(401, R"({"XErr": 2148916233})"));

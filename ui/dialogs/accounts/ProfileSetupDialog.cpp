@@ -193,6 +193,7 @@ void ProfileSetupDialog::checkName(const QString &name)
     const QUrl url(AppServices::loginServicesInUse().minecraftServicesBase +
                    QStringLiteral("/minecraft/profile/name/%1/available").arg(name));
     auto [request, body] = Net::Request::makeByteArrayDownload(url);
+    request->setSizeCap(Net::Request::smallReplyCap);
     m_checkRequest = makeRequest(request);
     connect(request.get(), &Task::finished, this, [this, reply = body] { checkFinished(*reply); });
     request->start();
@@ -251,6 +252,7 @@ void ProfileSetupDialog::createProfile(const QString &name)
     // The name rule admits only letters, digits and underscores: nothing to escape.
     auto [request, body] =
         Net::Request::makeUpload(url, QStringLiteral("{\"profileName\":\"%1\"}").arg(name).toUtf8());
+    request->setSizeCap(Net::Request::smallReplyCap);
     m_createRequest = makeRequest(request);
     connect(request.get(), &Task::finished, this, [this, reply = body] { setupProfileFinished(*reply); });
     m_creating = true;
