@@ -4,12 +4,15 @@
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
 #include "minecraft/modindex/Hasher.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 ModrinthCheckUpdate::ModrinthCheckUpdate(QList<Resource::Ptr> resources, QList<Version> gameVersions,
@@ -126,10 +129,21 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         return;
     }
 
-    auto [job, response] =
-        ModrinthAPI().latestVersionsTask(hashes, m_hashType, m_gameVersions, loader, m_releaseTypes);
+    QString loaderFilter;
+    if (loader && *loader) {
+        const auto single = ModPlatform::splitModLoaders(*loader);
+        if (!single.isEmpty())
+            loaderFilter = ModPlatform::modLoaderName(single.first());
+    }
+    const QList<QString> waiting = m_mappings.keys();
+    const auto query = ResourceAPI::readOnWorker<LatestVersions>(
+        ModrinthAPI().latestVersionsTask(hashes, m_hashType, m_gameVersions, loader, m_releaseTypes),
+        [waiting = QSet<QString>(waiting.cbegin(), waiting.cend()), hashType = m_hashType,
+         loaderFilter](const QByteArray &response, const std::atomic_bool &stop) {
+            return readLatestVersions(response, waiting, hashType, loaderFilter, stop);
+        });
     runJob(
-        job, [this, response = response, loader] { checkVersionsResponse(*response, loader); },
+        query.job, [this, reading = query.reading] { checkVersionsResponse(reading->value); },
         [this, hashes](const QString &reason) {
             // The next loader may still answer; if none does, the resource learns why.
             for (const QString &hash : hashes)
@@ -138,49 +152,70 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         });
 }
 
-void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray &response,
-                                                std::optional<ModPlatform::ModLoaderTypes> loader)
+Expected<ModrinthCheckUpdate::LatestVersions>
+ModrinthCheckUpdate::readLatestVersions(const QByteArray &response, const QSet<QString> &waiting,
+                                        const QString &hashType, const QString &loaderFilter,
+                                        const std::atomic_bool &stop)
+{
+    const QString what = QStringLiteral("ModrinthCheckUpdate");
+    // Kept with the result, so that a reply read whole after all starts afresh.
+    struct Reading {
+        LatestVersions latest;
+        QString unreadable; // why the first version that does not read did not
+    };
+    auto read = ReplyEntries::readMembers<Reading>(
+        response, what,
+        [&waiting, &hashType, &loaderFilter](const QString &hash, const QJsonObject &entry, Reading &reading) {
+            // A version that does not read ends the check: the rest is not looked at.
+            if (!reading.unreadable.isEmpty() || !waiting.contains(hash) || entry.isEmpty())
+                return;
+            const auto version = ModrinthJson::readVersion(entry, hashType, loaderFilter);
+            if (!version) {
+                reading.unreadable = version.error();
+                return;
+            }
+            reading.latest.answered.insert(hash);
+            if (version->downloadUrl.isEmpty()) {
+                qCritical() << "Modrinth mod without download url!" << version->fileName;
+                return;
+            }
+            reading.latest.versions.append({hash, *version});
+        },
+        stop);
+    if (!read) {
+        if (stop.load(std::memory_order_relaxed))
+            return Unexpected(read.error());
+        // A reply that is JSON but no object answers none of the hashes.
+        if (read.error() == Json::documentObjectOrError(QJsonDocument(QJsonArray()), what).error())
+            return LatestVersions();
+        qWarning().noquote() << "Error while parsing JSON response from ModrinthCheckUpdate:" << read.error();
+        qWarning().noquote() << response;
+        return Unexpected(read.error());
+    }
+    if (!read->unreadable.isEmpty())
+        return Unexpected(read->unreadable);
+    return read->latest;
+}
+
+void ModrinthCheckUpdate::checkVersionsResponse(const Expected<LatestVersions> &latest)
 {
     setStatus(tr("Parsing the API response from Modrinth..."));
     setProgress(progressCurrent() + 1, progressTotal());
-
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("ModrinthCheckUpdate"));
-    if (!document) {
-        qWarning().noquote() << "Error while parsing JSON response from ModrinthCheckUpdate:" << document.error();
-        qWarning().noquote() << response;
-        failCheck(document.error());
+    if (!latest) {
+        failCheck(latest.error());
         return;
     }
-    const QJsonObject reply = document->object();
-    QString loaderFilter;
-    if (loader && *loader) {
-        const auto single = ModPlatform::splitModLoaders(*loader);
-        if (!single.isEmpty())
-            loaderFilter = ModPlatform::modLoaderName(single.first());
-    }
-
-    const auto snapshot = m_mappings;
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        const QString &hash = it.key();
-        Resource *resource = it.value().get();
-        const QJsonObject entry = reply.value(hash).toObject();
-        if (entry.isEmpty()) {
-            qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << hash;
+    for (const auto &[hash, version] : latest->versions) {
+        const Resource::Ptr resource = m_mappings.value(hash);
+        if (!resource)
             continue;
-        }
-        const auto version = ModrinthJson::readVersion(entry, m_hashType, loaderFilter);
-        if (!version) {
-            failCheck(version.error());
-            return;
-        }
-        if (version->downloadUrl.isEmpty()) {
-            qCritical() << "Modrinth mod without download url!" << version->fileName;
-            continue;
-        }
-        answer(hash, resource, *version);
+        answer(hash, resource.get(), version);
         m_mappings.remove(hash);
         m_requestFailures.remove(hash);
     }
+    for (auto it = m_mappings.cbegin(); it != m_mappings.cend(); ++it)
+        if (!latest->answered.contains(it.key()))
+            qDebug() << "Mod" << it.value()->name() << "got an empty response. Hash:" << it.key();
     checkNextLoader();
 }
 
