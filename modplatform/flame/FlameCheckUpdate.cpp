@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
@@ -174,11 +175,18 @@ void FlameCheckUpdate::collectBlockedMods()
                 reportBlocked(*pack, byProject.value(pack->projectId.toString()));
         });
     } else {
-        auto projects = api.projectsTask(byProject.keys());
+        const QStringList ids = byProject.keys();
+        auto projects = ResourceAPI::readOnWorker<BlockedProjects>(
+            api.projectsTask(ids), [asked = QSet<QString>(ids.cbegin(), ids.cend())](const QByteArray &response,
+                                                                                     const std::atomic_bool &stop) {
+                return readBlockedProjects(response, asked, stop);
+            });
         job = projects.job;
-        connect(projects.job.get(), &Task::succeeded, this, [this, response = projects.response, byProject] {
-            if (isRunning())
-                readBlockedProjects(*response, byProject);
+        connect(projects.job.get(), &Task::succeeded, this, [this, reading = projects.reading, byProject] {
+            if (!isRunning() || !reading->value)
+                return;
+            for (const auto &[id, project] : *reading->value)
+                reportBlocked(project, byProject.value(id));
         });
     }
     forwardProgress(job);
@@ -193,29 +201,37 @@ void FlameCheckUpdate::collectBlockedMods()
     runJob(job, end, [end](const QString &) { end(); });
 }
 
-void FlameCheckUpdate::readBlockedProjects(const QByteArray &response, const QHash<QString, Resource *> &byProject)
+Expected<FlameCheckUpdate::BlockedProjects>
+FlameCheckUpdate::readBlockedProjects(const QByteArray &response, const QSet<QString> &asked,
+                                      const std::atomic_bool &stop)
 {
-    const auto entries = dataArray(response);
-    if (!entries) {
-        qWarning().noquote() << "Error while parsing JSON response from Flame projects task:" << entries.error();
+    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto object = Json::documentObjectOrError(document);
+        if (!object)
+            return Unexpected(object.error());
+        return Json::arrayMemberOrError(*object, QStringLiteral("data"));
+    };
+    auto projects = ReplyEntries::readList<BlockedProjects>(
+        response, {"data"}, QStringLiteral("Document"), wholeList,
+        [&asked](const QJsonObject &entry, BlockedProjects &projects) {
+            const auto id = Json::integerMemberOrError(entry, QStringLiteral("id"));
+            const bool wanted = id && asked.contains(QString::number(*id));
+            ModPlatform::IndexedPack project;
+            const auto read = wanted ? FlameJson::readProject(project, entry)
+                                     : Expected<void>(Unexpected(id ? QStringLiteral("Project not asked for")
+                                                                    : id.error()));
+            if (!read) {
+                qDebug().noquote() << read.error() << entry;
+                return;
+            }
+            projects.append({QString::number(*id), project});
+        },
+        stop);
+    if (!projects && !stop.load(std::memory_order_relaxed)) {
+        qWarning().noquote() << "Error while parsing JSON response from Flame projects task:" << projects.error();
         qWarning().noquote() << response;
-        return;
     }
-    for (const QJsonValue &entry : *entries) {
-        const auto object = Json::objectOrError(entry);
-        const auto id = object ? Json::integerMemberOrError(*object, QStringLiteral("id"))
-                               : Expected<qint32>(Unexpected(object.error()));
-        Resource *resource = id ? byProject.value(QString::number(*id)) : nullptr;
-        ModPlatform::IndexedPack project;
-        const auto read = resource ? FlameJson::readProject(project, *object)
-                                   : Expected<void>(Unexpected(id ? QStringLiteral("Project not asked for")
-                                                                  : id.error()));
-        if (!read) {
-            qDebug().noquote() << read.error() << entry;
-            continue;
-        }
-        reportBlocked(project, resource);
-    }
+    return projects;
 }
 
 QString FlameCheckUpdate::blockedReason()

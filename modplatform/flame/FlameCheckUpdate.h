@@ -5,8 +5,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The CurseForge update check: the file list of every resource's project for the game version
@@ -36,7 +39,11 @@ private:
     void versionsEnded();
     void getChangelogs();
     void reportBlocked(const ModPlatform::IndexedPack &project, Resource *resource);
-    void readBlockedProjects(const QByteArray &response, const QHash<QString, Resource *> &byProject);
+    // The projects of blocked files a worker read, in reply order, each with its id.
+    using BlockedProjects = QList<QPair<QString, ModPlatform::IndexedPack>>;
+    // Runs on a worker: it knows the projects asked for by their ids only.
+    static Expected<BlockedProjects> readBlockedProjects(const QByteArray &response, const QSet<QString> &asked,
+                                                        const std::atomic_bool &stop);
     static QString blockedReason();
     void forwardProgress(const Task::Ptr &job);
 

@@ -1,5 +1,6 @@
 #include "modplatform/flame/FlameCheckUpdate.h"
 
+#include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/UpdateCheckFixture.h"
 
 #include <QCryptographicHash>
@@ -177,6 +178,55 @@ private slots:
         QCOMPARE(f.recoverUrls.value(two.get()).toString(),
                  QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-2/download/22"));
         QCOMPARE(f.failureCount(), 2);
+    }
+
+    // The projects of the blocked files are read on a worker: a project that does not read is
+    // logged there, and the others still give their pages. Aborted while that reading is under
+    // way, the check ends once and reports nothing of it.
+    void readsBlockedProjectsOnAWorker_data()
+    {
+        QTest::addColumn<bool>("abortWhileReading");
+        QTest::newRow("read") << false;
+        QTest::newRow("aborted while reading") << true;
+    }
+
+    void readsBlockedProjectsOnAWorker()
+    {
+        QFETCH(bool, abortWhileReading);
+        UpdateCheckFixture f;
+        const Resource::Ptr one = addProject(f, 1, {fileOf(12, 1, "2024-03-01T00:00:00Z", false)});
+        const Resource::Ptr two = addProject(f, 2, {fileOf(22, 2, "2024-03-01T00:00:00Z", false)});
+        QJsonObject nameless = FakeCurseForge::mod(3, QStringLiteral("mod-3"), QStringLiteral("Mod 3"));
+        nameless.remove(QStringLiteral("name"));
+        f.fakes.curseForge.addMod(nameless);
+        f.fakes.curseForge.addFile(fileOf(31, 3, "2024-01-01T00:00:00Z"));
+        f.fakes.curseForge.addFile(fileOf(32, 3, "2024-03-01T00:00:00Z", false));
+        const Resource::Ptr three = f.addMod(QStringLiteral("mod-3.jar"), "x", record(3, 31));
+        const QString logged = QStringLiteral("'name' is missing");
+        LoggingThreads log(abortWhileReading ? logged : QString());
+        auto check = makeCheck(f);
+
+        if (!abortWhileReading) {
+            QCOMPARE(UpdateCheckFixture::run(*check), TaskEndRecorder::endedWith("succeeded"));
+            QVERIFY(log.loggedOnlyOffTheInterfaceThread(logged));
+            QCOMPARE(f.recoverUrls.value(one.get()).toString(),
+                     QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-1/download/12"));
+            QCOMPARE(f.recoverUrls.value(two.get()).toString(),
+                     QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-2/download/22"));
+            QVERIFY(f.failures.contains(three.get()));
+            QVERIFY(f.recoverUrls.value(three.get()).isEmpty());
+            QCOMPARE(f.failureCount(), 3);
+            return;
+        }
+        TaskEndRecorder recorder(check.get());
+        check->start();
+        QTRY_VERIFY(log.holding());
+        QVERIFY(check->abort());
+        log.release();
+        QTRY_VERIFY(recorder.ended());
+        QTest::qWait(100); // what the reading would report would come now
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(f.failureCount(), 0);
     }
 
     void blockedFileReportedWhenLookupFails()
