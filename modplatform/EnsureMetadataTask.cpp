@@ -525,14 +525,8 @@ Expected<EnsureMetadataTask::FoundProjects>
 EnsureMetadataTask::readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects,
                                       const std::atomic_bool &stop)
 {
-    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
-        const auto object = Json::documentObjectOrError(document);
-        if (!object)
-            return Unexpected(object.error());
-        return Json::arrayMemberOrError(*object, QStringLiteral("data"));
-    };
     auto found = ReplyEntries::readList<FoundProjects>(
-        reply, {"data"}, QStringLiteral("Document"), wholeList,
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
         [&projects](const QJsonObject &entry, FoundProjects &found) {
             const auto id = Json::integerMemberOrError(entry, QStringLiteral("id"));
             if (!id) {

@@ -106,14 +106,8 @@ void FileResolvingTask::runJob(const NetJob::Ptr &job, std::function<void()> onS
 Expected<FileResolvingTask::FilesReply> FileResolvingTask::readFiles(const QByteArray &reply,
                                                                      const std::atomic_bool &stop)
 {
-    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
-        const auto object = Json::documentObjectOrError(document);
-        if (!object)
-            return Unexpected(object.error());
-        return Json::arrayMemberOrError(*object, QStringLiteral("data"));
-    };
     auto files = ReplyEntries::readList<FilesReply>(
-        reply, {"data"}, QStringLiteral("Document"), wholeList,
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
         [](const QJsonObject &entry, FilesReply &files) {
             if (!files.unreadable.isEmpty())
                 return;
@@ -254,14 +248,8 @@ void FileResolvingTask::lookUpProjects()
 Expected<FileResolvingTask::ProjectsReply>
 FileResolvingTask::readProjects(const QByteArray &reply, const QSet<qint32> &projectIds, const std::atomic_bool &stop)
 {
-    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
-        const auto object = Json::documentObjectOrError(document);
-        if (!object)
-            return Unexpected(object.error());
-        return Json::arrayMemberOrError(*object, QStringLiteral("data"));
-    };
     auto projects = ReplyEntries::readList<ProjectsReply>(
-        reply, {"data"}, QStringLiteral("Document"), wholeList,
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
         [&projectIds](const QJsonObject &entry, ProjectsReply &projects) {
             if (!projects.unreadable.isEmpty())
                 return;

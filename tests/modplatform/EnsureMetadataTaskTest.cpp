@@ -440,14 +440,7 @@ private slots:
         TaskEndRecorder hashed(task.hashingTask().get());
         task.hashingTask()->start();
         QTRY_VERIFY(hashed.ended());
-        TaskEndRecorder recorder(&task);
-        task.start();
-        QTRY_VERIFY(log.holding());
-        QVERIFY(task.abort());
-        log.release();
-        QTRY_VERIFY(recorder.ended());
-        QTest::qWait(100); // what the reading would apply would come now
-        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(log.abortWhileHolding(task), TaskEndRecorder::endedWith("aborted"));
         QVERIFY(f.reports.isEmpty());
         QVERIFY(!f.indexDir().exists());
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/tasks/Task.h"
+#include "tests/common/TaskEndRecorder.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
@@ -7,6 +10,7 @@
 #include <QPair>
 #include <QSemaphore>
 #include <QString>
+#include <QTest>
 #include <QThread>
 #include <QtGlobal>
 
@@ -63,6 +67,22 @@ public:
             m_holding = false;
             m_releaseSignal.release();
         }
+    }
+
+    // Starts the task, aborts it while a worker is held in the log, then lets the worker go on;
+    // the task's ending signals, including any that came late.
+    QStringList abortWhileHolding(Task &task)
+    {
+        TaskEndRecorder recorder(&task);
+        task.start();
+        if (!QTest::qWaitFor([this] { return holding(); }, 5000))
+            return {QStringLiteral("no reading was held")};
+        const bool aborted = task.abort();
+        release();
+        if (!aborted || !QTest::qWaitFor([&recorder] { return recorder.ended(); }, 5000))
+            return {QStringLiteral("no end after the abort")};
+        QTest::qWait(100); // what the reading would apply would come now
+        return recorder.events;
     }
 
 private:

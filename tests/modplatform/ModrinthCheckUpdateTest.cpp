@@ -345,14 +345,7 @@ private slots:
             QVERIFY(f.failures.contains(f.resources.at(1).get()));
             return;
         }
-        TaskEndRecorder recorder(check.get());
-        check->start();
-        QTRY_VERIFY(log.holding());
-        QVERIFY(check->abort());
-        log.release();
-        QTRY_VERIFY(recorder.ended());
-        QTest::qWait(100); // what the reading would apply would come now
-        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(log.abortWhileHolding(*check), TaskEndRecorder::endedWith("aborted"));
         QVERIFY(check->getDependencies().isEmpty());
         QCOMPARE(f.failureCount(), 0);
         QCOMPARE(f.fakes.modrinth.api.requests("/v2/version_files/update").size(), 1);

@@ -219,12 +219,15 @@ private slots:
         QTest::addColumn<QString>("broken"); // the reply with an entry that does not read
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("step"); // the requests made up to that reply
         QTest::addColumn<bool>("abortWhileReading");
         for (const bool abort : {false, true}) {
             const QByteArray how = abort ? ", aborted while reading" : "";
-            QTest::newRow("files" + how) << "files" << "Failed to parse CurseForge file entry" << "failed" << abort;
-            QTest::newRow("modrinth" + how) << "modrinth" << "No Modrinth alternative for" << "succeeded" << abort;
-            QTest::newRow("projects" + how) << "projects" << "Unreadable CurseForge project:" << "failed" << abort;
+            QTest::newRow("files" + how) << "files" << "Failed to parse CurseForge file entry" << "failed" << 1 << abort;
+            QTest::newRow("modrinth" + how)
+                << "modrinth" << "No Modrinth alternative for" << "succeeded" << 2 << abort;
+            QTest::newRow("projects" + how)
+                << "projects" << "Unreadable CurseForge project:" << "failed" << 3 << abort;
         }
     }
 
@@ -233,6 +236,7 @@ private slots:
         QFETCH(QString, broken);
         QFETCH(QString, logged);
         QFETCH(QString, ending);
+        QFETCH(int, step);
         QFETCH(bool, abortWhileReading);
         FileResolvingTaskFixture fixture;
         auto &cf = fixture.fakes.curseForge;
@@ -273,17 +277,9 @@ private slots:
             }
             return;
         }
-        TaskEndRecorder recorder(&task);
-        task.start();
-        QTRY_VERIFY(log.holding());
-        const qsizetype asked = cf.api.requests().size() + fixture.fakes.modrinth.api.requests().size();
-        QVERIFY(task.abort());
-        log.release();
-        QTRY_VERIFY(recorder.ended());
-        QTest::qWait(100); // what the reading would apply would come now
-        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(log.abortWhileHolding(task), TaskEndRecorder::endedWith("aborted"));
         // Applied, a reply would have started the next request or filled the projects.
-        QCOMPARE(cf.api.requests().size() + fixture.fakes.modrinth.api.requests().size(), asked);
+        QCOMPARE(int(cf.api.requests().size() + fixture.fakes.modrinth.api.requests().size()), step);
         for (const FileRef &file : task.results())
             QVERIFY(file.pack.name.isEmpty());
     }
