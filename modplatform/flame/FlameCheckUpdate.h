@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <memory>
@@ -27,10 +28,15 @@ protected slots:
     void executeTask() override;
 
 private slots:
-    void getLatestVersionCallback(Resource *resource, const QByteArray &response);
     void collectBlockedMods();
 
 private:
+    // A project's files, newest first.
+    using FileList = QList<ModPlatform::IndexedVersion>;
+    // Runs on a worker: a file that does not read makes the whole list unreadable.
+    static Expected<FileList> readFileList(const QByteArray &response, const QVariant &projectId,
+                                           const std::atomic_bool &stop);
+    void getLatestVersionCallback(Resource *resource, const Expected<FileList> &files);
     struct Changelog {
         std::size_t update; // index into the update records
         std::shared_ptr<QString> text;
