@@ -392,26 +392,8 @@ Expected<EnsureMetadataTask::FoundVersions>
 EnsureMetadataTask::readModrinthVersions(const QByteArray &reply, const QSet<QString> &asked,
                                          const std::atomic_bool &stop)
 {
-    // Kept with the result, so that a reply read whole after all starts afresh.
-    struct Reading {
-        FoundVersions found;
-        QSet<QString> answered;
-    };
-    const auto read = ReplyEntries::readMembers<Reading>(
-        reply, QStringLiteral("Document"),
-        [&asked](const QString &hash, const QJsonObject &entry, Reading &reading) {
-            if (!asked.contains(hash))
-                return;
-            reading.answered.insert(hash);
-            const auto version = ModrinthJson::readVersion(entry, QStringLiteral("sha512"), QString());
-            if (!version) {
-                qDebug() << version.error();
-                qDebug() << entry;
-                return;
-            }
-            reading.found.versions.append({hash, *version});
-        },
-        stop);
+    const auto read =
+        ModrinthJson::readVersionsByHash(reply, QStringLiteral("Document"), asked, QStringLiteral("sha512"), QString(), stop);
     if (!read) {
         if (!stop.load(std::memory_order_relaxed)) {
             qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << read.error();
@@ -419,10 +401,21 @@ EnsureMetadataTask::readModrinthVersions(const QByteArray &reply, const QSet<QSt
         }
         return Unexpected(read.error());
     }
+    FoundVersions found;
+    QSet<QString> answered;
+    for (const auto &[hash, version] : *read) {
+        answered.insert(hash);
+        if (!version) {
+            qDebug() << version.error();
+            qDebug() << "in the version of" << hash;
+            continue;
+        }
+        found.versions.append({hash, *version});
+    }
     for (const QString &hash : asked)
-        if (!read->answered.contains(hash))
+        if (!answered.contains(hash))
             qDebug() << QStringLiteral("'%1' is missing from its parent object").arg(hash);
-    return read->found;
+    return found;
 }
 
 Expected<EnsureMetadataTask::FoundVersions>

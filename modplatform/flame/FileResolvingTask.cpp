@@ -181,25 +181,10 @@ FileResolvingTask::readModrinthVersions(const QByteArray &reply, const QMultiHas
         for (const QString &name : blockedNames.values(hash))
             qDebug() << "No Modrinth alternative for" << name << ":" << why;
     };
-    // Kept with the result, so that a reply read whole after all starts afresh.
-    struct Reading {
-        ModrinthAddresses addresses;
-        QSet<QString> answered;
-    };
-    const auto read = ReplyEntries::readMembers<Reading>(
-        reply, QStringLiteral("Document"),
-        [&blockedNames, &noAlternative](const QString &hash, const QJsonObject &entry, Reading &reading) {
-            if (!blockedNames.contains(hash))
-                return;
-            reading.answered.insert(hash);
-            const auto found = ModrinthJson::readVersion(entry, QStringLiteral("sha512"), QString());
-            if (!found || found->downloadUrl.isEmpty()) {
-                noAlternative(hash, found ? QStringLiteral("no download address") : found.error());
-                return;
-            }
-            reading.addresses.insert(hash, found->downloadUrl);
-        },
-        stop);
+    const QList<QString> names = blockedNames.uniqueKeys();
+    const auto read = ModrinthJson::readVersionsByHash(reply, QStringLiteral("Document"),
+                                                       QSet<QString>(names.cbegin(), names.cend()),
+                                                       QStringLiteral("sha512"), QString(), stop);
     if (!read) {
         if (!stop.load(std::memory_order_relaxed)) {
             qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << read.error();
@@ -207,10 +192,19 @@ FileResolvingTask::readModrinthVersions(const QByteArray &reply, const QMultiHas
         }
         return Unexpected(read.error());
     }
-    for (const QString &hash : blockedNames.uniqueKeys())
-        if (!read->answered.contains(hash))
+    ModrinthAddresses addresses;
+    QSet<QString> answered;
+    for (const auto &[hash, found] : *read) {
+        answered.insert(hash);
+        if (!found || found->downloadUrl.isEmpty())
+            noAlternative(hash, found ? QStringLiteral("no download address") : found.error());
+        else
+            addresses.insert(hash, found->downloadUrl);
+    }
+    for (const QString &hash : names)
+        if (!answered.contains(hash))
             noAlternative(hash, QStringLiteral("'%1' is missing from its parent object").arg(hash));
-    return read->addresses;
+    return addresses;
 }
 
 void FileResolvingTask::modrinthReceived(const Expected<ModrinthAddresses> &addresses)

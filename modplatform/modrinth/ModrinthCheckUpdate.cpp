@@ -4,7 +4,6 @@
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
 #include "minecraft/modindex/Hasher.h"
-#include "modplatform/ReplyEntries.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
@@ -158,30 +157,7 @@ ModrinthCheckUpdate::readLatestVersions(const QByteArray &response, const QSet<Q
                                         const std::atomic_bool &stop)
 {
     const QString what = QStringLiteral("ModrinthCheckUpdate");
-    // Kept with the result, so that a reply read whole after all starts afresh.
-    struct Reading {
-        LatestVersions latest;
-        QString unreadable; // why the first version that does not read did not
-    };
-    auto read = ReplyEntries::readMembers<Reading>(
-        response, what,
-        [&waiting, &hashType, &loaderFilter](const QString &hash, const QJsonObject &entry, Reading &reading) {
-            // A version that does not read ends the check: the rest is not looked at.
-            if (!reading.unreadable.isEmpty() || !waiting.contains(hash) || entry.isEmpty())
-                return;
-            const auto version = ModrinthJson::readVersion(entry, hashType, loaderFilter);
-            if (!version) {
-                reading.unreadable = version.error();
-                return;
-            }
-            reading.latest.answered.insert(hash);
-            if (version->downloadUrl.isEmpty()) {
-                qCritical() << "Modrinth mod without download url!" << version->fileName;
-                return;
-            }
-            reading.latest.versions.append({hash, *version});
-        },
-        stop);
+    const auto read = ModrinthJson::readVersionsByHash(response, what, waiting, hashType, loaderFilter, stop);
     if (!read) {
         if (stop.load(std::memory_order_relaxed))
             return Unexpected(read.error());
@@ -192,9 +168,19 @@ ModrinthCheckUpdate::readLatestVersions(const QByteArray &response, const QSet<Q
         qWarning().noquote() << response;
         return Unexpected(read.error());
     }
-    if (!read->unreadable.isEmpty())
-        return Unexpected(read->unreadable);
-    return read->latest;
+    LatestVersions latest;
+    for (const auto &[hash, version] : *read) {
+        // A version that does not read ends the check.
+        if (!version)
+            return Unexpected(version.error());
+        latest.answered.insert(hash);
+        if (version->downloadUrl.isEmpty()) {
+            qCritical() << "Modrinth mod without download url!" << version->fileName;
+            continue;
+        }
+        latest.versions.append({hash, *version});
+    }
+    return latest;
 }
 
 void ModrinthCheckUpdate::checkVersionsResponse(const Expected<LatestVersions> &latest)
