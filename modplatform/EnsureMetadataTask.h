@@ -26,7 +26,8 @@
 // metadataFailed; the task itself ends once: it succeeds when the platform answered (also when
 // it knew none of the files), fails when a request failed or its reply could not be read, and
 // ends aborted when aborted or destroyed while running. The resources are held until the task
-// is destroyed, so a folder model that reloads meanwhile leaves nothing dangling. GUI thread.
+// is destroyed, so a folder model that reloads meanwhile leaves nothing dangling. GUI thread; the
+// replies are read on a worker, entry by entry, and what they held is applied here.
 class EnsureMetadataTask : public Task {
     Q_OBJECT
 

@@ -21,7 +21,8 @@ namespace Flame {
 // records: the platform's file record (name, address, hash) and its project record (name, links,
 // kind). Runs the files request, then, for files CurseForge lets no other program download and
 // only while the user allows it ("FallbackMRBlockedMods"), a Modrinth lookup of their SHA-1
-// hashes for another address, then the projects request.
+// hashes for another address, then the projects request. Each reply is read on a worker, entry
+// by entry, and applied on the task's thread.
 class FileResolvingTask : public Task {
     Q_OBJECT
 

@@ -17,7 +17,8 @@
 // is fetched (one request each, in one job), the newest acceptable file chosen, and the
 // changelogs of the updates fetched afterwards as jobs of their own. Files the author lets no
 // other program download are reported through checkFailed with the page where the user can
-// fetch them by hand. A resource whose files could not be fetched or read is reported too.
+// fetch them by hand. A resource whose files could not be fetched or read is reported too. The
+// replies are read on a worker, entry by entry, before they are applied.
 class FlameCheckUpdate : public CheckUpdateTask {
     Q_OBJECT
 

@@ -15,7 +15,7 @@
 // computed), and the newest version of all of them is asked for in one request per loader. The
 // instance's loaders are tried first, then the other loaders the resources declare; a resource
 // left unanswered after the last loader is reported through checkFailed, with the reason of a
-// request that failed for it when one did.
+// request that failed for it when one did. Each reply is read on a worker before it is applied.
 class ModrinthCheckUpdate : public CheckUpdateTask {
     Q_OBJECT
 
