@@ -425,9 +425,9 @@ private slots:
         const auto alpha = f.add(QStringLiteral("a.jar"), "alpha 1");
         const auto beta = f.add(QStringLiteral("b.jar"), "beta 1");
         const auto gamma = f.add(QStringLiteral("g.jar"), "gamma 1");
+        LoggingThreads log(abortWhileReading ? logged : QString()); // outlives the task's readings
         EnsureMetadataTask task(f.resources, f.indexDir(), provider);
         f.listen(task);
-        LoggingThreads log(abortWhileReading ? logged : QString());
 
         if (!abortWhileReading) {
             QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
