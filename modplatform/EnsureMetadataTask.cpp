@@ -5,6 +5,7 @@
 #include "core/text/Json.h"
 #include "minecraft/modindex/Hasher.h"
 #include "minecraft/modindex/Packwiz.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
@@ -223,13 +224,14 @@ void EnsureMetadataTask::failRemaining()
     emitSucceeded();
 }
 
-EnsureMetadataTask::Step EnsureMetadataTask::versionsStep(const ResourceAPI::BufferedJob &lookup, VersionReader read)
+EnsureMetadataTask::Step EnsureMetadataTask::versionsStep(const ResourceAPI::ReadingJob<FoundVersions> &lookup)
 {
-    return {lookup.job, [this, response = lookup.response, read] {
-                if (const auto result = (this->*read)(*response); !result) {
-                    finishFailed(result.error());
+    return {lookup.job, [this, reading = lookup.reading] {
+                if (!reading->value) {
+                    finishFailed(reading->value.error());
                     return;
                 }
+                applyVersions(*reading->value);
                 startProjectsStep();
             }};
 }
@@ -237,35 +239,35 @@ EnsureMetadataTask::Step EnsureMetadataTask::versionsStep(const ResourceAPI::Buf
 EnsureMetadataTask::Step EnsureMetadataTask::modrinthVersionsTask()
 {
     const QString hashType = ModPlatform::providerHashTypes(ModPlatform::ResourceProvider::MODRINTH).first();
-    return versionsStep(ModrinthAPI().currentVersionsTask(m_pending.keys(), hashType),
-                        &EnsureMetadataTask::readModrinthVersions);
+    const QStringList hashes = m_pending.keys();
+    return versionsStep(ResourceAPI::readOnWorker<FoundVersions>(
+        ModrinthAPI().currentVersionsTask(hashes, hashType),
+        [asked = QSet<QString>(hashes.cbegin(), hashes.cend())](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readModrinthVersions(reply, asked, stop);
+        }));
 }
 
-Expected<void> EnsureMetadataTask::readModrinthVersions(const QByteArray &reply)
+void EnsureMetadataTask::applyVersions(const FoundVersions &found)
 {
-    const auto object = Json::parseObjectOrError(reply);
-    if (!object) {
-        qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << object.error();
-        qWarning() << reply;
-        return Unexpected(object.error());
+    for (const auto &[hash, version] : found.versions)
+        m_foundVersions.insert(hash, version);
+    if (m_provider != ModPlatform::ResourceProvider::MODRINTH) {
+        // A file CurseForge does not match stays pending, and is reported at the finish.
+        for (const auto &entry : found.versions)
+            if (const Resource::Ptr resource = m_pending.value(entry.first))
+                setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->displayName()));
+        return;
     }
+    // Modrinth answers for every hash it knows: one it left out, or whose entry did not read,
+    // is reported at once.
     const auto snapshot = m_pending;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         Resource *resource = it.value().get();
         setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->displayName()));
         qDebug() << "Getting version for" << resource->displayName() << "from Modrinth";
-        const auto entry = Json::objectMemberOrError(*object, it.key());
-        const auto version = entry ? ModrinthJson::readVersion(*entry, QStringLiteral("sha512"), QString())
-                                   : Expected<ModPlatform::IndexedVersion>(Unexpected(entry.error()));
-        if (!version) {
-            qDebug() << version.error();
-            qDebug() << *object;
+        if (!m_foundVersions.contains(it.key()))
             emitFail(resource, it.key());
-            continue;
-        }
-        m_foundVersions.insert(it.key(), *version);
     }
-    return {};
 }
 
 EnsureMetadataTask::Step EnsureMetadataTask::flameVersionsTask()
@@ -273,52 +275,12 @@ EnsureMetadataTask::Step EnsureMetadataTask::flameVersionsTask()
     QList<quint32> fingerprints;
     for (const QString &hash : m_pending.keys())
         fingerprints << hash.toUInt();
-    return versionsStep(FlameAPI().matchFingerprintsTask(fingerprints), &EnsureMetadataTask::readFlameVersions);
-}
-
-Expected<void> EnsureMetadataTask::readFlameVersions(const QByteArray &reply)
-{
-    const auto object = Json::parseObjectOrError(reply);
-    if (!object) {
-        qWarning() << "Error while parsing JSON response from Flame::CurrentVersions:" << object.error();
-        qWarning() << reply;
-        return Unexpected(object.error());
-    }
-    const auto data = Json::objectMemberOrError(*object, QStringLiteral("data"));
-    const auto matches = data ? Json::arrayMemberOrError(*data, QStringLiteral("exactMatches"))
-                              : Expected<QJsonArray>(Unexpected(data.error()));
-    if (!matches) {
-        qDebug() << matches.error();
-        qDebug() << *object;
-        return {};
-    }
-    if (matches->isEmpty()) {
-        qWarning() << "No matches found for fingerprint search!";
-        return {};
-    }
-    for (const QJsonValue &match : *matches) {
-        const QJsonObject file = match.toObject().value(QLatin1String("file")).toObject();
-        if (match.toObject().isEmpty() || file.isEmpty()) {
-            qWarning() << "Fingerprint match is empty!";
-            return {};
-        }
-        // Fingerprints use all 32 bits: read the whole number, not a clamped 32-bit signed one.
-        const QString hash = QString::number(file.value(QLatin1String("fileFingerprint")).toInteger());
-        const Resource::Ptr resource = m_pending.value(hash);
-        if (!resource) {
-            qWarning() << "Invalid fingerprint from the API response.";
-            continue;
-        }
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->displayName()));
-        const auto version = FlameJson::readFileVersion(file);
-        if (!version) {
-            qDebug() << version.error();
-            qDebug() << *object;
-            continue;
-        }
-        m_foundVersions.insert(hash, *version);
-    }
-    return {};
+    const QStringList hashes = m_pending.keys();
+    return versionsStep(ResourceAPI::readOnWorker<FoundVersions>(
+        FlameAPI().matchFingerprintsTask(fingerprints),
+        [asked = QSet<QString>(hashes.cbegin(), hashes.cend())](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readFlameVersions(reply, asked, stop);
+        }));
 }
 
 QMap<QString, QString> EnsureMetadataTask::projectMap() const
@@ -378,83 +340,213 @@ void EnsureMetadataTask::readOneProject(ModPlatform::IndexedPack pack, const QMa
     updateMetadata(pack, m_foundVersions[hash], resource);
 }
 
-EnsureMetadataTask::Step EnsureMetadataTask::modrinthProjectsTask(const QMap<QString, QString> &projects)
+EnsureMetadataTask::Step EnsureMetadataTask::projectsStep(const ResourceAPI::ReadingJob<FoundProjects> &request)
 {
-    auto [job, response] = ModrinthAPI().projectsTask(projects.keys());
-    return {job, [this, response = response, projects] { readModrinthProjects(*response, projects); }};
+    return {request.job, [this, reading = request.reading] {
+                if (!reading->value) {
+                    finishFailed(reading->value.error());
+                    return;
+                }
+                applyProjects(*reading->value);
+                failRemaining();
+            }};
 }
 
-void EnsureMetadataTask::readModrinthProjects(const QByteArray &reply, const QMap<QString, QString> &projects)
+EnsureMetadataTask::Step EnsureMetadataTask::modrinthProjectsTask(const QMap<QString, QString> &projects)
 {
-    const auto document = Json::parseDocumentOrError(reply);
-    const auto entries = document ? Json::documentArrayOrError(*document) : Expected<QJsonArray>(Unexpected(document.error()));
-    if (!entries) {
-        qWarning() << "Error while parsing JSON response from Modrinth projects task:" << entries.error();
-        qWarning() << reply;
-        finishFailed(entries.error());
-        return;
-    }
-    for (const QJsonValue &entry : *entries) {
-        const auto object = Json::objectOrError(entry);
-        if (!object) {
-            qWarning() << object.error();
-            qWarning() << *entries;
-            continue;
-        }
-        ModPlatform::IndexedPack pack;
-        if (const auto read = ModrinthJson::readProject(pack, *object); !read) {
-            qWarning() << read.error();
-            qWarning() << *entries;
-            continue;
-        }
-        readOneProject(pack, projects);
-    }
-    failRemaining();
+    return projectsStep(ResourceAPI::readOnWorker<FoundProjects>(
+        ModrinthAPI().projectsTask(projects.keys()),
+        [projects](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readModrinthProjects(reply, projects, stop);
+        }));
 }
 
 EnsureMetadataTask::Step EnsureMetadataTask::flameProjectsTask(const QMap<QString, QString> &projects)
 {
-    auto [job, response] = FlameAPI().projectsTask(projects.keys());
-    return {job, [this, response = response, projects] { readFlameProjects(*response, projects); }};
+    return projectsStep(ResourceAPI::readOnWorker<FoundProjects>(
+        FlameAPI().projectsTask(projects.keys()),
+        [projects](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readFlameProjects(reply, projects, stop);
+        }));
 }
 
-void EnsureMetadataTask::readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects)
+void EnsureMetadataTask::applyProjects(const FoundProjects &found)
 {
-    const auto object = Json::parseObjectOrError(reply);
-    const auto data = object ? Json::arrayMemberOrError(*object, QStringLiteral("data"))
-                             : Expected<QJsonArray>(Unexpected(object.error()));
-    if (!data) {
-        qWarning() << "Error while parsing JSON response from Flame projects task:" << data.error();
-        qWarning() << reply;
-        finishFailed(data.error());
-        return;
-    }
-    for (const QJsonValue &entry : *data) {
-        const auto entryObject = Json::objectOrError(entry);
-        const auto id = entryObject ? Json::integerMemberOrError(*entryObject, QStringLiteral("id"))
-                                    : Expected<qint32>(Unexpected(entryObject.error()));
-        if (!id) {
-            qDebug() << id.error();
-            qDebug() << *data;
-            continue;
-        }
-        const QString hash = projects.value(QString::number(*id));
-        Resource *resource = m_pending.value(hash).get();
-        if (hash.isEmpty() || !resource) {
+    for (const FoundProject &project : found) {
+        Resource *resource = m_pending.value(project.hash).get();
+        if (!resource) {
             qWarning() << "Invalid project id from the API response.";
             continue;
         }
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->displayName()));
-        ModPlatform::IndexedPack pack;
-        if (const auto read = FlameJson::readProject(pack, *entryObject); !read) {
-            qDebug() << read.error();
-            qDebug() << *data;
-            emitFail(resource, hash);
+        setStatus(tr("Parsing API response from %1 for '%2'...").arg(platformName(), resource->displayName()));
+        if (!project.pack) {
+            emitFail(resource, project.hash);
             continue;
         }
-        updateMetadata(pack, m_foundVersions[hash], resource);
+        ModPlatform::IndexedPack pack = *project.pack;
+        updateMetadata(pack, m_foundVersions[project.hash], resource);
     }
-    failRemaining();
+}
+
+Expected<EnsureMetadataTask::FoundVersions>
+EnsureMetadataTask::readModrinthVersions(const QByteArray &reply, const QSet<QString> &asked,
+                                         const std::atomic_bool &stop)
+{
+    const auto read =
+        ModrinthJson::readVersionsByHash(reply, QStringLiteral("Document"), asked, QStringLiteral("sha512"), QString(), stop);
+    if (!read) {
+        if (!stop.load(std::memory_order_relaxed)) {
+            qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << read.error();
+            qWarning() << reply;
+        }
+        return Unexpected(read.error());
+    }
+    FoundVersions found;
+    QSet<QString> answered;
+    for (const auto &[hash, version] : *read) {
+        answered.insert(hash);
+        if (!version) {
+            qDebug() << version.error();
+            qDebug() << "in the version of" << hash;
+            continue;
+        }
+        found.versions.append({hash, *version});
+    }
+    for (const QString &hash : asked)
+        if (!answered.contains(hash))
+            qDebug() << QStringLiteral("'%1' is missing from its parent object").arg(hash);
+    return found;
+}
+
+Expected<EnsureMetadataTask::FoundVersions>
+EnsureMetadataTask::readFlameVersions(const QByteArray &reply, const QSet<QString> &asked,
+                                      const std::atomic_bool &stop)
+{
+    // A reply without the list of matches matched nothing; only a reply that is no JSON object
+    // fails the lookup.
+    bool noMatches = false;
+    const auto wholeList = [&noMatches](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto object = Json::documentObjectOrError(document);
+        if (!object)
+            return Unexpected(object.error());
+        const auto data = Json::objectMemberOrError(*object, QStringLiteral("data"));
+        const auto matches = data ? Json::arrayMemberOrError(*data, QStringLiteral("exactMatches"))
+                                  : Expected<QJsonArray>(Unexpected(data.error()));
+        if (!matches) {
+            qDebug() << matches.error();
+            qDebug() << *object;
+            noMatches = true;
+            return QJsonArray();
+        }
+        return *matches;
+    };
+    struct Reading {
+        FoundVersions found;
+        int entries = 0;
+        bool emptyMatch = false;
+    };
+    const auto read = ReplyEntries::readList<Reading>(
+        reply, {"exactMatches", false, "data"}, QStringLiteral("Document"), wholeList,
+        [&asked](const QJsonObject &match, Reading &reading) {
+            ++reading.entries;
+            // An empty match ends the reading: what follows it is not read.
+            if (reading.emptyMatch)
+                return;
+            const QJsonObject file = match.value(QLatin1String("file")).toObject();
+            if (match.isEmpty() || file.isEmpty()) {
+                qWarning() << "Fingerprint match is empty!";
+                reading.emptyMatch = true;
+                return;
+            }
+            // Fingerprints use all 32 bits: read the whole number, not a clamped 32-bit signed one.
+            const QString hash = QString::number(file.value(QLatin1String("fileFingerprint")).toInteger());
+            if (!asked.contains(hash)) {
+                qWarning() << "Invalid fingerprint from the API response.";
+                return;
+            }
+            const auto version = FlameJson::readFileVersion(file);
+            if (!version) {
+                qDebug() << version.error();
+                qDebug() << match;
+                return;
+            }
+            reading.found.versions.append({hash, *version});
+        },
+        stop);
+    if (!read) {
+        if (!stop.load(std::memory_order_relaxed)) {
+            qWarning() << "Error while parsing JSON response from Flame::CurrentVersions:" << read.error();
+            qWarning() << reply;
+        }
+        return Unexpected(read.error());
+    }
+    if (read->entries == 0 && !noMatches)
+        qWarning() << "No matches found for fingerprint search!";
+    return read->found;
+}
+
+Expected<EnsureMetadataTask::FoundProjects>
+EnsureMetadataTask::readModrinthProjects(const QByteArray &reply, const QMap<QString, QString> &projects,
+                                         const std::atomic_bool &stop)
+{
+    auto found = ReplyEntries::readList<FoundProjects>(
+        reply, {"", true}, QStringLiteral("Document"),
+        [](const QJsonDocument &document) { return Json::documentArrayOrError(document); },
+        [&projects](const QJsonObject &entry, FoundProjects &found) {
+            ModPlatform::IndexedPack pack;
+            if (const auto read = ModrinthJson::readProject(pack, entry); !read) {
+                qWarning() << read.error();
+                qWarning() << entry;
+                return;
+            }
+            const QString hash = projects.value(pack.projectId.toString());
+            if (hash.isEmpty()) {
+                qWarning() << "Invalid project id from the API response.";
+                return;
+            }
+            found.append({hash, pack});
+        },
+        stop);
+    if (!found && !stop.load(std::memory_order_relaxed)) {
+        qWarning() << "Error while parsing JSON response from Modrinth projects task:" << found.error();
+        qWarning() << reply;
+    }
+    return found;
+}
+
+Expected<EnsureMetadataTask::FoundProjects>
+EnsureMetadataTask::readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects,
+                                      const std::atomic_bool &stop)
+{
+    auto found = ReplyEntries::readList<FoundProjects>(
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
+        [&projects](const QJsonObject &entry, FoundProjects &found) {
+            const auto id = Json::integerMemberOrError(entry, QStringLiteral("id"));
+            if (!id) {
+                qDebug() << id.error();
+                qDebug() << entry;
+                return;
+            }
+            const QString hash = projects.value(QString::number(*id));
+            if (hash.isEmpty()) {
+                qWarning() << "Invalid project id from the API response.";
+                return;
+            }
+            ModPlatform::IndexedPack pack;
+            if (const auto read = FlameJson::readProject(pack, entry); !read) {
+                qDebug() << read.error();
+                qDebug() << entry;
+                found.append({hash, std::nullopt});
+                return;
+            }
+            found.append({hash, pack});
+        },
+        stop);
+    if (!found && !stop.load(std::memory_order_relaxed)) {
+        qWarning() << "Error while parsing JSON response from Flame projects task:" << found.error();
+        qWarning() << reply;
+    }
+    return found;
 }
 
 void EnsureMetadataTask::updateMetadata(ModPlatform::IndexedPack &pack, ModPlatform::IndexedVersion &ver,

@@ -11,10 +11,13 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 
 // Finds out where resources that were put into a folder by hand came from: asks one platform
 // which versions their hashes (Modrinth's sha512, CurseForge's fingerprint) belong to, fetches
@@ -23,7 +26,8 @@
 // metadataFailed; the task itself ends once: it succeeds when the platform answered (also when
 // it knew none of the files), fails when a request failed or its reply could not be read, and
 // ends aborted when aborted or destroyed while running. The resources are held until the task
-// is destroyed, so a folder model that reloads meanwhile leaves nothing dangling. GUI thread.
+// is destroyed, so a folder model that reloads meanwhile leaves nothing dangling. GUI thread; the
+// replies are read on a worker, entry by entry, and what they held is applied here.
 class EnsureMetadataTask : public Task {
     Q_OBJECT
 
@@ -74,21 +78,43 @@ private:
     QString hashOf(const Resource *resource) const;
     QString platformName() const;
 
-    using VersionReader = Expected<void> (EnsureMetadataTask::*)(const QByteArray &reply);
+    // What a worker read of the version lookup's reply, in reply order: the version of each
+    // hash it was asked about that reads. A hash left out is not known to the platform, or
+    // (Modrinth) its entry did not read.
+    struct FoundVersions {
+        QList<QPair<QString, ModPlatform::IndexedVersion>> versions;
+    };
+    // What a worker read of a projects reply, in reply order: the pending hash each project is
+    // for, and the project, or nothing when its entry did not read.
+    struct FoundProject {
+        QString hash;
+        std::optional<ModPlatform::IndexedPack> pack;
+    };
+    using FoundProjects = QList<FoundProject>;
+
     // The version lookup, followed by the project step once its reply was read.
-    Step versionsStep(const ResourceAPI::BufferedJob &lookup, VersionReader read);
+    Step versionsStep(const ResourceAPI::ReadingJob<FoundVersions> &lookup);
     Step modrinthVersionsTask();
     Step flameVersionsTask();
-    Expected<void> readModrinthVersions(const QByteArray &reply);
-    Expected<void> readFlameVersions(const QByteArray &reply);
+    void applyVersions(const FoundVersions &found);
     void startProjectsStep();
     QMap<QString, QString> projectMap() const;
+    // The projects request, whose reply is read on a worker and then applied.
+    Step projectsStep(const ResourceAPI::ReadingJob<FoundProjects> &request);
     Step modrinthProjectsTask(const QMap<QString, QString> &projects);
     Step flameProjectsTask(const QMap<QString, QString> &projects);
     Step singleProjectTask(const QMap<QString, QString> &projects);
     void readOneProject(ModPlatform::IndexedPack pack, const QMap<QString, QString> &projects);
-    void readModrinthProjects(const QByteArray &reply, const QMap<QString, QString> &projects);
-    void readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects);
+    void applyProjects(const FoundProjects &found);
+    // The readers of the replies: they run on a worker and touch only what they are given.
+    static Expected<FoundVersions> readModrinthVersions(const QByteArray &reply, const QSet<QString> &asked,
+                                                        const std::atomic_bool &stop);
+    static Expected<FoundVersions> readFlameVersions(const QByteArray &reply, const QSet<QString> &asked,
+                                                     const std::atomic_bool &stop);
+    static Expected<FoundProjects> readModrinthProjects(const QByteArray &reply, const QMap<QString, QString> &projects,
+                                                        const std::atomic_bool &stop);
+    static Expected<FoundProjects> readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects,
+                                                     const std::atomic_bool &stop);
     void runStep(Step step);
     void failRemaining();
     void finishFailed(const QString &reason);

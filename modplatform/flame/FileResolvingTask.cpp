@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
@@ -63,26 +64,26 @@ void FileResolvingTask::executeTask()
     QStringList fileIds;
     for (auto it = m_manifest.files.cbegin(); it != m_manifest.files.cend(); ++it)
         fileIds << QString::number(it.key());
+    const auto files = ResourceAPI::readOnWorker<FilesReply>(FlameAPI().filesTask(fileIds), &readFiles);
     runJob(
-        FlameAPI().filesTask(fileIds),
-        [this](const QByteArray &reply, const TaskStepProgress::Ptr &) { filesReceived(reply); },
-        [this](const QString &reason, const TaskStepProgress::Ptr &) { emitFailed(reason); });
+        files.job, [this, reading = files.reading] { filesReceived(reading->value); },
+        [this](const QString &reason) { emitFailed(reason); });
 }
 
-void FileResolvingTask::runJob(const ResourceAPI::BufferedJob &job, ReplyHandler onReply, FailureHandler onFailure)
+void FileResolvingTask::runJob(const NetJob::Ptr &job, std::function<void()> onSucceeded, FailureHandler onFailure)
 {
-    m_currentJob = job.job;
+    m_currentJob = job;
     const auto step = std::make_shared<TaskStepProgress>();
-    Task *netJob = job.job.get();
-    connect(netJob, &Task::succeeded, this, [this, step, response = job.response, onReply] {
+    Task *netJob = job.get();
+    connect(netJob, &Task::succeeded, this, [this, step, onSucceeded = std::move(onSucceeded)] {
         step->state = TaskStepState::Succeeded;
         emit stepProgress(*step);
-        onReply(*response, step);
+        onSucceeded();
     });
-    connect(netJob, &Task::failed, this, [this, step, onFailure](const QString &reason) {
+    connect(netJob, &Task::failed, this, [this, step, onFailure = std::move(onFailure)](const QString &reason) {
         step->state = TaskStepState::Failed;
         emit stepProgress(*step);
-        onFailure(reason, step);
+        onFailure(reason);
     });
     // Only this task aborts its jobs; should anything else, the resolution cannot go on.
     connect(netJob, &Task::aborted, this, [this] {
@@ -99,84 +100,123 @@ void FileResolvingTask::runJob(const ResourceAPI::BufferedJob &job, ReplyHandler
         emit stepProgress(*step);
     });
     connect(netJob, &Task::stepProgress, this, &FileResolvingTask::propagateStepProgress);
-    job.job->start();
+    job->start();
 }
 
-void FileResolvingTask::failWithInvalidData(const QString &what, const QString &error)
+Expected<FileResolvingTask::FilesReply> FileResolvingTask::readFiles(const QByteArray &reply,
+                                                                     const std::atomic_bool &stop)
 {
-    qCritical() << what;
-    qCritical() << "Parse error:" << error;
-    emitFailed(tr("Invalid data returned from the API."));
+    auto files = ReplyEntries::readList<FilesReply>(
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
+        [](const QJsonObject &entry, FilesReply &files) {
+            if (!files.unreadable.isEmpty())
+                return;
+            auto version = FlameJson::readFileVersion(entry);
+            if (!version) {
+                qCritical() << "Failed to parse CurseForge file entry";
+                qCritical() << "Parse error:" << version.error();
+                files.unreadable = version.error();
+                return;
+            }
+            files.versions.append(std::move(*version));
+        },
+        stop);
+    if (!files && !stop.load(std::memory_order_relaxed)) {
+        qCritical() << "Failed to parse CurseForge files response";
+        qCritical() << "Parse error:" << files.error();
+    }
+    return files;
 }
 
-void FileResolvingTask::filesReceived(const QByteArray &reply)
+void FileResolvingTask::filesReceived(const Expected<FilesReply> &reply)
 {
     setProgress(1, 3);
-    const auto document = Json::parseObjectOrError(reply);
-    const auto data = document ? Json::arrayMemberOrError(*document, QStringLiteral("data"))
-                               : Expected<QJsonArray>(Unexpected(document.error()));
-    if (!data) {
-        failWithInvalidData(QStringLiteral("Failed to parse CurseForge files response"), data.error());
+    if (!reply) {
+        emitFailed(tr("Invalid data returned from the API."));
         return;
     }
-
     QStringList blockedHashes;
-    for (const QJsonValue &element : *data) {
-        const auto object = Json::objectOrError(element);
-        auto version = object ? FlameJson::readFileVersion(*object)
-                              : Expected<ModPlatform::IndexedVersion>(Unexpected(object.error()));
-        if (!version) {
-            failWithInvalidData(QStringLiteral("Failed to parse CurseForge file entry"), version.error());
-            return;
-        }
-        const qint32 fileId = version->fileId.toInt();
+    QMultiHash<QString, QString> blockedNames;
+    for (const ModPlatform::IndexedVersion &version : reply->versions) {
+        const qint32 fileId = version.fileId.toInt();
         // A file the request did not name still belongs to the reply; it goes to "mods".
         FileRef &file = m_manifest.files[fileId];
-        file.version = std::move(*version);
-        if (mayAskModrinth(file.version))
+        file.version = version;
+        if (mayAskModrinth(file.version)) {
             blockedHashes << file.version.hash;
+            blockedNames.insert(file.version.hash, file.version.fileName);
+        }
+    }
+    if (!reply->unreadable.isEmpty()) {
+        emitFailed(tr("Invalid data returned from the API."));
+        return;
     }
 
     // The hashes of files the user asked for are only shown to Modrinth with the user's leave.
     if (!blockedHashes.isEmpty() && AppServices::boolSetting(QStringLiteral("FallbackMRBlockedMods")))
-        lookUpOnModrinth(blockedHashes);
+        lookUpOnModrinth(blockedHashes, blockedNames);
     else
         lookUpProjects();
 }
 
-void FileResolvingTask::lookUpOnModrinth(const QStringList &hashes)
+void FileResolvingTask::lookUpOnModrinth(const QStringList &hashes, const QMultiHash<QString, QString> &blockedNames)
 {
-    ResourceAPI::BufferedJob job = ModrinthAPI().currentVersionsTask(hashes, resolverSha1);
-    job.job->setAskRetry(false);
+    const auto lookup = ResourceAPI::readOnWorker<ModrinthAddresses>(
+        ModrinthAPI().currentVersionsTask(hashes, resolverSha1),
+        [blockedNames](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readModrinthVersions(reply, blockedNames, stop);
+        });
+    lookup.job->setAskRetry(false);
     runJob(
-        job, [this](const QByteArray &reply, const TaskStepProgress::Ptr &) { modrinthReceived(reply); },
+        lookup.job, [this, reading = lookup.reading] { modrinthReceived(reading->value); },
         // Without Modrinth's answer the files stay for the user to fetch by hand.
-        [this](const QString &, const TaskStepProgress::Ptr &) { lookUpProjects(); });
+        [this](const QString &) { lookUpProjects(); });
 }
 
-void FileResolvingTask::modrinthReceived(const QByteArray &reply)
+Expected<FileResolvingTask::ModrinthAddresses>
+FileResolvingTask::readModrinthVersions(const QByteArray &reply, const QMultiHash<QString, QString> &blockedNames,
+                                        const std::atomic_bool &stop)
 {
-    const auto document = Json::parseObjectOrError(reply);
-    if (!document) {
-        qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << document.error();
-        qWarning() << reply;
-        lookUpProjects();
-        return;
-    }
-    for (FileRef &file : m_manifest.files) {
-        if (!mayAskModrinth(file.version))
-            continue;
-        const auto object = Json::objectMemberOrError(*document, file.version.hash);
-        auto found = object ? ModrinthJson::readVersion(*object, QStringLiteral("sha512"), QString())
-                            : Expected<ModPlatform::IndexedVersion>(Unexpected(object.error()));
-        if (!found || found->downloadUrl.isEmpty()) {
-            qDebug() << "No Modrinth alternative for" << file.version.fileName << ":"
-                     << (found ? QStringLiteral("no download address") : found.error());
-            continue;
+    const auto noAlternative = [&blockedNames](const QString &hash, const QString &why) {
+        for (const QString &name : blockedNames.values(hash))
+            qDebug() << "No Modrinth alternative for" << name << ":" << why;
+    };
+    const QList<QString> names = blockedNames.uniqueKeys();
+    const auto read = ModrinthJson::readVersionsByHash(reply, QStringLiteral("Document"),
+                                                       QSet<QString>(names.cbegin(), names.cend()),
+                                                       QStringLiteral("sha512"), QString(), stop);
+    if (!read) {
+        if (!stop.load(std::memory_order_relaxed)) {
+            qWarning() << "Error while parsing JSON response from Modrinth::CurrentVersions:" << read.error();
+            qWarning() << reply;
         }
-        // Name and hash stay CurseForge's: the file is checked against what the pack named.
-        file.version.downloadUrl = found->downloadUrl;
-        qDebug() << "Found alternative on modrinth" << file.version.fileName;
+        return Unexpected(read.error());
+    }
+    ModrinthAddresses addresses;
+    QSet<QString> answered;
+    for (const auto &[hash, found] : *read) {
+        answered.insert(hash);
+        if (!found || found->downloadUrl.isEmpty())
+            noAlternative(hash, found ? QStringLiteral("no download address") : found.error());
+        else
+            addresses.insert(hash, found->downloadUrl);
+    }
+    for (const QString &hash : names)
+        if (!answered.contains(hash))
+            noAlternative(hash, QStringLiteral("'%1' is missing from its parent object").arg(hash));
+    return addresses;
+}
+
+void FileResolvingTask::modrinthReceived(const Expected<ModrinthAddresses> &addresses)
+{
+    if (addresses) {
+        for (FileRef &file : m_manifest.files) {
+            if (!mayAskModrinth(file.version) || !addresses->contains(file.version.hash))
+                continue;
+            // Name and hash stay CurseForge's: the file is checked against what the pack named.
+            file.version.downloadUrl = addresses->value(file.version.hash);
+            qDebug() << "Found alternative on modrinth" << file.version.fileName;
+        }
     }
     lookUpProjects();
 }
@@ -185,47 +225,72 @@ void FileResolvingTask::lookUpProjects()
 {
     setProgress(2, 3);
     QStringList projectIds;
-    for (const FileRef &file : std::as_const(m_manifest.files))
+    QSet<qint32> asked;
+    for (const FileRef &file : std::as_const(m_manifest.files)) {
         projectIds << QString::number(file.projectId);
+        asked.insert(file.projectId);
+    }
+    const auto projects = ResourceAPI::readOnWorker<ProjectsReply>(
+        FlameAPI().projectsTask(projectIds), [asked](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readProjects(reply, asked, stop);
+        });
     runJob(
-        FlameAPI().projectsTask(projectIds),
-        [this](const QByteArray &reply, const TaskStepProgress::Ptr &) { projectsReceived(reply); },
-        [this](const QString &reason, const TaskStepProgress::Ptr &) { emitFailed(reason); });
+        projects.job, [this, reading = projects.reading] { projectsReceived(reading->value); },
+        [this](const QString &reason) { emitFailed(reason); });
 }
 
-void FileResolvingTask::projectsReceived(const QByteArray &reply)
+Expected<FileResolvingTask::ProjectsReply>
+FileResolvingTask::readProjects(const QByteArray &reply, const QSet<qint32> &projectIds, const std::atomic_bool &stop)
 {
-    const auto document = Json::parseObjectOrError(reply);
-    const auto data = document ? Json::arrayMemberOrError(*document, QStringLiteral("data"))
-                               : Expected<QJsonArray>(Unexpected(document.error()));
-    if (!data) {
-        qWarning() << "Error while parsing CurseForge projects response:" << data.error();
+    auto projects = ReplyEntries::readList<ProjectsReply>(
+        reply, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
+        [&projectIds](const QJsonObject &entry, ProjectsReply &projects) {
+            if (!projects.unreadable.isEmpty())
+                return;
+            const auto id = Json::integerMemberOrError(entry, QStringLiteral("id"));
+            if (!id) {
+                qDebug() << "Unreadable CurseForge project:" << id.error() << entry;
+                projects.unreadable = id.error();
+                return;
+            }
+            if (!projectIds.contains(*id))
+                return;
+            ModPlatform::IndexedPack pack;
+            if (auto read = FlameJson::readProject(pack, entry); !read) {
+                qDebug() << "Unreadable CurseForge project:" << read.error() << entry;
+                projects.unreadable = read.error();
+                return;
+            }
+            projects.projects.append(std::move(pack));
+        },
+        stop);
+    if (!projects && !stop.load(std::memory_order_relaxed)) {
+        qWarning() << "Error while parsing CurseForge projects response:" << projects.error();
         qWarning() << reply;
+    }
+    return projects;
+}
+
+void FileResolvingTask::projectsReceived(const Expected<ProjectsReply> &reply)
+{
+    if (!reply) {
         emitFailed(tr("Invalid data returned from the API."));
         return;
     }
-    for (const QJsonValue &element : *data) {
-        const auto object = Json::objectOrError(element);
-        const auto id = object ? Json::integerMemberOrError(*object, QStringLiteral("id"))
-                               : Expected<qint32>(Unexpected(object.error()));
-        if (!id) {
-            qDebug() << "Unreadable CurseForge project:" << id.error() << *data;
-            emitFailed(tr("Invalid data returned from the API."));
-            return;
-        }
+    for (const ModPlatform::IndexedPack &pack : reply->projects) {
         // Every file of the project gets its record, so each is placed by its kind.
         for (FileRef &file : m_manifest.files) {
-            if (file.projectId != *id)
+            if (file.projectId != pack.projectId.toInt())
                 continue;
             setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(file.version.fileName));
-            if (auto read = FlameJson::readProject(file.pack, *object); !read) {
-                qDebug() << "Unreadable CurseForge project:" << read.error() << *data;
-                emitFailed(tr("Invalid data returned from the API."));
-                return;
-            }
+            file.pack = pack;
             if (file.pack.resourceType == ModPlatform::ResourceType::World)
                 file.targetFolder = QStringLiteral("saves");
         }
+    }
+    if (!reply->unreadable.isEmpty()) {
+        emitFailed(tr("Invalid data returned from the API."));
+        return;
     }
     emitSucceeded();
 }

@@ -5,9 +5,14 @@
 #include "modplatform/flame/PackManifest.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QMap>
+#include <QMultiHash>
+#include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace Flame {
@@ -16,7 +21,8 @@ namespace Flame {
 // records: the platform's file record (name, address, hash) and its project record (name, links,
 // kind). Runs the files request, then, for files CurseForge lets no other program download and
 // only while the user allows it ("FallbackMRBlockedMods"), a Modrinth lookup of their SHA-1
-// hashes for another address, then the projects request.
+// hashes for another address, then the projects request. Each reply is read on a worker, entry
+// by entry, and applied on the task's thread.
 class FileResolvingTask : public Task {
     Q_OBJECT
 
@@ -41,17 +47,35 @@ protected:
     void executeTask() override;
 
 private:
-    using ReplyHandler = std::function<void(const QByteArray &reply, const TaskStepProgress::Ptr &step)>;
-    using FailureHandler = std::function<void(const QString &reason, const TaskStepProgress::Ptr &step)>;
+    using FailureHandler = std::function<void(const QString &reason)>;
 
-    void filesReceived(const QByteArray &reply);
-    void lookUpOnModrinth(const QStringList &hashes);
-    void modrinthReceived(const QByteArray &reply);
+    // What workers read of the three replies. Reading stops at the first entry of the files or
+    // the projects reply that does not read; what was read before it is kept, with the reason.
+    struct FilesReply {
+        QList<ModPlatform::IndexedVersion> versions;
+        QString unreadable;
+    };
+    struct ProjectsReply {
+        QList<ModPlatform::IndexedPack> projects; // of files in the pack only
+        QString unreadable;
+    };
+    using ModrinthAddresses = QHash<QString, QString>; // hash → Modrinth's download address
+
+    static Expected<FilesReply> readFiles(const QByteArray &reply, const std::atomic_bool &stop);
+    static Expected<ModrinthAddresses> readModrinthVersions(const QByteArray &reply,
+                                                            const QMultiHash<QString, QString> &blockedNames,
+                                                            const std::atomic_bool &stop);
+    static Expected<ProjectsReply> readProjects(const QByteArray &reply, const QSet<qint32> &projectIds,
+                                                const std::atomic_bool &stop);
+
+    void filesReceived(const Expected<FilesReply> &reply);
+    // blockedNames: the names of the files of each hash, for the log.
+    void lookUpOnModrinth(const QStringList &hashes, const QMultiHash<QString, QString> &blockedNames);
+    void modrinthReceived(const Expected<ModrinthAddresses> &addresses);
     void lookUpProjects();
-    void projectsReceived(const QByteArray &reply);
+    void projectsReceived(const Expected<ProjectsReply> &reply);
     // Makes the job the current one, passes its progress on as one step record and starts it.
-    void runJob(const ResourceAPI::BufferedJob &job, ReplyHandler onReply, FailureHandler onFailure);
-    void failWithInvalidData(const QString &what, const QString &error);
+    void runJob(const NetJob::Ptr &job, std::function<void()> onSucceeded, FailureHandler onFailure);
 
     PackManifest m_manifest;
     NetJob::Ptr m_currentJob;

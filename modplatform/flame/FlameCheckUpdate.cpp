@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "minecraft/resources/ResourceFolderModel.h"
@@ -20,18 +21,6 @@ NetJob::Ptr makeNetJob(const QString &name)
 {
     AppServices *services = AppServices::instance();
     return makeShared<NetJob>(name, services ? services->network() : nullptr);
-}
-
-// CurseForge wraps every answer in an object whose "data" holds the list.
-Expected<QJsonArray> dataArray(const QByteArray &response)
-{
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
-    if (!document)
-        return Unexpected(document.error());
-    const auto object = Json::documentObjectOrError(*document);
-    if (!object)
-        return Unexpected(object.error());
-    return Json::arrayMemberOrError(*object, QStringLiteral("data"));
 }
 
 } // namespace
@@ -61,11 +50,19 @@ void FlameCheckUpdate::executeTask()
                                              .arg(project->projectId.toString()));
             continue;
         }
-        auto [request, response] = Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders);
+        const Net::Request::Ptr request =
+            Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders).first;
+        auto files = std::make_shared<ResourceAPI::ReplyReading<FileList>>();
+        ResourceAPI::readReplyOnWorker<FileList>(
+            *request,
+            [projectId = resource->metadata()->projectId](const QByteArray &response, const std::atomic_bool &stop) {
+                return readFileList(response, projectId, stop);
+            },
+            files);
         Resource *raw = resource.get();
-        connect(request.get(), &Task::succeeded, this, [this, raw, response = response] {
+        connect(request.get(), &Task::succeeded, this, [this, raw, files] {
             if (isRunning())
-                getLatestVersionCallback(raw, *response);
+                getLatestVersionCallback(raw, files->value);
         });
         m_unanswered.insert(raw, request);
         job->addRequest(request);
@@ -75,27 +72,55 @@ void FlameCheckUpdate::executeTask()
     runJob(job, [this] { versionsEnded(); }, [this](const QString &) { versionsEnded(); });
 }
 
-void FlameCheckUpdate::getLatestVersionCallback(Resource *resource, const QByteArray &response)
+Expected<FlameCheckUpdate::FileList> FlameCheckUpdate::readFileList(const QByteArray &response,
+                                                                      const QVariant &projectId,
+                                                                      const std::atomic_bool &stop)
+{
+    // Kept with the result, so that a reply read whole after all starts afresh.
+    struct Reading {
+        FileList files;
+        QString unreadable; // why the first file that does not read did not
+    };
+    auto read = ReplyEntries::readList<Reading>(
+        response, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
+        [&projectId](const QJsonObject &entry, Reading &reading) {
+            // One file that does not read makes the whole list unreadable.
+            if (!reading.unreadable.isEmpty())
+                return;
+            auto file = FlameJson::readListedFile(entry, projectId);
+            if (!file)
+                reading.unreadable = file.error();
+            else if (*file)
+                reading.files << std::move(**file);
+        },
+        stop);
+    if (stop.load(std::memory_order_relaxed))
+        return Unexpected(QString());
+    const QString error = !read ? read.error() : read->unreadable;
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "Error while parsing JSON response from latest mod version:" << error;
+        qWarning().noquote() << response;
+        return Unexpected(error);
+    }
+    FlameJson::sortFileVersions(read->files);
+    return read->files;
+}
+
+void FlameCheckUpdate::getLatestVersionCallback(Resource *resource, const Expected<FileList> &files)
 {
     m_unanswered.remove(resource);
-    const auto &metadata = *resource->metadata();
-    auto project = std::make_shared<ModPlatform::IndexedPack>();
-    const auto read = [&]() -> Expected<void> {
-        const auto files = dataArray(response);
-        if (!files)
-            return Unexpected(files.error());
-        project->name = nameOf(*resource);
-        project->slug = metadata.slug;
-        project->projectId = metadata.projectId;
-        project->provider = ModPlatform::ResourceProvider::FLAME;
-        return FlameJson::readFileVersions(*project, *files);
-    }();
-    if (!read) {
-        qWarning().noquote() << "Error while parsing JSON response from latest mod version:" << read.error();
-        qWarning().noquote() << response;
-        reportFailed(resource, tr("CurseForge's list of files for this resource could not be read: %1").arg(read.error()));
+    if (!files) {
+        reportFailed(resource, tr("CurseForge's list of files for this resource could not be read: %1").arg(files.error()));
         return;
     }
+    const auto &metadata = *resource->metadata();
+    auto project = std::make_shared<ModPlatform::IndexedPack>();
+    project->name = nameOf(*resource);
+    project->slug = metadata.slug;
+    project->projectId = metadata.projectId;
+    project->provider = ModPlatform::ResourceProvider::FLAME;
+    project->versions = *files;
+    project->versionsLoaded = true;
 
     const auto latest = FlameAPI::getLatestVersion(project->versions, m_loaderList, metadata.loaders,
                                                    !m_loaderList.isEmpty(), m_releaseTypes);
@@ -174,11 +199,18 @@ void FlameCheckUpdate::collectBlockedMods()
                 reportBlocked(*pack, byProject.value(pack->projectId.toString()));
         });
     } else {
-        auto projects = api.projectsTask(byProject.keys());
+        const QStringList ids = byProject.keys();
+        auto projects = ResourceAPI::readOnWorker<BlockedProjects>(
+            api.projectsTask(ids), [asked = QSet<QString>(ids.cbegin(), ids.cend())](const QByteArray &response,
+                                                                                     const std::atomic_bool &stop) {
+                return readBlockedProjects(response, asked, stop);
+            });
         job = projects.job;
-        connect(projects.job.get(), &Task::succeeded, this, [this, response = projects.response, byProject] {
-            if (isRunning())
-                readBlockedProjects(*response, byProject);
+        connect(projects.job.get(), &Task::succeeded, this, [this, reading = projects.reading, byProject] {
+            if (!isRunning() || !reading->value)
+                return;
+            for (const auto &[id, project] : *reading->value)
+                reportBlocked(project, byProject.value(id));
         });
     }
     forwardProgress(job);
@@ -193,29 +225,31 @@ void FlameCheckUpdate::collectBlockedMods()
     runJob(job, end, [end](const QString &) { end(); });
 }
 
-void FlameCheckUpdate::readBlockedProjects(const QByteArray &response, const QHash<QString, Resource *> &byProject)
+Expected<FlameCheckUpdate::BlockedProjects>
+FlameCheckUpdate::readBlockedProjects(const QByteArray &response, const QSet<QString> &asked,
+                                      const std::atomic_bool &stop)
 {
-    const auto entries = dataArray(response);
-    if (!entries) {
-        qWarning().noquote() << "Error while parsing JSON response from Flame projects task:" << entries.error();
+    auto projects = ReplyEntries::readList<BlockedProjects>(
+        response, {"data"}, QStringLiteral("Document"), &FlameJson::dataList,
+        [&asked](const QJsonObject &entry, BlockedProjects &projects) {
+            const auto id = Json::integerMemberOrError(entry, QStringLiteral("id"));
+            const bool wanted = id && asked.contains(QString::number(*id));
+            ModPlatform::IndexedPack project;
+            const auto read = wanted ? FlameJson::readProject(project, entry)
+                                     : Expected<void>(Unexpected(id ? QStringLiteral("Project not asked for")
+                                                                    : id.error()));
+            if (!read) {
+                qDebug().noquote() << read.error() << entry;
+                return;
+            }
+            projects.append({QString::number(*id), project});
+        },
+        stop);
+    if (!projects && !stop.load(std::memory_order_relaxed)) {
+        qWarning().noquote() << "Error while parsing JSON response from Flame projects task:" << projects.error();
         qWarning().noquote() << response;
-        return;
     }
-    for (const QJsonValue &entry : *entries) {
-        const auto object = Json::objectOrError(entry);
-        const auto id = object ? Json::integerMemberOrError(*object, QStringLiteral("id"))
-                               : Expected<qint32>(Unexpected(object.error()));
-        Resource *resource = id ? byProject.value(QString::number(*id)) : nullptr;
-        ModPlatform::IndexedPack project;
-        const auto read = resource ? FlameJson::readProject(project, *object)
-                                   : Expected<void>(Unexpected(id ? QStringLiteral("Project not asked for")
-                                                                  : id.error()));
-        if (!read) {
-            qDebug().noquote() << read.error() << entry;
-            continue;
-        }
-        reportBlocked(project, resource);
-    }
+    return projects;
 }
 
 QString FlameCheckUpdate::blockedReason()

@@ -224,20 +224,43 @@ Expected<void> readFileVersions(ModPlatform::IndexedPack &pack, const QJsonArray
 {
     QList<ModPlatform::IndexedVersion> versions;
     for (const QJsonValue &entry : files) {
-        auto version = readFileVersion(entry.toObject());
+        auto version = readListedFile(entry.toObject(), pack.projectId);
         if (!version)
             return Unexpected(version.error());
-        if (!version->projectId.isValid())
-            version->projectId = pack.projectId;
-        if (!version->fileId.isValid())
-            continue;
-        versions << *version;
+        if (*version)
+            versions << **version;
     }
-    std::sort(versions.begin(), versions.end(),
-              [](const auto &left, const auto &right) { return left.date > right.date; });
+    sortFileVersions(versions);
     pack.versions = versions;
     pack.versionsLoaded = true;
     return {};
+}
+
+Expected<std::optional<ModPlatform::IndexedVersion>> readListedFile(const QJsonObject &file,
+                                                                   const QVariant &projectId)
+{
+    auto version = readFileVersion(file);
+    if (!version)
+        return Unexpected(version.error());
+    if (!version->projectId.isValid())
+        version->projectId = projectId;
+    if (!version->fileId.isValid())
+        return std::optional<ModPlatform::IndexedVersion>();
+    return std::optional<ModPlatform::IndexedVersion>(std::move(*version));
+}
+
+void sortFileVersions(QList<ModPlatform::IndexedVersion> &versions)
+{
+    std::sort(versions.begin(), versions.end(),
+              [](const auto &left, const auto &right) { return left.date > right.date; });
+}
+
+Expected<QJsonArray> dataList(const QJsonDocument &document)
+{
+    const auto object = Json::documentObjectOrError(document);
+    if (!object)
+        return Unexpected(object.error());
+    return Json::arrayMemberOrError(*object, QStringLiteral("data"));
 }
 
 } // namespace FlameJson

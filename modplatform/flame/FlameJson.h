@@ -4,7 +4,12 @@
 #include "minecraft/modindex/ModIndex.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QVariant>
+
+#include <optional>
 
 // Readers of the CurseForge service's records. Errors name the offending key; reading stops at
 // the first one.
@@ -18,6 +23,14 @@ Expected<ModPlatform::IndexedVersion> readFileVersion(const QJsonObject &file);
 // Replaces the pack's versions with the files, newest first; the pack is left as it was when
 // any file cannot be read.
 Expected<void> readFileVersions(ModPlatform::IndexedPack &pack, const QJsonArray &files);
+// One file of the list of project `projectId`'s files, as readFileVersions reads it: with the
+// project's id when the file names none; nothing for a file without an id of its own.
+Expected<std::optional<ModPlatform::IndexedVersion>> readListedFile(const QJsonObject &file,
+                                                                   const QVariant &projectId);
+// Newest first, as readFileVersions leaves them.
+void sortFileVersions(QList<ModPlatform::IndexedVersion> &versions);
+// The list CurseForge wraps an answer in: the member "data" of the root object.
+Expected<QJsonArray> dataList(const QJsonDocument &document);
 
 } // namespace FlameJson
 

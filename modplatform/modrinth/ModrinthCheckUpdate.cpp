@@ -10,6 +10,8 @@
 #include "minecraft/modindex/Packwiz.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 ModrinthCheckUpdate::ModrinthCheckUpdate(QList<Resource::Ptr> resources, QList<Version> gameVersions,
@@ -126,10 +128,21 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         return;
     }
 
-    auto [job, response] =
-        ModrinthAPI().latestVersionsTask(hashes, m_hashType, m_gameVersions, loader, m_releaseTypes);
+    QString loaderFilter;
+    if (loader && *loader) {
+        const auto single = ModPlatform::splitModLoaders(*loader);
+        if (!single.isEmpty())
+            loaderFilter = ModPlatform::modLoaderName(single.first());
+    }
+    const QList<QString> waiting = m_mappings.keys();
+    const auto query = ResourceAPI::readOnWorker<LatestVersions>(
+        ModrinthAPI().latestVersionsTask(hashes, m_hashType, m_gameVersions, loader, m_releaseTypes),
+        [waiting = QSet<QString>(waiting.cbegin(), waiting.cend()), hashType = m_hashType,
+         loaderFilter](const QByteArray &response, const std::atomic_bool &stop) {
+            return readLatestVersions(response, waiting, hashType, loaderFilter, stop);
+        });
     runJob(
-        job, [this, response = response, loader] { checkVersionsResponse(*response, loader); },
+        query.job, [this, reading = query.reading] { checkVersionsResponse(reading->value); },
         [this, hashes](const QString &reason) {
             // The next loader may still answer; if none does, the resource learns why.
             for (const QString &hash : hashes)
@@ -138,49 +151,57 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         });
 }
 
-void ModrinthCheckUpdate::checkVersionsResponse(const QByteArray &response,
-                                                std::optional<ModPlatform::ModLoaderTypes> loader)
+Expected<ModrinthCheckUpdate::LatestVersions>
+ModrinthCheckUpdate::readLatestVersions(const QByteArray &response, const QSet<QString> &waiting,
+                                        const QString &hashType, const QString &loaderFilter,
+                                        const std::atomic_bool &stop)
 {
-    setStatus(tr("Parsing the API response from Modrinth..."));
-    setProgress(progressCurrent() + 1, progressTotal());
-
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("ModrinthCheckUpdate"));
-    if (!document) {
-        qWarning().noquote() << "Error while parsing JSON response from ModrinthCheckUpdate:" << document.error();
+    const QString what = QStringLiteral("ModrinthCheckUpdate");
+    const auto read = ModrinthJson::readVersionsByHash(response, what, waiting, hashType, loaderFilter, stop);
+    if (!read) {
+        if (stop.load(std::memory_order_relaxed))
+            return Unexpected(read.error());
+        // A reply that is JSON but no object answers none of the hashes.
+        if (read.error() == Json::documentObjectOrError(QJsonDocument(QJsonArray()), what).error())
+            return LatestVersions();
+        qWarning().noquote() << "Error while parsing JSON response from ModrinthCheckUpdate:" << read.error();
         qWarning().noquote() << response;
-        failCheck(document.error());
-        return;
+        return Unexpected(read.error());
     }
-    const QJsonObject reply = document->object();
-    QString loaderFilter;
-    if (loader && *loader) {
-        const auto single = ModPlatform::splitModLoaders(*loader);
-        if (!single.isEmpty())
-            loaderFilter = ModPlatform::modLoaderName(single.first());
-    }
-
-    const auto snapshot = m_mappings;
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        const QString &hash = it.key();
-        Resource *resource = it.value().get();
-        const QJsonObject entry = reply.value(hash).toObject();
-        if (entry.isEmpty()) {
-            qDebug() << "Mod" << resource->name() << "got an empty response. Hash:" << hash;
-            continue;
-        }
-        const auto version = ModrinthJson::readVersion(entry, m_hashType, loaderFilter);
-        if (!version) {
-            failCheck(version.error());
-            return;
-        }
+    LatestVersions latest;
+    for (const auto &[hash, version] : *read) {
+        // A version that does not read ends the check.
+        if (!version)
+            return Unexpected(version.error());
+        latest.answered.insert(hash);
         if (version->downloadUrl.isEmpty()) {
             qCritical() << "Modrinth mod without download url!" << version->fileName;
             continue;
         }
-        answer(hash, resource, *version);
+        latest.versions.append({hash, *version});
+    }
+    return latest;
+}
+
+void ModrinthCheckUpdate::checkVersionsResponse(const Expected<LatestVersions> &latest)
+{
+    setStatus(tr("Parsing the API response from Modrinth..."));
+    setProgress(progressCurrent() + 1, progressTotal());
+    if (!latest) {
+        failCheck(latest.error());
+        return;
+    }
+    for (const auto &[hash, version] : latest->versions) {
+        const Resource::Ptr resource = m_mappings.value(hash);
+        if (!resource)
+            continue;
+        answer(hash, resource.get(), version);
         m_mappings.remove(hash);
         m_requestFailures.remove(hash);
     }
+    for (auto it = m_mappings.cbegin(); it != m_mappings.cend(); ++it)
+        if (!latest->answered.contains(it.key()))
+            qDebug() << "Mod" << it.value()->name() << "got an empty response. Hash:" << it.key();
     checkNextLoader();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text/Json.h"
 #include "minecraft/modindex/Hashing.h"
+#include "modplatform/ReplyEntries.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -294,6 +295,19 @@ Expected<ModPlatform::IndexedVersion> readVersion(const QJsonObject &object, con
     if (const auto hash = readHash(version, *file, preferredHashType); !hash)
         return Unexpected(hash.error());
     return version;
+}
+
+Expected<VersionsByHash> readVersionsByHash(const QByteArray &reply, const QString &what, const QSet<QString> &hashes,
+                                            const QString &preferredHashType, const QString &loaderName,
+                                            const std::atomic_bool &stop)
+{
+    return ReplyEntries::readMembers<VersionsByHash>(
+        reply, what,
+        [&](const QString &hash, const QJsonObject &entry, VersionsByHash &versions) {
+            if (hashes.contains(hash) && !entry.isEmpty())
+                versions.append({hash, readVersion(entry, preferredHashType, loaderName)});
+        },
+        stop);
 }
 
 } // namespace ModrinthJson

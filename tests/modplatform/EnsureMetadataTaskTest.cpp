@@ -5,6 +5,7 @@
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
+#include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
 #include <QBuffer>
@@ -368,6 +369,80 @@ private slots:
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         for (const QStringList &reported : std::as_const(f.reports))
             QVERIFY(reported.size() <= 1);
+    }
+
+    // A third project, "gamma", whose record in one of the replies does not read: the reply is
+    // read on a worker, the rest of it still counts, and gamma's file alone is not identified.
+    // Aborted while that reading is under way, the task ends once and nothing of it is applied.
+    void readsRepliesOnAWorker_data()
+    {
+        QTest::addColumn<ResourceProvider>("provider");
+        QTest::addColumn<QString>("broken"); // the reply whose gamma entry does not read
+        QTest::addColumn<QString>("logged"); // what the reading logs for it
+        QTest::addColumn<bool>("abortWhileReading");
+        for (const bool abort : {false, true}) {
+            const QByteArray how = abort ? ", aborted while reading" : "";
+            QTest::newRow("modrinth: versions" + how)
+                << ResourceProvider::MODRINTH << "versions" << "'date_published'" << abort;
+            QTest::newRow("modrinth: projects" + how) << ResourceProvider::MODRINTH << "projects" << "'title'" << abort;
+            QTest::newRow("curseforge: fingerprints" + how)
+                << ResourceProvider::FLAME << "versions" << "'fileDate'" << abort;
+            QTest::newRow("curseforge: mods" + how) << ResourceProvider::FLAME << "projects" << "'name'" << abort;
+        }
+    }
+
+    void readsRepliesOnAWorker()
+    {
+        QFETCH(ResourceProvider, provider);
+        QFETCH(QString, broken);
+        QFETCH(QString, logged);
+        QFETCH(bool, abortWhileReading);
+        Fixture f;
+        QJsonObject project = FakeModrinth::project(QStringLiteral("CCCC3333"), QStringLiteral("gamma"), "Gamma");
+        QJsonObject mod = FakeCurseForge::mod(303, QStringLiteral("gamma"), QStringLiteral("Gamma"));
+        QJsonObject version =
+            FakeModrinth::version(QStringLiteral("verG"), QStringLiteral("CCCC3333"), "1.0", {"1.20.1"}, {"fabric"},
+                                  QStringLiteral("https://127.0.0.1:9/g.jar"));
+        QJsonArray files = version.value(QLatin1String("files")).toArray();
+        QJsonObject primary = files.first().toObject();
+        primary.insert(QStringLiteral("hashes"), QJsonObject{{"sha1", hashOf("gamma 1", Hashing::Algorithm::Sha1)},
+                                                             {"sha512", hashOf("gamma 1", Hashing::Algorithm::Sha512)}});
+        files[0] = primary;
+        version.insert(QStringLiteral("files"), files);
+        QJsonObject file = FakeCurseForge::file(1009, 303, QStringLiteral("g.jar"), QStringLiteral("https://127.0.0.1:9/g"),
+                                                hashOf("gamma 1", Hashing::Algorithm::Murmur2).toUInt());
+        if (broken == QLatin1String("versions")) {
+            version.remove(QStringLiteral("date_published"));
+            file.remove(QStringLiteral("fileDate"));
+        } else {
+            project.remove(QStringLiteral("title"));
+            mod.remove(QStringLiteral("name"));
+        }
+        f.fakes.modrinth.addProject(project);
+        f.fakes.modrinth.addVersion(version);
+        f.fakes.curseForge.addMod(mod);
+        f.fakes.curseForge.addFile(file);
+        const auto alpha = f.add(QStringLiteral("a.jar"), "alpha 1");
+        const auto beta = f.add(QStringLiteral("b.jar"), "beta 1");
+        const auto gamma = f.add(QStringLiteral("g.jar"), "gamma 1");
+        LoggingThreads log(abortWhileReading ? logged : QString()); // outlives the task's readings
+        EnsureMetadataTask task(f.resources, f.indexDir(), provider);
+        f.listen(task);
+
+        if (!abortWhileReading) {
+            QCOMPARE(f.run(task), TaskEndRecorder::endedWith("succeeded"));
+            QVERIFY2(log.loggedOnlyOffTheInterfaceThread(logged), qPrintable(logged));
+            QCOMPARE(f.reportOf(alpha), QStringList{"ready"});
+            QCOMPARE(f.reportOf(beta), QStringList{"ready"});
+            QCOMPARE(f.reportOf(gamma), QStringList{"failed"});
+            return;
+        }
+        TaskEndRecorder hashed(task.hashingTask().get());
+        task.hashingTask()->start();
+        QTRY_VERIFY(hashed.ended());
+        QCOMPARE(log.abortWhileHolding(task), TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(f.reports.isEmpty());
+        QVERIFY(!f.indexDir().exists());
     }
 
     void destroyedWhileRunningEndsAborted()

@@ -1,5 +1,6 @@
 #include "modplatform/flame/FlameCheckUpdate.h"
 
+#include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/UpdateCheckFixture.h"
 
 #include <QCryptographicHash>
@@ -177,6 +178,69 @@ private slots:
         QCOMPARE(f.recoverUrls.value(two.get()).toString(),
                  QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-2/download/22"));
         QCOMPARE(f.failureCount(), 2);
+    }
+
+    // The replies are read on a worker: a file list with a file that does not read, or a
+    // blocked file's project that does not read, is logged there, and the other replies and
+    // projects still count. Aborted while that reading is under way, the check ends once and
+    // reports nothing of it.
+    void readsRepliesOnAWorker_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("abortWhileReading");
+        for (const bool abort : {false, true}) {
+            const QByteArray how = abort ? ", aborted while reading" : "";
+            QTest::newRow("file list" + how)
+                << "file list" << "Error while parsing JSON response from latest mod version:" << abort;
+            QTest::newRow("blocked projects" + how) << "blocked projects" << "'name' is missing" << abort;
+        }
+    }
+
+    void readsRepliesOnAWorker()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QString, logged);
+        QFETCH(bool, abortWhileReading);
+        UpdateCheckFixture f;
+        const bool fileList = broken == QLatin1String("file list");
+        const Resource::Ptr one = addProject(f, 1, {fileOf(12, 1, "2024-03-01T00:00:00Z", fileList)});
+        QJsonObject undated = fileOf(22, 2, "2024-03-01T00:00:00Z", false);
+        if (fileList)
+            undated.remove(QStringLiteral("fileDate"));
+        const Resource::Ptr two = addProject(f, 2, {undated});
+        QJsonObject nameless = FakeCurseForge::mod(3, QStringLiteral("mod-3"), QStringLiteral("Mod 3"));
+        nameless.remove(QStringLiteral("name"));
+        f.fakes.curseForge.addMod(nameless);
+        f.fakes.curseForge.addFile(fileOf(31, 3, "2024-01-01T00:00:00Z"));
+        f.fakes.curseForge.addFile(fileOf(32, 3, "2024-03-01T00:00:00Z", false));
+        const Resource::Ptr three =
+            fileList ? Resource::Ptr() : f.addMod(QStringLiteral("mod-3.jar"), "x", record(3, 31));
+        LoggingThreads log(abortWhileReading ? logged : QString());
+        auto check = makeCheck(f);
+
+        if (abortWhileReading) {
+            QCOMPARE(log.abortWhileHolding(*check), TaskEndRecorder::endedWith("aborted"));
+            QCOMPARE(f.failureCount(), 0);
+            return;
+        }
+        QCOMPARE(UpdateCheckFixture::run(*check), TaskEndRecorder::endedWith("succeeded"));
+        QVERIFY(log.loggedOnlyOffTheInterfaceThread(logged));
+        if (fileList) {
+            const auto updates = check->getUpdates();
+            QCOMPARE(updates.size(), std::size_t(1));
+            QCOMPARE(updates.front().name, QStringLiteral("mod 1"));
+            QCOMPARE(f.failureCount(), 1);
+            QVERIFY(f.failures.value(two.get()).first().contains(QStringLiteral("could not be read")));
+            return;
+        }
+        QCOMPARE(f.recoverUrls.value(one.get()).toString(),
+                 QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-1/download/12"));
+        QCOMPARE(f.recoverUrls.value(two.get()).toString(),
+                 QStringLiteral("https://127.0.0.1:9/minecraft/mc-mods/mod-2/download/22"));
+        QVERIFY(f.failures.contains(three.get()));
+        QVERIFY(f.recoverUrls.value(three.get()).isEmpty());
+        QCOMPARE(f.failureCount(), 3);
     }
 
     void blockedFileReportedWhenLookupFails()

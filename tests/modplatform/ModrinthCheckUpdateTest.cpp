@@ -1,6 +1,7 @@
 #include "modplatform/modrinth/ModrinthCheckUpdate.h"
 
 #include "minecraft/modindex/Hashing.h"
+#include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/UpdateCheckFixture.h"
 
 #include <QBuffer>
@@ -305,6 +306,49 @@ private slots:
         QVERIFY(f.fakes.modrinth.api.requests("/v2/version_files/update").size() <= 1);
         if (how == "missing file")
             QVERIFY2(failed.first().first().toString().contains("gone.jar"), qPrintable(failed.first().first().toString()));
+    }
+
+    // The reply is read on a worker: a version without a download address is logged there, and
+    // the rest of the reply still answers. Aborted while that reading is under way, the check
+    // ends once and takes nothing of it.
+    void readsTheReplyOnAWorker_data()
+    {
+        QTest::addColumn<bool>("abortWhileReading");
+        QTest::newRow("read") << false;
+        QTest::newRow("aborted while reading") << true;
+    }
+
+    void readsTheReplyOnAWorker()
+    {
+        QFETCH(bool, abortWhileReading);
+        UpdateCheckFixture f;
+        install(f, {"alpha", Fabric, {"fabric"}});
+        install(f, {"beta", Fabric, {}});
+        QJsonObject undownloadable = versionOf("beta-2", "beta", "2.0", {"fabric"}, "beta 2", "2024-02-01");
+        QJsonArray files = undownloadable.value(QLatin1String("files")).toArray();
+        QJsonObject file = files.first().toObject();
+        file.insert(QStringLiteral("url"), QString());
+        files[0] = file;
+        undownloadable.insert(QStringLiteral("files"), files);
+        f.fakes.modrinth.addVersion(undownloadable);
+        const QString logged = QStringLiteral("Modrinth mod without download url!");
+        LoggingThreads log(abortWhileReading ? logged : QString());
+        auto check = makeCheck(f, {Fabric});
+
+        if (!abortWhileReading) {
+            QCOMPARE(UpdateCheckFixture::run(*check), TaskEndRecorder::endedWith("succeeded"));
+            QVERIFY(log.loggedOnlyOffTheInterfaceThread(logged));
+            const auto updates = check->getUpdates();
+            QCOMPARE(updates.size(), std::size_t(1));
+            QCOMPARE(updates.front().name, QStringLiteral("alpha"));
+            QCOMPARE(f.failureCount(), 1);
+            QVERIFY(f.failures.contains(f.resources.at(1).get()));
+            return;
+        }
+        QCOMPARE(log.abortWhileHolding(*check), TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(check->getDependencies().isEmpty());
+        QCOMPARE(f.failureCount(), 0);
+        QCOMPARE(f.fakes.modrinth.api.requests("/v2/version_files/update").size(), 1);
     }
 
     void noResourcesSucceedsWithoutRequest()

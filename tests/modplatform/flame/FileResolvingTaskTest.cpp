@@ -2,6 +2,7 @@
 #include "modplatform/flame/FileResolvingTask.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestServices.h"
+#include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
@@ -207,6 +208,80 @@ private slots:
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
         QTest::qWait(50);
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+    }
+
+    // Each reply is read on a worker, where what does not read in it is logged: a file or a
+    // project that does not read fails the resolution, a Modrinth version that does not read
+    // leaves its file blocked while the other file found there gets Modrinth's address. Aborted
+    // while a reading is under way, the task ends once and nothing of that reply is applied.
+    void readsRepliesOnAWorker_data()
+    {
+        QTest::addColumn<QString>("broken"); // the reply with an entry that does not read
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("step"); // the requests made up to that reply
+        QTest::addColumn<bool>("abortWhileReading");
+        for (const bool abort : {false, true}) {
+            const QByteArray how = abort ? ", aborted while reading" : "";
+            QTest::newRow("files" + how) << "files" << "Failed to parse CurseForge file entry" << "failed" << 1 << abort;
+            QTest::newRow("modrinth" + how)
+                << "modrinth" << "No Modrinth alternative for" << "succeeded" << 2 << abort;
+            QTest::newRow("projects" + how)
+                << "projects" << "Unreadable CurseForge project:" << "failed" << 3 << abort;
+        }
+    }
+
+    void readsRepliesOnAWorker()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QString, logged);
+        QFETCH(QString, ending);
+        QFETCH(int, step);
+        QFETCH(bool, abortWhileReading);
+        FileResolvingTaskFixture fixture;
+        auto &cf = fixture.fakes.curseForge;
+        QList<QPair<int, int>> files{{100, 501}, {100, 502}, {200, 601}, {300, 701}};
+        if (broken == QLatin1String("files")) {
+            QJsonObject undated = FakeCurseForge::file(801, 100, QStringLiteral("jei-3.jar"),
+                                                       cf.addDownload(QStringLiteral("/jei-3.jar"), "three"), 5);
+            undated.remove(QStringLiteral("fileDate"));
+            cf.addFile(undated);
+            files.append({100, 801});
+        } else if (broken == QLatin1String("modrinth")) {
+            // Modrinth knows file 701 too, by a version that does not read.
+            QJsonObject undated = FakeModrinth::version(QStringLiteral("701"), QStringLiteral("FAITHFUL"),
+                                                        QStringLiteral("1"), {QStringLiteral("1.20.1")}, {},
+                                                        fixture.fakes.modrinth.addFile(QStringLiteral("/f.zip"), "f"));
+            undated.remove(QStringLiteral("date_published"));
+            fixture.fakes.modrinth.addVersion(undated);
+        } else {
+            QJsonObject nameless = FakeCurseForge::mod(400, QStringLiteral("nameless"), QStringLiteral("Nameless"));
+            nameless.remove(QStringLiteral("name"));
+            cf.addMod(nameless);
+            cf.addFile(FakeCurseForge::file(901, 400, QStringLiteral("nameless.jar"),
+                                            cf.addDownload(QStringLiteral("/nameless.jar"), "n"), 6));
+            files.append({400, 901});
+        }
+        LoggingThreads log(abortWhileReading ? logged : QString());
+        FileResolvingTask task(FileResolvingTaskFixture::manifest(files));
+
+        if (!abortWhileReading) {
+            QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith(ending.toUtf8()));
+            QVERIFY2(log.loggedOnlyOffTheInterfaceThread(logged), qPrintable(logged));
+            if (ending == QLatin1String("failed"))
+                QCOMPARE(task.failReason(), QStringLiteral("Invalid data returned from the API."));
+            else {
+                QVERIFY(task.results()[502].version.downloadUrl.endsWith(QStringLiteral("/jei-2.jar")));
+                QVERIFY(FileResolvingTask::isBlocked(task.results()[701].version));
+                QCOMPARE(task.results()[701].pack.name, QStringLiteral("Faithful"));
+            }
+            return;
+        }
+        QCOMPARE(log.abortWhileHolding(task), TaskEndRecorder::endedWith("aborted"));
+        // Applied, a reply would have started the next request or filled the projects.
+        QCOMPARE(int(cf.api.requests().size() + fixture.fakes.modrinth.api.requests().size()), step);
+        for (const FileRef &file : task.results())
+            QVERIFY(file.pack.name.isEmpty());
     }
 
     void destroyedWhileRunningEndsItsJob()
