@@ -156,13 +156,14 @@ void NetJob::startNextNow()
     launchSubtask(m_queue.takeFirst(), StartMode::Now);
 }
 
-// HTTP 404 is final. The attempt counts even when nothing went back into the queue.
+// HTTP 404 is final, and so is a reply refused for its size: fetched again, it is the same. The attempt counts even when nothing went
+// back into the queue.
 void NetJob::requeueFailed()
 {
     const QList<Task::Ptr> failed = m_failed.values();
     for (const auto &task : failed) {
         const auto request = task.dynamicCast<Net::Request>();
-        if (request && request->httpStatus() == 404)
+        if (request && (request->httpStatus() == 404 || request->refusedItsReply()))
             continue;
         m_failed.remove(task.get());
         m_done.remove(task.get());

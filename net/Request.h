@@ -131,8 +131,8 @@ public:
     int httpStatus() const;
     QNetworkReply::NetworkError replyError() const;
     QString replyErrorText() const;
-    // Whether the last run stopped its transfer itself, for a reply past its size or one its
-    // sink could not take: the service did answer, and failReason() says what was wrong.
+    // Whether the last run stopped its transfer for a reply past its size: the service did
+    // answer, and failReason() says how large it was allowed to be.
     bool refusedItsReply() const { return m_refusedReply; }
     // Of the current or last run, which starts anew each time the request is started: the first
     // bytes of replies with HTTP status 400 or higher (for the log; a longer body is cut, with a

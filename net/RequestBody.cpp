@@ -95,6 +95,7 @@ void Request::downloadReadyRead()
         return; // the next readyRead or the finish takes it
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
     if (!countBodyBytes(chunk.size())) {
+        m_refusedReply = true;
         stopTransfer(oversizeFailure());
         return;
     }
@@ -117,7 +118,6 @@ void Request::downloadReadyRead()
 void Request::stopTransfer(const QString &reason)
 {
     markFailed(reason);
-    m_refusedReply = true;
     // Its cancellation would read as a time-out; only its finish is wanted, which may come at
     // once and release the reply.
     disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);

@@ -78,7 +78,7 @@ void AuthStep::send(Net::Request::Ptr request, std::shared_ptr<QByteArray> body,
     m_job->setAskRetry(false);
     m_job->addRequest(request);
     connect(m_job.get(), &Task::finished, this, [this, request, body, handler = std::move(handler)] {
-        // An answer refused for its size or form is no network trouble: the account stays online.
+        // An answer refused for its size is no network trouble: the account stays online.
         if (request->refusedItsReply()) {
             emit finished(AccountTaskState::FailedSoft, request->failReason());
             return;

@@ -53,7 +53,7 @@ void FlameCheckUpdate::executeTask()
         const Net::Request::Ptr request =
             Net::Request::makeByteArrayDownload(QUrl(*url), Net::Request::ApiHeaders).first;
         auto files = std::make_shared<ResourceAPI::ReplyReading<FileList>>();
-        ResourceAPI::readReplyOnWorker<FileList>(
+        Net::readReplyOnWorker<FileList>(
             *request,
             [projectId = resource->metadata()->projectId](const QByteArray &response, const std::atomic_bool &stop) {
                 return readFileList(response, projectId, stop);

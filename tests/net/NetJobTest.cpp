@@ -35,6 +35,7 @@ private slots:
     void reportsExactlyTheFailedUrls();
     void aFailedDownloadIsOneCriticalLine();
     void notFoundIsFinalButPrompts();
+    void replyPastItsCapIsFinal();
     void questionNamesAFailedCheck();
     void fullDiskEndsEachAttemptAndIsNamed();
     void questionNamesTheDiskWithoutRoom_data();
@@ -225,6 +226,26 @@ void NetJobTest::aFailedDownloadIsOneCriticalLine()
     QCOMPARE(critical.size(), 1);
     QVERIFY2(critical.first().contains(m_server->url("/gone").toString()), qPrintable(critical.first()));
     QVERIFY(log.messages(QtWarningMsg).join('\n').contains(QStringLiteral("failed:")));
+}
+
+// A reply refused for its size comes again as it was: it is fetched once, not once per attempt.
+void NetJobTest::replyPastItsCapIsFinal()
+{
+    m_server->on(QStringLiteral("/large"), Reply::ok(QByteArray(64 * 1024, 'x')));
+    m_server->on(QStringLiteral("/flaky"), QList<Reply>{Reply::withStatus(503), Reply::ok("fine")});
+    auto job = NetJob::Ptr(new NetJob(QStringLiteral("Test download"), m_network.get()));
+    auto large = Request::makeFileDownload(m_server->url("/large"), fileFor("/large"));
+    large->setSizeCap(1024);
+    job->addRequest(large);
+    job->addRequest(Request::makeFileDownload(m_server->url("/flaky"), fileFor("/flaky")));
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/large")), 1);
+    QCOMPARE(m_server->hits(QStringLiteral("/flaky")), 2); // other failures are still retried
+    QVERIFY2(job->failReason().contains(QStringLiteral("1024 bytes")), qPrintable(job->failReason()));
 }
 
 void NetJobTest::notFoundIsFinalButPrompts()
