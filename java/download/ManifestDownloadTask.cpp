@@ -7,7 +7,7 @@
 #include "core/text/Json.h"
 #include "java/download/RuntimeDownload.h"
 #include "net/NetJob.h"
-#include "net/Request.h"
+#include "net/ReplyReading.h"
 
 #include <QDebug>
 #include <QDir>
@@ -20,6 +20,25 @@ namespace {
 
 constexpr QFileDevice::Permissions executeBits =
     QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+// A runtime's manifest holds one record per file and folder: a few hundred KiB.
+constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
+
+// The manifest's "files" record; runs on a worker.
+Expected<QJsonObject> readManifestFiles(const QByteArray &bytes)
+{
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Java manifest"));
+    if (!document) {
+        qWarning() << "Error while parsing JSON response:" << document.error();
+        qWarning() << bytes;
+        return Unexpected(document.error());
+    }
+    const auto root = Json::documentObjectOrError(*document, QStringLiteral("Java manifest"));
+    if (!root)
+        return Unexpected(root.error());
+    return Json::objectMemberOrError(*root, QStringLiteral("files"),
+                                     QStringLiteral("Java manifest: __placeholder__"));
+}
 
 } // namespace
 
@@ -77,42 +96,31 @@ void ManifestDownloadTask::executeTask()
     }
     AppServices *services = AppServices::instance();
     auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), services ? services->network() : nullptr);
-    auto [request, bytes] = Net::Request::makeByteArrayDownload(m_url);
+    auto [request, reading] = Net::makeReadingDownload<QJsonObject>(
+        m_url, Net::Request::NoOptions,
+        [](const QByteArray &bytes, const std::atomic_bool &) { return readManifestFiles(bytes); });
+    request->setSizeCap(manifestSizeCap);
     request->sink()->attachValidator(*validator);
     job->addRequest(request);
-    connect(job.get(), &Task::succeeded, this, [this, bytes = bytes] {
-        const auto document = Json::parseDocumentOrError(*bytes, QStringLiteral("Java manifest"));
-        if (!document) {
-            qWarning() << "Error while parsing JSON response:" << document.error();
-            qWarning() << *bytes;
-            emitFailed(document.error());
+    connect(job.get(), &Task::succeeded, this, [this, reading = reading] {
+        if (!reading->value) {
+            emitFailed(reading->value.error());
             return;
         }
-        downloadJava(*document);
+        downloadJava(*reading->value);
     });
     runStage(job, tr("Downloading Java"));
 }
 
-void ManifestDownloadTask::downloadJava(const QJsonDocument &manifest)
+void ManifestDownloadTask::downloadJava(const QJsonObject &files)
 {
-    const auto root = Json::documentObjectOrError(manifest, QStringLiteral("Java manifest"));
-    if (!root) {
-        emitFailed(root.error());
-        return;
-    }
-    const auto files = Json::objectMemberOrError(*root, QStringLiteral("files"),
-                                                 QStringLiteral("Java manifest: __placeholder__"));
-    if (!files) {
-        emitFailed(files.error());
-        return;
-    }
     const auto staging = RuntimeDownload::makeStagingFolder(m_finalFolder);
     if (!staging) {
         emitFailed(staging.error());
         return;
     }
     m_staging = *staging;
-    if (const auto planned = planEntries(*files); !planned) {
+    if (const auto planned = planEntries(files); !planned) {
         emitFailed(planned.error());
         return;
     }

@@ -4,7 +4,7 @@
 #include "java/download/StagedTask.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -41,7 +41,8 @@ protected slots:
     void emitAborted() override;
 
 private slots:
-    void downloadJava(const QJsonDocument &manifest);
+    // With the manifest's "files" record, read on a worker.
+    void downloadJava(const QJsonObject &files);
 
 private:
     struct FileDownload {

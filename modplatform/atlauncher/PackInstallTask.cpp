@@ -29,6 +29,26 @@ namespace {
 
 const QString cacheBase = QStringLiteral("ATLauncherPacks");
 
+// A version's manifest lists its mods, libraries and messages: some hundred KiB at most.
+constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
+
+// Runs on a worker.
+Expected<PackVersion> readManifest(const QByteArray &bytes)
+{
+    PackVersion manifest;
+    Expected<void> read;
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("ATLauncher pack manifest"));
+    if (document)
+        read = readPackVersion(manifest, document->object());
+    const QString error = document ? read.error() : document.error();
+    if (!error.isEmpty()) {
+        qWarning() << "Error while parsing JSON response from ATLauncher:" << error;
+        qWarning() << bytes;
+        return Unexpected(error);
+    }
+    return manifest;
+}
+
 QString lookupKey(const QString &uid, const QString &version)
 {
     return uid + QLatin1Char('@') + version;
@@ -99,7 +119,7 @@ void PackInstallTask::dropJob()
     if (!m_job)
         return;
     const NetJob::Ptr job = std::move(m_job);
-    m_response.reset();
+    m_manifestReading.reset();
     disconnect(job.get(), nullptr, this, nullptr);
     if (job->isRunning())
         job->abort();
@@ -141,9 +161,11 @@ void PackInstallTask::executeTask()
     }
     AppServices *services = AppServices::instance();
     m_job = makeShared<NetJob>(QStringLiteral("ATLauncher::VersionFetch"), services ? services->network() : nullptr);
-    auto [request, response] =
-        Net::Request::makeByteArrayDownload(packFileAddress(QStringLiteral("Configs.json")), Net::Request::ApiHeaders);
-    m_response = response;
+    auto [request, reading] = Net::makeReadingDownload<PackVersion>(
+        packFileAddress(QStringLiteral("Configs.json")), Net::Request::ApiHeaders,
+        [](const QByteArray &bytes, const std::atomic_bool &) { return readManifest(bytes); });
+    request->setSizeCap(manifestSizeCap);
+    m_manifestReading = reading;
     m_job->addRequest(request);
     connect(m_job.get(), &Task::succeeded, this, &PackInstallTask::onDownloadSucceeded);
     connect(m_job.get(), &Task::failed, this, &PackInstallTask::onDownloadFailed);
@@ -154,23 +176,13 @@ void PackInstallTask::executeTask()
 void PackInstallTask::onDownloadSucceeded()
 {
     qDebug() << "PackInstallTask::onDownloadSucceeded:" << QThread::currentThreadId();
-    const QByteArray bytes = m_response ? *m_response : QByteArray();
+    const auto reading = std::exchange(m_manifestReading, {});
     m_job.reset();
-    m_response.reset();
-
-    PackVersion manifest;
-    Expected<void> read;
-    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("ATLauncher pack manifest"));
-    if (document)
-        read = readPackVersion(manifest, document->object());
-    const QString error = document ? read.error() : document.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from ATLauncher:" << error;
-        qWarning() << bytes;
-        emitFailed(tr("Could not understand pack manifest:\n%1").arg(error));
+    if (!reading->value) {
+        emitFailed(tr("Could not understand pack manifest:\n%1").arg(reading->value.error()));
         return;
     }
-    m_manifest = manifest;
+    m_manifest = std::move(*reading->value);
 
     const auto lookUpGame = [this] {
         Meta::Index *index = AppServices::metaIndexInUse();

@@ -8,6 +8,7 @@
 #include "modplatform/atlauncher/PackVersion.h"
 #include "modplatform/atlauncher/UserInteractionSupport.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -83,7 +84,7 @@ private:
     std::unique_ptr<UserInteractionSupport> m_support;
     bool m_abortable = false;
     NetJob::Ptr m_job;
-    std::shared_ptr<QByteArray> m_response;
+    std::shared_ptr<Net::ReplyReading<PackVersion>> m_manifestReading;
     QString m_packName;
     QString m_safePackName;
     QString m_versionName;

@@ -19,6 +19,31 @@
 
 namespace FTB {
 
+namespace {
+
+// A version's manifest lists each of its files, with address and checksum: a few MiB for the
+// largest packs.
+constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
+
+// Runs on a worker.
+Expected<VersionManifest> readManifest(const QByteArray &bytes)
+{
+    VersionManifest version;
+    Expected<void> read;
+    const auto object = Json::parseObjectOrError(bytes, QStringLiteral("FTB pack manifest"));
+    if (object)
+        read = readVersionManifest(version, *object);
+    const QString error = object ? read.error() : object.error();
+    if (!error.isEmpty()) {
+        qWarning() << "Error while parsing JSON response from FTB:" << error;
+        qWarning() << bytes;
+        return Unexpected(error);
+    }
+    return version;
+}
+
+} // namespace
+
 PackInstallTask::PackInstallTask(const Modpack &pack, const QString &version) : m_pack(pack), m_versionName(version)
 {
 }
@@ -58,8 +83,11 @@ void PackInstallTask::executeTask()
                        .arg(AppServices::platformServicesInUse().ftbApiBase)
                        .arg(m_pack.id)
                        .arg(version->id));
-    auto [request, reply] = Net::Request::makeByteArrayDownload(url);
-    m_manifestReply = reply;
+    auto [request, reading] = Net::makeReadingDownload<VersionManifest>(
+        url, Net::Request::NoOptions,
+        [](const QByteArray &bytes, const std::atomic_bool &) { return readManifest(bytes); });
+    request->setSizeCap(manifestSizeCap);
+    m_manifestReading = reading;
     job->addRequest(request);
     connect(job.get(), &Task::succeeded, this, &PackInstallTask::onManifestDownloadSucceeded);
     connect(job.get(), &Task::failed, this, &PackInstallTask::onManifestDownloadFailed);
@@ -86,24 +114,13 @@ void PackInstallTask::subtaskAborted()
 
 void PackInstallTask::onManifestDownloadSucceeded()
 {
-    // The reply belongs to the job's request: copy it before the job goes.
-    const QByteArray reply = m_manifestReply ? *m_manifestReply : QByteArray();
-    m_manifestReply.reset();
+    const auto reading = std::exchange(m_manifestReading, {});
     m_netJob.reset();
-
-    VersionManifest version;
-    Expected<void> read;
-    const auto object = Json::parseObjectOrError(reply, QStringLiteral("FTB pack manifest"));
-    if (object)
-        read = readVersionManifest(version, *object);
-    const QString error = object ? read.error() : object.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from FTB:" << error;
-        qWarning() << reply;
-        emitFailed(tr("Could not understand pack manifest:\n%1").arg(error));
+    if (!reading->value) {
+        emitFailed(tr("Could not understand pack manifest:\n%1").arg(reading->value.error()));
         return;
     }
-    m_version = version;
+    m_version = std::move(*reading->value);
     if (const auto checked = checkFiles(); !checked) {
         emitFailed(checked.error());
         return;
@@ -346,7 +363,7 @@ void PackInstallTask::copyBlockedMods()
 void PackInstallTask::onManifestDownloadFailed(const QString &reason)
 {
     m_netJob.reset();
-    m_manifestReply.reset();
+    m_manifestReading.reset();
     emitFailed(reason);
 }
 

@@ -6,6 +6,7 @@
 #include "modplatform/flame/FileResolvingTask.h"
 #include "modplatform/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 
 #include <QByteArray>
 #include <QList>
@@ -66,7 +67,7 @@ private:
     QList<int> m_fileIds;
     QList<BlockedMod> m_blockedMods;
     bool m_awaitingBlockedFiles = false;
-    std::shared_ptr<QByteArray> m_manifestReply;
+    std::shared_ptr<Net::ReplyReading<VersionManifest>> m_manifestReading;
     Modpack m_pack;
     QString m_versionName;
     VersionManifest m_version;

@@ -4,6 +4,8 @@
 
 #include <QXmlStreamReader>
 
+#include <atomic>
+
 namespace LegacyFTB {
 
 namespace {
@@ -46,6 +48,42 @@ Modpack readModpack(const QXmlStreamAttributes &attributes, PackType packType)
     return pack;
 }
 
+// A list names each pack with a few attributes: kilobytes.
+constexpr qint64 listSizeCap = 8 * 1024 * 1024;
+
+Expected<ModpackList> readPacks(const QByteArray &data, PackType packType, const std::atomic_bool &stop)
+{
+    ModpackList packs;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (stop.load(std::memory_order_relaxed))
+            return Unexpected(QString());
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("modpack"))
+            packs.append(readModpack(xml.attributes(), packType));
+    }
+    if (xml.hasError()) {
+        const QString error = QStringLiteral("Failed to fetch modpack data: %1 %2:%3!")
+                                  .arg(xml.errorString())
+                                  .arg(xml.lineNumber())
+                                  .arg(xml.columnNumber());
+        qWarning().noquote() << error;
+        return Unexpected(error);
+    }
+    return packs;
+}
+
+// A download whose list is read on a worker.
+std::pair<Net::Request::Ptr, std::shared_ptr<Net::ReplyReading<ModpackList>>>
+makeListDownload(const QUrl &url, Net::Request::Options options, PackType packType)
+{
+    auto download = Net::makeReadingDownload<ModpackList>(
+        url, options, [packType](const QByteArray &bytes, const std::atomic_bool &stop) {
+            return readPacks(bytes, packType, stop);
+        });
+    download.first->setSizeCap(listSizeCap);
+    return download;
+}
+
 } // namespace
 
 PackFetchTask::PackFetchTask(QNetworkAccessManager *network) : m_network(network) {}
@@ -58,12 +96,14 @@ void PackFetchTask::fetchPackLists()
 
     const QUrl publicUrl(distributionBase() + QStringLiteral("static/modpacks.xml"));
     qDebug() << "Downloading public version info from" << publicUrl.toString();
-    auto [publicRequest, publicReply] = Net::Request::makeByteArrayDownload(publicUrl, Net::Request::ApiHeaders);
+    auto [publicRequest, publicReading] =
+        makeListDownload(publicUrl, Net::Request::ApiHeaders, PackType::Public);
     const QUrl thirdPartyUrl(distributionBase() + QStringLiteral("static/thirdparty.xml"));
     qDebug() << "Downloading thirdparty version info from" << thirdPartyUrl.toString();
-    auto [thirdPartyRequest, thirdPartyReply] = Net::Request::makeByteArrayDownload(thirdPartyUrl);
-    m_publicReply = publicReply;
-    m_thirdPartyReply = thirdPartyReply;
+    auto [thirdPartyRequest, thirdPartyReading] =
+        makeListDownload(thirdPartyUrl, Net::Request::NoOptions, PackType::ThirdParty);
+    m_publicReading = publicReading;
+    m_thirdPartyReading = thirdPartyReading;
     m_listJob->addRequest(publicRequest);
     m_listJob->addRequest(thirdPartyRequest);
 
@@ -75,15 +115,21 @@ void PackFetchTask::fetchPackLists()
 
 void PackFetchTask::fileDownloadFinished()
 {
+    // Each list was read, and a list that does not read was logged, by the worker.
+    const auto take = [](const std::shared_ptr<Net::ReplyReading<ModpackList>> &reading, ModpackList &list) {
+        if (!reading->value)
+            return false;
+        list.append(*reading->value);
+        return true;
+    };
     QStringList unreadable;
-    if (!parseAndAddPacks(m_publicReply ? *m_publicReply : QByteArray(), PackType::Public, m_publicPacks))
+    if (!take(m_publicReading, m_publicPacks))
         unreadable << tr("Public Packs");
-    if (!parseAndAddPacks(m_thirdPartyReply ? *m_thirdPartyReply : QByteArray(), PackType::ThirdParty,
-                          m_thirdPartyPacks))
+    if (!take(m_thirdPartyReading, m_thirdPartyPacks))
         unreadable << tr("Third Party Packs");
     m_listJob.reset();
-    m_publicReply.reset();
-    m_thirdPartyReply.reset();
+    m_publicReading.reset();
+    m_thirdPartyReading.reset();
 
     if (!unreadable.isEmpty()) {
         emit failed(tr("Failed to download some pack lists: %1").arg(unreadable.join(QStringLiteral("\n- "))));
@@ -126,15 +172,16 @@ void PackFetchTask::fetchPrivatePack(const QStringList &codes)
         // The code is the user's text: it names one file, never a path or a query.
         const QUrl url(distributionBase() + QStringLiteral("static/%1.xml")
                                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(code))));
-        auto [request, reply] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
+        auto [request, reading] = makeListDownload(url, Net::Request::ApiHeaders, PackType::Private);
         job->addRequest(request);
         job->setAskRetry(false);
         m_privateJobs.append(job);
 
         // The job is kept by the list alone: its own connections must not keep it alive.
         NetJob *running = job.get();
-        connect(running, &Task::succeeded, this,
-                [this, running, reply = reply, code] { privateFileDownloaded(running, *reply, code); });
+        connect(running, &Task::succeeded, this, [this, running, reading = reading, code] {
+            privateFileDownloaded(running, reading->value, code);
+        });
         connect(running, &Task::failed, this, [this, running, code](const QString &reason) {
             dropPrivateJob(running);
             emit privateFileDownloadFailed(reason, code);
@@ -147,12 +194,11 @@ void PackFetchTask::fetchPrivatePack(const QStringList &codes)
     }
 }
 
-void PackFetchTask::privateFileDownloaded(NetJob *job, const QByteArray &data, const QString &code)
+void PackFetchTask::privateFileDownloaded(NetJob *job, const Expected<ModpackList> &packs,
+                                          const QString &code)
 {
     dropPrivateJob(job);
-    const auto packs = readPacks(data, PackType::Private);
     if (!packs) {
-        qWarning().noquote() << packs.error();
         emit privateFileDownloadFailed(tr("The file of the private pack %1 cannot be read: %2").arg(code, packs.error()),
                                        code);
         return;
@@ -170,29 +216,12 @@ void PackFetchTask::dropPrivateJob(NetJob *job)
 
 bool PackFetchTask::parseAndAddPacks(const QByteArray &data, PackType packType, ModpackList &list)
 {
-    const auto packs = readPacks(data, packType);
-    if (!packs) {
-        qWarning().noquote() << packs.error();
+    const std::atomic_bool running(false);
+    const auto packs = readPacks(data, packType, running);
+    if (!packs)
         return false;
-    }
     list.append(*packs);
     return true;
-}
-
-Expected<ModpackList> PackFetchTask::readPacks(const QByteArray &data, PackType packType)
-{
-    ModpackList packs;
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("modpack"))
-            packs.append(readModpack(xml.attributes(), packType));
-    }
-    if (xml.hasError())
-        return Unexpected(QStringLiteral("Failed to fetch modpack data: %1 %2:%3!")
-                              .arg(xml.errorString())
-                              .arg(xml.lineNumber())
-                              .arg(xml.columnNumber()));
-    return packs;
 }
 
 } // namespace LegacyFTB

@@ -3,6 +3,7 @@
 #include "core/Expected.h"
 #include "modplatform/legacy_ftb/Modpack.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +20,8 @@ namespace LegacyFTB {
 
 // Fetches the legacy FTB pack lists ("static/modpacks.xml", "static/thirdparty.xml") and the
 // files of private packs ("static/<code>.xml") from the legacy FTB distribution, and reads their
-// "modpack" elements into records. Reports through its signals; GUI thread only.
+// "modpack" elements into records on a worker. Reports through its signals; used from the GUI
+// thread only.
 class PackFetchTask : public QObject {
     Q_OBJECT
 
@@ -50,14 +52,13 @@ protected slots:
 
 private:
     QString listFailureText(const QString &jobReason) const;
-    static Expected<ModpackList> readPacks(const QByteArray &data, PackType packType);
-    void privateFileDownloaded(NetJob *job, const QByteArray &data, const QString &code);
+    void privateFileDownloaded(NetJob *job, const Expected<ModpackList> &packs, const QString &code);
     void dropPrivateJob(NetJob *job);
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     NetJob::Ptr m_listJob;
-    std::shared_ptr<QByteArray> m_publicReply;
-    std::shared_ptr<QByteArray> m_thirdPartyReply;
+    std::shared_ptr<Net::ReplyReading<ModpackList>> m_publicReading;
+    std::shared_ptr<Net::ReplyReading<ModpackList>> m_thirdPartyReading;
     QList<NetJob::Ptr> m_privateJobs;
     ModpackList m_publicPacks;
     ModpackList m_thirdPartyPacks;

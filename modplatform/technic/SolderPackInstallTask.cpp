@@ -23,6 +23,26 @@ bool isStep(const QString &name)
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+// A build lists its archives, each an address and a checksum: kilobytes.
+constexpr qint64 buildSizeCap = 8 * 1024 * 1024;
+
+// Runs on a worker.
+Expected<SolderPackBuild> readBuild(const QByteArray &bytes)
+{
+    SolderPackBuild build;
+    Expected<void> read;
+    const auto document = Json::parseDocumentOrError(bytes);
+    if (document)
+        read = readSolderPackBuild(build, document->object());
+    const QString error = document ? read.error() : document.error();
+    if (!error.isEmpty()) {
+        qWarning() << "Error while parsing JSON response from Solder:" << error;
+        qWarning() << bytes;
+        return Unexpected(error);
+    }
+    return build;
+}
+
 } // namespace
 
 SolderPackInstallTask::SolderPackInstallTask(QNetworkAccessManager *network, const QUrl &solderUrl,
@@ -46,8 +66,11 @@ void SolderPackInstallTask::executeTask()
     const QUrl url(QStringLiteral("%1/modpack/%2/%3")
                        .arg(m_sourceUrl.toString(), pathSegment(m_packSlug), pathSegment(m_buildVersion)));
     auto job = makeShared<NetJob>(tr("Resolving modpack files"), m_network);
-    auto [request, reply] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
-    m_fileList = reply;
+    auto [request, reading] = Net::makeReadingDownload<SolderPackBuild>(
+        url, Net::Request::ApiHeaders,
+        [](const QByteArray &bytes, const std::atomic_bool &) { return readBuild(bytes); });
+    request->setSizeCap(buildSizeCap);
+    m_fileList = reading;
     job->addRequest(request);
     connect(job.get(), &Task::succeeded, this, &SolderPackInstallTask::fileListSucceeded);
     // The list shows no progress, so the task cannot be aborted while it is fetched.
@@ -57,22 +80,13 @@ void SolderPackInstallTask::executeTask()
 void SolderPackInstallTask::fileListSucceeded()
 {
     setStatus(tr("Downloading modpack"));
-    const QByteArray reply = m_fileList ? *m_fileList : QByteArray();
-    m_fileList.reset();
-
-    Technic::SolderPackBuild build;
-    Expected<void> read;
-    const auto document = Json::parseDocumentOrError(reply);
-    if (document)
-        read = readSolderPackBuild(build, document->object());
-    const QString error = document ? read.error() : document.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from Solder:" << error;
-        qWarning() << reply;
+    const auto reading = std::exchange(m_fileList, {});
+    if (!reading->value) {
         releaseDownload();
-        emitFailed(tr("Could not understand pack manifest:\n%1").arg(error));
+        emitFailed(tr("Could not understand pack manifest:\n%1").arg(reading->value.error()));
         return;
     }
+    const SolderPackBuild &build = *reading->value;
     if (!m_outputFolder.isValid()) {
         releaseDownload();
         emitFailed(tr("Could not make a temporary folder for the modpack files: %1").arg(m_outputFolder.errorString()));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "modplatform/technic/SolderPackManifest.h"
 #include "modplatform/technic/TechnicInstallTask.h"
+#include "net/ReplyReading.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -37,7 +39,7 @@ private:
     QUrl m_sourceUrl;
     QString m_packSlug;
     QString m_buildVersion;
-    std::shared_ptr<QByteArray> m_fileList;
+    std::shared_ptr<Net::ReplyReading<SolderPackBuild>> m_fileList;
     QTemporaryDir m_outputFolder;
     int m_archiveCount = 0;
 };

@@ -2,6 +2,7 @@
 #include "java/download/ArchiveDownloadTask.h"
 #include "java/download/ManifestDownloadTask.h"
 #include "net/cache/HttpMetaCache.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonObject>
+#include <QThread>
 
 #include <archive_entry.h>
 
@@ -56,11 +58,11 @@ private:
     QString outsideFolder() const { return m_env->dataFolder() + "/outside"; }
 
     // Starts the task and waits for its end; true when it succeeded.
-    bool run(const Task::Ptr &task)
+    bool run(const Task::Ptr &task, int waitMs = 20000)
     {
         TaskEndRecorder recorder(task.get());
         task->start();
-        if (!QTest::qWaitFor([&recorder] { return recorder.ended(); }, 20000))
+        if (!QTest::qWaitFor([&recorder] { return recorder.ended(); }, waitMs))
             qWarning() << "The task did not end";
         m_ended = recorder.events;
         return task->wasSuccessful();
@@ -410,6 +412,33 @@ private slots:
         auto task = makeShared<Java::ManifestDownloadTask>(url, finalFolder(), "sha256", RuntimeFixtures::sha256("x"));
         QVERIFY(!run(task));
         QVERIFY2(task->failReason().contains("Checksum mismatch"), qPrintable(task->failReason()));
+        verifyNothingInstalled();
+    }
+
+    // The manifest is read, and its faults reported, on a worker.
+    void manifestIsReadOnAWorker()
+    {
+        const QByteArray manifest = "<html>";
+        const QUrl url = serve("/manifest.json", manifest);
+        auto task = makeShared<Java::ManifestDownloadTask>(url, finalFolder(), "sha1",
+                                                           RuntimeFixtures::sha1(manifest));
+        LogCapture log;
+        QVERIFY(!run(task));
+        QCOMPARE(m_ended, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task->failReason().contains("Java manifest"), qPrintable(task->failReason()));
+        const QList<QThread *> threads = log.threadsLogging("Error while parsing JSON response:");
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+        verifyNothingInstalled();
+    }
+
+    // A manifest holds one record per file: tens of megabytes are no runtime's manifest.
+    void refusesManifestPastItsCap()
+    {
+        const auto task = manifestTask({{"padding", QString(16 * 1024 * 1024, QLatin1Char('x'))}});
+        // The job fetches a refused reply three times over, megabytes each time.
+        QVERIFY(!run(task, 60000));
+        QVERIFY2(task->failReason().contains("bytes allowed for it"), qPrintable(task->failReason()));
         verifyNothingInstalled();
     }
 

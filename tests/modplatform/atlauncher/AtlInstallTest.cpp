@@ -2,6 +2,7 @@
 
 #include "meta/Index.h"
 #include "net/cache/HttpMetaCache.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QThread>
 
 using namespace ATLauncher;
 using namespace ArchiveFixtures;
@@ -127,7 +129,12 @@ class AtlInstallTest : public QObject {
         // Runs the install to its end; the reason of a failure, "aborted", or empty.
         QString install(const QJsonObject &manifest, std::shared_ptr<ScriptedInteraction::Script> script)
         {
-            serve(packPath + "Configs.json", QJsonDocument(manifest).toJson());
+            return installFrom(QJsonDocument(manifest).toJson(), std::move(script));
+        }
+        // The same with the manifest's reply as it is served.
+        QString installFrom(const QByteArray &manifest, std::shared_ptr<ScriptedInteraction::Script> script)
+        {
+            serve(packPath + "Configs.json", manifest);
             PackInstallTask task(new ScriptedInteraction(script), "My Pack!", "1.0");
             task.setStagingPath(staging);
             task.setGlobalSettings(&fixture.global());
@@ -137,13 +144,14 @@ class AtlInstallTest : public QObject {
             QString reason;
             connect(&task, &Task::failed, &task, [&reason](const QString &why) { reason = why; });
             task.start();
-            if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 15000))
+            if (!QTest::qWaitFor([&ends] { return ends.ended(); }, waitMs))
                 return "did not end";
             if (ends.events.size() != 2)
                 return "ended more than once: " + ends.events.join(',');
             return ends.events.first() == "aborted" ? QString("aborted") : reason;
         }
         QStringList components() const { return PackFileComponents::describe(staging + "/zlr-pack.json"); }
+        int waitMs = 15000; // for the install's end
     };
 
 private slots:
@@ -338,6 +346,42 @@ private slots:
         // Nothing is written outside the staging folder but the download cache.
         QVERIFY(!QFileInfo::exists(env.fixture.path("evil.jar")) && !QFileInfo::exists(env.fixture.path("evil")));
         QVERIFY(!QFileInfo::exists(env.fixture.path("instances/evil.jar")));
+    }
+
+    // The version's manifest is read, and its faults reported, on a worker.
+    void manifestIsReadOnAWorker_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("not json") << QByteArray("<html>");
+        QTest::newRow("file climbing out")
+            << QJsonDocument(manifest({mod("Evil", "mods", "../../../../evil.jar")})).toJson();
+    }
+
+    void manifestIsReadOnAWorker()
+    {
+        QFETCH(QByteArray, reply);
+        Environment env;
+        QVERIFY(env.isValid());
+        LogCapture log;
+        const QString reason = env.installFrom(reply, std::make_shared<ScriptedInteraction::Script>());
+        QVERIFY2(reason.startsWith("Could not understand pack manifest:\n"), qPrintable(reason));
+        const QList<QThread *> threads =
+            log.threadsLogging("Error while parsing JSON response from ATLauncher:");
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A manifest lists mods and libraries: tens of megabytes are no manifest.
+    void refusesManifestPastItsCap()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        QJsonObject pack = manifest({});
+        pack["padding"] = QString(16 * 1024 * 1024, QLatin1Char('x'));
+        // The job fetches a refused reply three times over, megabytes each time.
+        env.waitMs = 60000;
+        const QString reason = env.install(pack, std::make_shared<ScriptedInteraction::Script>());
+        QVERIFY2(reason.contains("bytes allowed for it"), qPrintable(reason));
     }
 
     void fetchesBlockedModsByHand_data()

@@ -1,5 +1,6 @@
 #include "modplatform/ftb/PackInstallTask.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <optional>
@@ -154,8 +156,8 @@ public:
         if (prompter && whileAsked &&
             QTest::qWaitFor([&] { return bool(prompter->heldAnswer) || ends.ended(); }, 10000) && !ends.ended())
             whileAsked(task, *prompter);
-        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
-        qWarning() << "The task did not end in time";
+        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, waitMs))
+            qWarning() << "The task did not end in time";
         events = ends.events;
         warnings = task.warningList();
         if (prompter)
@@ -179,6 +181,7 @@ public:
     QStringList events;
     QString reason;
     QStringList warnings;
+    int waitMs = 10000; // for the task's end
 };
 
 } // namespace
@@ -438,6 +441,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(install.staging + "/instance.cfg"));
         QVERIFY(!QFileInfo::exists(install.fixture.path("a.jar")));
         QVERIFY(!QFileInfo::exists(install.fixture.path("instances/a.jar")));
+    }
+
+    // The version's manifest, which lists every file, is read and its faults reported on a worker.
+    void manifestIsReadOnAWorker_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("not JSON") << QByteArray("<html>");
+        QTest::newRow("no targets") << QByteArray(
+            R"({"id":50,"parent":5,"name":"x","type":"r","installs":0,)"
+            R"("plays":0,"updated":0,"specs":{"id":1,"minimum":1,"recommended":1}})");
+    }
+
+    void manifestIsReadOnAWorker()
+    {
+        QFETCH(QByteArray, reply);
+        Install install;
+        QVERIFY(install.isValid());
+        install.fakes.ftb.addManifest(packId, versionId, reply);
+        LogCapture log;
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(install.reason.startsWith("Could not understand pack manifest:\n"),
+                 qPrintable(install.reason));
+        const QList<QThread *> threads = log.threadsLogging("Error while parsing JSON response from FTB:");
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A manifest lists files: one past tens of megabytes is refused, saying so.
+    void refusesManifestPastItsCap()
+    {
+        Install install;
+        QVERIFY(install.isValid());
+        QJsonObject padded =
+            QJsonDocument::fromJson(manifest({target("game", "minecraft", "1.20.1")}, {})).object();
+        padded["padding"] = QString(16 * 1024 * 1024, QLatin1Char('x'));
+        install.fakes.ftb.addManifest(packId, versionId, QJsonDocument(padded).toJson());
+        // The job fetches a refused reply three times over, megabytes each time.
+        install.waitMs = 60000;
+        install.run();
+        QCOMPARE(install.events, TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(install.reason.contains("bytes allowed for it"), qPrintable(install.reason));
     }
 
     void failsOnChecksumMismatch()

@@ -1,5 +1,6 @@
 #include "modplatform/legacy_ftb/PackFetchTask.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/fakes/FakeLegacyFtb.h"
 
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -37,6 +39,60 @@ struct Environment {
     {
         services.networkManager = &network;
         server.install(services.platforms);
+    }
+
+    // Serves the list and fetches it: "public", "third party" or a "private" pack's file.
+    void fetch(PackFetchTask &fetcher, const QString &list, const QByteArray &xml)
+    {
+        server.publicList = server.thirdPartyList = "<modpacks></modpacks>";
+        if (list == "public")
+            server.publicList = xml;
+        else if (list == "third party")
+            server.thirdPartyList = xml;
+        else
+            server.servePrivateList("secret", xml);
+        if (list == "private")
+            fetcher.fetchPrivatePack({"secret"});
+        else
+            fetcher.fetchPackLists();
+    }
+};
+
+// The names of the packs the fetcher gave, public, third party and private ones alike.
+struct FetchedPacks {
+    QSignalSpy finished;
+    QSignalSpy failed;
+    QSignalSpy privateFound;
+    QSignalSpy privateFailed;
+
+    explicit FetchedPacks(PackFetchTask &fetcher)
+        : finished(&fetcher, &PackFetchTask::finished), failed(&fetcher, &PackFetchTask::failed),
+          privateFound(&fetcher, &PackFetchTask::privateFileDownloadFinished),
+          privateFailed(&fetcher, &PackFetchTask::privateFileDownloadFailed)
+    {
+    }
+    bool ended() const
+    {
+        return finished.count() + failed.count() + privateFailed.count() > 0 || !privateFound.isEmpty();
+    }
+    QStringList names() const
+    {
+        QStringList names;
+        for (const auto &arguments : finished) {
+            for (const QVariant &list : arguments) {
+                for (const Modpack &pack : list.value<ModpackList>())
+                    names << pack.name;
+            }
+        }
+        for (const auto &arguments : privateFound)
+            names << arguments.first().value<Modpack>().name;
+        return names;
+    }
+    QString failure() const
+    {
+        if (!failed.isEmpty())
+            return failed.first().first().toString();
+        return privateFailed.isEmpty() ? QString() : privateFailed.first().first().toString();
     }
 };
 
@@ -172,6 +228,49 @@ private slots:
             });
             QVERIFY2(found, qPrintable(reason));
         }
+    }
+
+    // The lists come from outside and may be long: they are read, and their broken packs
+    // reported, on a worker; what reads is still given.
+    void readsListsOnAWorker_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("public list") << "public";
+        QTest::newRow("third party list") << "third party";
+        QTest::newRow("private pack file") << "private";
+    }
+
+    void readsListsOnAWorker()
+    {
+        QFETCH(QString, list);
+        Environment env;
+        QVERIFY(env.server.isListening());
+        PackFetchTask fetcher(&env.network);
+        FetchedPacks fetched(fetcher);
+        LogCapture log;
+        env.fetch(fetcher, list,
+                  "<modpacks>" + pack("Good", R"(version="1")") + pack("Broken", "") + "</modpacks>");
+        QTRY_VERIFY(fetched.ended());
+        QTRY_COMPARE(fetched.names(), (QStringList{"Good", "Broken"}));
+        const QList<QThread *> threads = log.threadsLogging("Broken pack:");
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A list names each pack in one element: one of megabytes is no list of the distribution.
+    void refusesListPastItsCap_data() { readsListsOnAWorker_data(); }
+
+    void refusesListPastItsCap()
+    {
+        QFETCH(QString, list);
+        Environment env;
+        QVERIFY(env.server.isListening());
+        PackFetchTask fetcher(&env.network);
+        FetchedPacks fetched(fetcher);
+        env.fetch(fetcher, list, "<modpacks>" + QByteArray(8 * 1024 * 1024, ' ') + "</modpacks>");
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.ended(), 20000);
+        QVERIFY(fetched.names().isEmpty());
+        QVERIFY2(fetched.failure().contains("bytes allowed for it"), qPrintable(fetched.failure()));
     }
 
     void fetchesPrivatePacks_data()

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QThread>
 
 using namespace ArchiveFixtures;
 
@@ -76,7 +77,7 @@ struct Environment {
         QString reason;
         QObject::connect(&task, &Task::failed, &task, [&reason](const QString &why) { reason = why; });
         task.start();
-        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
+        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, waitMs))
             return "timed out";
         if (ends.events.size() != 2)
             return "ended " + ends.events.join(',');
@@ -84,6 +85,8 @@ struct Environment {
     }
 
     QStringList components() const { return PackFileComponents::describe(staging + "/zlr-pack.json"); }
+
+    int waitMs = 10000; // for the task's end
 };
 
 } // namespace
@@ -166,6 +169,46 @@ private slots:
         Technic::SolderPackInstallTask task(&env.network, QUrl(env.solder.solderBase()), "tekkit", "2.0", "1.7.10");
         const QString reason = env.run(task);
         QVERIFY2(reason.contains(error), qPrintable(reason));
+    }
+
+    // The build's file list is read, and its faults reported, on a worker.
+    void buildIsReadOnAWorker_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("not json") << QByteArray("<html>");
+        QTest::newRow("mod that is no object") << QByteArray(R"({"minecraft":"1.12.2","mods":["a"]})");
+    }
+
+    void buildIsReadOnAWorker()
+    {
+        QFETCH(QByteArray, reply);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.solder.serve("GET", "/api/modpack/tekkit/2.0", reply);
+        LogCapture log;
+        Technic::SolderPackInstallTask task(&env.network, QUrl(env.solder.solderBase()), "tekkit", "2.0",
+                                            "1.7.10");
+        const QString reason = env.run(task);
+        QVERIFY2(reason.startsWith("Could not understand pack manifest:\n"), qPrintable(reason));
+        const QList<QThread *> threads = log.threadsLogging("Error while parsing JSON response from Solder:");
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A build lists its archives: megabytes are no build list.
+    void refusesBuildPastItsCap()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        env.solder.serve("GET", "/api/modpack/tekkit/2.0",
+                         "{\"minecraft\":\"1.12.2\",\"mods\":[],\"padding\":\"" +
+                             QByteArray(8 * 1024 * 1024, 'x') + "\"}");
+        Technic::SolderPackInstallTask task(&env.network, QUrl(env.solder.solderBase()), "tekkit", "2.0",
+                                            "1.7.10");
+        // The job fetches a refused reply three times over, megabytes each time.
+        env.waitMs = 60000;
+        const QString reason = env.run(task);
+        QVERIFY2(reason.contains("bytes allowed for it"), qPrintable(reason));
     }
 
     // The pack's slug and build come from the platform's replies: each stays one segment of the

@@ -1,6 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeAtLauncher.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 
 #include <memory>
@@ -132,6 +134,35 @@ private slots:
         QVERIFY(!requests.first().hasHeader("x-api-key"));
         QCOMPARE(fixture.page->listModel()->data(fixture.page->listModel()->index(5, 0), Qt::DisplayRole),
                  QVariant(QStringLiteral("INVALID INDEX -1")));
+    }
+
+    // The index runs to megabytes: it is read, and what does not read reported, on a worker.
+    void indexIsReadOnAWorker_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("warning");
+        QJsonObject broken = pack(2, 2, "Broken");
+        broken.remove("id");
+        QTest::newRow("malformed pack")
+            << index({pack(1, 1, "A"), broken}) << "Error while reading pack manifest from ATLauncher:";
+        QTest::newRow("not json") << QByteArray("<html>") << "Error while parsing JSON response from ATL:";
+    }
+    void indexIsReadOnAWorker()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, warning);
+        AtlBench fixture;
+        QVERIFY(fixture.setUp(reply));
+        LogCapture log;
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(!fixture.page->listModel()->isLoading());
+        QTRY_VERIFY(fixture.page->messageLabel()->isVisibleTo(fixture.page));
+        QVERIFY2(
+            fixture.page->messageLabel()->text().startsWith("Could not read the list of ATLauncher packs: "),
+            qPrintable(fixture.page->messageLabel()->text()));
+        const QList<QThread *> threads = log.threadsLogging(warning);
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
     }
 
     void toolTipShowsTheDescriptionAsText()

@@ -1,6 +1,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/modplatform/fakes/FakeFtb.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/ToolTipText.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 
 #include <memory>
@@ -188,6 +190,65 @@ private slots:
         fixture.addPack(packJson(9, "Nine", {"1.0"}, 1));
         QVERIFY(fixture.open());
         QTRY_COMPARE(fixture.rows(), (QStringList{"Five", "Nine"}));
+    }
+
+    // Replies are read, and what they lack reported, on a worker; the packs that read are listed.
+    void repliesAreReadOnAWorker_data()
+    {
+        QTest::addColumn<QByteArray>("list");  // empty: packs 5, 7 and 9
+        QTest::addColumn<QByteArray>("seven"); // empty: a pack without versions
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("pack without versions")
+            << QByteArray() << QByteArray() << "reason: lacking any versions" << QStringList{"Five", "Nine"};
+        QTest::newRow("pack not JSON") << QByteArray() << QByteArray("<html>")
+                                       << "Error while parsing JSON response from FTB" << QStringList{"Five"};
+        QTest::newRow("list not JSON") << QByteArray("<html>") << QByteArray()
+                                       << "Error while parsing JSON response from FTB" << QStringList{};
+    }
+    void repliesAreReadOnAWorker()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, seven);
+        QFETCH(QString, warning);
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        if (list.isEmpty())
+            fixture.list({5, 7, 9});
+        else
+            fixture.ftb.serve("GET", apiPath + "all", list);
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 3));
+        if (seven.isEmpty())
+            fixture.addPack(packJson(7, "Seven", {}, 2));
+        else
+            fixture.ftb.serve("GET", apiPath + "7", seven);
+        fixture.addPack(packJson(9, "Nine", {"1.0"}, 1));
+        LogCapture log;
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(!log.threadsLogging(warning).isEmpty() && !fixture.page->listModel()->isLoading());
+        QTest::qWait(50);
+        QTEST(fixture.rows(), "rows");
+        const QList<QThread *> threads = log.threadsLogging(warning);
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A pack's record is kilobytes: one of megabytes stops the loading, saying why.
+    void packPastItsCapStopsTheLoading()
+    {
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5, 7, 9});
+        fixture.addPack(packJson(5, "Five", {"1.0"}, 3));
+        QJsonObject huge = packJson(7, "Seven", {"1.0"}, 2);
+        huge["description"] = QString(8 * 1024 * 1024, QLatin1Char('x'));
+        fixture.addPack(huge);
+        fixture.addPack(packJson(9, "Nine", {"1.0"}, 1));
+        QVERIFY(fixture.open());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.page->messageLabel()->isVisibleTo(fixture.page), 20000);
+        QCOMPARE(fixture.rows(), QStringList{"Five"});
+        QVERIFY2(fixture.page->messageLabel()->text().contains("bytes allowed for it"),
+                 qPrintable(fixture.page->messageLabel()->text()));
     }
 
     void closingDuringLoadStartsOverOnReopening()

@@ -1,11 +1,36 @@
 #include "tests/ui/pages/modplatform/TechnicBench.h"
 
+#include "tests/common/LogCapture.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QThread>
+
+namespace {
+
+// The page lists one Solder pack, "abc", whose builds are "a" and "b"; the reply named (the
+// trending "list", the pack's "record" or its "builds") is replaced by the body.
+void servePackWithBuilds(TechnicBench &fixture, const QString &broken, const QByteArray &body)
+{
+    const auto reply = [&](const QString &name, const QByteArray &good) {
+        return broken == name ? body : good;
+    };
+    fixture.technic.serve("GET", "/alt/trending",
+                          reply("list", R"({"modpacks":[{"name":"A","slug":"abc"}]})"));
+    if (broken == "record")
+        fixture.technic.serve("GET", "/alt/modpack/abc", body);
+    else
+        fixture.servePack(
+            QStringLiteral("abc"),
+            {{"url", QJsonValue()}, {"solder", fixture.solder.solderBase()}, {"version", "2.0"}});
+    fixture.solder.serve("GET", "/api/modpack/abc",
+                         reply("builds", R"({"recommended":"b","builds":["a","b"]})"));
+}
+
+} // namespace
 
 using Technic::ListModel;
 
@@ -254,6 +279,75 @@ private slots:
         QCOMPARE(fixture.page->current().slug, QStringLiteral("fast"));
         QCOMPARE(fixture.versions(), QStringList{"f1"});
         QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Fast"));
+    }
+
+    // Replies are read, and what does not read reported, on a worker; the page carries on with
+    // what it has.
+    void repliesAreReadOnAWorker_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QStringList>("versions");
+        QTest::newRow("list not JSON") << "list" << QByteArray("<html>")
+                                       << "Error while parsing JSON response from Technic:" << QStringList{};
+        QTest::newRow("list entry without slug") << "list" << QByteArray(R"({"modpacks":[{"name":"B"}]})")
+                                                 << "Couldn't parse technic search results:" << QStringList{};
+        QTest::newRow("pack record not JSON")
+            << "record" << QByteArray("<html>") << "Error while parsing JSON response from Technic"
+            << QStringList{};
+        QTest::newRow("builds not JSON")
+            << "builds" << QByteArray("<html>")
+            << "Error while parsing JSON response from Solder:" << QStringList{"2.0"};
+    }
+    void repliesAreReadOnAWorker()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, warning);
+        TechnicBench fixture;
+        QVERIFY(fixture.setUp());
+        servePackWithBuilds(fixture, broken, body);
+        LogCapture log;
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(!fixture.page->model()->activeSearchJob());
+        if (broken != "list") {
+            QCOMPARE(fixture.page->model()->rowCount(), 1);
+            fixture.page->packView()->setCurrentIndex(fixture.page->model()->index(0));
+        }
+        QTRY_VERIFY(!log.threadsLogging(warning).isEmpty());
+        QTRY_VERIFY(!fixture.page->pageJob());
+        QTEST(fixture.versions(), "versions");
+        QCOMPARE(fixture.page->messageLabel()->isHidden(), broken == "builds");
+        const QList<QThread *> threads = log.threadsLogging(warning);
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(threads.first() != QThread::currentThread());
+    }
+
+    // A list of packs, a pack's record and its builds are kilobytes: megabytes are refused,
+    // saying why.
+    void replyPastItsCapIsRefused_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::newRow("list") << "list";
+        QTest::newRow("pack record") << "record";
+        QTest::newRow("builds") << "builds";
+    }
+    void replyPastItsCapIsRefused()
+    {
+        QFETCH(QString, broken);
+        TechnicBench fixture;
+        QVERIFY(fixture.setUp());
+        servePackWithBuilds(fixture, broken, "{\"padding\":\"" + QByteArray(8 * 1024 * 1024, 'x') + "\"}");
+        QVERIFY(fixture.open());
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.page->model()->activeSearchJob(), 20000);
+        if (broken != "list") {
+            QCOMPARE(fixture.page->model()->rowCount(), 1);
+            fixture.page->packView()->setCurrentIndex(fixture.page->model()->index(0));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.page->messageLabel()->isHidden(), 20000);
+        QVERIFY2(fixture.page->messageLabel()->text().contains("bytes allowed for it"),
+                 qPrintable(fixture.page->messageLabel()->text()));
     }
 
     void failedMetadataShowsInThePage()

@@ -2,6 +2,7 @@
 
 #include "modplatform/atlauncher/IndexedPack.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 #include "ui/pages/modplatform/PackRowsModel.h"
 
 namespace Atl {
@@ -26,15 +27,15 @@ signals:
     // The index could not be downloaded or read; the text is plain and says why.
     void loadFailed(const QString &message);
 
-public slots:
-    void requestFinished(const QByteArray &response);
-    void requestFailed(const QString &reason);
-
 protected:
     QString packLogoName(const ATLauncher::IndexedPack &pack) const override { return pack.safeName; }
     QString packLogoUrl(const ATLauncher::IndexedPack &pack) const override { return logoUrl(pack.safeName); }
 
 private:
+    // Given what a worker read of the index.
+    void requestFinished(const Expected<QList<ATLauncher::IndexedPack>> &packs);
+    void requestFailed(const QString &reason);
+
     NetJob::Ptr m_jobPtr;
 };
 

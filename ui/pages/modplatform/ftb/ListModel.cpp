@@ -3,7 +3,6 @@
 #include "core/text/SafeHtml.h"
 #include "core/AppServices.h"
 #include "core/text/Json.h"
-#include "net/Request.h"
 #include "ui/pages/modplatform/PackLogoCache.h"
 
 #include <QDebug>
@@ -12,6 +11,44 @@
 #include <utility>
 
 namespace Ftb {
+
+namespace {
+
+// The catalogue is a list of numbers and a pack's record names its versions and art: kilobytes.
+constexpr qint64 replySizeCap = 8 * 1024 * 1024;
+
+// Runs on a worker, as does readPack.
+Expected<QList<int>> readPackIds(const QByteArray &bytes, const std::atomic_bool &)
+{
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    if (!document) {
+        qWarning().noquote() << "Error while parsing JSON response from FTB: " << document.error();
+        qWarning().noquote() << bytes;
+        return Unexpected(document.error());
+    }
+    QList<int> ids;
+    for (const QJsonValue &id : document->object().value(QStringLiteral("packs")).toArray())
+        ids.append(id.toInt(0));
+    return ids;
+}
+
+Expected<FTB::Modpack> readPack(const QByteArray &bytes, const std::atomic_bool &)
+{
+    FTB::Modpack pack;
+    const auto object = Json::parseObjectOrError(bytes, QStringLiteral("Document"));
+    const Expected<void> read =
+        object ? FTB::readModpack(pack, *object) : Expected<void>(Unexpected(object.error()));
+    if (!read) {
+        qWarning().noquote() << "Error while parsing JSON response from FTB: " << read.error();
+        qWarning().noquote() << bytes;
+        return Unexpected(read.error());
+    }
+    if (pack.versions.isEmpty())
+        qWarning().noquote() << "FTB Pack " << pack.id << " ignored. reason: lacking any versions";
+    return pack;
+}
+
+} // namespace
 
 ListModel::ListModel(QObject *parent)
     : QAbstractListModel(parent), m_logos(new PackLogoCache(QStringLiteral("FTBPacks"), QStringLiteral("FTB"), this))
@@ -74,20 +111,22 @@ void ListModel::getLogo(const QString &logo, const QString &logoUrl,
     m_logos->getLogo(logo, logoUrl, callback);
 }
 
-void ListModel::startJob(const QString &name, const QString &path, void (ListModel::*finished)(),
+template <typename T>
+void ListModel::startJob(const QString &name, const QString &path, Net::ReplyReader<T> read,
+                         void (ListModel::*finished)(const Expected<T> &),
                          void (ListModel::*failed)(const QString &))
 {
     AppServices *services = AppServices::instance();
     const QUrl url(AppServices::platformServicesInUse().ftbApiBase + path);
     m_job = NetJob::Ptr(new NetJob(name, services ? services->network() : nullptr));
-    auto [request, response] = Net::Request::makeByteArrayDownload(url);
-    m_response = response;
+    auto [request, reading] = Net::makeReadingDownload<T>(url, Net::Request::NoOptions, std::move(read));
+    request->setSizeCap(replySizeCap);
     m_job->addRequest(request);
     NetJob *running = m_job.get();
     // Only the job in force is answered: one replaced or aborted since says nothing.
-    connect(running, &Task::succeeded, this, [this, running, finished] {
+    connect(running, &Task::succeeded, this, [this, running, finished, reading = reading] {
         if (running == m_job.get())
-            (this->*finished)();
+            (this->*finished)(reading->value);
     });
     connect(running, &Task::failed, this, [this, running, failed](const QString &reason) {
         if (running == m_job.get())
@@ -103,8 +142,8 @@ void ListModel::request()
     m_modpacks.clear();
     endResetModel();
     m_pendingPackIds.clear();
-    startJob(QStringLiteral("Ftb::Request"), QStringLiteral("/modpack/all"), &ListModel::requestFinished,
-             &ListModel::requestFailed);
+    startJob<QList<int>>(QStringLiteral("Ftb::Request"), QStringLiteral("/modpack/all"), &readPackIds,
+                         &ListModel::requestFinished, &ListModel::requestFailed);
 }
 
 void ListModel::abortRequest()
@@ -115,21 +154,15 @@ void ListModel::abortRequest()
     m_aborted = job->abort();
 }
 
-void ListModel::requestFinished()
+void ListModel::requestFinished(const Expected<QList<int>> &ids)
 {
     m_job.reset();
     m_pendingPackIds.clear();
-    const QByteArray body = m_response ? *m_response : QByteArray();
-    const auto document = Json::parseDocumentOrError(body, QStringLiteral("Document"));
-    if (!document) {
-        qWarning().noquote() << "Error while parsing JSON response from FTB: " << document.error();
-        qWarning().noquote() << body;
-        emit loadFailed(tr("Could not read the list of FTB modpacks: %1").arg(document.error()));
+    if (!ids) {
+        emit loadFailed(tr("Could not read the list of FTB modpacks: %1").arg(ids.error()));
         return;
     }
-    const QJsonArray packs = document->object().value(QStringLiteral("packs")).toArray();
-    for (const QJsonValue &id : packs)
-        m_pendingPackIds.append(id.toInt(0));
+    m_pendingPackIds = *ids;
     if (!m_pendingPackIds.isEmpty()) {
         m_currentPackId = m_pendingPackIds.first();
         requestPack();
@@ -145,32 +178,25 @@ void ListModel::requestFailed(const QString &reason)
 
 void ListModel::requestPack()
 {
-    startJob(QStringLiteral("Ftb::Search"), QStringLiteral("/modpack/%1").arg(m_currentPackId),
-             &ListModel::packRequestFinished, &ListModel::packRequestFailed);
+    startJob<FTB::Modpack>(QStringLiteral("Ftb::Search"), QStringLiteral("/modpack/%1").arg(m_currentPackId),
+                           &readPack, &ListModel::packRequestFinished, &ListModel::packRequestFailed);
 }
 
-void ListModel::packRequestFinished()
+void ListModel::packRequestFinished(const Expected<FTB::Modpack> &pack)
 {
     if (!m_job || m_aborted)
         return;
     m_job.reset();
     m_pendingPackIds.removeOne(m_currentPackId);
-    const QByteArray body = m_response ? *m_response : QByteArray();
-    FTB::Modpack pack;
-    const auto object = Json::parseObjectOrError(body, QStringLiteral("Document"));
-    const Expected<void> read = object ? FTB::readModpack(pack, *object) : Expected<void>(Unexpected(object.error()));
-    if (!read) {
-        qWarning().noquote() << "Error while parsing JSON response from FTB: " << read.error();
-        qWarning().noquote() << body;
-        emit loadFailed(tr("Could not read the FTB modpack %1: %2").arg(m_currentPackId).arg(read.error()));
+    if (!pack) {
+        emit loadFailed(tr("Could not read the FTB modpack %1: %2").arg(m_currentPackId).arg(pack.error()));
         return;
     }
-    if (pack.versions.isEmpty()) {
-        qWarning().noquote() << "FTB Pack " << pack.id << " ignored. reason: lacking any versions";
-    } else {
+    // A pack without versions was logged where it was read.
+    if (!pack->versions.isEmpty()) {
         const int row = int(m_modpacks.size());
         beginInsertRows(QModelIndex(), row, row);
-        m_modpacks.append(pack);
+        m_modpacks.append(*pack);
         endInsertRows();
     }
     requestNextPack();

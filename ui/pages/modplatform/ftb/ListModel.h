@@ -2,6 +2,7 @@
 
 #include "modplatform/ftb/FTBPackManifest.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -46,12 +47,15 @@ signals:
     void loadFailed(const QString &message);
 
 private:
-    void startJob(const QString &name, const QString &path, void (ListModel::*finished)(),
+    // The reply is read by `read` on a worker; `finished` is given what it read.
+    template <typename T>
+    void startJob(const QString &name, const QString &path, Net::ReplyReader<T> read,
+                  void (ListModel::*finished)(const Expected<T> &),
                   void (ListModel::*failed)(const QString &));
-    void requestFinished();
+    void requestFinished(const Expected<QList<int>> &ids);
     void requestFailed(const QString &reason);
     void requestPack();
-    void packRequestFinished();
+    void packRequestFinished(const Expected<FTB::Modpack> &pack);
     void packRequestFailed(const QString &reason);
     void requestNextPack();
     void logoLoaded(const QString &logo);
@@ -61,7 +65,6 @@ private:
     bool m_aborted = false;
     QList<FTB::Modpack> m_modpacks;
     NetJob::Ptr m_job;
-    std::shared_ptr<QByteArray> m_response;
     int m_currentPackId = 0;
     QList<int> m_pendingPackIds;
     PackLogoCache *m_logos; // our child

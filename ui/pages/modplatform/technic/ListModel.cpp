@@ -3,7 +3,6 @@
 #include "core/AppServices.h"
 #include "core/settings/SettingsObject.h"
 #include "core/text/Json.h"
-#include "net/Request.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -86,6 +85,32 @@ Expected<QList<Modpack>> readTechnicList(const QJsonObject &object)
         setTechnicLogo(pack, icon.isString() ? icon.toString() : QStringLiteral("null"));
         pack.broken = false;
         packs.append(pack);
+    }
+    return packs;
+}
+
+// A page of search results or one pack's record: kilobytes.
+constexpr qint64 searchSizeCap = 8 * 1024 * 1024;
+
+// The packs of a search reply, or the message telling the user why there are none. Runs on a
+// worker.
+Expected<QList<Modpack>> readSearchReply(const QByteArray &bytes, ListModel::SearchResultKind kind)
+{
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    const auto object = document ? Json::documentObjectOrError(*document, QStringLiteral("Document"))
+                                 : Expected<QJsonObject>(Unexpected(document.error()));
+    if (!object) {
+        qWarning().noquote() << "Error while parsing JSON response from Technic:" << object.error();
+        qWarning() << bytes;
+        return Unexpected(
+            ListModel::tr("The Technic platform sent a list that cannot be read: %1").arg(object.error()));
+    }
+    auto packs =
+        kind == ListModel::SearchResultKind::Single ? readTechnicSingle(*object) : readTechnicList(*object);
+    if (!packs) {
+        qCritical().noquote() << "Couldn't parse technic search results:" << packs.error();
+        return Unexpected(
+            ListModel::tr("The Technic platform sent a list that cannot be used: %1").arg(packs.error()));
     }
     return packs;
 }
@@ -188,12 +213,16 @@ void ListModel::performSearch()
     if (url.isEmpty())
         return;
     NetJob::Ptr job(new NetJob(QStringLiteral("Technic::Search"), services ? services->network() : nullptr));
-    auto [request, response] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
+    auto [request, reading] = Net::makeReadingDownload<QList<Modpack>>(
+        url, Net::Request::ApiHeaders, [kind = m_kind](const QByteArray &bytes, const std::atomic_bool &) {
+            return readSearchReply(bytes, kind);
+        });
+    request->setSizeCap(searchSizeCap);
     job->addRequest(request);
     m_searchJob = job;
-    connect(job.get(), &Task::succeeded, this, [this, serial, response = response] {
+    connect(job.get(), &Task::succeeded, this, [this, serial, reading = reading] {
         if (serial == m_searchSerial)
-            searchRequestFinished(*response);
+            searchRequestFinished(reading->value);
     });
     connect(job.get(), &Task::failed, this, [this, serial](const QString &reason) {
         if (serial == m_searchSerial)
@@ -206,23 +235,11 @@ void ListModel::performSearch()
     job->start();
 }
 
-void ListModel::searchRequestFinished(const QByteArray &response)
+void ListModel::searchRequestFinished(const Expected<QList<Modpack>> &packs)
 {
-    const QByteArray bytes = response;
     m_searchJob.reset();
-    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
-    const auto object = document ? Json::documentObjectOrError(*document, QStringLiteral("Document"))
-                                 : Expected<QJsonObject>(Unexpected(document.error()));
-    if (!object) {
-        qWarning().noquote() << "Error while parsing JSON response from Technic:" << object.error();
-        qWarning() << bytes;
-        emit searchFailedMessage(tr("The Technic platform sent a list that cannot be read: %1").arg(object.error()));
-        return;
-    }
-    const auto packs = m_kind == SearchResultKind::Single ? readTechnicSingle(*object) : readTechnicList(*object);
     if (!packs) {
-        qCritical().noquote() << "Couldn't parse technic search results:" << packs.error();
-        emit searchFailedMessage(tr("The Technic platform sent a list that cannot be used: %1").arg(packs.error()));
+        emit searchFailedMessage(packs.error());
         return;
     }
     m_resetRequested = false;

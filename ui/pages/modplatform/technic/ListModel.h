@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 #include "ui/pages/modplatform/PackRowsModel.h"
 #include "ui/pages/modplatform/technic/TechnicModpack.h"
 
@@ -38,7 +39,8 @@ protected:
 
 private:
     void performSearch();
-    void searchRequestFinished(const QByteArray &response);
+    // Given what a worker read of the reply: the packs, or the message saying why there are none.
+    void searchRequestFinished(const Expected<QList<Modpack>> &packs);
     void searchRequestFailed(const QString &reason);
 
     QString m_currentSearchTerm;

@@ -6,7 +6,6 @@
 #include "modplatform/technic/SingleZipPackInstallTask.h"
 #include "modplatform/technic/SolderPackInstallTask.h"
 #include "modplatform/technic/SolderPackManifest.h"
-#include "net/Request.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
@@ -32,6 +31,38 @@ QString technicText(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() ? value.toString() : QString();
+}
+
+// A pack's record and the list of a pack's builds: kilobytes.
+constexpr qint64 pageReplySizeCap = 8 * 1024 * 1024;
+
+// Runs on a worker, as does readBuilds.
+Expected<QJsonObject> readPackRecord(const QByteArray &bytes, const std::atomic_bool &)
+{
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    if (!document) {
+        qWarning().noquote() << "Error while parsing JSON response from Technic" << document.error();
+        qWarning() << bytes;
+        return Unexpected(document.error());
+    }
+    return document->object();
+}
+
+Expected<Technic::SolderPack> readBuilds(const QByteArray &bytes, const std::atomic_bool &)
+{
+    Technic::SolderPack pack;
+    Expected<void> read;
+    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
+    if (!document)
+        read = Unexpected(document.error());
+    else
+        read = Technic::readSolderPack(pack, document->object());
+    if (!read) {
+        qWarning().noquote() << "Error while parsing JSON response from Solder:" << read.error();
+        qWarning() << bytes;
+        return Unexpected(read.error());
+    }
+    return pack;
 }
 
 } // namespace
@@ -144,22 +175,26 @@ void TechnicPage::suggestCurrent()
                                 .arg(platforms.technicApiBase,
                                      QString::fromLatin1(QUrl::toPercentEncoding(m_current.slug)),
                                      QString::fromLatin1(QUrl::toPercentEncoding(BuildInfo::current().technicApiBuild)));
-    startPageJob(QStringLiteral("Technic::PackMeta(%1)").arg(m_current.name), QUrl(address, QUrl::TolerantMode),
-                 &TechnicPage::metadataReplied);
+    startPageJob<QJsonObject>(QStringLiteral("Technic::PackMeta(%1)").arg(m_current.name),
+                              QUrl(address, QUrl::TolerantMode), &readPackRecord,
+                              &TechnicPage::metadataReplied);
 }
 
-void TechnicPage::startPageJob(const QString &name, const QUrl &url,
-                               void (TechnicPage::*handler)(const QByteArray &, const QString &))
+template <typename T>
+void TechnicPage::startPageJob(const QString &name, const QUrl &url, Net::ReplyReader<T> read,
+                               void (TechnicPage::*handler)(const Expected<T> &, const QString &))
 {
     NetJob::Ptr job(new NetJob(name, AppServices::instance()->network()));
-    auto [request, response] = Net::Request::makeByteArrayDownload(url, Net::Request::ApiHeaders);
+    auto [request, reading] = Net::makeReadingDownload<T>(url, Net::Request::ApiHeaders, std::move(read));
+    request->setSizeCap(pageReplySizeCap);
     job->addRequest(request);
     NetJob *running = job.get();
     // Only the job the page holds answers: one it replaced says nothing more.
-    connect(running, &Task::succeeded, this, [this, running, handler, response = response, slug = m_current.slug] {
-        if (m_pageJob.get() == running)
-            (this->*handler)(*response, slug);
-    });
+    connect(running, &Task::succeeded, this,
+            [this, running, handler, reading = reading, slug = m_current.slug] {
+                if (m_pageJob.get() == running)
+                    (this->*handler)(reading->value, slug);
+            });
     connect(running, &Task::failed, this, [this, running](const QString &reason) {
         if (m_pageJob.get() != running)
             return;
@@ -170,20 +205,17 @@ void TechnicPage::startPageJob(const QString &name, const QUrl &url,
     job->start();
 }
 
-void TechnicPage::metadataReplied(const QByteArray &response, const QString &slug)
+void TechnicPage::metadataReplied(const Expected<QJsonObject> &record, const QString &slug)
 {
-    const QByteArray bytes = response;
     m_pageJob.reset();
     if (m_current.slug != slug)
         return;
-    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
-    if (!document) {
-        qWarning().noquote() << "Error while parsing JSON response from Technic" << document.error();
-        qWarning() << bytes;
-        showError(tr("The Technic platform sent pack information that cannot be read: %1").arg(document.error()));
+    if (!record) {
+        showError(
+            tr("The Technic platform sent pack information that cannot be read: %1").arg(record.error()));
         return;
     }
-    const QJsonObject object = document->object();
+    const QJsonObject &object = *record;
     if (!object.contains(QStringLiteral("url"))) {
         qWarning() << "Json doesn't contain an url key";
         showError(tr("The Technic platform names no download for %1.").arg(m_current.name));
@@ -240,8 +272,9 @@ void TechnicPage::metadataLoaded()
                 const QUrl builds(QStringLiteral("%1/modpack/%2")
                                       .arg(m_current.url, QString::fromLatin1(QUrl::toPercentEncoding(m_current.slug))),
                                   QUrl::TolerantMode);
-                startPageJob(QStringLiteral("Technic::SolderMeta(%1)").arg(m_current.name), builds,
-                             &TechnicPage::onSolderLoaded);
+                startPageJob<Technic::SolderPack>(
+                    QStringLiteral("Technic::SolderMeta(%1)").arg(m_current.name), builds, &readBuilds,
+                    &TechnicPage::onSolderLoaded);
             }
         }
     } else {
@@ -250,30 +283,20 @@ void TechnicPage::metadataLoaded()
     selectVersion();
 }
 
-void TechnicPage::onSolderLoaded(const QByteArray &response, const QString &slug)
+void TechnicPage::onSolderLoaded(const Expected<Technic::SolderPack> &pack, const QString &slug)
 {
-    const QByteArray bytes = response;
     m_pageJob.reset();
     // The build list of one pack is no choice for another.
     if (m_current.slug != slug || !m_current.isSolder)
         return;
     m_current.versions.clear();
-    Technic::SolderPack pack;
-    Expected<void> read;
-    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("Document"));
-    if (!document)
-        read = Unexpected(document.error());
-    else
-        read = Technic::readSolderPack(pack, document->object());
     m_current.versionsLoaded = true;
-    if (!read) {
-        qWarning().noquote() << "Error while parsing JSON response from Solder:" << read.error();
-        qWarning() << bytes;
+    if (!pack) {
         m_current.versions = {m_current.currentVersion};
         return;
     }
-    m_current.recommended = pack.recommended;
-    m_current.versions.append(pack.builds);
+    m_current.recommended = pack->recommended;
+    m_current.versions.append(pack->builds);
     m_versionSelectionBox->clear();
     metadataLoaded();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "modplatform/technic/SolderPackManifest.h"
 #include "net/NetJob.h"
+#include "net/ReplyReading.h"
 #include "ui/pages/modplatform/ModpackProviderBasePage.h"
 #include "ui/pages/modplatform/technic/TechnicModpack.h"
 
+#include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,11 +63,14 @@ private slots:
 
 private:
     void buildForm();
-    void metadataReplied(const QByteArray &response, const QString &slug);
-    void onSolderLoaded(const QByteArray &response, const QString &slug);
+    // Given what a worker read of the reply, and the pack it was asked for.
+    void metadataReplied(const Expected<QJsonObject> &record, const QString &slug);
+    void onSolderLoaded(const Expected<Technic::SolderPack> &pack, const QString &slug);
     void metadataLoaded();
     void selectVersion();
-    void startPageJob(const QString &name, const QUrl &url, void (TechnicPage::*handler)(const QByteArray &, const QString &));
+    template <typename T>
+    void startPageJob(const QString &name, const QUrl &url, Net::ReplyReader<T> read,
+                      void (TechnicPage::*handler)(const Expected<T> &, const QString &));
     void showError(const QString &reason);
 
     Technic::ListModel *m_model = nullptr; // our child
