@@ -380,8 +380,8 @@ void EnsureMetadataTask::readOneProject(ModPlatform::IndexedPack pack, const QMa
 
 EnsureMetadataTask::Step EnsureMetadataTask::modrinthProjectsTask(const QMap<QString, QString> &projects)
 {
-    auto [job, response] = ModrinthAPI().projectsTask(projects.keys());
-    return {job, [this, response = response, projects] { readModrinthProjects(*response, projects); }};
+    const auto lookup = ModrinthAPI().projectsTask(projects.keys());
+    return {lookup.job, [this, response = lookup.response, projects] { readModrinthProjects(*response, projects); }};
 }
 
 void EnsureMetadataTask::readModrinthProjects(const QByteArray &reply, const QMap<QString, QString> &projects)
@@ -414,8 +414,8 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray &reply, const QMa
 
 EnsureMetadataTask::Step EnsureMetadataTask::flameProjectsTask(const QMap<QString, QString> &projects)
 {
-    auto [job, response] = FlameAPI().projectsTask(projects.keys());
-    return {job, [this, response = response, projects] { readFlameProjects(*response, projects); }};
+    const auto lookup = FlameAPI().projectsTask(projects.keys());
+    return {lookup.job, [this, response = lookup.response, projects] { readFlameProjects(*response, projects); }};
 }
 
 void EnsureMetadataTask::readFlameProjects(const QByteArray &reply, const QMap<QString, QString> &projects)

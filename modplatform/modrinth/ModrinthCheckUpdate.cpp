@@ -126,10 +126,10 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         return;
     }
 
-    auto [job, response] =
+    const auto latest =
         ModrinthAPI().latestVersionsTask(hashes, m_hashType, m_gameVersions, loader, m_releaseTypes);
     runJob(
-        job, [this, response = response, loader] { checkVersionsResponse(*response, loader); },
+        latest.job, [this, response = latest.response, loader] { checkVersionsResponse(*response, loader); },
         [this, hashes](const QString &reason) {
             // The next loader may still answer; if none does, the resource learns why.
             for (const QString &hash : hashes)
