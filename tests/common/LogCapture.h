@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QtGlobal>
 
 // Records every message that reaches the log while it lives, with its type and category, and
@@ -17,6 +18,7 @@ public:
         QtMsgType type;
         QString category;
         QString message;
+        QThread *thread; // that logged it
     };
 
     LogCapture()
@@ -65,6 +67,16 @@ public:
     }
     // Every line that contains the text.
     QStringList linesWith(const QString &text) const { return lines().filter(text); }
+    // The threads that logged a message containing the text, in order.
+    QList<QThread *> threadsOf(const QString &text) const
+    {
+        QList<QThread *> threads;
+        for (const Line &line : entries()) {
+            if (line.message.contains(text))
+                threads.append(line.thread);
+        }
+        return threads;
+    }
 
 private:
     static LogCapture *&instance()
@@ -80,7 +92,8 @@ private:
             return;
         {
             QMutexLocker lock(&capture->m_mutex);
-            capture->m_entries.append({type, QString::fromLatin1(context.category), message});
+            capture->m_entries.append(
+                {type, QString::fromLatin1(context.category), message, QThread::currentThread()});
         }
         if (capture->m_previous)
             capture->m_previous(type, context, message);
