@@ -7,6 +7,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 using Failure = FakePlatformServer::Failure;
 
@@ -407,6 +409,47 @@ private slots:
                                                          old + "/minecraft/mods/old-jei.jar.disabled"}));
         // An update keeps the memory the user gave the instance.
         QVERIFY(!InstanceFixture::fileValue(env.staging + "/instance.cfg", "OverrideMemory").toBool());
+    }
+
+    // The old version's file records are read on a worker; one that does not read is logged
+    // there, and the records before it still name the old files to remove.
+    void oldFileRecordsAreReadOffTheInterfaceThread()
+    {
+        Environment env;
+        InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
+                                           const QString &root) -> std::unique_ptr<BaseInstance> {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        });
+        const auto dropCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
+        QVERIFY(env.fixture.writeInstance("instances", "old",
+                                          "name=Test Pack\nManagedPack=true\nManagedPackType=flame\n"
+                                          "ManagedPackName=Test Pack\nManagedPackVersionName=0.9\n"));
+        const QString old = env.fixture.path("instances/old");
+        QVERIFY(TestFiles::write(
+            old + "/flame/manifest.json",
+            QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                      {"manifestVersion", 1},
+                                      {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                      {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                           Environment::fileEntry(100, 500)}}})
+                .toJson()));
+        InstanceList instances(&env.fixture.global(), {QStringLiteral("instances")});
+        instances.reloadInstances();
+        ScriptedInstancePrompter prompter;
+        prompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+        env.serveFile(499, QStringLiteral("old-jei.jar"), "old");
+        env.fakes.curseForge.addFile(QJsonObject{{"id", 500}, {"modId", 100}}); // no record CurseForge gives
+        env.serveFile(502, QStringLiteral("new.jar"), "new");
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 502)});
+
+        LogCapture log;
+        auto task = env.makeTask(true, &instances);
+        QCOMPARE(env.run(*task), TaskEndRecorder::endedWith("succeeded"));
+        const QList<QThread *> readers = log.threadsOf(QStringLiteral("Unreadable CurseForge file record"));
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(readers.first() != QThread::currentThread());
+        QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/mods/old-jei.jar",
+                                                     old + "/minecraft/mods/old-jei.jar.disabled"}));
     }
 
     void refusesWrongChecksum()
