@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/ImportPage.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -175,6 +177,25 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
         QVERIFY2(box->text().contains(error), qPrintable(box->text()));
         QVERIFY(!shown.offered());
+    }
+
+    // The file's record is read on a worker (which logs its size), and offered from there.
+    void curseForgeRecordIsReadOffTheInterfaceThread()
+    {
+        ShownImportPage shown;
+        QVERIFY(shown.open());
+        TestHttpServer &server = shown.bench.profile.meta().server();
+        const QByteArray record =
+            QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
+                                                           {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
+                .toJson();
+        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(record));
+        LogCapture log;
+        shown.page->setUrl(QStringLiteral("curseforge://install?addonId=12&fileId=345"));
+        QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));
+        const QList<QThread *> readers = log.threadsOf(QStringLiteral("Returned CurseForge file record of"));
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(readers.first() != QThread::currentThread());
     }
 
     void curseForgeLinkIsLookedUpOnceTypingStops()
