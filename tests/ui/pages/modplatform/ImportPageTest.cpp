@@ -35,6 +35,14 @@ struct ShownImportPage {
     bool offered() const { return NewInstanceBench::okButton(*dialog)->isEnabled(); }
 };
 
+// CurseForge's record of the file "Sky.zip".
+QByteArray skyRecord()
+{
+    return QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
+                                                          {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
+        .toJson();
+}
+
 } // namespace
 
 class ImportPageTest : public QObject {
@@ -185,11 +193,7 @@ private slots:
         ShownImportPage shown;
         QVERIFY(shown.open());
         TestHttpServer &server = shown.bench.profile.meta().server();
-        const QByteArray record =
-            QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
-                                                           {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
-                .toJson();
-        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(record));
+        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(skyRecord()));
         LogCapture log;
         shown.page->setUrl(QStringLiteral("curseforge://install?addonId=12&fileId=345"));
         QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));
@@ -203,11 +207,7 @@ private slots:
         ShownImportPage shown;
         QVERIFY(shown.open());
         TestHttpServer &server = shown.bench.profile.meta().server();
-        const QByteArray record =
-            QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
-                                                           {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
-                .toJson();
-        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(record));
+        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(skyRecord()));
         QTest::keyClicks(shown.page->addressEdit(),
                          QStringLiteral("curseforge://install?addonId=12&fileId=345"));
         QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));
