@@ -1,7 +1,6 @@
 #include "modplatform/modrinth/ModrinthPackExportTask.h"
 
 #include "core/AppServices.h"
-#include "core/text/Json.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/resources/Resource.h"
@@ -97,7 +96,8 @@ readVersionFiles(const QMap<QString, QString> &queued, const QByteArray &reply, 
             return;
         }
         for (const QString &path : paths)
-            qWarning().noquote() << "Modrinth names no download of" << path << "; it goes into the overrides";
+            qWarning().noquote()
+                << QStringLiteral("Modrinth names no download of %1; it goes into the overrides").arg(path);
     };
     return ReplyEntries::readMembers<Found>(reply, QStringLiteral("Document"), readVersion, stop);
 }
