@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameJson.h"
 #include "net/sinks/RpcSink.h"
 
@@ -170,7 +171,20 @@ ResourceAPI::BufferedJob FlameAPI::categoriesTask() const
     return categoriesTask(ModPlatform::ResourceType::Mod);
 }
 
-Expected<QList<ModPlatform::Category>> FlameAPI::readCategories(const QByteArray &response)
+namespace {
+
+Expected<ModPlatform::Category> readCategory(const QJsonObject &object)
+{
+    const auto name = Json::stringMemberOrError(object, QStringLiteral("name"));
+    if (!name)
+        return Unexpected(name.error());
+    const auto id = Json::integerMemberOrError(object, QStringLiteral("id"));
+    if (!id)
+        return Unexpected(id.error());
+    return ModPlatform::Category{*name, QString::number(*id)};
+}
+
+Expected<QList<ModPlatform::Category>> readWholeCategories(const QByteArray &response)
 {
     const auto reply = Json::parseObjectOrError(response, QStringLiteral("Document"));
     if (!reply)
@@ -183,15 +197,53 @@ Expected<QList<ModPlatform::Category>> FlameAPI::readCategories(const QByteArray
         const auto object = Json::objectOrError(entry, QStringLiteral("Value"));
         if (!object)
             return Unexpected(object.error());
-        const auto name = Json::stringMemberOrError(*object, QStringLiteral("name"));
-        if (!name)
-            return Unexpected(name.error());
-        const auto id = Json::integerMemberOrError(*object, QStringLiteral("id"));
-        if (!id)
-            return Unexpected(id.error());
-        categories.append({*name, QString::number(*id)});
+        const auto category = readCategory(*object);
+        if (!category)
+            return Unexpected(category.error());
+        categories.append(*category);
     }
     return categories;
+}
+
+} // namespace
+
+Expected<QList<ModPlatform::Category>> FlameAPI::readCategories(const QByteArray &response)
+{
+    const std::atomic_bool never{false};
+    return readCategories(response, never);
+}
+
+Expected<QList<ModPlatform::Category>> FlameAPI::readCategories(const QByteArray &response,
+                                                                const std::atomic_bool &stop)
+{
+    struct Read {
+        QList<ModPlatform::Category> categories;
+        bool broken = false;
+    };
+    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto reply = Json::documentObjectOrError(document, QStringLiteral("Document"));
+        if (!reply)
+            return Unexpected(reply.error());
+        return Json::arrayMemberOrError(*reply, QStringLiteral("data"));
+    };
+    auto read = ReplyEntries::readList<Read>(
+        response, {"data"}, QStringLiteral("Document"), wholeList,
+        [](const QJsonObject &entry, Read &read) {
+            if (read.broken)
+                return;
+            const auto category = readCategory(entry);
+            if (category)
+                read.categories.append(*category);
+            read.broken = !category;
+        },
+        stop);
+    if (!read)
+        return Unexpected(read.error());
+    // A category that does not read fails the whole list, with the reason the whole reader
+    // gives; such a reply is rare, and reading it whole once is no matter.
+    if (read->broken)
+        return readWholeCategories(response);
+    return std::move(read->categories);
 }
 
 QList<ModPlatform::Category> FlameAPI::parseCategories(const QByteArray &response) const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -34,7 +35,10 @@ public:
     BufferedJob filesTask(const QStringList &fileIds) const;
     // The categories of one resource type.
     BufferedJob categoriesTask(ModPlatform::ResourceType type) const;
+    // Read category by category; a reading given up through `stop` has no outcome anyone reads.
     static Expected<QList<ModPlatform::Category>> readCategories(const QByteArray &response);
+    static Expected<QList<ModPlatform::Category>> readCategories(const QByteArray &response,
+                                                                 const std::atomic_bool &stop);
 
     // A file's changelog, delivered by the job once it succeeded; a reply that cannot be read
     // fails the job. Nothing waits for it: the caller keeps the job and reads the text later.

@@ -203,10 +203,20 @@ void FlameCreationTask::fetchOldFiles(const QList<qint32> &fileIds)
     QStringList ids;
     for (const qint32 id : fileIds)
         ids << QString::number(id);
-    ResourceAPI::BufferedJob files = FlameAPI().filesTask(ids);
+    // The records are read on a worker before the job succeeds; a reply that does not read
+    // leaves the reason there and is logged with it.
+    const auto files = ResourceAPI::readOnWorker<QList<ModPlatform::IndexedVersion>>(
+        FlameAPI().filesTask(ids), [](const QByteArray &reply, const std::atomic_bool &stop) {
+            auto records = FlamePackFiles::readFileRecords(reply, stop);
+            if (!records && !stop) {
+                qWarning() << "Error while parsing JSON response from Flame files task:" << records.error();
+                qWarning() << reply;
+            }
+            return records;
+        });
     m_updateJob = files.job;
     connect(files.job.get(), &Task::succeeded, this,
-            [this, response = files.response] { oldFilesFetched(*response); });
+            [this, reading = files.reading] { oldFilesFetched(reading->value); });
     connect(files.job.get(), &Task::failed, this, [this](const QString &reason) {
         askAfterFetchFailure(reason);
     });
@@ -218,17 +228,14 @@ void FlameCreationTask::fetchOldFiles(const QList<qint32> &fileIds)
     files.job->start();
 }
 
-void FlameCreationTask::oldFilesFetched(const QByteArray &reply)
+void FlameCreationTask::oldFilesFetched(const Expected<QList<ModPlatform::IndexedVersion>> &records)
 {
     m_updateJob.reset();
     if (!m_existing) {
         emitFailed(tr("The instance to update was removed meanwhile."));
         return;
     }
-    const auto records = FlamePackFiles::readFileRecords(reply);
     if (!records) {
-        qWarning() << "Error while parsing JSON response from Flame files task:" << records.error();
-        qWarning() << reply;
         askAfterFetchFailure(records.error());
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "minecraft/modindex/ModIndex.h"
 #include "modplatform/BlockedMod.h"
 #include "modplatform/flame/FileResolvingTask.h"
 #include "modplatform/flame/FlamePackPlacement.h"
@@ -51,7 +53,7 @@ private:
     // A new instance or an update
     void removeOldFiles();
     void fetchOldFiles(const QList<qint32> &fileIds);
-    void oldFilesFetched(const QByteArray &reply);
+    void oldFilesFetched(const Expected<QList<ModPlatform::IndexedVersion>> &records);
     void askToContinue(const QString &title, const QString &text);
     void askAfterFetchFailure(const QString &reason);
     void overrideInstance();

@@ -10,6 +10,7 @@
 #include "minecraft/modindex/Packwiz.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlameJson.h"
 #include "modplatform/flame/PackManifest.h"
@@ -48,6 +49,100 @@ QString joinedProjectAuthors(const QList<ModPlatform::ProjectAuthor> &authors)
     for (const auto &author : authors)
         names.append(author.name);
     return names.join(QStringLiteral(", "));
+}
+
+// Runs on a worker: pending is the task's own list, copied.
+using FingerprintMatches = FlamePackExportTask::FingerprintMatches;
+
+Expected<FingerprintMatches>
+readFingerprintMatches(const QMap<QString, FlamePackExportTask::PendingFile> &pending,
+                       const QByteArray &reply, const std::atomic_bool &stop)
+{
+    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto object = Json::documentObjectOrError(document, QStringLiteral("Document"));
+        const auto data =
+            object ? Json::objectMemberOrError(*object, QStringLiteral("data"), QStringLiteral("data"))
+                   : Expected<QJsonObject>(Unexpected(object.error()));
+        if (!data)
+            return Unexpected(data.error());
+        return Json::arrayMemberOrError(*data, QStringLiteral("exactMatches"),
+                                        QStringLiteral("exactMatches"));
+    };
+    const auto readMatch = [&pending](const QJsonObject &match, FingerprintMatches &matches) {
+        ++matches.entries;
+        if (matches.ended)
+            return;
+        const QJsonObject file = match.value(QStringLiteral("file")).toObject();
+        if (match.isEmpty() || file.isEmpty()) {
+            qWarning() << "Fingerprint match is empty!";
+            return;
+        }
+        const QString fingerprint =
+            QString::number(file.value(QStringLiteral("fileFingerprint")).toInteger());
+        const auto found = pending.constFind(fingerprint);
+        if (found == pending.cend()) {
+            qWarning() << "Invalid fingerprint from the API response.";
+            return;
+        }
+        matches.lastName = found->name;
+        if (!file.value(QStringLiteral("isAvailable")).toBool())
+            return;
+        const auto modId = Json::integerMemberOrError(file, QStringLiteral("modId"));
+        const auto id = modId ? Json::integerMemberOrError(file, QStringLiteral("id"))
+                              : Expected<qint32>(Unexpected(modId.error()));
+        if (!id) {
+            qDebug() << id.error() << match;
+            matches.ended = true;
+            return;
+        }
+        matches.matched.append(
+            {found->path, FlamePackExportTask::MatchedFile{
+                              qint32(*modId), qint32(*id), found->enabled, found->isModFile, {}, {}, {}}});
+    };
+    auto matches = ReplyEntries::readList<FingerprintMatches>(
+        reply, {"exactMatches", false, "data"}, QStringLiteral("Document"), wholeList, readMatch, stop);
+    if (stop)
+        return matches;
+    if (!matches) {
+        qWarning() << "Error while parsing JSON response from CurseForge::CurrentVersions:"
+                   << matches.error();
+        qWarning() << reply;
+    } else if (matches->entries == 0) {
+        qWarning() << "No matches found for fingerprint search!";
+    }
+    return matches;
+}
+
+// The projects a reply of several describes, in its order; an entry that does not read is
+// logged and left out.
+Expected<QList<ModPlatform::IndexedPack>> readProjects(const QByteArray &reply, const std::atomic_bool &stop)
+{
+    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto object = Json::documentObjectOrError(document, QStringLiteral("Document"));
+        if (!object)
+            return Unexpected(object.error());
+        return Json::arrayMemberOrError(*object, QStringLiteral("data"));
+    };
+    const auto readProject = [](const QJsonObject &entry, QList<ModPlatform::IndexedPack> &projects) {
+        const auto name = Json::stringMemberOrError(entry, QStringLiteral("name"));
+        if (!name) {
+            qDebug() << name.error() << entry;
+            return;
+        }
+        ModPlatform::IndexedPack project;
+        if (const auto read = FlameJson::readProject(project, entry); !read) {
+            qDebug() << read.error() << entry;
+            return;
+        }
+        projects.append(std::move(project));
+    };
+    auto projects = ReplyEntries::readList<QList<ModPlatform::IndexedPack>>(
+        reply, {"data"}, QStringLiteral("Document"), wholeList, readProject, stop);
+    if (!projects && !stop) {
+        qWarning() << "Error while parsing JSON response from CurseForge projects task:" << projects.error();
+        qWarning() << reply;
+    }
+    return projects;
 }
 
 } // namespace
@@ -134,67 +229,35 @@ void FlamePackExportTask::matchFingerprints()
     QList<quint32> fingerprints;
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         fingerprints.append(it.key().toUInt());
-    const auto match = FlameAPI().matchFingerprintsTask(fingerprints);
-    const auto reply = match.response;
-    runSubtask(match.job, [this, reply] { readFingerprintReply(*reply); },
-               [this](const QString &reason) {
-                   // The pack can still be made, with those files carried whole; the user is told.
-                   qWarning() << "CurseForge fingerprint request failed:" << reason;
-                   addWarning(tr("CurseForge could not be asked about %n file(s) (%1); they were put into the "
-                                 "overrides.",
-                                 nullptr, int(m_pending.size()))
-                                  .arg(reason));
-                   m_pending.clear();
-                   queryProjects();
-               });
+    const auto match = ResourceAPI::readOnWorker<FingerprintMatches>(
+        FlameAPI().matchFingerprintsTask(fingerprints),
+        [pending = m_pending](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readFingerprintMatches(pending, reply, stop);
+        });
+    runSubtask(
+        match.job, [this, reading = match.reading] { applyFingerprintMatches(reading->value); },
+        [this](const QString &reason) {
+            // The pack can still be made, with those files carried whole; the user is told.
+            qWarning() << "CurseForge fingerprint request failed:" << reason;
+            addWarning(tr("CurseForge could not be asked about %n file(s) (%1); they were put into the "
+                          "overrides.",
+                          nullptr, int(m_pending.size()))
+                           .arg(reason));
+            m_pending.clear();
+            queryProjects();
+        });
 }
 
-void FlamePackExportTask::readFingerprintReply(const QByteArray &reply)
+void FlamePackExportTask::applyFingerprintMatches(const Expected<FingerprintMatches> &matches)
 {
-    QJsonArray matches;
-    const auto document = Json::parseObjectOrError(reply, QStringLiteral("Document"));
-    auto data = document ? Json::objectMemberOrError(*document, QStringLiteral("data"), QStringLiteral("data"))
-                         : Expected<QJsonObject>(Unexpected(document.error()));
-    auto exact = data ? Json::arrayMemberOrError(*data, QStringLiteral("exactMatches"), QStringLiteral("exactMatches"))
-                      : Expected<QJsonArray>(Unexpected(data.error()));
-    const QString error = exact ? QString() : exact.error();
-    if (exact)
-        matches = *exact;
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from CurseForge::CurrentVersions:" << error;
-        qWarning() << reply;
-        emitFailed(error);
+    if (!matches) {
+        emitFailed(matches.error());
         return;
     }
-    if (matches.isEmpty())
-        qWarning() << "No matches found for fingerprint search!";
-
-    for (const QJsonValue &element : std::as_const(matches)) {
-        const QJsonObject match = element.toObject();
-        const QJsonObject file = match.value(QStringLiteral("file")).toObject();
-        if (match.isEmpty() || file.isEmpty()) {
-            qWarning() << "Fingerprint match is empty!";
-            continue;
-        }
-        const QString fingerprint = QString::number(file.value(QStringLiteral("fileFingerprint")).toInteger());
-        const auto pending = m_pending.constFind(fingerprint);
-        if (pending == m_pending.cend()) {
-            qWarning() << "Invalid fingerprint from the API response.";
-            continue;
-        }
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(pending->name));
-        if (!file.value(QStringLiteral("isAvailable")).toBool())
-            continue;
-        const auto modId = Json::integerMemberOrError(file, QStringLiteral("modId"));
-        const auto id = modId ? Json::integerMemberOrError(file, QStringLiteral("id"))
-                              : Expected<qint32>(Unexpected(modId.error()));
-        if (!id) {
-            qDebug() << id.error() << matches;
-            break;
-        }
-        m_matched.insert(pending->path, MatchedFile{qint32(*modId), qint32(*id), pending->enabled, pending->isModFile,
-                                                    {}, {}, {}});
-    }
+    if (!matches->lastName.isEmpty())
+        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(matches->lastName));
+    for (const auto &[path, file] : matches->matched)
+        m_matched.insert(path, file);
     m_pending.clear();
     queryProjects();
 }
@@ -223,9 +286,9 @@ void FlamePackExportTask::queryProjects()
         });
         return;
     }
-    const auto projects = FlameAPI().projectsTask(ids);
-    const auto reply = projects.response;
-    runSubtask(projects.job, [this, reply] { readProjectsReply(*reply); });
+    const auto projects = ResourceAPI::readOnWorker<QList<ModPlatform::IndexedPack>>(
+        FlameAPI().projectsTask(ids), &readProjects);
+    runSubtask(projects.job, [this, reading = projects.reading] { applyProjects(reading->value); });
 }
 
 void FlamePackExportTask::applyProject(const ModPlatform::IndexedPack &project)
@@ -247,32 +310,14 @@ void FlamePackExportTask::readProjectReply(const ModPlatform::IndexedPack &proje
     writePack();
 }
 
-void FlamePackExportTask::readProjectsReply(const QByteArray &reply)
+void FlamePackExportTask::applyProjects(const Expected<QList<ModPlatform::IndexedPack>> &projects)
 {
-    const auto document = Json::parseObjectOrError(reply, QStringLiteral("Document"));
-    const auto data = document ? Json::arrayMemberOrError(*document, QStringLiteral("data"))
-                               : Expected<QJsonArray>(Unexpected(document.error()));
-    if (!data) {
-        const QString error = data.error();
-        qWarning() << "Error while parsing JSON response from CurseForge projects task:" << error;
-        qWarning() << reply;
-        emitFailed(error);
+    if (!projects) {
+        emitFailed(projects.error());
         return;
     }
-    for (const QJsonValue &element : *data) {
-        const auto object = Json::objectOrError(element);
-        const auto name = object ? Json::stringMemberOrError(*object, QStringLiteral("name"))
-                                 : Expected<QString>(Unexpected(object.error()));
-        if (!name) {
-            qDebug() << name.error() << *data;
-            continue;
-        }
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(*name));
-        ModPlatform::IndexedPack project;
-        if (const auto read = FlameJson::readProject(project, *object); !read) {
-            qDebug() << read.error() << *data;
-            continue;
-        }
+    for (const ModPlatform::IndexedPack &project : *projects) {
+        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(project.name));
         applyProject(project);
     }
     writePack();

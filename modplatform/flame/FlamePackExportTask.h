@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "modplatform/export/PackExportTask.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class QJsonObject;
 class QJsonValue;
@@ -46,6 +50,14 @@ public:
         QString authors;
     };
 
+    // What a fingerprint reply matched, in the reply's order, by the file's path.
+    struct FingerprintMatches {
+        QList<std::pair<QString, MatchedFile>> matched;
+        QString lastName; // of the last pending file the reply named
+        int entries = 0;
+        bool ended = false; // a match without its ids was met: the rest is not read
+    };
+
     FlamePackExportTask(QString name, QString version, QString author, bool includeOptional,
                         MinecraftInstance *instance, QString outputPath, Filter filter, qint32 recommendedRam);
 
@@ -58,10 +70,10 @@ protected:
 
 private:
     void matchFingerprints();
-    void readFingerprintReply(const QByteArray &reply);
+    void applyFingerprintMatches(const Expected<FingerprintMatches> &matches);
     void queryProjects();
     void readProjectReply(const ModPlatform::IndexedPack &project);
-    void readProjectsReply(const QByteArray &reply);
+    void applyProjects(const Expected<QList<ModPlatform::IndexedPack>> &projects);
     void applyProject(const ModPlatform::IndexedPack &project);
     void writePack();
 

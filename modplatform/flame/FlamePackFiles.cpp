@@ -1,6 +1,7 @@
 #include "modplatform/flame/FlamePackFiles.h"
 
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/flame/FlameJson.h"
 
 #include "core/files/FileSystem.h"
@@ -48,30 +49,44 @@ QString expectedFolder(LocalResourceType type)
 
 Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &reply)
 {
-    const auto document = Json::parseObjectOrError(reply);
-    if (!document)
-        return Unexpected(document.error());
-    const QJsonValue data = document->value(QStringLiteral("data"));
-    QJsonArray elements;
-    if (data.isObject())
-        elements.append(data);
-    else if (data.isArray())
-        elements = data.toArray();
-    else
-        return Unexpected(QStringLiteral("'data' is neither an object nor an array"));
+    const std::atomic_bool never{false};
+    return readFileRecords(reply, never);
+}
 
-    QList<ModPlatform::IndexedVersion> records;
-    for (const QJsonValue &element : std::as_const(elements)) {
-        const auto object = Json::objectOrError(element);
-        auto version = object ? FlameJson::readFileVersion(*object)
-                              : Expected<ModPlatform::IndexedVersion>(Unexpected(object.error()));
+Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &reply,
+                                                             const std::atomic_bool &stop)
+{
+    struct Records {
+        QList<ModPlatform::IndexedVersion> read;
+        bool ended = false; // an unreadable record was met
+    };
+    const auto wholeList = [](const QJsonDocument &document) -> Expected<QJsonArray> {
+        const auto object = Json::documentObjectOrError(document);
+        if (!object)
+            return Unexpected(object.error());
+        const QJsonValue data = object->value(QStringLiteral("data"));
+        if (data.isObject())
+            return QJsonArray{data};
+        if (data.isArray())
+            return data.toArray();
+        return Unexpected(QStringLiteral("'data' is neither an object nor an array"));
+    };
+    const auto readRecord = [](const QJsonObject &entry, Records &records) {
+        if (records.ended)
+            return;
+        auto version = FlameJson::readFileVersion(entry);
         if (!version) {
             qCritical() << "Unreadable CurseForge file record:" << version.error();
-            break;
+            records.ended = true;
+            return;
         }
-        records.append(std::move(*version));
-    }
-    return records;
+        records.read.append(std::move(*version));
+    };
+    auto records = ReplyEntries::readList<Records>(reply, {"data"}, QStringLiteral("Document"), wholeList,
+                                                   readRecord, stop);
+    if (!records)
+        return Unexpected(records.error());
+    return std::move(records->read);
 }
 
 QString iconKeyFor(const QString &packName)

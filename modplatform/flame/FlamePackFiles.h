@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -29,8 +30,12 @@ QString expectedFolder(LocalResourceType type);
 
 // The file records of a CurseForge files reply. Its "data" is an array, or the one record
 // itself where a single file was asked for; both are read either way. Reading stops at the
-// first unreadable record: the records before it are given, with the error logged.
+// first unreadable record: the records before it are given, with the error logged. Read record
+// by record, so a reply of many files is held once, not ten times over as a whole document; a
+// reading given up through `stop` has no outcome anyone reads.
 Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &reply);
+Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &reply,
+                                                             const std::atomic_bool &stop);
 
 // The icon of an instance made from the pack, when the user chose none.
 QString iconKeyFor(const QString &packName);

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/modrinth/ModrinthJson.h"
 
 #include <QCoreApplication>
@@ -289,8 +290,9 @@ QList<ModPlatform::Category> ModrinthAPI::parseCategories(const QByteArray &resp
     return readCategories(response, QStringLiteral("mod"));
 }
 
-QList<ModPlatform::Category> ModrinthAPI::readCategories(const QByteArray &response,
-                                                         const QString &projectType)
+namespace {
+
+QList<ModPlatform::Category> readWholeCategories(const QByteArray &response, const QString &projectType)
 {
     QList<ModPlatform::Category> categories;
     const auto fail = [&](const QString &error) {
@@ -315,6 +317,49 @@ QList<ModPlatform::Category> ModrinthAPI::readCategories(const QByteArray &respo
             categories.append({*name, *name});
     }
     return categories;
+}
+
+} // namespace
+
+QList<ModPlatform::Category> ModrinthAPI::readCategories(const QByteArray &response,
+                                                         const QString &projectType)
+{
+    const std::atomic_bool never{false};
+    return readCategories(response, projectType, never);
+}
+
+QList<ModPlatform::Category> ModrinthAPI::readCategories(const QByteArray &response,
+                                                         const QString &projectType,
+                                                         const std::atomic_bool &stop)
+{
+    struct Read {
+        QList<ModPlatform::Category> categories;
+        bool broken = false;
+    };
+    const auto read = ReplyEntries::readList<Read>(
+        response, {{}, true}, QStringLiteral("Document"),
+        [](const QJsonDocument &document) {
+            return Json::documentArrayOrError(document, QStringLiteral("Document"));
+        },
+        [&projectType](const QJsonObject &entry, Read &read) {
+            if (read.broken)
+                return;
+            const auto name = Json::stringMemberOrError(entry, QStringLiteral("name"));
+            if (!name) {
+                read.broken = true;
+                return;
+            }
+            if (entry.value(QStringLiteral("project_type")).toString() == projectType)
+                read.categories.append({*name, *name});
+        },
+        stop);
+    if (stop)
+        return {};
+    // A reply that is no plain list, or a category that does not read, is read whole: the
+    // reason logged and the categories kept are the whole reader's. Such a reply is rare.
+    if (!read || read->broken)
+        return readWholeCategories(response, projectType);
+    return read->categories;
 }
 
 ResourceAPI::BufferedJob ModrinthAPI::currentVersionsTask(const QStringList &hashes,

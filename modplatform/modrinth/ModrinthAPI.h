@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 // The Modrinth web API. Holds no state: every address starts at the Modrinth API base of the
 // platform services in use (the build's, or a test's). Every request carries the platform
 // headers, so the user's token goes with it: ids taken from replies, files or links are
@@ -37,9 +39,12 @@ public:
                        const std::optional<ModPlatform::ModLoaderTypes> &loaders,
                        const std::optional<QList<ModPlatform::IndexedVersionType>> &releaseTypes) const;
 
-    // The categories of that project type; what was read before an unreadable element.
+    // The categories of that project type; what was read before an unreadable element. Read
+    // category by category; a reading given up through `stop` has no outcome anyone reads.
     static QList<ModPlatform::Category> readCategories(const QByteArray &response,
                                                        const QString &projectType);
+    static QList<ModPlatform::Category> readCategories(const QByteArray &response, const QString &projectType,
+                                                       const std::atomic_bool &stop);
     // The pack of a "modrinth://modpack/<id>" link: the one non-empty part of the decoded path,
     // trimmed; empty for any other form.
     static QString modpackIdFromUrl(const QUrl &url);

@@ -1,13 +1,13 @@
 #include "modplatform/modrinth/ModrinthPackExportTask.h"
 
 #include "core/AppServices.h"
-#include "core/text/Json.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/resources/Resource.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"
 #include "minecraft/modindex/Hashing.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
 #include "minecraft/modindex/Packwiz.h"
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMultiHash>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -58,6 +59,47 @@ bool isTrustedRecordAddress(const QString &address)
     const QUrl url(address);
     return url.scheme() == QLatin1String("https") &&
            BuildInfo::current().trustedDownloadHosts.contains(url.host(QUrl::FullyDecoded));
+}
+
+// Runs on a worker over the task's queued files (relative path to SHA-512), copied: the
+// download of each file the reply names by its SHA-512, by relative path. A file the reply
+// gives no address for stays an override, and is logged.
+Expected<QMap<QString, ModrinthPackExportTask::HashedFile>>
+readVersionFiles(const QMap<QString, QString> &queued, const QByteArray &reply, const std::atomic_bool &stop)
+{
+    QMultiHash<QString, QString> pathsByHash;
+    for (auto it = queued.cbegin(); it != queued.cend(); ++it)
+        pathsByHash.insert(it.value(), it.key());
+    using Found = QMap<QString, ModrinthPackExportTask::HashedFile>;
+    const auto readVersion = [&pathsByHash](const QString &hash, const QJsonObject &version, Found &found) {
+        const QStringList paths = pathsByHash.values(hash);
+        if (paths.isEmpty())
+            return;
+        const QJsonArray files = version.value(QStringLiteral("files")).toArray();
+        for (const QJsonValue &entry : files) {
+            const QJsonObject file = entry.toObject();
+            const QJsonObject hashes = file.value(QStringLiteral("hashes")).toObject();
+            if (hashes.value(QStringLiteral("sha512")).toString() != hash)
+                continue;
+            const QString url = file.value(QStringLiteral("url")).toString();
+            // A download entry without an address could never be fetched: the file stays an
+            // override instead.
+            if (url.isEmpty())
+                break;
+            const double size = file.value(QStringLiteral("size")).toDouble();
+            const bool wholeSize =
+                size >= 0 && size <= std::numeric_limits<qint32>::max() && size == qint64(size);
+            for (const QString &path : paths)
+                found.insert(
+                    path, ModrinthPackExportTask::HashedFile{hashes.value(QStringLiteral("sha1")).toString(),
+                                                             hash, url, wholeSize ? qint64(size) : 0, 0});
+            return;
+        }
+        for (const QString &path : paths)
+            qWarning().noquote()
+                << QStringLiteral("Modrinth names no download of %1; it goes into the overrides").arg(path);
+    };
+    return ReplyEntries::readMembers<Found>(reply, QStringLiteral("Document"), readVersion, stop);
 }
 
 } // namespace
@@ -161,38 +203,22 @@ void ModrinthPackExportTask::queryVersions()
         return;
     }
     setStatus(tr("Finding versions for hashes..."));
-    const auto lookup = ModrinthAPI().currentVersionsTask(m_queued.values(), QStringLiteral("sha512"));
-    const auto reply = lookup.response;
-    runSubtask(lookup.job, [this, reply] { readVersionsReply(*reply); });
+    const auto lookup = ResourceAPI::readOnWorker<QMap<QString, HashedFile>>(
+        ModrinthAPI().currentVersionsTask(m_queued.values(), QStringLiteral("sha512")),
+        [queued = m_queued](const QByteArray &reply, const std::atomic_bool &stop) {
+            return readVersionFiles(queued, reply, stop);
+        });
+    runSubtask(lookup.job, [this, reading = lookup.reading] { applyVersionFiles(reading->value); });
 }
 
-void ModrinthPackExportTask::readVersionsReply(const QByteArray &reply)
+void ModrinthPackExportTask::applyVersionFiles(const Expected<QMap<QString, HashedFile>> &found)
 {
-    const auto document = Json::parseObjectOrError(reply, QStringLiteral("Document"));
-    if (!document) {
-        emitFailed(tr("Failed to parse versions response: %1").arg(document.error()));
+    if (!found) {
+        emitFailed(tr("Failed to parse versions response: %1").arg(found.error()));
         return;
     }
-    for (auto it = m_queued.cbegin(); it != m_queued.cend(); ++it) {
-        const QJsonObject version = document->value(it.value()).toObject();
-        const QJsonArray files = version.value(QStringLiteral("files")).toArray();
-        for (const QJsonValue &entry : files) {
-            const QJsonObject file = entry.toObject();
-            const QJsonObject hashes = file.value(QStringLiteral("hashes")).toObject();
-            if (hashes.value(QStringLiteral("sha512")).toString() != it.value())
-                continue;
-            const QString url = file.value(QStringLiteral("url")).toString();
-            // A download entry without an address could never be fetched: the file stays an
-            // override instead.
-            if (url.isEmpty())
-                break;
-            const double size = file.value(QStringLiteral("size")).toDouble();
-            const bool wholeSize = size >= 0 && size <= std::numeric_limits<qint32>::max() && size == qint64(size);
-            m_hashed.insert(it.key(), HashedFile{hashes.value(QStringLiteral("sha1")).toString(), it.value(), url,
-                                                 wholeSize ? qint64(size) : 0, 0});
-            break;
-        }
-    }
+    for (auto it = found->cbegin(); it != found->cend(); ++it)
+        m_hashed.insert(it.key(), it.value());
     m_queued.clear();
     writePack();
 }

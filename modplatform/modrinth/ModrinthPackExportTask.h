@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "modplatform/export/PackExportTask.h"
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ private:
     static HashResult hashed(const HashJob &job);
     void hashesRead();
     void queryVersions();
-    void readVersionsReply(const QByteArray &reply);
+    void applyVersionFiles(const Expected<QMap<QString, HashedFile>> &found);
     void writePack();
 
     QString m_name;

@@ -38,7 +38,7 @@ public:
     LoggingThreads &operator=(const LoggingThreads &) = delete;
 
     // The threads of the messages that contain the text, one per message.
-    QList<QThread *> threadsOf(const QString &text) const
+    QList<QThread *> threadsLogging(const QString &text) const
     {
         QMutexLocker lock(&m_mutex);
         QList<QThread *> threads;
@@ -50,7 +50,7 @@ public:
     // Whether messages with the text were logged, none of them on the interface thread.
     bool loggedOnlyOffTheInterfaceThread(const QString &text) const
     {
-        const QList<QThread *> threads = threadsOf(text);
+        const QList<QThread *> threads = threadsLogging(text);
         return !threads.isEmpty() && !threads.contains(QCoreApplication::instance()->thread());
     }
 

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -201,6 +202,22 @@ private slots:
         // The empty address and the missing file are passed over; the link is handled once.
         QCOMPARE(m_bench.dialogs.importPaths.size(), 1);
         QCOMPARE(m_server->hits(QStringLiteral("/v1/mods/123/files/456")), 1);
+    }
+
+    // The file's record is read on a worker (which logs its size), and imported from there.
+    void curseForgeRecordIsReadOffTheInterfaceThread()
+    {
+        QVERIFY(m_bench.fixture->writeInstance(QStringLiteral("instances"), QStringLiteral("alpha"),
+                                               "name=alpha\n"));
+        m_bench.instances->reloadInstances();
+        const auto window = makeWindow();
+        LogCapture log;
+        window->openUrlOrFile({QUrl(QStringLiteral("curseforge://install?addonId=123&fileId=456"))});
+        const QList<QThread *> readers = log.threadsLogging(QStringLiteral("Returned CurseForge file record of"));
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(readers.first() != QThread::currentThread());
+        QCOMPARE(m_bench.dialogs.importPaths.size(), 1);
+        QVERIFY2(m_bench.dialogs.shown.isEmpty(), qPrintable(m_bench.dialogs.shown.join('\n')));
     }
 
     void signInRedirectReachesTheWaitingFlowOnce()

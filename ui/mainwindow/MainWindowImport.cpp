@@ -44,6 +44,18 @@ QString importOwnScheme()
     return BuildInfo::current().applicationName.toLower();
 }
 
+// Runs on a worker: the record of the one CurseForge file a link names.
+Expected<ModPlatform::IndexedVersion> readCurseForgeFileReply(const QByteArray &response,
+                                                              const std::atomic_bool &)
+{
+    // The reply names download addresses; its size is enough for the log.
+    qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
+    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
+    if (!document)
+        return Unexpected(document.error());
+    return FlameJson::readFileVersion(document->object().value(QStringLiteral("data")).toObject());
+}
+
 } // namespace
 
 // What one address carries from its link to its file; made fresh for each address.
@@ -146,18 +158,12 @@ void MainWindow::importCurseForgeLink(ImportItem &item, const QUrl &address)
     item.extra.insert(QStringLiteral("pack_version_id"), fileId);
 
     const FlameAPI api(m_services.flameApiBaseUrl.isEmpty() ? FlameAPI::defaultBaseUrl() : m_services.flameApiBaseUrl);
-    const FlameAPI::FileInfo lookup = api.fileInfoTask(addonId, fileId);
+    const auto lookup = ResourceAPI::readOnWorker<ModPlatform::IndexedVersion>(
+        api.fileInfoTask(addonId, fileId), &readCurseForgeFileReply);
     ProgressDialog dialog(this);
     connect(lookup.job.get(), &Task::failed, &dialog, [this](const QString &reason) { showImportError(reason); });
-    connect(lookup.job.get(), &Task::succeeded, &dialog, [this, &item, response = lookup.response] {
-        // The reply names download addresses; its size is enough for the log.
-        qDebug() << "Returned CurseForge file record of" << response->size() << "bytes";
-        const auto document = Json::parseDocumentOrError(*response, QStringLiteral("Document"));
-        if (!document) {
-            showImportError(document.error());
-            return;
-        }
-        const auto version = FlameJson::readFileVersion(document->object().value(QStringLiteral("data")).toObject());
+    connect(lookup.job.get(), &Task::succeeded, &dialog, [this, &item, reading = lookup.reading] {
+        const Expected<ModPlatform::IndexedVersion> &version = reading->value;
         if (!version) {
             showImportError(version.error());
             return;

@@ -5,6 +5,7 @@
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/modindex/Hashing.h"
 #include "minecraft/modindex/Packwiz.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -17,8 +18,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -249,6 +252,90 @@ private slots:
         QCOMPARE(events, TaskEndRecorder::endedWith(expected));
         f.fakes.modrinth.api.releaseHeld();
         QVERIFY(!QFileInfo::exists(f.output) || TestFiles::read(f.output) == "old");
+    }
+
+    // Each platform reply is read on a worker: an entry that does not read is logged there, and
+    // the rest of the reply still goes into the pack.
+    void repliesAreReadOffTheInterfaceThread_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("logged");  // a part of the line logged for the unreadable entry
+        QTest::addColumn<QString>("applied"); // "file: text" that the pack's file holds
+        QTest::newRow("modrinth versions by hash") << "versions"
+                                                   << "Modrinth names no download of mods/b.jar"
+                                                   << "modrinth.index.json: mods/a.jar";
+        QTest::newRow("curseforge fingerprint matches") << "fingerprints"
+                                                        << "'modId'"
+                                                        << "manifest.json: \"fileID\":222,";
+        QTest::newRow("curseforge projects") << "projects"
+                                             << "'name'"
+                                             << "modlist.html: >Mr Mod (by tester)<";
+    }
+    void repliesAreReadOffTheInterfaceThread()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, logged);
+        QFETCH(QString, applied);
+        PackExportTaskFixture f;
+        const auto print = [](const QByteArray &bytes) {
+            return hashOf(bytes, Hashing::Algorithm::Murmur2).toUInt();
+        };
+        std::unique_ptr<PackExportTask> task;
+        if (reply == "versions") {
+            const QByteArray known = "a bytes";
+            const QByteArray bare = "b bytes";
+            QVERIFY(f.write(QStringLiteral("mods/a.jar"), known));
+            QVERIFY(f.write(QStringLiteral("mods/b.jar"), bare));
+            for (const auto &[id, bytes, url] :
+                 {std::tuple{"va", known, "https://cdn.example/a.jar"}, std::tuple{"vb", bare, ""}}) {
+                QJsonObject version = FakeModrinth::version(id, id, QStringLiteral("1"), {}, {}, url);
+                QJsonObject file = version.value(QLatin1String("files")).toArray().first().toObject();
+                file.insert(QStringLiteral("hashes"),
+                            QJsonObject{{"sha1", hashOf(bytes, Hashing::Algorithm::Sha1)},
+                                        {"sha512", hashOf(bytes, Hashing::Algorithm::Sha512)}});
+                version.insert(QStringLiteral("files"), QJsonArray{file});
+                f.fakes.modrinth.addVersion(version);
+            }
+            QVERIFY(f.open());
+            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Pack"), QStringLiteral("1.0"),
+                                                            QString(), false, f.instance.get(), f.output,
+                                                            PackExportTaskFixture::keepAll());
+        } else {
+            const QByteArray mr = modJar(QStringLiteral("mr"));
+            QVERIFY(f.write(QStringLiteral("mods/mr.jar"), mr));
+            f.fakes.curseForge.addMod(
+                FakeCurseForge::mod(22, QStringLiteral("mr"), QStringLiteral("Mr Mod")));
+            f.fakes.curseForge.addFile(
+                FakeCurseForge::file(222, 22, QStringLiteral("mr.jar"), QString(), print(mr)));
+            if (reply == "fingerprints") {
+                QJsonObject unnamed =
+                    FakeCurseForge::file(223, 22, QStringLiteral("mr.jar"), QString(), print(mr));
+                unnamed.insert(QStringLiteral("modId"), QStringLiteral("twenty-two"));
+                f.fakes.curseForge.addFile(unnamed);
+            } else {
+                const QByteArray other = modJar(QStringLiteral("other"));
+                QVERIFY(f.write(QStringLiteral("mods/other.jar"), other));
+                QJsonObject nameless = FakeCurseForge::mod(33, QStringLiteral("other"), QString());
+                nameless.remove(QStringLiteral("name"));
+                f.fakes.curseForge.addMod(nameless);
+                f.fakes.curseForge.addFile(
+                    FakeCurseForge::file(333, 33, QStringLiteral("other.jar"), QString(), print(other)));
+            }
+            QVERIFY(f.open());
+            task = std::make_unique<FlamePackExportTask>(QStringLiteral("Pack"), QStringLiteral("2"),
+                                                         QString(), true, f.instance.get(), f.output,
+                                                         PackExportTaskFixture::keepAll(), 0);
+        }
+
+        LogCapture log;
+        QCOMPARE(f.run(*task), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
+        const QList<QThread *> readers = log.threadsLogging(logged);
+        QVERIFY2(!readers.isEmpty(), qPrintable(log.messages().join('\n')));
+        QVERIFY(!readers.contains(QThread::currentThread()));
+        const QString file = applied.section(QStringLiteral(": "), 0, 0);
+        const QString text = applied.section(QStringLiteral(": "), 1);
+        const QString written = QString::fromUtf8(f.archive().value(file));
+        QVERIFY2(written.contains(text), qPrintable(written));
     }
 
     // Mods with CurseForge records need no request; the rest is fingerprinted and looked up.

@@ -7,6 +7,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 using Failure = FakePlatformServer::Failure;
 
@@ -325,6 +327,8 @@ private slots:
     }
 
     // An instance from version 0.9 of the pack: file 501 stays, file 499 is gone in 1.0, file 502 is new.
+    // The old files' records are read on a worker: one CurseForge gives no record of (file 500)
+    // is logged there, and the records before it still name the old files to remove.
     void updatesInstance_data()
     {
         QTest::addColumn<QString>("overrideId");
@@ -333,12 +337,14 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("end");
         QTest::addColumn<bool>("updates");
-        QTest::newRow("found by name") << "" << false << true << false << "succeeded" << true;
-        QTest::newRow("named instance") << "old" << false << true << false << "succeeded" << true;
-        QTest::newRow("prompt switched off") << "" << true << true << false << "succeeded" << false;
-        QTest::newRow("no old index, continue") << "" << false << false << true << "succeeded" << true;
-        QTest::newRow("no old index, cancel") << "" << false << false << false << "aborted" << false;
-        QTest::newRow("named instance missing") << "gone" << false << true << false << "failed" << false;
+        QTest::addColumn<bool>("unreadableOldRecord");
+        QTest::newRow("found by name") << "" << false << true << false << "succeeded" << true << false;
+        QTest::newRow("named instance") << "old" << false << true << false << "succeeded" << true << false;
+        QTest::newRow("prompt switched off") << "" << true << true << false << "succeeded" << false << false;
+        QTest::newRow("no old index, continue") << "" << false << false << true << "succeeded" << true << false;
+        QTest::newRow("no old index, cancel") << "" << false << false << false << "aborted" << false << false;
+        QTest::newRow("named instance missing") << "gone" << false << true << false << "failed" << false << false;
+        QTest::newRow("an old file without a record") << "" << false << true << false << "succeeded" << true << true;
     }
 
     void updatesInstance()
@@ -349,6 +355,7 @@ private slots:
         QFETCH(bool, confirm);
         QFETCH(QString, end);
         QFETCH(bool, updates);
+        QFETCH(bool, unreadableOldRecord);
         Environment env;
         env.fixture.global().registerSettingKey(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
         env.prompter.continueWithoutIndex = confirm;
@@ -373,6 +380,7 @@ private slots:
                                                                {"manifestVersion", 1},
                                                                {"minecraft", QJsonObject{{"version", "1.20.1"}}},
                                                                {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                                                    Environment::fileEntry(100, 500),
                                                                                     Environment::fileEntry(100, 501)}}})
                                          .toJson()));
         InstanceList instances(&env.fixture.global(), {QStringLiteral("instances")});
@@ -381,12 +389,18 @@ private slots:
         prompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
 
         env.serveFile(499, QStringLiteral("old-jei.jar"), "old");
+        if (unreadableOldRecord)
+            env.fakes.curseForge.addFile(QJsonObject{{"id", 500}, {"modId", 100}});
         env.serveFile(501, QStringLiteral("jei.jar"), "kept");
         env.serveFile(502, QStringLiteral("new.jar"), "new");
         env.writeManifest(Environment::game(QStringLiteral("1.20.1"), QString(), 4096),
                           {Environment::fileEntry(100, 501), Environment::fileEntry(100, 502)});
         auto task = env.makeTask(true, &instances, overrideId);
+        LogCapture log;
         QCOMPARE(env.run(*task), TaskEndRecorder::endedWith(end));
+        const QList<QThread *> readers = log.threadsLogging(QStringLiteral("Unreadable CurseForge file record"));
+        QCOMPARE(readers.size(), unreadableOldRecord ? 1 : 0);
+        QVERIFY(!readers.contains(QThread::currentThread()));
         QCOMPARE(task->overrideExisting(), updates);
         QCOMPARE(env.prompter.asked.count("no index"), oldIndex ? 0 : 1);
         // Nothing of the old instance changes before the commit.

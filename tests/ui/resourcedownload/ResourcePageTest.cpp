@@ -1,5 +1,6 @@
 #include "tests/ui/resourcedownload/DownloadDialogBench.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/ui/DocumentLinks.h"
 #include "tests/ui/OpenedUrls.h"
 #include "ui/pages/PageContainer.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTextDocument>
+#include <QThread>
 
 namespace {
 
@@ -141,6 +143,26 @@ private slots:
         page->modFilterWidget()->form().openSource->click();
         QTRY_COMPARE(searches(bench), before + 1);
         QVERIFY(bench.rowsShown(1));
+    }
+
+    // The mod page's categories are read on a worker: one that does not read is logged there,
+    // and those before it still reach the filter.
+    void categoriesAreReadOffTheInterfaceThread()
+    {
+        DownloadDialogBench bench;
+        QVERIFY(bench.setUp());
+        bench.fakes.modrinth.categories = {QJsonObject{{"name", "magic"}, {"project_type", "mod"}}, 5,
+                                           QJsonObject{{"name", "tech"}, {"project_type", "mod"}}};
+        LogCapture log;
+        QVERIFY(bench.openMods());
+        auto *page = dynamic_cast<ResourceDownload::ModPage *>(bench.page());
+        QVERIFY(page);
+        const QString logged = QStringLiteral("Error while parsing JSON response from categories");
+        QTRY_COMPARE(log.threadsLogging(logged).size(), 1);
+        QVERIFY(log.threadsLogging(logged).first() != QThread::currentThread());
+        const QGroupBox *group = page->modFilterWidget()->form().categoryGroup;
+        QTRY_COMPARE(group->findChildren<QCheckBox *>().size(), 1);
+        QCOMPARE(group->findChildren<QCheckBox *>().first()->text(), QStringLiteral("magic"));
     }
 
     void plainPageSearchesOnlyOnChange()

@@ -31,6 +31,17 @@ QString importPageBaseName(const QUrl &url)
     return QFileInfo(url.fileName(QUrl::FullyDecoded)).completeBaseName();
 }
 
+// Runs on a worker: the record of the one CurseForge file a link names.
+Expected<QJsonObject> readCurseForgeFileReply(const QByteArray &response, const std::atomic_bool &)
+{
+    // The record names download addresses; its size is enough for the log.
+    qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
+    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
+    if (!document)
+        return Unexpected(document.error());
+    return document->object().value(QStringLiteral("data")).toObject();
+}
+
 } // namespace
 
 ImportPage::ImportPage(NewInstanceDialog *dialog) : QWidget(dialog), m_dialog(dialog)
@@ -176,27 +187,25 @@ void ImportPage::lookUpCurseForgeLink()
     const QString fileId = fileIds.first();
     const QString base = m_dialog->services().flameApiBaseUrl;
     const FlameAPI api(base.isEmpty() ? FlameAPI::defaultBaseUrl() : base);
-    const FlameAPI::FileInfo lookup = api.fileInfoTask(addonId, fileId);
+    const auto lookup =
+        ResourceAPI::readOnWorker<QJsonObject>(api.fileInfoTask(addonId, fileId), &readCurseForgeFileReply);
     connect(lookup.job.get(), &Task::failed, this, &ImportPage::showError);
-    connect(lookup.job.get(), &Task::succeeded, this, [this, response = lookup.response, addonId, fileId] {
-        curseForgeRecordArrived(*response, addonId, fileId);
+    connect(lookup.job.get(), &Task::succeeded, this, [this, reading = lookup.reading, addonId, fileId] {
+        curseForgeRecordArrived(reading->value, addonId, fileId);
     });
     ProgressDialog progress(this);
     progress.showSkipButton(tr("Abort"));
     progress.runTaskModal(lookup.job.get());
 }
 
-void ImportPage::curseForgeRecordArrived(const QByteArray &response, const QString &addonId,
+void ImportPage::curseForgeRecordArrived(const Expected<QJsonObject> &record, const QString &addonId,
                                          const QString &fileId)
 {
-    // The record names download addresses; its size is enough for the log.
-    qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
-    if (!document) {
-        showError(document.error());
+    if (!record) {
+        showError(record.error());
         return;
     }
-    const QJsonObject data = document->object().value(QStringLiteral("data")).toObject();
+    const QJsonObject &data = *record;
     const QString fileName = data.value(QStringLiteral("fileName")).toString();
     if (!fileName.endsWith(QLatin1String(".zip"))) {
         showError(tr("This url isn't a valid modpack !"));

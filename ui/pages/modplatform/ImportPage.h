@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "ui/pages/BasePage.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -52,7 +54,8 @@ private:
     // Waits for the typing to stop before the link is looked up.
     void scheduleCurseForgeLookup(const QUrl &url);
     void lookUpCurseForgeLink();
-    void curseForgeRecordArrived(const QByteArray &response, const QString &addonId, const QString &fileId);
+    void curseForgeRecordArrived(const Expected<QJsonObject> &record, const QString &addonId,
+                                 const QString &fileId);
     void showError(const QString &text);
 
     NewInstanceDialog *m_dialog; // not owned

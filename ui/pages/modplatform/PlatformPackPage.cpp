@@ -31,10 +31,10 @@ PlatformPackPage::PlatformPackPage(NewInstanceDialog *dialog, const QString &obj
 PlatformPackPage::~PlatformPackPage()
 {
     // Their handlers check for this page; the jobs must not run on into a page that is gone.
-    const NetJob::Ptr jobs[] = {m_infoJob, m_versionsJob, m_categoriesJob.job};
+    const NetJob::Ptr jobs[] = {m_infoJob, m_versionsJob, m_categoriesJob};
     m_infoJob.reset();
     m_versionsJob.reset();
-    m_categoriesJob = {};
+    m_categoriesJob.reset();
     for (const NetJob::Ptr &job : jobs) {
         if (job && job->isRunning())
             job->abort();
@@ -155,15 +155,21 @@ void PlatformPackPage::createFilterWidget()
 void PlatformPackPage::startCategoriesJob()
 {
     m_categoriesAsked = true;
-    m_categoriesJob = m_categoriesTask();
-    if (!m_categoriesJob.job)
+    // The reply is read on a worker before the job succeeds; the reader has only its own copy.
+    const auto categories = ResourceAPI::readOnWorker<QList<ModPlatform::Category>>(
+        m_categoriesTask(),
+        [read = m_readCategories](const QByteArray &response, const std::atomic_bool &stop) {
+            return Expected<QList<ModPlatform::Category>>(read(response, stop));
+        });
+    m_categoriesJob = categories.job;
+    if (!m_categoriesJob)
         return;
     const QPointer<PlatformPackPage> self(this);
-    connect(m_categoriesJob.job.get(), &Task::succeeded, this, [self, response = m_categoriesJob.response] {
-        if (self && self->m_filterWidget)
-            self->m_filterWidget->setCategories(self->m_readCategories(*response));
+    connect(m_categoriesJob.get(), &Task::succeeded, this, [self, reading = categories.reading] {
+        if (self && self->m_filterWidget && reading->value)
+            self->m_filterWidget->setCategories(*reading->value);
     });
-    m_categoriesJob.job->start();
+    m_categoriesJob->start();
 }
 
 void PlatformPackPage::triggerSearch()

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 class NewInstanceDialog;
@@ -61,6 +62,8 @@ protected:
     // objectName: the form's. A platform may put rows into the outer layout before setUp.
     PlatformPackPage(NewInstanceDialog *dialog, const QString &objectName);
 
+    using CategoriesReader =
+        std::function<QList<ModPlatform::Category>(const QByteArray &, const std::atomic_bool &stop)>;
     struct Setup {
         PackSearchModel *model = nullptr; // a child of the page
         const ResourceAPI *api = nullptr; // the page's: for the versions of a pack
@@ -68,9 +71,10 @@ protected:
         QString cacheBase;                // of the logos and the description's images
         bool extendedFilter = false;
         int progressPosition = 1; // in the outer layout
-        // The platform's modpack categories: their request and the reader of its reply.
+        // The platform's modpack categories: their request and the reader of its reply, which
+        // runs on a worker and gives up once `stop` is set.
         std::function<ResourceAPI::BufferedJob()> categoriesTask;
-        std::function<QList<ModPlatform::Category>(const QByteArray &)> readCategories;
+        CategoriesReader readCategories;
     };
     // Builds the rest of the form around the platform's rows and connects it.
     void setUp(const Setup &setup);
@@ -109,12 +113,12 @@ private:
 
     const ResourceAPI *m_api = nullptr; // not owned: the platform page's
     std::function<ResourceAPI::BufferedJob()> m_categoriesTask;
-    std::function<QList<ModPlatform::Category>(const QByteArray &)> m_readCategories;
+    CategoriesReader m_readCategories;
     QTimer m_searchTimer;
     ProgressWidget *m_fetchProgress = nullptr;
     QPointer<ModFilterWidget> m_filterWidget;
     bool m_extendedFilter = false;
-    ResourceAPI::BufferedJob m_categoriesJob;
+    NetJob::Ptr m_categoriesJob;
     bool m_categoriesAsked = false;
 
     QVBoxLayout *m_layout = nullptr;

@@ -28,9 +28,10 @@ ModPage::ModPage(ResourceDownloadDialog *dialog, BaseInstance *instance, ModPlat
 
 ModPage::~ModPage()
 {
-    if (m_categoryJob.job && m_categoryJob.job->isRunning())
-        m_categoryJob.job->abort();
-    m_categoryJob = {};
+    // The reading stops with the job; the widget it was for is going.
+    if (m_categoryJob && m_categoryJob->isRunning())
+        m_categoryJob->abort();
+    m_categoryJob.reset();
     m_activeFilter.reset();
     delete m_modFilterWidget;
 }
@@ -53,16 +54,21 @@ void ModPage::installFilterWidget(ModFilterWidget *widget)
     m_activeFilter = m_modFilterWidget->getFilter();
     connect(m_modFilterWidget, &ModFilterWidget::filterChanged, this, &ModPage::triggerSearch);
 
-    m_categoryJob = m_api->categoriesTask();
-    if (!m_categoryJob.job)
+    // Read on a worker with a copy of the platform's API, which may go before the reading ends.
+    const auto categories = ResourceAPI::readOnWorker<QList<ModPlatform::Category>>(
+        m_api->categoriesTask(),
+        [api = m_api->clone()](const QByteArray &response, const std::atomic_bool &) {
+            return Expected<QList<ModPlatform::Category>>(api->parseCategories(response));
+        });
+    m_categoryJob = categories.job;
+    if (!m_categoryJob)
         return;
     const QPointer<ModFilterWidget> target(m_modFilterWidget);
-    const ResourceAPI *api = m_api;
-    connect(m_categoryJob.job.get(), &Task::succeeded, this, [target, api, response = m_categoryJob.response] {
-        if (target)
-            target->setCategories(api->parseCategories(*response));
+    connect(m_categoryJob.get(), &Task::succeeded, this, [target, reading = categories.reading] {
+        if (target && reading->value)
+            target->setCategories(*reading->value);
     });
-    m_categoryJob.job->start();
+    m_categoryJob->start();
 }
 
 void ModPage::filterMods()

@@ -35,7 +35,7 @@ private:
 
     ModFilterWidget *m_modFilterWidget = nullptr; // owned
     std::shared_ptr<ModFilterWidget::Filter> m_activeFilter;
-    ResourceAPI::BufferedJob m_categoryJob;
+    NetJob::Ptr m_categoryJob;
     ResourceAPI *m_api; // not owned
 };
 

@@ -1,19 +1,24 @@
 #include "core/BuildInfo.h"
 #include "net/cache/HttpMetaCache.h"
+#include "tests/common/LogCapture.h"
 #include "tests/modplatform/fakes/FakeCurseForge.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/flame/FlameModel.h"
 #include "ui/pages/modplatform/flame/FlamePage.h"
+#include "ui/widgets/projects/ModFilterWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -241,6 +246,23 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) < text.indexOf(QStringLiteral("Source code: ")));
         QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) >= 0);
         QVERIFY(!text.contains(QStringLiteral("alert")));
+    }
+
+    // The categories are read on a worker: a list with a category that does not read is logged
+    // there and shows none of them.
+    void categoriesAreReadOffTheInterfaceThread()
+    {
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.curseforge.categories = {QJsonObject{{"name", "Magic"}, {"id", 419}},
+                                         QJsonObject{{"name", "Tech"}}};
+        LogCapture log;
+        QVERIFY(fixture.open());
+        const QString logged = QStringLiteral("Failed to parse response from categories");
+        QTRY_COMPARE(log.threadsLogging(logged).size(), 1);
+        QVERIFY(log.threadsLogging(logged).first() != QThread::currentThread());
+        QTest::qWait(100);
+        QVERIFY(fixture.page->filterWidget()->form().categoryGroup->findChildren<QCheckBox *>().isEmpty());
     }
 
     void versionsWithoutADownload_data()

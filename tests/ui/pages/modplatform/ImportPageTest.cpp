@@ -1,5 +1,6 @@
 #include "ui/pages/modplatform/ImportPage.h"
 
+#include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -32,6 +34,14 @@ struct ShownImportPage {
     }
     bool offered() const { return NewInstanceBench::okButton(*dialog)->isEnabled(); }
 };
+
+// CurseForge's record of the file "Sky.zip".
+QByteArray skyRecord()
+{
+    return QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
+                                                          {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
+        .toJson();
+}
 
 } // namespace
 
@@ -177,16 +187,27 @@ private slots:
         QVERIFY(!shown.offered());
     }
 
+    // The file's record is read on a worker (which logs its size), and offered from there.
+    void curseForgeRecordIsReadOffTheInterfaceThread()
+    {
+        ShownImportPage shown;
+        QVERIFY(shown.open());
+        TestHttpServer &server = shown.bench.profile.meta().server();
+        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(skyRecord()));
+        LogCapture log;
+        shown.page->setUrl(QStringLiteral("curseforge://install?addonId=12&fileId=345"));
+        QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));
+        const QList<QThread *> readers = log.threadsLogging(QStringLiteral("Returned CurseForge file record of"));
+        QCOMPARE(readers.size(), 1);
+        QVERIFY(readers.first() != QThread::currentThread());
+    }
+
     void curseForgeLinkIsLookedUpOnceTypingStops()
     {
         ShownImportPage shown;
         QVERIFY(shown.open());
         TestHttpServer &server = shown.bench.profile.meta().server();
-        const QByteArray record =
-            QJsonDocument(QJsonObject{{"data", QJsonObject{{"fileName", "Sky.zip"},
-                                                           {"downloadUrl", "http://127.0.0.1:1/Sky.zip"}}}})
-                .toJson();
-        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(record));
+        server.on(QStringLiteral("/cf/mods/12/files/345"), TestHttpReply::ok(skyRecord()));
         QTest::keyClicks(shown.page->addressEdit(),
                          QStringLiteral("curseforge://install?addonId=12&fileId=345"));
         QTRY_COMPARE(shown.dialog->suggestedName(), QStringLiteral("Sky"));

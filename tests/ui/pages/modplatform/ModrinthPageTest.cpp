@@ -1,6 +1,7 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
 #include "tests/ui/DocumentLinks.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/ToolTipText.h"
 #include "ui/widgets/projects/ModFilterWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -12,11 +13,13 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
 using Modrinth::ModpackListModel;
 
@@ -489,6 +492,26 @@ private slots:
         QVERIFY(!filter->isVisibleTo(fixture.page));
         QTest::qWait(100);
         QCOMPARE(fixture.searches().size(), 1);
+    }
+
+    // The categories are read on a worker: one that does not read is logged there, and those
+    // before it still reach the filter.
+    void categoriesAreReadOffTheInterfaceThread()
+    {
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.modrinth.categories = {QJsonObject{{"name", "magic"}, {"project_type", "modpack"}},
+                                       QJsonObject{{"name", "storage"}, {"project_type", "mod"}},
+                                       QJsonObject{{"project_type", "modpack"}},
+                                       QJsonObject{{"name", "tech"}, {"project_type", "modpack"}}};
+        LogCapture log;
+        QVERIFY(fixture.open());
+        const QString logged = QStringLiteral("Error while parsing JSON response from categories");
+        QTRY_COMPARE(log.threadsLogging(logged).size(), 1);
+        QVERIFY(log.threadsLogging(logged).first() != QThread::currentThread());
+        const QGroupBox *group = fixture.page->filterWidget()->form().categoryGroup;
+        QTRY_COMPARE(group->findChildren<QCheckBox *>().size(), 1);
+        QCOMPARE(group->findChildren<QCheckBox *>().first()->text(), QStringLiteral("magic"));
     }
 
     void filteredVersionsLeaveNothingToOffer()

@@ -24,9 +24,12 @@ const char *const sortTexts[] = {
     QT_TRANSLATE_NOOP("FlamePage", "Sort by Total Downloads"),
 };
 
-QList<ModPlatform::Category> readFlameCategories(const QByteArray &response)
+// Runs on a worker.
+QList<ModPlatform::Category> readFlameCategories(const QByteArray &response, const std::atomic_bool &stop)
 {
-    const auto categories = FlameAPI::readCategories(response);
+    const auto categories = FlameAPI::readCategories(response, stop);
+    if (stop)
+        return {};
     if (!categories) {
         qCritical() << "Failed to parse response from categories:" << categories.error();
         qDebug() << response;

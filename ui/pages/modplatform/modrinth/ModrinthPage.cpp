@@ -32,8 +32,8 @@ ModrinthPage::ModrinthPage(NewInstanceDialog *dialog) : PlatformPackPage(dialog,
     setup.model = new Modrinth::ModpackListModel(this, this);
     setup.api = &m_api;
     setup.categoriesTask = [this] { return m_api.categoriesTask(); };
-    setup.readCategories = [](const QByteArray &response) {
-        return ModrinthAPI::readCategories(response, QStringLiteral("modpack"));
+    setup.readCategories = [](const QByteArray &response, const std::atomic_bool &stop) {
+        return ModrinthAPI::readCategories(response, QStringLiteral("modpack"), stop);
     };
     for (const char *text : sortTexts)
         setup.sortTexts << tr(text);
