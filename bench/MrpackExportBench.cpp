@@ -120,7 +120,7 @@ int mrpackExportBench(const QStringList &args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.isEmpty() || args.size() > 2) {
-        err << "usage: veltrane_bench mrpack-export DIR [API]  (DIR: an instance folder with minecraft/mods; API: the "
+        err << "usage: veltrane_pack_bench mrpack-export DIR [API]  (DIR: an instance folder with minecraft/mods; API: the "
                "Modrinth API base jars without a record are looked up at, a loopback stand-in)\n";
         return 2;
     }

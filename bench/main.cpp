@@ -58,12 +58,8 @@ int modsBench(const QStringList &args);
 // FingerprintBench.cpp
 int fingerprintBench(const QStringList &args);
 
-// mrpack-install declarations
-int mrpackInstallBench(const QStringList &args);
 // UpdateCheckBench.cpp
 int updateCheckBench(const QStringList &args);
-// mrpack-export declarations
-int mrpackExportBench(const QStringList &args);
 
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
@@ -137,18 +133,13 @@ std::map<QString, Subcommand> subcommands()
         updateCheckBench};
 #endif
 
-    // mrpack-install
-    commands[QStringLiteral("mrpack-install")] = {
-        QStringLiteral("PACK DIR [API]  (make the pack: bench/mrpack_reference.py --generate; reference: "
-                       "bench/mrpack_reference.py PACK DIR CA)"),
-        mrpackInstallBench};
-
-    // mrpack-export
-    commands[QStringLiteral("mrpack-export")] = {
-        QStringLiteral("DIR [API]  (an instance folder; make its mods: mods --generate 300 DIR/minecraft/mods; API: a "
-                       "loopback Modrinth stand-in for jars without a record; reference, run as its own process: "
-                       "sha1sum and sha512sum of the same jars)"),
-        mrpackExportBench};
+    // mrpack-install, mrpack-export: in veltrane_pack_bench, which links no widgets
+    for (const char *name : {"mrpack-install", "mrpack-export"}) {
+        commands[QString::fromLatin1(name)] = {QStringLiteral("(run by veltrane_pack_bench)"), [name](const QStringList &) {
+                                                   QTextStream(stderr) << "run: veltrane_pack_bench " << name << '\n';
+                                                   return 2;
+                                               }};
+    }
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
