@@ -26,8 +26,8 @@
 // jars, is timed by the caller as a process of its own. A jar without a usable record is looked
 // up by its SHA-512 at the API base given (a loopback stand-in such as one answering "{}": no
 // match, the jar becomes an override); without one, no request leaves the process.
-// Make the instance with: veltrane_bench mods --generate 300 DIR/minecraft/mods; the records
-// are written, outside the timed export, on the first run.
+// Make the instance with: veltrane_bench mods --generate 300 DIR/minecraft/mods, then
+// mrpack-export --prepare DIR writes the records.
 
 namespace {
 
@@ -119,12 +119,14 @@ int mrpackExportBench(const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.isEmpty() || args.size() > 2) {
-        err << "usage: veltrane_pack_bench mrpack-export DIR [API]  (DIR: an instance folder with minecraft/mods; API: the "
-               "Modrinth API base jars without a record are looked up at, a loopback stand-in)\n";
+    const bool preparing = args.value(0) == QLatin1String("--prepare");
+    if (preparing ? args.size() != 2 : (args.isEmpty() || args.size() > 2)) {
+        err << "usage: veltrane_pack_bench mrpack-export DIR [API] | --prepare DIR  (DIR: an instance folder with "
+               "minecraft/mods; prepare first: a record for every jar; API: the Modrinth API base jars without a "
+               "record are looked up at, a loopback stand-in)\n";
         return 2;
     }
-    const QString root = QFileInfo(args.first()).absoluteFilePath();
+    const QString root = QFileInfo(args.value(preparing ? 1 : 0)).absoluteFilePath();
     const QString game = root + QStringLiteral("/minecraft");
     if (!QFileInfo(game + QStringLiteral("/mods")).isDir()) {
         err << game << "/mods is not a folder\n";
@@ -132,14 +134,15 @@ int mrpackExportBench(const QStringList &args)
     }
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     QTemporaryDir scratch;
-    ExportServices services(scratch.filePath(QStringLiteral("settings.cfg")), args.value(1));
+    ExportServices services(scratch.filePath(QStringLiteral("settings.cfg")), preparing ? QString() : args.value(1));
     AppServices::install(&services);
-    if (const int records = writeRecords(game + QStringLiteral("/mods")); records > 0)
-        out << records << " records written\n";
-    if (!QFileInfo::exists(root + QStringLiteral("/instance.cfg"))) {
+    if (preparing) {
+        out << writeRecords(game + QStringLiteral("/mods")) << " records written\n";
         QFile config(root + QStringLiteral("/instance.cfg"));
-        if (config.open(QIODevice::WriteOnly))
+        if (!config.exists() && config.open(QIODevice::WriteOnly))
             config.write("[General]\nname=Bench\n");
+        AppServices::install(nullptr);
+        return 0;
     }
 
     int result = 0;

@@ -26,9 +26,9 @@ std::map<QString, Subcommand> subcommands()
                          "bench/mrpack_reference.py PACK DIR CA)"),
           mrpackInstallBench}},
         {QStringLiteral("mrpack-export"),
-         {QStringLiteral("DIR [API]  (an instance folder; make its mods: veltrane_bench mods --generate 300 "
-                         "DIR/minecraft/mods; API: a loopback Modrinth stand-in for jars without a record; reference, "
-                         "run as its own process: sha1sum and sha512sum of the same jars)"),
+         {QStringLiteral("DIR [API] | --prepare DIR  (an instance folder; make its mods: veltrane_bench mods "
+                         "--generate 300 DIR/minecraft/mods, then --prepare; API: a loopback Modrinth stand-in for jars "
+                         "without a record; reference, run as its own process: sha1sum and sha512sum of the same jars)"),
           mrpackExportBench}},
     };
 }
