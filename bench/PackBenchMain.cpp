@@ -1,10 +1,6 @@
-#include "bench/TrustedCa.h"
+#include "bench/Subcommands.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
-
-#include <functional>
-#include <map>
 
 // The pack jobs of the bench, in a program that links only the libraries they need: timed as a
 // process, its memory and start-up are the job's own.
@@ -13,12 +9,7 @@ int mrpackExportBench(const QStringList &args);
 
 namespace {
 
-struct Subcommand {
-    QString usage;
-    std::function<int(const QStringList &args)> run;
-};
-
-std::map<QString, Subcommand> subcommands()
+BenchSubcommands::Table subcommands()
 {
     return {
         {QStringLiteral("mrpack-install"),
@@ -33,31 +24,10 @@ std::map<QString, Subcommand> subcommands()
     };
 }
 
-int usage(const std::map<QString, Subcommand> &commands)
-{
-    QTextStream err(stderr);
-    err << "usage: veltrane_pack_bench [--ca FILE] <subcommand> [arguments]\n"
-           "  --ca FILE: https trusts only the certificate authorities in FILE (a loopback test server)\n";
-    for (const auto &[name, command] : commands)
-        err << "  " << name << ' ' << command.usage << '\n';
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const auto commands = subcommands();
-    QStringList args = app.arguments().mid(1);
-    if (QString error; !takeTrustedCa(args, &error)) {
-        QTextStream(stderr) << error << '\n';
-        return 2;
-    }
-    if (args.isEmpty())
-        return usage(commands);
-    const auto it = commands.find(args.takeFirst());
-    if (it == commands.end())
-        return usage(commands);
-    return it->second.run(args);
+    return BenchSubcommands::run("veltrane_pack_bench", subcommands(), app.arguments().mid(1));
 }

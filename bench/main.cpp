@@ -1,4 +1,4 @@
-#include "bench/TrustedCa.h"
+#include "bench/Subcommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -74,20 +74,11 @@ int modpackSearchBench(int argc, char **argv);
 #endif
 
 
-// Each subcommand does one whole job on the input it is given and prints a short summary, so
-// it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
 namespace {
 
-using Command = std::function<int(const QStringList &args)>;
-
-struct Subcommand {
-    QString usage;
-    Command run;
-};
-
-std::map<QString, Subcommand> subcommands()
+BenchSubcommands::Table subcommands()
 {
-    std::map<QString, Subcommand> commands;
+    BenchSubcommands::Table commands;
     // nbt
     commands[QStringLiteral("nbt")] = {QStringLiteral("FILE | --generate OUT [TAGS]"), nbtBench};
     // ini
@@ -171,16 +162,6 @@ std::map<QString, Subcommand> subcommands()
     return commands;
 }
 
-int usage(const std::map<QString, Subcommand> &commands)
-{
-    QTextStream err(stderr);
-    err << "usage: veltrane_bench [--ca FILE] <subcommand> [arguments]\n"
-           "  --ca FILE: https trusts only the certificate authorities in FILE (a loopback test server)\n";
-    for (const auto &[name, command] : commands)
-        err << "  " << name << ' ' << command.usage << '\n';
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -204,16 +185,5 @@ int main(int argc, char *argv[])
         return modpackSearchBench(argc, argv);
 #endif
     QCoreApplication app(argc, argv);
-    const auto commands = subcommands();
-    QStringList args = app.arguments().mid(1);
-    if (QString error; !takeTrustedCa(args, &error)) {
-        QTextStream(stderr) << error << '\n';
-        return 2;
-    }
-    if (args.isEmpty())
-        return usage(commands);
-    const auto it = commands.find(args.takeFirst());
-    if (it == commands.end())
-        return usage(commands);
-    return it->second.run(args);
+    return BenchSubcommands::run("veltrane_bench", subcommands(), app.arguments().mid(1));
 }
