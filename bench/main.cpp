@@ -1,4 +1,4 @@
-#include "bench/Subcommands.h"
+#include "bench/TrustedCa.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -58,8 +58,12 @@ int modsBench(const QStringList &args);
 // FingerprintBench.cpp
 int fingerprintBench(const QStringList &args);
 
+// mrpack-install declarations
+int mrpackInstallBench(const QStringList &args);
 // UpdateCheckBench.cpp
 int updateCheckBench(const QStringList &args);
+// mrpack-export declarations
+int mrpackExportBench(const QStringList &args);
 
 // version-filter declarations: it makes its own application object
 int versionFilterBench(int argc, char **argv);
@@ -74,11 +78,20 @@ int modpackSearchBench(int argc, char **argv);
 #endif
 
 
+// Each subcommand does one whole job on the input it is given and prints a short summary, so
+// it can be timed as a process (hyperfine, /usr/bin/time) against a standard tool.
 namespace {
 
-BenchSubcommands::Table subcommands()
+using Command = std::function<int(const QStringList &args)>;
+
+struct Subcommand {
+    QString usage;
+    Command run;
+};
+
+std::map<QString, Subcommand> subcommands()
 {
-    BenchSubcommands::Table commands;
+    std::map<QString, Subcommand> commands;
     // nbt
     commands[QStringLiteral("nbt")] = {QStringLiteral("FILE | --generate OUT [TAGS]"), nbtBench};
     // ini
@@ -124,13 +137,18 @@ BenchSubcommands::Table subcommands()
         updateCheckBench};
 #endif
 
-    // mrpack-install, mrpack-export: in veltrane_pack_bench, which links no widgets
-    for (const char *name : {"mrpack-install", "mrpack-export"}) {
-        commands[QString::fromLatin1(name)] = {QStringLiteral("(run by veltrane_pack_bench)"), [name](const QStringList &) {
-                                                   QTextStream(stderr) << "run: veltrane_pack_bench " << name << '\n';
-                                                   return 2;
-                                               }};
-    }
+    // mrpack-install
+    commands[QStringLiteral("mrpack-install")] = {
+        QStringLiteral("PACK DIR [API]  (make the pack: bench/mrpack_reference.py --generate; reference: "
+                       "bench/mrpack_reference.py PACK DIR CA)"),
+        mrpackInstallBench};
+
+    // mrpack-export
+    commands[QStringLiteral("mrpack-export")] = {
+        QStringLiteral("DIR [API] | --prepare DIR  (an instance folder; make its mods: mods --generate 300 "
+                       "DIR/minecraft/mods, then --prepare; API: a loopback Modrinth stand-in for jars without a "
+                       "record; reference, run as its own process: sha1sum and sha512sum of the same jars)"),
+        mrpackExportBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
@@ -162,6 +180,16 @@ BenchSubcommands::Table subcommands()
     return commands;
 }
 
+int usage(const std::map<QString, Subcommand> &commands)
+{
+    QTextStream err(stderr);
+    err << "usage: veltrane_bench [--ca FILE] <subcommand> [arguments]\n"
+           "  --ca FILE: https trusts only the certificate authorities in FILE (a loopback test server)\n";
+    for (const auto &[name, command] : commands)
+        err << "  " << name << ' ' << command.usage << '\n';
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -185,5 +213,16 @@ int main(int argc, char *argv[])
         return modpackSearchBench(argc, argv);
 #endif
     QCoreApplication app(argc, argv);
-    return BenchSubcommands::run("veltrane_bench", subcommands(), app.arguments().mid(1));
+    const auto commands = subcommands();
+    QStringList args = app.arguments().mid(1);
+    if (QString error; !takeTrustedCa(args, &error)) {
+        QTextStream(stderr) << error << '\n';
+        return 2;
+    }
+    if (args.isEmpty())
+        return usage(commands);
+    const auto it = commands.find(args.takeFirst());
+    if (it == commands.end())
+        return usage(commands);
+    return it->second.run(args);
 }
