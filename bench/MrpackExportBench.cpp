@@ -121,7 +121,7 @@ int mrpackExportBench(const QStringList &args)
     QTextStream err(stderr);
     const bool preparing = args.value(0) == QLatin1String("--prepare");
     if (preparing ? args.size() != 2 : (args.isEmpty() || args.size() > 2)) {
-        err << "usage: veltrane_pack_bench mrpack-export DIR [API] | --prepare DIR  (DIR: an instance folder with "
+        err << "usage: veltrane_bench mrpack-export DIR [API] | --prepare DIR  (DIR: an instance folder with "
                "minecraft/mods; prepare first: a record for every jar; API: the Modrinth API base jars without a "
                "record are looked up at, a loopback stand-in)\n";
         return 2;

@@ -53,7 +53,7 @@ int mrpackInstallBench(const QStringList &args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.size() < 2 || args.size() > 3) {
-        err << "usage: veltrane_pack_bench mrpack-install PACK DIR [API]  (DIR: a new folder; API: the Modrinth API "
+        err << "usage: veltrane_bench mrpack-install PACK DIR [API]  (DIR: a new folder; API: the Modrinth API "
                "base the mods' records are asked of, a loopback stand-in)\n";
         return 2;
     }
