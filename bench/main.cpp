@@ -145,8 +145,9 @@ std::map<QString, Subcommand> subcommands()
 
     // mrpack-export
     commands[QStringLiteral("mrpack-export")] = {
-        QStringLiteral("DIR  (an instance folder; make its mods: mods --generate 300 DIR/minecraft/mods; reference: "
-                       "sha1sum and sha512sum of the same jars, run alongside)"),
+        QStringLiteral("DIR [API] | --prepare DIR  (an instance folder; make its mods: mods --generate 300 "
+                       "DIR/minecraft/mods, then --prepare; API: a loopback Modrinth stand-in for jars without a "
+                       "record; reference, run as its own process: sha1sum and sha512sum of the same jars)"),
         mrpackExportBench};
 
     // instance-view (run before any application object exists; listed here for the usage text)

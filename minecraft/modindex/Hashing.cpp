@@ -18,7 +18,7 @@ namespace Hashing {
 
 namespace {
 
-constexpr qint64 digestBlock = 1024 * 1024;
+constexpr qint64 digestBlock = 128 * 1024;
 
 QString hashDigest(QIODevice *device, QCryptographicHash::Algorithm kind)
 {

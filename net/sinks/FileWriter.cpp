@@ -13,10 +13,11 @@ namespace {
 
 // Past this many bytes waiting for the queue the job's transfers stop reading; once it is down
 // to the lower mark they read on. Each may still hand over what its reply holds (the network
-// layer's bounded read buffer), so the memory of a job stays that of a few megabytes whatever
-// the number of transfers, and the queue always has work when they read on.
-constexpr qint64 behindMark = 4 * 1024 * 1024;
-constexpr qint64 caughtUpMark = 1024 * 1024;
+// layer's bounded read buffer), so the memory of a job stays within about two megabytes
+// whatever the number of transfers, and the queue always has work when they read on: a
+// megabyte is a millisecond of writing to the page cache.
+constexpr qint64 behindMark = 1024 * 1024;
+constexpr qint64 caughtUpMark = 256 * 1024;
 
 // The folder part of a path, without its closing "/"; empty for a bare name.
 QString folderOf(const QString &file)

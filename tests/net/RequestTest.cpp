@@ -729,11 +729,12 @@ void RequestTest::slowDiskHoldsBackThenResumes()
 void RequestTest::failureEndsAfterTheTemporaryFileIsGone()
 {
     QVERIFY(TestFiles::write(target(), previousContent));
-    // Part of the body (more than a small body kept in memory, so it streams to the disk), then
-    // silence until the disk is seen busy with it: only then does the server go away, so the
-    // failure always finds the disk at work, however the bytes travel.
+    // Part of the body (declared longer than a small body kept in memory, so it streams to the
+    // disk; less than the disk may fall behind by, so the transfer reads on to the hang-up),
+    // then silence until the disk is seen busy with it: only then does the server go away, so
+    // the failure always finds the disk at work, however the bytes travel.
     m_server->on(QStringLiteral("/file"),
-                 Reply::ok(QByteArray(3 * 1024 * 1024, 'f')).cutAfter(1536 * 1024).stalled());
+                 Reply::ok(QByteArray(3 * 1024 * 1024, 'f')).cutAfter(512 * 1024).stalled());
     auto request = Request::makeFileDownload(m_server->url(QStringLiteral("/file")), target());
     auto disk = std::make_shared<BlockingValidator>();
     request->sink()->attachValidator(disk);

@@ -40,6 +40,8 @@ private slots:
     void slowDiskHoldsTheReaderBack();
     void bodyKnownToBeLargeGoesToTheDiskAsItComes();
     void sharedWriterHoldsBackEveryTransferOnce();
+    void sharedWriterKeepsAJobsBacklogSmall_data();
+    void sharedWriterKeepsAJobsBacklogSmall();
     void failedCommitKeepsPreviousContent();
     void failedWriteKeepsPreviousContent();
     void initFailsBeforeAnyTransfer_data();
@@ -248,6 +250,59 @@ void SinkTest::sharedWriterHoldsBackEveryTransferOnce()
     }
     QCOMPARE(caughtUp[0], 1);
     QCOMPARE(caughtUp[1], 1);
+}
+
+void SinkTest::sharedWriterKeepsAJobsBacklogSmall_data()
+{
+    QTest::addColumn<int>("chunkSize"); // what one transfer hands over at a time
+    QTest::newRow("small parts") << 16 * 1024;
+    QTest::newRow("parts of a full read buffer") << 128 * 1024;
+}
+
+// A pack install runs six transfers through one writer while the whole program has to stay
+// within about 40 MiB, of which the libraries and their start take some 32: what waits for a
+// disk that stands still, over all six, is held to a small part of what is left.
+void SinkTest::sharedWriterKeepsAJobsBacklogSmall()
+{
+    QFETCH(int, chunkSize);
+    constexpr qint64 jobBudget = 2 * 1024 * 1024;
+    constexpr int transfers = 6;
+
+    QTemporaryDir dir;
+    auto writer = std::make_shared<Net::FileWriter>();
+    auto disk = std::make_shared<BlockingValidator>();
+    const auto openOnExit = qScopeGuard([&disk] { disk->open(); });
+    std::vector<std::unique_ptr<Net::FileSink>> sinks;
+    for (int i = 0; i < transfers; ++i) {
+        auto sink = std::make_unique<Net::FileSink>(dir.filePath(QStringLiteral("file-%1.bin").arg(i)));
+        sink->attachValidator(disk);
+        sink->setWriter(writer);
+        QNetworkRequest request;
+        QVERIFY(sink->init(request));
+        sink->expectTotal(jobBudget); // streamed from the first part
+        sinks.push_back(std::move(sink));
+    }
+
+    const QByteArray chunk(chunkSize, 'x');
+    qint64 waiting = 0;
+    // Each transfer reads on for as long as the writer lets it, one after the other.
+    for (const auto &sink : sinks) {
+        while (!sink->isBehind() && waiting <= jobBudget) {
+            QVERIFY(sink->write(chunk));
+            waiting += chunk.size();
+        }
+        QVERIFY2(sink->isBehind(), qPrintable(QStringLiteral("%1 bytes wait for the disk").arg(waiting)));
+    }
+    QVERIFY2(waiting <= jobBudget, qPrintable(QStringLiteral("%1 bytes wait for the disk").arg(waiting)));
+
+    disk->open();
+    for (const auto &sink : sinks)
+        QTRY_VERIFY(!sink->isBehind());
+    for (const auto &sink : sinks) {
+        StatusReply reply(200);
+        const auto result = finalizeSink(*sink, reply);
+        QVERIFY2(result, qPrintable(result.error()));
+    }
 }
 
 void SinkTest::failedCommitKeepsPreviousContent()
