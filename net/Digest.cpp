@@ -6,15 +6,42 @@ namespace Net {
 
 namespace {
 
+const EVP_MD *fetched(const char *name)
+{
+    return EVP_MD_fetch(nullptr, name, nullptr); // kept for the process
+}
+
+// Looked up in the library's providers once for the process: starting a digest from the
+// library's built-in table looks the implementation up again every time, under the library's
+// locks, and a download job starts one for each of thousands of small files. Null when the
+// library lacks the kind.
 const EVP_MD *libraryDigest(QCryptographicHash::Algorithm algorithm)
 {
     switch (algorithm) {
-    case QCryptographicHash::Md5: return EVP_md5();
-    case QCryptographicHash::Sha1: return EVP_sha1();
-    case QCryptographicHash::Sha224: return EVP_sha224();
-    case QCryptographicHash::Sha256: return EVP_sha256();
-    case QCryptographicHash::Sha384: return EVP_sha384();
-    case QCryptographicHash::Sha512: return EVP_sha512();
+    case QCryptographicHash::Md5: {
+        static const EVP_MD *const kind = fetched("MD5");
+        return kind;
+    }
+    case QCryptographicHash::Sha1: {
+        static const EVP_MD *const kind = fetched("SHA1");
+        return kind;
+    }
+    case QCryptographicHash::Sha224: {
+        static const EVP_MD *const kind = fetched("SHA2-224");
+        return kind;
+    }
+    case QCryptographicHash::Sha256: {
+        static const EVP_MD *const kind = fetched("SHA2-256");
+        return kind;
+    }
+    case QCryptographicHash::Sha384: {
+        static const EVP_MD *const kind = fetched("SHA2-384");
+        return kind;
+    }
+    case QCryptographicHash::Sha512: {
+        static const EVP_MD *const kind = fetched("SHA2-512");
+        return kind;
+    }
     default: return nullptr;
     }
 }
@@ -26,16 +53,16 @@ void Digest::ContextFree::operator()(evp_md_ctx_st *context) const
     EVP_MD_CTX_free(context);
 }
 
-Digest::Digest(QCryptographicHash::Algorithm algorithm) : m_algorithm(algorithm)
-{
-    reset();
-}
+// Nothing is set up before the first use: a job makes its validators, thousands for an asset
+// store, on the interface thread, and starts each digest on its file worker.
+Digest::Digest(QCryptographicHash::Algorithm algorithm) : m_algorithm(algorithm) {}
 
 Digest::~Digest() = default;
 
 // A library that refuses the kind (a restricted build) leaves it to Qt's code.
 void Digest::reset()
 {
+    m_started = true;
     if (const EVP_MD *kind = libraryDigest(m_algorithm)) {
         if (!m_context)
             m_context.reset(EVP_MD_CTX_new());
@@ -51,6 +78,8 @@ void Digest::reset()
 
 void Digest::addData(QByteArrayView data)
 {
+    if (!m_started)
+        reset();
     if (m_context)
         EVP_DigestUpdate(m_context.get(), data.data(), size_t(data.size()));
     else
@@ -60,6 +89,8 @@ void Digest::addData(QByteArrayView data)
 // Finished on a copy, so the running digest can go on.
 QByteArray Digest::result() const
 {
+    if (!m_started)
+        return hash({}, m_algorithm);
     if (!m_context)
         return m_fallback->result();
     std::unique_ptr<evp_md_ctx_st, ContextFree> copy(EVP_MD_CTX_new());

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int maxAttempts = 3;
+// How often the rows of the running requests of a job of several are brought up to date.
+constexpr int stepPollMs = 100;
 
 NetJob::RetryPrompt &retryPrompt()
 {
@@ -38,6 +40,8 @@ NetJob::NetJob(const QString &name, QNetworkAccessManager *network, int maxConcu
         maxConcurrent = AppServices::intSetting(QStringLiteral("NumberOfConcurrentDownloads"));
     if (maxConcurrent > 0)
         m_limit = maxConcurrent;
+    m_stepPoll.setInterval(stepPollMs);
+    connect(&m_stepPoll, &QTimer::timeout, this, &NetJob::pollSteps);
 }
 
 // Nobody waits for the answer of a job that is gone.
@@ -140,11 +144,70 @@ bool NetJob::hasFreeSlot() const
     return transfers < m_limit;
 }
 
+// A job of one request shows that request's status and progress as its own, as they come. In a
+// job of several, every chunk of every file would otherwise pass through a chain of signals to
+// rows nobody can read at that pace: there the requests report only their ends.
 void NetJob::connectSubtask(const Task::Ptr &task)
 {
-    ConcurrentTask::connectSubtask(task);
-    if (auto *request = qobject_cast<Net::Request *>(task.get()))
+    auto *request = qobject_cast<Net::Request *>(task.get());
+    const bool alone = m_queue.isEmpty() && m_running.isEmpty() && m_done.isEmpty();
+    if (request && !alone)
+        connectLightly(task);
+    else
+        ConcurrentTask::connectSubtask(task);
+    if (request)
         connect(request, &Net::Request::transferEnded, this, &NetJob::startNextNow);
+}
+
+// Each connection holds the request, so it lives at least until it has ended here.
+void NetJob::connectLightly(const Task::Ptr &task)
+{
+    Task *subtask = task.get();
+    connect(subtask, &Task::succeeded, this, [this, task] {
+        forgetUnshownStep(*task);
+        subTaskSucceeded(task);
+    });
+    connect(subtask, &Task::failed, this, [this, task](const QString &reason) {
+        forgetUnshownStep(*task);
+        subTaskFailed(task, reason);
+    });
+    connect(subtask, &Task::aborted, this, [this, task] {
+        forgetUnshownStep(*task);
+        subTaskFailed(task, QStringLiteral("Aborted"));
+    });
+    if (!m_stepPoll.isActive())
+        m_stepPoll.start();
+}
+
+void NetJob::pollSteps()
+{
+    if (!isRunning() || m_running.isEmpty()) {
+        m_stepPoll.stop();
+        return;
+    }
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
+        const Task &task = *it.value();
+        const TaskStepProgress::Ptr record = m_stepRecords.value(task.uuid());
+        if (!record)
+            continue;
+        const bool moved = record->current != task.progressCurrent() || record->total != task.progressTotal();
+        if (!moved && record->state == TaskStepState::Running && record->status == task.statusText()
+            && record->details == task.detailsText())
+            continue;
+        if (moved)
+            record->update(task.progressCurrent(), task.progressTotal());
+        record->status = task.statusText();
+        record->details = task.detailsText();
+        record->state = TaskStepState::Running;
+        emit stepProgress(*record);
+    }
+}
+
+void NetJob::forgetUnshownStep(const Task &task)
+{
+    const auto record = m_stepRecords.constFind(task.uuid());
+    if (record != m_stepRecords.cend() && (*record)->state == TaskStepState::Waiting)
+        m_stepRecords.erase(record);
 }
 
 // Called by a request whose transfer has just ended: the next one goes out now, not after a
@@ -207,7 +270,9 @@ void NetJob::syncThen(std::function<void()> end)
 }
 
 // The folders of the files, each once: a sync covers whole file systems, and folders are far
-// fewer to look at than files.
+// fewer to look at than files. Taken as given: the sync opens a relative one from the same
+// working folder soon after, while making each absolute here would ask the system for that
+// folder once per file.
 QStringList NetJob::unsyncedFolders() const
 {
     QSet<QString> files;
@@ -215,7 +280,7 @@ QStringList NetJob::unsyncedFolders() const
         const auto request = task.dynamicCast<Net::Request>();
         if (request && request->wasSuccessful() && request->sink()) {
             if (const QString file = request->sink()->unsyncedFile(); !file.isEmpty())
-                files.insert(QFileInfo(file).absolutePath());
+                files.insert(QFileInfo(file).path());
         }
     }
     return files.values();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -97,6 +98,13 @@ private:
     void syncThen(std::function<void()> end);
     QStringList unsyncedFolders() const;
     void startNextNow();
+    // A request of a job of several reports through its ends alone; the rows of those still
+    // running are brought up to date on a timer (pollSteps), at a pace a person can follow.
+    void connectLightly(const Task::Ptr &task);
+    void pollSteps();
+    // Before its end is counted: the row of a request that ended before it was ever shown is
+    // dropped, so no view makes a row just to hide it.
+    void forgetUnshownStep(const Task &task);
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     int m_attempt = 1;
@@ -110,4 +118,5 @@ private:
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
     // What the status text was last made from: running, done, total.
     std::tuple<int, int, int> m_shownCounts{-1, -1, -1};
+    QTimer m_stepPoll;
 };
