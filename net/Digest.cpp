@@ -2,48 +2,31 @@
 
 #include <openssl/evp.h>
 
+#include <utility>
+
 namespace Net {
 
 namespace {
 
-const EVP_MD *fetched(const char *name)
-{
-    return EVP_MD_fetch(nullptr, name, nullptr); // kept for the process
-}
-
 // Looked up in the library's providers once for the process: starting a digest from the
 // library's built-in table looks the implementation up again every time, under the library's
 // locks, and a download job starts one for each of thousands of small files. Null when the
-// library lacks the kind.
+// library lacks the kind. The digests are kept for the process.
 const EVP_MD *libraryDigest(QCryptographicHash::Algorithm algorithm)
 {
-    switch (algorithm) {
-    case QCryptographicHash::Md5: {
-        static const EVP_MD *const kind = fetched("MD5");
-        return kind;
+    static const std::pair<QCryptographicHash::Algorithm, const EVP_MD *> digests[] = {
+        {QCryptographicHash::Md5, EVP_MD_fetch(nullptr, "MD5", nullptr)},
+        {QCryptographicHash::Sha1, EVP_MD_fetch(nullptr, "SHA1", nullptr)},
+        {QCryptographicHash::Sha224, EVP_MD_fetch(nullptr, "SHA2-224", nullptr)},
+        {QCryptographicHash::Sha256, EVP_MD_fetch(nullptr, "SHA2-256", nullptr)},
+        {QCryptographicHash::Sha384, EVP_MD_fetch(nullptr, "SHA2-384", nullptr)},
+        {QCryptographicHash::Sha512, EVP_MD_fetch(nullptr, "SHA2-512", nullptr)},
+    };
+    for (const auto &[kind, digest] : digests) {
+        if (kind == algorithm)
+            return digest;
     }
-    case QCryptographicHash::Sha1: {
-        static const EVP_MD *const kind = fetched("SHA1");
-        return kind;
-    }
-    case QCryptographicHash::Sha224: {
-        static const EVP_MD *const kind = fetched("SHA2-224");
-        return kind;
-    }
-    case QCryptographicHash::Sha256: {
-        static const EVP_MD *const kind = fetched("SHA2-256");
-        return kind;
-    }
-    case QCryptographicHash::Sha384: {
-        static const EVP_MD *const kind = fetched("SHA2-384");
-        return kind;
-    }
-    case QCryptographicHash::Sha512: {
-        static const EVP_MD *const kind = fetched("SHA2-512");
-        return kind;
-    }
-    default: return nullptr;
-    }
+    return nullptr;
 }
 
 } // namespace
