@@ -118,8 +118,12 @@ int assetsBench(const QStringList &args)
         err << "cannot enter " << args[1] << '\n';
         return 1;
     }
+    // The settings page stores the address with its closing "/", as object paths are appended.
+    QString base = args[2];
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
     QTemporaryDir scratch;
-    AssetServices services(scratch.filePath(QStringLiteral("settings.cfg")), args[2]);
+    AssetServices services(scratch.filePath(QStringLiteral("settings.cfg")), base);
     AppServices::install(&services);
 
     QElapsedTimer timer;
@@ -130,19 +134,23 @@ int assetsBench(const QStringList &args)
         return 1;
     }
     const auto job = index->downloadJob();
-    bool good = true;
     QString verdict = QStringLiteral("all present");
     if (job) {
         job->setAskRetry(false);
         QObject::connect(job.get(), &Task::finished, qApp, &QCoreApplication::quit);
         job->start();
         QCoreApplication::exec();
-        good = job->wasSuccessful();
-        verdict = good ? QStringLiteral("all good") : job->failReason();
-        for (const QString &url : job->failedUrls())
-            err << "failed: " << url << '\n';
+        // A failed run measured nothing worth a figure.
+        if (!job->wasSuccessful()) {
+            for (const QString &url : job->failedUrls())
+                err << "failed: " << url << '\n';
+            err << job->failReason() << '\n';
+            AppServices::install(nullptr);
+            return 1;
+        }
+        verdict = QStringLiteral("all good");
     }
     out << index->objects.size() << " objects in " << timer.elapsed() << " ms, " << verdict << '\n';
     AppServices::install(nullptr);
-    return good ? 0 : 1;
+    return 0;
 }

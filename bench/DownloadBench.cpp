@@ -89,9 +89,13 @@ int downloadBench(const QStringList &args)
     job->start();
     QCoreApplication::exec();
 
-    out << downloads->size() << " files in " << timer.elapsed() << " ms, "
-        << (job->wasSuccessful() ? QStringLiteral("all good") : job->failReason()) << '\n';
-    for (const QString &url : job->failedUrls())
-        err << "failed: " << url << '\n';
-    return job->wasSuccessful() ? 0 : 1;
+    // A failed run measured nothing worth a figure.
+    if (!job->wasSuccessful()) {
+        for (const QString &url : job->failedUrls())
+            err << "failed: " << url << '\n';
+        err << job->failReason() << '\n';
+        return 1;
+    }
+    out << downloads->size() << " files in " << timer.elapsed() << " ms, all good\n";
+    return 0;
 }

@@ -39,6 +39,7 @@ private:
     // One of the two: the library's context, or Qt's digest for a kind the library lacks.
     std::unique_ptr<evp_md_ctx_st, ContextFree> m_context;
     std::unique_ptr<QCryptographicHash> m_fallback;
+    bool m_started = false;
 };
 
 } // namespace Net

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -69,9 +70,10 @@ QString AssetObject::relativePath() const
     return hash.left(2) + QLatin1Char('/') + hash;
 }
 
-Net::Request::Ptr AssetObject::downloadRequest() const
+Net::Request::Ptr AssetObject::downloadRequest(const QString &objectsFolder) const
 {
-    const auto local = FS::confinedPath(Assets::objectsFolder(), relativePath());
+    const auto local =
+        FS::confinedPath(objectsFolder.isEmpty() ? Assets::objectsFolder() : objectsFolder, relativePath());
     if (!local) {
         // The index loader refuses such hashes; an object made by hand cannot write elsewhere.
         qCritical().noquote() << "Refusing asset object" << hash << ':' << local.error();
@@ -94,9 +96,12 @@ Net::Request::Ptr AssetObject::downloadRequest() const
 NetJob::Ptr AssetIndex::downloadJob() const
 {
     auto job = makeShared<NetJob>(assetIndexTr("Assets for %1").arg(id), AppServices::instance()->network());
+    // Made absolute once: each download would otherwise ask the system for the working folder
+    // to name its temporary file.
+    const QString store = QDir::current().absoluteFilePath(Assets::objectsFolder());
     bool any = false;
     for (const AssetObject &object : objects) {
-        if (auto request = object.downloadRequest()) {
+        if (auto request = object.downloadRequest(store)) {
             job->addRequest(request);
             any = true;
         }

@@ -20,8 +20,9 @@ struct AssetObject {
     QString relativePath() const;
     // Null when the object is in the store already. Presence is told by file type and size
     // alone, so a launch with a complete store reads no object content; only an object of
-    // unknown size is hashed to tell.
-    Net::Request::Ptr downloadRequest() const;
+    // unknown size is hashed to tell. The store is "assets/objects" in the working folder unless
+    // `objectsFolder` names it.
+    Net::Request::Ptr downloadRequest(const QString &objectsFolder = {}) const;
 };
 
 // A loaded asset index: which objects a game version's assets are made of, and where the game

@@ -339,6 +339,8 @@ void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &rep
         return;
     }
     m_unsynced = true;
+    if (m_transfer)
+        m_transfer->committed = true;
     releaseSavePath();
     finalizeCache(reply, done);
 }
@@ -359,8 +361,10 @@ void FileSink::cancelTransfer()
     if (!m_transfer)
         return;
     m_transfer->cancelled = true;
-    // Behind what is queued for it; a committed file is the target now and stays.
-    queue().post([transfer = std::move(m_transfer)] { transfer->file.discard(); });
+    // Behind what is queued for it; a committed file is the target now and stays, and a job of
+    // thousands of files does not wake its writer once more for each when it goes.
+    if (!m_transfer->committed)
+        queue().post([transfer = std::move(m_transfer)] { transfer->file.discard(); });
     m_transfer.reset();
     releaseSavePath();
 }

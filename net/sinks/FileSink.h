@@ -148,6 +148,8 @@ struct FileSink::Transfer {
     bool streamed = false;
     // The server was asked whether the file changed: a 304 then confirms the file in place.
     bool conditional = false;
+    // The file is the target now: nothing of it is left to remove. The sink's thread only.
+    bool committed = false;
 };
 
 template <typename Work, typename Answer>

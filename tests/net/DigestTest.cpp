@@ -45,6 +45,8 @@ void DigestTest::matchesQtsDigest()
     const QByteArray bytes = body(size);
     const QByteArrayView half(bytes.constData(), size / 2);
 
+    // Fed nothing, it is the digest of an empty body.
+    QCOMPARE(Digest(kind).result(), QCryptographicHash::hash({}, kind));
     Digest digest(kind);
     digest.addData("left over from an earlier body");
     digest.reset();

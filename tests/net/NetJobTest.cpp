@@ -2,6 +2,7 @@
 
 #include "core/settings/INISettingsObject.h"
 #include "net/ChecksumValidator.h"
+#include "net/DownloadFile.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
@@ -53,6 +54,8 @@ private slots:
     void abortWhilePromptOpenClosesTheQuestion_data();
     void abortWhilePromptOpenClosesTheQuestion();
     void jobGoingWhilePromptOpenClosesTheQuestion();
+    void badFileEndsBatchOnceWithoutTemporaryFile_data();
+    void badFileEndsBatchOnceWithoutTemporaryFile();
 
 private:
     // A job of file downloads of the given paths, each into its own file.
@@ -488,6 +491,59 @@ void NetJobTest::jobGoingWhilePromptOpenClosesTheQuestion()
     job.reset();
     QTRY_COMPARE(m_closed, 1);
     m_answers.takeFirst()(true); // nobody is there to hear it
+}
+
+void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("abortMidway"); // else the job runs to its end
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("checksum mismatch") << Reply::ok("9876543210") << false << "failed";
+    QTest::newRow("body larger than declared") << Reply::ok(QByteArray(64, 'x')) << false << "failed";
+    QTest::newRow("aborted midway") << Reply::ok("half of it").cutAfter(4).stalled() << true << "aborted";
+}
+
+// The checks of a file in a batch of many: the job ends once, a failure names the file, the good
+// files are in place and no temporary file is left beside them.
+void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile()
+{
+    QFETCH(Reply, reply);
+    QFETCH(bool, abortMidway);
+    QFETCH(QString, ending);
+    QStringList good;
+    for (int i = 0; i < 8; ++i) {
+        good.append(QStringLiteral("/good%1").arg(i));
+        m_server->on(good.last(), Reply::ok(good.last().toUtf8()));
+    }
+    m_server->on(QStringLiteral("/bad"), reply);
+    auto job = makeJob(good, 3);
+    auto bad = Request::makeFileDownload(m_server->url("/bad"), fileFor("/bad"));
+    bad->setExpectedSize(10);
+    bad->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(
+        QCryptographicHash::Sha1, QCryptographicHash::hash("0123456789", QCryptographicHash::Sha1)));
+    job->addRequest(bad);
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    const QDir out(m_dir->filePath(QStringLiteral("out")));
+    const QStringList temporary{QStringLiteral("*") + Net::DownloadFile::temporarySuffix()};
+    if (abortMidway) {
+        QTRY_VERIFY(m_server->hits(QStringLiteral("/bad")) == 1
+                    && !out.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(job->abort());
+    }
+    QTRY_VERIFY(recorder.ended());
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith(ending));
+    if (!abortMidway) {
+        QVERIFY2(job->failReason().contains(fileFor("/bad")) || job->failReason().contains(m_server->url("/bad").toString()),
+                 qPrintable(job->failReason()));
+        for (const QString &path : std::as_const(good))
+            QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
+    }
+    QTRY_VERIFY2(out.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(out.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
+    QVERIFY(!QFileInfo::exists(fileFor("/bad")));
 }
 
 QTEST_GUILESS_MAIN(NetJobTest)
