@@ -179,10 +179,14 @@ int modsPageBench(int argc, char **argv)
             return 1;
         }
     }
+    // Each keystroke in typing order too: which one is slow tells what made it slow.
+    QStringList each;
+    for (const double milliseconds : std::as_const(keystrokes))
+        each.append(QString::number(milliseconds, 'f', 1));
     std::sort(keystrokes.begin(), keystrokes.end());
     out << "mods-page " << model.rowCount() << " mods: first frame " << firstFrame << " ms, keystroke median "
         << keystrokes.at(keystrokes.size() / 2) << " ms, slowest " << keystrokes.last() << " ms over "
-        << keystrokes.size() << " keystrokes\n";
+        << keystrokes.size() << " keystrokes (" << each.join(QLatin1Char(' ')) << ")\n";
     page.closed();
     PixmapCache::setInstance(nullptr);
     return 0;

@@ -216,16 +216,25 @@ QList<ResourceFolderModel::RowIcon> ModFolderModel::rowDecorations(int row) cons
     const Mod::Ptr mod = modAtRow(row);
     if (!mod)
         return icons;
-    QPixmap pixmap = mod->cachedIconPixmap(QSize(32, 32));
+    const QPixmap pixmap = logoAt(row, QSize(32, 32));
+    const QIcon icon = pixmap.isNull() ? QIcon::fromTheme(modLoaderIconName(mod->details().loaders)) : QIcon(pixmap);
+    icons.prepend({icon, QSize(32, 32)});
+    return icons;
+}
+
+QPixmap ModFolderModel::logoAt(int row, QSize size) const
+{
+    const Mod::Ptr mod = row >= 0 && row < m_resources.size() ? modAtRow(row) : nullptr;
+    if (!mod)
+        return {};
+    QPixmap pixmap = mod->cachedIconPixmap(size);
     if (pixmap.isNull() && mod->iconReadDue()) {
         if (mod->type() == ResourceFileKind::ZIPFILE)
             readIconLater(mod);
         else
-            pixmap = mod->iconPixmap(QSize(32, 32));
+            pixmap = mod->iconPixmap(size);
     }
-    const QIcon icon = pixmap.isNull() ? QIcon::fromTheme(modLoaderIconName(mod->details().loaders)) : QIcon(pixmap);
-    icons.prepend({icon, QSize(32, 32)});
-    return icons;
+    return pixmap;
 }
 
 void ModFolderModel::readIconLater(const Mod::Ptr &mod) const

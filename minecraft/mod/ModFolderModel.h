@@ -43,6 +43,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QList<RowIcon> rowDecorations(int row) const override;
     bool hasRowIcons() const override { return true; }
+    // The logo of the mod at row scaled to size, when the cache holds it or it is a loose file.
+    // Otherwise null, and a logo in an archive is read on the pool: the row then tells of it
+    // with a change of its Qt::DecorationRole.
+    QPixmap logoAt(int row, QSize size) const;
 
     bool deleteResources(const QModelIndexList &indexes) override;
     bool setResourceEnabled(const QModelIndexList &indexes, ToggleMode mode) override;

@@ -196,7 +196,7 @@ bool Resource::applyFilter(const QRegularExpression &filter) const
 bool Resource::containsText(QStringView text, Qt::CaseSensitivity sensitivity) const
 {
     if (sensitivity == Qt::CaseInsensitive)
-        return containsFoldedText(foldedText(text));
+        return containsFoldedText(QStringMatcher(foldedText(text), Qt::CaseSensitive));
     return anySearchText([text](QStringView searched) { return searched.contains(text, Qt::CaseSensitive); });
 }
 
@@ -205,11 +205,11 @@ QString Resource::foldedText(QStringView text)
     return text.toString().toCaseFolded();
 }
 
-bool Resource::containsFoldedText(QStringView folded) const
+bool Resource::containsFoldedText(const QStringMatcher &folded) const
 {
-    if (!folded.contains(searchTextEnd))
-        return QStringView(m_foldedSearchText).contains(folded);
-    return anySearchText([folded](QStringView searched) { return foldedText(searched).contains(folded); });
+    if (!folded.pattern().contains(searchTextEnd))
+        return folded.indexIn(m_foldedSearchText) >= 0;
+    return anySearchText([&folded](QStringView searched) { return folded.indexIn(foldedText(searched)) >= 0; });
 }
 
 void Resource::refreshSearchText()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 
 #include <functional>
 #include <memory>
@@ -106,12 +107,13 @@ public:
     bool applyFilter(const QRegularExpression &filter) const;
     // Whether one of the texts a search looks at holds text, as typed (no pattern).
     bool containsText(QStringView text, Qt::CaseSensitivity sensitivity) const;
-    // text as a case-insensitive search compares it: what containsFoldedText() is given.
+    // text as a case-insensitive search compares it: what containsFoldedText() looks for.
     static QString foldedText(QStringView text);
-    // Whether one of the texts a search looks at holds a text case-insensitively, given as
-    // foldedText() made it: a filter folds what was typed once, and each resource answers from
-    // its own folded copy, kept since its texts last changed, with one plain search.
-    virtual bool containsFoldedText(QStringView folded) const;
+    // Whether one of the texts a search looks at holds a text case-insensitively, given as a
+    // case-sensitive matcher of what foldedText() made of it: a filter folds what was typed and
+    // prepares its search once, and each resource answers from its own folded copy, kept since its
+    // texts last changed, with one plain search that skips ahead where the text cannot start.
+    virtual bool containsFoldedText(const QStringMatcher &folded) const;
     // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
     // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
     // succeeded: once a model holds the resource, the copy is only touched there.

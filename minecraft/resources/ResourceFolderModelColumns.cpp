@@ -272,7 +272,7 @@ void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
     if (!narrowing)
         m_hiddenRows.clear();
     m_filterText = text;
-    m_foldedFilterText = Resource::foldedText(text);
+    m_foldedFilter = QStringMatcher(Resource::foldedText(text), Qt::CaseSensitive);
     m_textFilter = QRegularExpression(QRegularExpression::escape(text),
                                       sensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                                          : QRegularExpression::NoPatternOption);
@@ -327,7 +327,7 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QMod
     // Plain text is found without running a pattern over each text of each row, and without
     // folding each row's texts again.
     const bool found = filterCaseSensitivity() == Qt::CaseInsensitive
-                           ? resource.containsFoldedText(m_foldedFilterText)
+                           ? resource.containsFoldedText(m_foldedFilter)
                            : resource.containsText(m_filterText, Qt::CaseSensitive);
     if (found)
         return true;

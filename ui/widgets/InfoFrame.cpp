@@ -126,7 +126,7 @@ QLabel *InfoFrame::addTextLabel(const QString &name)
     return label;
 }
 
-void InfoFrame::showModInfo(const Mod &mod)
+void InfoFrame::showModInfo(const Mod &mod, const QPixmap &logo)
 {
     const ModDetails &details = mod.details();
     QString name = mod.displayName().isEmpty() ? mod.fileinfo().fileName().toHtmlEscaped()
@@ -138,7 +138,7 @@ void InfoFrame::showModInfo(const Mod &mod)
     setTitleText(name);
 
     setDescriptionText(details.description.isEmpty() ? QString() : minecraftFormatToHtml(details.description));
-    setPreviewImage(mod.iconPixmap(QSize(64, 64)));
+    setPreviewImage(logo);
 
     const QString licenses = infoFrameLicenses(details.licenses);
     setLicenseText(licenses.isEmpty() ? QString() : tr("License: %1").arg(licenses));

@@ -22,7 +22,9 @@ class InfoFrame : public QFrame {
 public:
     explicit InfoFrame(QWidget *parent = nullptr);
 
-    void showModInfo(const Mod &mod);
+    // The mod's lines with the logo its page has for it: the frame reads no archive, and the
+    // page sets the logo once a read it started ends.
+    void showModInfo(const Mod &mod, const QPixmap &logo);
     void showResourceInfo(const Resource &resource);
     // A pack's name, description and image; a data pack's name is no link. The packs are not
     // const: an image the cache dropped is read again.

@@ -201,7 +201,7 @@ class CountedResource : public Resource {
 public:
     CountedResource(const QFileInfo &file, int *looks) : Resource(file), m_looks(looks) {}
 
-    bool containsFoldedText(QStringView folded) const override
+    bool containsFoldedText(const QStringMatcher &folded) const override
     {
         ++*m_looks;
         return Resource::containsFoldedText(folded);

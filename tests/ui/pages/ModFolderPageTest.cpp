@@ -20,9 +20,12 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QDateTime>
+#include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -227,6 +230,50 @@ private slots:
         QVERIFY(!m_page->form().actionRemoveItem->isEnabled());
         QVERIFY(!selection->currentIndex().isValid());
         QVERIFY(m_page->form().frame->isHidden());
+    }
+
+    // The frame shows a mod's lines at once and its logo once read aside: no archive is opened
+    // while the user waits. A logo that comes after the user moved on stays off the frame.
+    void frameLogoIsReadAside_data()
+    {
+        QTest::addColumn<bool>("movedOn");
+        QTest::newRow("still on the mod") << false;
+        QTest::newRow("moved to a mod without a logo") << true;
+    }
+
+    void frameLogoIsReadAside()
+    {
+        QFETCH(bool, movedOn);
+        QVERIFY(ModJars::make(m_modsDir->filePath("a.jar"),
+                              {{"fabric.mod.json", ModJars::fabricJson("a", {}, "logo.png")},
+                               {"logo.png", ModJars::png(16, 16)}}));
+        writeMod("b.jar");
+        openPage();
+        QSignalSpy changes(m_model.get(), &ModFolderModel::dataChanged);
+        QItemSelectionModel *selection = m_page->form().treeView->selectionModel();
+        const auto *logo = m_page->form().frame->findChild<QLabel *>(QStringLiteral("iconLabel"));
+        QVERIFY(logo);
+        const auto select = [&](const QString &fileName) {
+            for (int row = 0; row < m_page->proxy()->rowCount(); ++row) {
+                const QModelIndex index = m_page->proxy()->index(row, 0);
+                if (m_model->resourceAtRow(m_page->proxy()->mapToSource(index).row()).fileinfo().fileName() == fileName)
+                    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        };
+
+        select(QStringLiteral("a.jar"));
+        QVERIFY(!m_page->form().frame->isHidden());
+        QVERIFY(logo->pixmap().isNull());
+        if (movedOn)
+            select(QStringLiteral("b.jar"));
+        const auto logoRead = [&changes] {
+            return std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant> &change) {
+                return change.at(2).value<QList<int>>().contains(Qt::DecorationRole);
+            });
+        };
+        QTRY_VERIFY(logoRead());
+        QCOMPARE(logo->pixmap().isNull(), movedOn);
+        QCOMPARE(logo->isHidden(), movedOn);
     }
 
     void coreModsListedForOldForgeOnly_data()

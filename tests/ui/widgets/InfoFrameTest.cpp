@@ -126,7 +126,7 @@ private slots:
         mod.setDetails(details);
 
         InfoFrame frame;
-        frame.showModInfo(mod);
+        frame.showModInfo(mod, QPixmap());
         auto *name = frame.findChild<QLabel *>("nameLabel");
         QCOMPARE(shownText(name->text()), QStringLiteral("<img src=x>Green by <b>Mallory</b>, Bob"));
         QCOMPARE(linkTargets(name), QStringList{"https://example.org/mod"});
@@ -152,7 +152,7 @@ private slots:
         QTemporaryDir dir;
         Mod mod(QFileInfo(dir.filePath("plain.jar")));
         InfoFrame frame;
-        frame.showModInfo(mod);
+        frame.showModInfo(mod, QPixmap());
         const QString shown = shownText(frame.findChild<QLabel *>("nameLabel")->text());
         QVERIFY2(shown.startsWith(QStringLiteral("plain")), qPrintable(shown));
         QVERIFY(!shown.contains(QStringLiteral(" by ")));

@@ -15,6 +15,7 @@
 #include "ui/resourcedownload/ResourceUpdateDialog.h"
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/WideBar.h"
+#include "ui/widgets/views/ModListView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -57,6 +58,8 @@ ModFolderPage::ModFolderPage(BaseInstance *instance, ModFolderModel *model, QWid
     ui.actionDownloadItem->setEnabled(true);
     bar->placeActionBefore(ui.actionAddItem, ui.actionDownloadItem);
     connect(ui.actionDownloadItem, &QAction::triggered, this, &ModFolderPage::downloadMods);
+    if (model)
+        connect(model, &ModFolderModel::dataChanged, this, &ModFolderPage::showReadLogo);
 
     ui.actionUpdateItem->setToolTip(tr("Try to check or update all selected mods (all mods if none are selected)"));
     connect(ui.actionUpdateItem, &QAction::triggered, this, [this] { updateMods(); });
@@ -122,7 +125,17 @@ PackProfile *ModFolderPage::packProfile() const
 void ModFolderPage::updateFrame(const QModelIndex &current, const QModelIndex &)
 {
     if (const Resource *resource = resourceAtView(current))
-        ui.frame->showModInfo(static_cast<const Mod &>(*resource));
+        ui.frame->showModInfo(static_cast<const Mod &>(*resource),
+                              modModel()->logoAt(proxy()->mapToSource(current).row(), frameLogoSize));
+}
+
+void ModFolderPage::showReadLogo(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!roles.contains(Qt::DecorationRole))
+        return;
+    const QModelIndex current = proxy()->mapToSource(ui.treeView->selectionModel()->currentIndex());
+    if (current.isValid() && current.row() >= topLeft.row() && current.row() <= bottomRight.row())
+        ui.frame->setPreviewImage(modModel()->logoAt(current.row(), frameLogoSize));
 }
 
 namespace {

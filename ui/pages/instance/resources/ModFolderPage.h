@@ -5,6 +5,7 @@
 #include "ui/pages/instance/resources/ExternalResourcesPage.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -94,6 +95,10 @@ private:
     void openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod> &versionChangeOf);
     // Tells which of the mods asked about (by id) had left the folder before the answer.
     void reportGoneMods(QStringList gone);
+    // A logo read on the model's pool has come: the frame shows it if its mod is the current one.
+    void showReadLogo(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+
+    static constexpr QSize frameLogoSize{64, 64};
 
     QMenu *m_updateMenu = nullptr; // child
     QPointer<ResourceDownload::ResourceDownloadDialog> m_downloadDialog;
