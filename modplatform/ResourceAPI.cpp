@@ -300,7 +300,7 @@ ResourceAPI::ProjectInfo ResourceAPI::projectInfoTask(const QString &projectId, 
     pack->projectId = projectId;
     if (fetchExtraInfo) {
         if (const auto extra = getProjectExtra(pack)) {
-            if (auto extraRequest = makeExtraRequest(*extra).first)
+            if (auto extraRequest = makeExtraRequest(*extra, pack))
                 job->addRequest(extraRequest);
         }
     }
@@ -334,10 +334,18 @@ ResourceAPI::makeProjectRequest(const ProjectRequest &request)
         Net::RPC::Sink<ModPlatform::IndexedPack>::Parsing::OnWorker);
 }
 
-std::pair<Net::Request::Ptr, std::shared_ptr<bool>> ResourceAPI::makeExtraRequest(const ExtraRequest &request)
+Net::Request::Ptr ResourceAPI::makeExtraRequest(const ExtraRequest &request, const ModPlatform::IndexedPack::Ptr &pack)
 {
-    return makeParsingRequest<bool>(request.spec, request.parser, std::make_shared<bool>(false),
-                                    Net::RPC::Sink<bool>::Parsing::AtOnce);
+    auto [extraRequest, fill] = makeParsingRequest<ExtraFill>(request.spec, request.parser, std::make_shared<ExtraFill>(),
+                                                              Net::RPC::Sink<ExtraFill>::Parsing::OnWorker);
+    if (!extraRequest || !pack)
+        return {};
+    // Connected before the job connects its own: the pack is filled before the job hears of it.
+    QObject::connect(extraRequest.get(), &Task::succeeded, extraRequest.get(), [fill = fill, pack] {
+        if (*fill)
+            (*fill)(*pack);
+    });
+    return extraRequest;
 }
 
 std::optional<ResourceAPI::ExtraRequest>

@@ -98,8 +98,11 @@ public:
 
     // Runs on a worker: it touches nothing but its own copies.
     using ProjectParser = std::function<Expected<ModPlatform::IndexedPack>(const QByteArray &)>;
-    // Runs on the request's thread, where it fills the pack the project request read.
-    using ExtraParser = std::function<Expected<bool>(const QByteArray &)>;
+    // What an extra reply adds to the pack the project request read: run on the request's
+    // thread once the extra request succeeded.
+    using ExtraFill = std::function<void(ModPlatform::IndexedPack &)>;
+    // Runs on a worker, touching nothing but its own copies: reads the reply into its fill.
+    using ExtraParser = std::function<Expected<ExtraFill>(const QByteArray &)>;
     struct ProjectRequest {
         Net::Request::Spec spec;
         ProjectParser parser;
@@ -151,7 +154,8 @@ public:
     // The buffered job, its reply read by `read` on a worker instead of handed over as bytes.
     template <typename T> static ReadingJob<T> readOnWorker(const BufferedJob &buffered, ReplyReader<T> read);
 
-    static std::pair<Net::Request::Ptr, std::shared_ptr<bool>> makeExtraRequest(const ExtraRequest &request);
+    // The extra request, which fills `pack` when it succeeded; none when it cannot be made.
+    static Net::Request::Ptr makeExtraRequest(const ExtraRequest &request, const ModPlatform::IndexedPack::Ptr &pack);
 
 protected:
     // A job for the application's network with the default number of parallel requests.

@@ -324,16 +324,17 @@ std::optional<ResourceAPI::ExtraRequest> FlameAPI::getProjectExtra(const ModPlat
         return std::nullopt;
     Net::Request::Spec spec;
     spec.url = QUrl(QStringLiteral("%1/mods/%2/description").arg(m_baseUrl, projectId));
-    auto parser = [pack](const QByteArray &bytes) -> Expected<bool> {
+    auto parser = [](const QByteArray &bytes) -> Expected<ExtraFill> {
         const auto reply = Json::parseObjectOrError(bytes, QStringLiteral("Flame::ModDescription"));
         if (!reply)
             return Unexpected(reply.error());
-        ModPlatform::ProjectExtraInfo &extra = pack->extraData;
-        extra.body = reply->value(QStringLiteral("data")).toString();
-        if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty()
-            || !extra.body.isEmpty())
-            pack->extraDataLoaded = true;
-        return true;
+        return ExtraFill([body = reply->value(QStringLiteral("data")).toString()](ModPlatform::IndexedPack &pack) {
+            ModPlatform::ProjectExtraInfo &extra = pack.extraData;
+            extra.body = body;
+            if (!extra.issuesUrl.isEmpty() || !extra.sourceUrl.isEmpty() || !extra.wikiUrl.isEmpty()
+                || !extra.body.isEmpty())
+                pack.extraDataLoaded = true;
+        });
     };
     return ExtraRequest{spec, parser};
 }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QThread>
 
 using ModPlatform::IndexedVersion;
 using ModPlatform::IndexedVersionType;
@@ -94,6 +95,42 @@ private slots:
         QCOMPARE(request.pack->provider, ModPlatform::ResourceProvider::FLAME);
         QCOMPARE(request.pack->name, QStringLiteral("Just Enough Items"));
         QCOMPARE(request.pack->slug, QStringLiteral("jei"));
+    }
+
+    // The description (an HTML page inside JSON, of any size) is read on a worker, and is on
+    // the pack when the job succeeds.
+    void descriptionIsReadOnAWorker()
+    {
+        QNetworkAccessManager network;
+        TestServices services;
+        services.networkManager = &network;
+        TestHttpServer server;
+        QVERIFY2(server.isListening(), qPrintable(server.errorString()));
+        server.on(QStringLiteral("/v1/mods/238222"),
+                  TestHttpReply::ok("{\"data\":{\"id\":238222,\"name\":\"Just Enough Items\",\"slug\":\"jei\"}}"));
+        server.on(QStringLiteral("/v1/mods/238222/description"), TestHttpReply::ok("{\"data\":\"<p>Items</p>\"}"));
+
+        const FlameAPI api(server.url(QStringLiteral("/v1")).toString());
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->projectId = QStringLiteral("238222");
+        auto extra = api.getProjectExtra(pack);
+        QVERIFY(extra);
+        QThread *readingThread = nullptr;
+        extra->parser = [read = extra->parser, &readingThread](const QByteArray &bytes) {
+            readingThread = QThread::currentThread();
+            return read(bytes);
+        };
+        const Net::Request::Ptr request = ResourceAPI::makeExtraRequest(*extra, pack);
+        QVERIFY(request);
+        auto job = makeShared<NetJob>(QStringLiteral("description"), &network);
+        job->addRequest(request);
+        bool filledWhenSucceeded = false;
+        QObject::connect(job.get(), &Task::succeeded, job.get(),
+                         [&] { filledWhenSucceeded = pack->extraData.body == QStringLiteral("<p>Items</p>"); });
+        QCOMPARE(Fixture::run(job), TaskEndRecorder::endedWith(QStringLiteral("succeeded")));
+        QVERIFY(filledWhenSucceeded);
+        QVERIFY(pack->extraDataLoaded);
+        QVERIFY(readingThread && readingThread != QThread::currentThread());
     }
 
     void fileInfo_data()
