@@ -5,6 +5,7 @@
 #include "meta/OnDemandEntries.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +78,24 @@ Expected<Result> readMembers(const QByteArray &bytes, const QString &what,
         readMember(it.key(), it.value().toObject(), result);
     }
     return result;
+}
+
+// A reply of one object read whole into a value by `read` (a manifest, a build): small enough,
+// and of no list to walk. What does not read is logged with the reply, naming the service.
+template <typename T>
+Expected<T> readObject(const QByteArray &bytes, const QString &what, const QString &service,
+                       const std::function<Expected<void>(T &, const QJsonObject &)> &read)
+{
+    T value{};
+    const auto object = Json::parseObjectOrError(bytes, what);
+    const Expected<void> done = object ? read(value, *object) : Expected<void>(Unexpected(object.error()));
+    if (!done) {
+        qWarning().noquote() << QStringLiteral("Error while parsing JSON response from %1:").arg(service)
+                             << done.error();
+        qWarning() << bytes;
+        return Unexpected(done.error());
+    }
+    return value;
 }
 
 } // namespace ReplyEntries

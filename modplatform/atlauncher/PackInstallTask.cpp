@@ -11,6 +11,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/ModLoaderComponents.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/atlauncher/ModPlan.h"
 #include "modplatform/atlauncher/PackComponents.h"
 #include "modplatform/technic/TechnicInstallTask.h"
@@ -35,18 +36,8 @@ constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
 // Runs on a worker.
 Expected<PackVersion> readManifest(const QByteArray &bytes)
 {
-    PackVersion manifest;
-    Expected<void> read;
-    const auto document = Json::parseDocumentOrError(bytes, QStringLiteral("ATLauncher pack manifest"));
-    if (document)
-        read = readPackVersion(manifest, document->object());
-    const QString error = document ? read.error() : document.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from ATLauncher:" << error;
-        qWarning() << bytes;
-        return Unexpected(error);
-    }
-    return manifest;
+    return ReplyEntries::readObject<PackVersion>(bytes, QStringLiteral("ATLauncher pack manifest"),
+                                                 QStringLiteral("ATLauncher"), &readPackVersion);
 }
 
 QString lookupKey(const QString &uid, const QString &version)

@@ -8,6 +8,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/ModLoaderComponents.h"
 #include "minecraft/profile/PackProfile.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/modpacks/ModpackPrompter.h"
 #include "net/ChecksumValidator.h"
 #include "net/WebUrl.h"
@@ -28,18 +29,8 @@ constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
 // Runs on a worker.
 Expected<VersionManifest> readManifest(const QByteArray &bytes)
 {
-    VersionManifest version;
-    Expected<void> read;
-    const auto object = Json::parseObjectOrError(bytes, QStringLiteral("FTB pack manifest"));
-    if (object)
-        read = readVersionManifest(version, *object);
-    const QString error = object ? read.error() : object.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from FTB:" << error;
-        qWarning() << bytes;
-        return Unexpected(error);
-    }
-    return version;
+    return ReplyEntries::readObject<VersionManifest>(bytes, QStringLiteral("FTB pack manifest"),
+                                                     QStringLiteral("FTB"), &readVersionManifest);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/archive/ArchiveOperations.h"
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "modplatform/technic/SolderPackManifest.h"
 #include "net/ChecksumValidator.h"
 
@@ -29,18 +30,8 @@ constexpr qint64 buildSizeCap = 8 * 1024 * 1024;
 // Runs on a worker.
 Expected<SolderPackBuild> readBuild(const QByteArray &bytes)
 {
-    SolderPackBuild build;
-    Expected<void> read;
-    const auto document = Json::parseDocumentOrError(bytes);
-    if (document)
-        read = readSolderPackBuild(build, document->object());
-    const QString error = document ? read.error() : document.error();
-    if (!error.isEmpty()) {
-        qWarning() << "Error while parsing JSON response from Solder:" << error;
-        qWarning() << bytes;
-        return Unexpected(error);
-    }
-    return build;
+    return ReplyEntries::readObject<SolderPackBuild>(bytes, QStringLiteral("Document"),
+                                                     QStringLiteral("Solder"), &readSolderPackBuild);
 }
 
 } // namespace
