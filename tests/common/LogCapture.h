@@ -26,7 +26,7 @@ public:
         instance() = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~LogCapture()
+    virtual ~LogCapture()
     {
         qInstallMessageHandler(m_previous);
         instance() = nullptr;
@@ -78,6 +78,10 @@ public:
         return threads;
     }
 
+protected:
+    // After a message was recorded and passed on, on the thread that logged it.
+    virtual void logged(const QString &message) { Q_UNUSED(message); }
+
 private:
     static LogCapture *&instance()
     {
@@ -97,6 +101,7 @@ private:
         }
         if (capture->m_previous)
             capture->m_previous(type, context, message);
+        capture->logged(message);
     }
 
     mutable QMutex m_mutex;

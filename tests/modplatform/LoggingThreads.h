@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/tasks/Task.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPair>
 #include <QSemaphore>
 #include <QString>
 #include <QTest>
@@ -16,37 +16,15 @@
 
 #include <utility>
 
-// Records the thread each message that reaches the log comes from, passing the message on to the
-// handler before it. A reply's reader logs what it could not read, so the record shows where a
-// reply was read; with a hold, the worker that logs the held text first waits in the log until
-// released, which catches a reading in the middle of its reply.
-class LoggingThreads {
+// The log's record, with a hold: a reply's reader logs what it could not read, so the threads
+// of those lines show where a reply was read; the worker that logs the held text first waits in
+// the log until released, which catches a reading in the middle of its reply.
+class LoggingThreads : public LogCapture {
 public:
     // held: a text whose first message from a worker is held; empty: nothing is.
-    explicit LoggingThreads(QString held = QString()) : m_held(std::move(held))
-    {
-        instance() = this;
-        m_previous = qInstallMessageHandler(&LoggingThreads::handle);
-    }
-    ~LoggingThreads()
-    {
-        release();
-        qInstallMessageHandler(m_previous);
-        instance() = nullptr;
-    }
-    LoggingThreads(const LoggingThreads &) = delete;
-    LoggingThreads &operator=(const LoggingThreads &) = delete;
+    explicit LoggingThreads(QString held = QString()) : m_held(std::move(held)) {}
+    ~LoggingThreads() override { release(); }
 
-    // The threads of the messages that contain the text, one per message.
-    QList<QThread *> threadsLogging(const QString &text) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QThread *> threads;
-        for (const auto &[message, thread] : m_lines)
-            if (message.contains(text))
-                threads.append(thread);
-        return threads;
-    }
     // Whether messages with the text were logged, none of them on the interface thread.
     bool loggedOnlyOffTheInterfaceThread(const QString &text) const
     {
@@ -85,41 +63,25 @@ public:
         return recorder.events;
     }
 
-private:
-    static LoggingThreads *&instance()
+protected:
+    void logged(const QString &message) override
     {
-        static LoggingThreads *record = nullptr;
-        return record;
-    }
-
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        LoggingThreads *record = instance();
-        if (!record)
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
             return;
-        QThread *thread = QThread::currentThread();
-        bool hold = false;
         {
-            QMutexLocker lock(&record->m_mutex);
-            record->m_lines.append({message, thread});
-            if (!record->m_held.isEmpty() && !record->m_heldOnce && message.contains(record->m_held) &&
-                thread != QCoreApplication::instance()->thread()) {
-                record->m_heldOnce = true;
-                record->m_holding = true;
-                hold = true;
-            }
+            QMutexLocker lock(&m_mutex);
+            if (m_held.isEmpty() || m_heldOnce || !message.contains(m_held))
+                return;
+            m_heldOnce = true;
+            m_holding = true;
         }
-        if (record->m_previous)
-            record->m_previous(type, context, message);
-        if (hold)
-            record->m_releaseSignal.acquire();
+        m_releaseSignal.acquire();
     }
 
+private:
     mutable QMutex m_mutex;
-    QList<QPair<QString, QThread *>> m_lines;
     QString m_held;
     bool m_heldOnce = false;
     bool m_holding = false;
     QSemaphore m_releaseSignal;
-    QtMessageHandler m_previous = nullptr;
 };
