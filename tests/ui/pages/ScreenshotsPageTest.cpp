@@ -6,6 +6,7 @@
 #include "tests/ui/pages/FakeImageHost.h"
 #include "ui/pages/instance/screenshots/FilterModel.h"
 #include "ui/pages/instance/screenshots/ScreenshotsFSModel.h"
+#include "ui/pages/instance/screenshots/ThumbnailRunnable.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -63,6 +64,7 @@ private slots:
     void refusesDropOfItsOwnFiles_data();
     void refusesDropOfItsOwnFiles();
     void thumbnailFollowsFileChanges();
+    void thumbnailResultSurvivesDeferredDeletions();
     void copiesFilesAsUrls();
     void uploadsSeveralAsAlbum_data();
     void uploadsSeveralAsAlbum();
@@ -287,6 +289,24 @@ void ScreenshotsPageTest::thumbnailFollowsFileChanges()
     QTRY_COMPARE(centreColour(item(QStringLiteral("shot")).data(Qt::DecorationRole)), QColor(Qt::blue));
     // The thumbnail is in the cache before its worker's signal crosses to this thread.
     QTRY_VERIFY(!changed.isEmpty());
+}
+
+// A job's result and its carrier's deletion are both on their way to the interface thread when
+// the job is done; whoever flushes deferred deletions first (a nested wait does) must not drop
+// the result with the carrier.
+void ScreenshotsPageTest::thumbnailResultSurvivesDeferredDeletions()
+{
+    const QString path = shot(QStringLiteral("shot.png"), Qt::red);
+    auto cache = std::make_shared<ThumbnailCache>();
+    auto *job = new ThumbnailRunnable(path, cache);
+    QSignalSpy ready(job->result(), &ThumbnailingResult::resultsReady);
+    job->run();
+    delete job; // as the pool does once the job ran
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(cache->lookup(path));
 }
 
 void ScreenshotsPageTest::copiesFilesAsUrls()

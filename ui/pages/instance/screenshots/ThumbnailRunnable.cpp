@@ -15,9 +15,11 @@ ThumbnailRunnable::ThumbnailRunnable(QString path, std::shared_ptr<ThumbnailCach
 
 ThumbnailRunnable::~ThumbnailRunnable()
 {
-    // Posted after any result, so the receiver gets the result first; a job dropped from the
-    // queue before it ran still frees its carrier.
-    m_result->deleteLater();
+    // Queued behind any result as a call of its own, so the receiver gets the result first: a
+    // deferred deletion posted from here could be carried out ahead of the result (the event
+    // loop may flush deferred deletions first), and the result would be dropped with the
+    // carrier. A job dropped from the queue before it ran still frees its carrier.
+    QMetaObject::invokeMethod(m_result, &QObject::deleteLater, Qt::QueuedConnection);
 }
 
 void ThumbnailRunnable::run()
