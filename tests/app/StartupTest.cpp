@@ -439,8 +439,20 @@ private slots:
         stop(*first);
     }
 
+    // Killed, the owner holds nothing of the data folder any more. Killed in the first save of
+    // its play times, between making that save's lock file and writing into it, it also leaves a
+    // lock that names nobody: the next start, saving the same, must not wait for it before it
+    // serves a third process.
+    void crashedOwnerFreesTheDataFolder_data()
+    {
+        QTest::addColumn<bool>("killedInASave");
+        QTest::newRow("killed while running") << false;
+        QTest::newRow("killed in its first save of the play times") << true;
+    }
+
     void crashedOwnerFreesTheDataFolder()
     {
+        QFETCH(bool, killedInASave);
         QTemporaryDir data;
         QVERIFY2(data.isValid(), qPrintable(data.errorString()));
         auto crashing = startFirst(data.path());
@@ -449,11 +461,22 @@ private slots:
         stop(*crashing); // killed: no chance to release anything
         // The next milestone to wait for is the next process's own.
         QVERIFY(QFile::remove(data.filePath("logs/VeltraneClient-0.log")));
+        if (killedInASave) {
+            // What that save leaves, whether or not the kill above came before it.
+            QFile::remove(data.filePath("playtime.cfg"));
+            QVERIFY(TestFiles::write(data.filePath("playtime.cfg.saving"), ""));
+            QVERIFY(TestFiles::write(data.filePath("playtime.cfg.saving.lock"), ""));
+        }
 
         auto next = startFirst(data.path());
         QVERIFY(next);
         QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("<> Main window shown."), 15000);
-        QCOMPARE(run(VELTRANE_PROGRAM, {"-d", data.path()}).exitCode, 0);
+        // The next start has come to the same save.
+        if (killedInASave)
+            QTRY_VERIFY_WITH_TIMEOUT(log(data.path()).contains("Saving INI settings to \"playtime.cfg\""),
+                                     15000);
+        const Outcome third = run(VELTRANE_PROGRAM, {"-d", data.path()});
+        QVERIFY2(third.exitCode == 0, third.err);
         stop(*next);
     }
 

@@ -62,15 +62,25 @@ private slots:
     }
 
     // A program killed while it held the lock of a save leaves the lock file; the next start
-    // removes it, while a lock a running program holds stays.
+    // removes it, while a lock a running program holds stays. Killed between making the lock
+    // file and writing its process id in, it leaves a lock that names nobody, which Qt's lock
+    // class would take for a live one for half a minute.
+    void staleLockIsRemovedAtStart_data()
+    {
+        QTest::addColumn<QString>("holding"); // how the helper holds the lock
+        QTest::newRow("owner named in the lock") << "lock";
+        QTest::newRow("owner killed before naming itself") << "nameless-lock";
+    }
+
     void staleLockIsRemovedAtStart()
     {
+        QFETCH(QString, holding);
         QTemporaryDir dir;
         QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
         const QString path = dir.filePath(QStringLiteral("instance.cfg"));
         const QString lock = path + QStringLiteral(".lock");
         QProcess holder;
-        holder.start(QStringLiteral(INI_SAVE_HELPER_PATH), {QStringLiteral("lock"), path});
+        holder.start(QStringLiteral(INI_SAVE_HELPER_PATH), {holding, path});
         QVERIFY(holder.waitForReadyRead(10000));
         QVERIFY(QFileInfo::exists(lock));
 
