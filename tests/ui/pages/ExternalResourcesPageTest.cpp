@@ -5,6 +5,7 @@
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/ui/pages/ResourcePageFixture.h"
+#include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -382,6 +385,73 @@ private slots:
         PlainPage page(nullptr, &model);
         page.form().filterEdit->setText(filter);
         QCOMPARE(page.proxy()->rowCount(), rows);
+    }
+
+    // A keystroke that hides the current row leaves nothing current and no details, as a removal
+    // does; it neither hands the row on to a neighbour, whose details would be drawn and the list
+    // scrolled to it, nor moves a current row it keeps, or the list.
+    void filterSetsTheCurrentRowAside_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("stillCurrent");
+        QTest::newRow("hidden by the filter") << "b-hide.zip" << QString();
+        QTest::newRow("kept by the filter") << "keep-00.zip" << "keep-00.zip";
+    }
+
+    void filterSetsTheCurrentRowAside()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, stillCurrent);
+        QStringList files{QStringLiteral("b-hide.zip"), QStringLiteral("zz-hide.zip")};
+        for (int i = 0; i < 40; ++i)
+            files.append(QStringLiteral("keep-%1.zip").arg(i, 2, 10, QLatin1Char('0')));
+        for (const QString &file : std::as_const(files))
+            QVERIFY(TestFiles::write(m_folder + QLatin1Char('/') + file, "x"));
+        ResourceFolderModel model(m_folder, nullptr, true, true);
+        QVERIFY(scan(model));
+        PlainPage page(nullptr, &model);
+        page.resize(600, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ModListView *view = page.form().treeView;
+        QItemSelectionModel *selection = view->selectionModel();
+        const auto rowOf = [&page](const QString &fileName) {
+            for (int row = 0; row < page.proxy()->rowCount(); ++row) {
+                const QModelIndex index = page.proxy()->index(row, ResourceFolderModel::NameColumn);
+                if (page.model()->resourceAtRow(page.proxy()->mapToSource(index).row()).fileinfo().fileName() ==
+                    fileName)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        selection->setCurrentIndex(rowOf(current), QItemSelectionModel::NoUpdate);
+        QVERIFY(selection->currentIndex().isValid());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        const int scrolled = view->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        auto *name = page.form().frame->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        QVERIFY(name);
+        const QString shownBefore = name->text();
+        QStringList madeCurrent;
+        connect(selection, &QItemSelectionModel::currentChanged, this, [&](const QModelIndex &now) {
+            if (now.isValid())
+                madeCurrent.append(page.model()->resourceAtRow(page.proxy()->mapToSource(now).row()).fileinfo().fileName());
+        });
+
+        page.form().filterEdit->setText(QStringLiteral("keep"));
+
+        QCOMPARE(page.proxy()->rowCount(), 40);
+        QCOMPARE(selection->currentIndex(), rowOf(stillCurrent));
+        // No other row was current meanwhile.
+        madeCurrent.removeAll(current);
+        QCOMPARE(madeCurrent, QStringList());
+        if (stillCurrent.isEmpty())
+            QVERIFY2(name->text().isEmpty(), qPrintable(name->text()));
+        else
+            QCOMPARE(name->text(), shownBefore);
+        // The list stays down where it was shown, not up at the current row.
+        QVERIFY2(view->verticalScrollBar()->value() > scrolled / 2,
+                 qPrintable(QString::number(view->verticalScrollBar()->value())));
     }
 
     void homepagesOpenOnlyWebAddresses()

@@ -141,6 +141,8 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFol
     QItemSelectionModel *selection = ui.treeView->selectionModel();
     connect(selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_filtering)
+                    return;
                 if (current.isValid())
                     updateFrame(current, previous);
                 else
@@ -532,10 +534,32 @@ void ExternalResourcesPage::setSelectedUpdateLock(ToggleMode mode)
     updateActions();
 }
 
+// A filter hides rows range by range, and the view hands a current row that is hidden on to the
+// row after the range: each hand-over would show that row's details and lay the whole list out to
+// scroll to it, in the middle of the keystroke, before the rows are all filtered. The current row
+// is set aside while the rows change and comes back, unscrolled, where it is still shown; where it
+// is not, nothing is current and no details are shown, as after a removal.
 void ExternalResourcesPage::filterTextChanged(const QString &newContents)
 {
     m_filterText = newContents;
+    QItemSelectionModel *selection = ui.treeView->selectionModel();
+    const QPersistentModelIndex current(selection->currentIndex());
+    if (!current.isValid()) {
+        m_proxy->setFilterText(newContents);
+        return;
+    }
+    m_filtering = true;
+    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     m_proxy->setFilterText(newContents);
+    if (current.isValid()) {
+        const bool autoScroll = ui.treeView->hasAutoScroll();
+        ui.treeView->setAutoScroll(false);
+        selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        ui.treeView->setAutoScroll(autoScroll);
+    }
+    m_filtering = false;
+    if (!current.isValid())
+        ui.frame->resetContents();
 }
 
 void ExternalResourcesPage::showContextMenu(const QPoint &pos)

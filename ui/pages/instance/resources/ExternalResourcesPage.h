@@ -183,4 +183,6 @@ private:
     ResourceFolderModel::ProxyModel *m_proxy = nullptr; // child
     ResourceColumnLayout *m_columnLayout = nullptr;     // child of the view; null without a model
     QString m_filterText;
+    // While a filter changes the rows, the current row is set aside and its details stay.
+    bool m_filtering = false;
 };
