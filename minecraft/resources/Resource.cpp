@@ -9,12 +9,21 @@
 #include <QDebug>
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 const QString resourceDisabledSuffix = QStringLiteral(".disabled");
 // Ends each text in the folded copy: a text searched for that does not hold it cannot match
 // across two texts.
 constexpr QChar searchTextEnd = u'\n';
+
+// Whether text holds part. UTF-8 text holds the UTF-8 of a part exactly where the part's
+// characters are, so bytes are compared as they are.
+bool holds(QByteArrayView text, QByteArrayView part)
+{
+    return memmem(text.data(), size_t(text.size()), part.data(), size_t(part.size())) != nullptr;
+}
 
 // "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
 // it is a plain prefix test rather than a pattern.
@@ -196,7 +205,7 @@ bool Resource::applyFilter(const QRegularExpression &filter) const
 bool Resource::containsText(QStringView text, Qt::CaseSensitivity sensitivity) const
 {
     if (sensitivity == Qt::CaseInsensitive)
-        return containsFoldedText(QStringMatcher(foldedText(text), Qt::CaseSensitive));
+        return containsFoldedText(foldedText(text).toUtf8());
     return anySearchText([text](QStringView searched) { return searched.contains(text, Qt::CaseSensitive); });
 }
 
@@ -205,11 +214,11 @@ QString Resource::foldedText(QStringView text)
     return text.toString().toCaseFolded();
 }
 
-bool Resource::containsFoldedText(const QStringMatcher &folded) const
+bool Resource::containsFoldedText(QByteArrayView folded) const
 {
-    if (!folded.pattern().contains(searchTextEnd))
-        return folded.indexIn(m_foldedSearchText) >= 0;
-    return anySearchText([&folded](QStringView searched) { return folded.indexIn(foldedText(searched)) >= 0; });
+    if (!folded.contains(char(searchTextEnd.unicode())))
+        return holds(m_foldedSearchText, folded);
+    return anySearchText([folded](QStringView searched) { return holds(foldedText(searched).toUtf8(), folded); });
 }
 
 void Resource::refreshSearchText()
@@ -226,7 +235,7 @@ void Resource::refreshSearchText()
         folded += text;
         folded += searchTextEnd;
     }
-    m_foldedSearchText = folded.toCaseFolded();
+    m_foldedSearchText = folded.toCaseFolded().toUtf8();
 }
 
 bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const

@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QStringMatcher>
 
 #include <functional>
 #include <memory>
@@ -109,11 +108,12 @@ public:
     bool containsText(QStringView text, Qt::CaseSensitivity sensitivity) const;
     // text as a case-insensitive search compares it: what containsFoldedText() looks for.
     static QString foldedText(QStringView text);
-    // Whether one of the texts a search looks at holds a text case-insensitively, given as a
-    // case-sensitive matcher of what foldedText() made of it: a filter folds what was typed and
-    // prepares its search once, and each resource answers from its own folded copy, kept since its
-    // texts last changed, with one plain search that skips ahead where the text cannot start.
-    virtual bool containsFoldedText(const QStringMatcher &folded) const;
+    // Whether one of the texts a search looks at holds a text case-insensitively, given as what
+    // foldedText() made of it in UTF-8: a filter folds what was typed once, and each resource
+    // answers from its own folded copy, kept since its texts last changed, with one plain byte
+    // search (glibc's, several bytes a step: the first keystroke in a long list reads every
+    // description).
+    virtual bool containsFoldedText(QByteArrayView folded) const;
     // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
     // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
     // succeeded: once a model holds the resource, the copy is only touched there.
@@ -158,5 +158,5 @@ protected:
     qint64 m_sizeInfo = 0;
     quint64 m_hardLinkCount = 0;
     // The searched texts case-folded, each followed by a line break.
-    QString m_foldedSearchText;
+    QByteArray m_foldedSearchText;
 };

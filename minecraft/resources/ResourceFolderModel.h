@@ -155,8 +155,8 @@ public:
         void forgetChangedRows(int first, int last, const QList<int> &roles);
 
         QString m_filterText;
-        // The folded filter text, its search prepared once for all the rows a keystroke judges.
-        QStringMatcher m_foldedFilter;
+        // The filter text folded (UTF-8) once for all the rows a keystroke judges.
+        QByteArray m_foldedFilter;
         // The expression setFilterText set; another one set since is matched as a pattern.
         QRegularExpression m_textFilter;
         // The source rows hidden by the text so far; a row is judged again once it changes.

@@ -272,7 +272,7 @@ void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
     if (!narrowing)
         m_hiddenRows.clear();
     m_filterText = text;
-    m_foldedFilter = QStringMatcher(Resource::foldedText(text), Qt::CaseSensitive);
+    m_foldedFilter = Resource::foldedText(text).toUtf8();
     m_textFilter = QRegularExpression(QRegularExpression::escape(text),
                                       sensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                                          : QRegularExpression::NoPatternOption);

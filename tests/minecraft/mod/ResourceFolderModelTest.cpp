@@ -201,7 +201,7 @@ class CountedResource : public Resource {
 public:
     CountedResource(const QFileInfo &file, int *looks) : Resource(file), m_looks(looks) {}
 
-    bool containsFoldedText(const QStringMatcher &folded) const override
+    bool containsFoldedText(QByteArrayView folded) const override
     {
         ++*m_looks;
         return Resource::containsFoldedText(folded);
@@ -963,6 +963,34 @@ private slots:
         }
         QTEST(shownFileNames(proxy), "shown");
         QTEST(model.looks, "looks");
+    }
+
+    // Typed text finds names in any case of any script, and a character only where it stands
+    // whole, never inside another character that shares its first bytes.
+    void filterTextFoldsCaseOfAnyScript_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("accented, other case") << QStringLiteral("crÈme") << QStringList{QStringLiteral("Crème.jar")};
+        QTest::newRow("final sigma") << QStringLiteral("ςΊΣ") << QStringList{QStringLiteral("ΣΊΣΥΦΟΣ.jar")};
+        QTest::newRow("beyond the first plane") << QStringLiteral("🍎") << QStringList{QStringLiteral("🍎 Apple.jar")};
+        QTest::newRow("a neighbour of the same lead byte") << QStringLiteral("ê") << QStringList{};
+    }
+
+    void filterTextFoldsCaseOfAnyScript()
+    {
+        QFETCH(QString, typed);
+        QTemporaryDir dir;
+        for (const QString &name : {QStringLiteral("Crème.jar"), QStringLiteral("ΣΊΣΥΦΟΣ.jar"),
+                                    QStringLiteral("🍎 Apple.jar"), QStringLiteral("Plain.jar")})
+            QVERIFY(TestFiles::write(dir.filePath(name), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, false, false);
+        QVERIFY(loaded(model));
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setSourceModel(&model);
+        proxy.setFilterText(typed);
+        QTEST(shownFileNames(proxy), "shown");
     }
 
     void filterTextKeepsWhatAChangeCannotTouch_data()
