@@ -11,9 +11,14 @@
 // process id, never by its age: an install over a slow line may well take an hour.
 namespace WorkLock {
 
-// Holds the lock at path: made anew, or taken over from an owner that is gone. Null when a live
-// program holds it, this one included, or when it cannot be made. The lock file goes when the
-// returned lock does.
+// Holds the lock at path: made anew, or taken over from an owner that is gone, also one killed
+// before it named itself in the lock. Null when a live program holds it, this one included, or
+// when it cannot be made. The lock file goes when the returned lock does.
 std::unique_ptr<QLockFile> take(const QString &path);
+
+// Removes the lock file at lockPath when it names no owner and nobody is making it: what a
+// program killed between making a lock of Qt's lock class and writing its process id into it
+// leaves. That class never finds such a lock stale by its owner, only by its age, if at all.
+void removeNameless(const QString &lockPath);
 
 } // namespace WorkLock

@@ -1,9 +1,9 @@
 #include "core/settings/IniStore.h"
 
+#include "core/WorkLock.h"
 #include "core/files/FileSystem.h"
 #include "core/files/RegularFile.h"
 #include "core/text/Json.h"
-#include "platform/FileLock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -68,34 +68,6 @@ SettingsWrite writeSettings(const QString &path, const QMap<QString, QVariant> &
     }
     file.sync();
     return {file.status(), file.allKeys()};
-}
-
-// A save killed just after Qt's lock class made its lock file, before it wrote its process id
-// into it, leaves a lock that names nobody. That class judges such a lock stale by its age
-// alone, after half a minute, and the settings class waits that long in its next save of the
-// file: on the interface thread, which meanwhile neither paints nor answers a second process
-// that hands over its command. The lock class holds the system's lock on the file from just
-// after making it until it lets go, so a nameless lock that nobody holds that way has no owner
-// left. It is removed as that class removes a stale lock: under the ".rmlock" beside it, so that
-// two removers never take away a lock made anew in between, and while held, so that nobody
-// takes it meanwhile.
-void removeNamelessLock(const QString &lockPath)
-{
-    const auto named = [&lockPath] {
-        qint64 pid = 0;
-        QString hostName;
-        QString appName;
-        return QLockFile(lockPath).getLockInfo(&pid, &hostName, &appName);
-    };
-    if (named())
-        return;
-    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
-    if (!removal.tryLock(0))
-        return;
-    QFile file(lockPath);
-    if (!file.open(QIODevice::ReadOnly) || !FileLock::tryLockExclusive(file.handle()) || named())
-        return;
-    QFile::remove(lockPath);
 }
 
 bool renameOver(const QString &from, const QString &to)
@@ -274,10 +246,16 @@ void IniStore::removeLeftovers(const QString &path)
         if (!QFileInfo::exists(lockPath))
             continue;
         QLockFile lock(lockPath);
-        if (lock.tryLock(0))
+        if (lock.tryLock(0)) {
             lock.unlock();
-        else
-            removeNamelessLock(lockPath);
+            continue;
+        }
+        // A save killed just after Qt's lock class made its lock file, before it wrote its
+        // process id into it, leaves a lock that names nobody. That class judges such a lock
+        // stale by its age alone, after half a minute, and the settings class waits that long in
+        // its next save of the file: on the interface thread, which meanwhile neither paints nor
+        // answers a second process that hands over its command.
+        WorkLock::removeNameless(lockPath);
     }
 }
 

@@ -1,4 +1,5 @@
-// A child process for the settings tests, killed by the test at a moment it chooses.
+// A child process for the settings tests, killed by the test at a moment it chooses. Its
+// nameless-lock also serves the tests of other locks of Qt's lock class (PATH.lock).
 //   ini_save_helper save PATH   saves a settings file with a token and a name "new" to PATH
 //   ini_save_helper lock PATH   takes the lock a save of PATH takes, says "locked", then waits
 //   ini_save_helper nameless-lock PATH   makes that lock's file and holds it as Qt's lock class

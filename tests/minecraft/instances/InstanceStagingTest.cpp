@@ -299,13 +299,17 @@ private slots:
     // The next start removes the staging folder of an install whose program was killed during
     // its downloads, before anything was committed, or of an install that failed and could not
     // remove it then; the staging folder of an install that still runs, in another program or in
-    // this one, stays.
+    // this one, stays. A start killed while it took the lock of such a folder to remove it,
+    // before it wrote its process id into the lock, leaves a lock that names nobody: the next one
+    // removes the folder all the same, but leaves it to a start that is taking its lock now.
     void stagingOfAnInstallCutShortIsRemovedAtTheNextStart_data()
     {
         QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("removed");
         QTest::newRow("killed program") << "killed program" << true;
         QTest::newRow("failed install, folder not removed") << "failed install" << true;
+        QTest::newRow("failed install, a start killed taking its lock") << "failed install, killed start" << true;
+        QTest::newRow("failed install, another start taking its lock") << "failed install, running start" << false;
         QTest::newRow("another running program") << "another running program" << false;
         QTest::newRow("this program") << "this program" << false;
     }
@@ -337,14 +341,24 @@ private slots:
             install = std::make_unique<InstanceStaging>(&makeList(fixture), task, &fixture.global());
             install->start();
             staging = install->stagingPath();
-        } else if (owner == QLatin1String("failed install")) {
+        } else if (owner.startsWith(QLatin1String("failed install"))) {
             FolderKeepingDisk disk;
             auto task = makeShared<ScriptedTask>(ScriptedTask::Ending::Fail);
+            task->setModifiedName(QStringLiteral("Pack"));
             InstanceStaging failing(&makeList(fixture), task, &fixture.global());
             failing.start();
             QVERIFY(failing.isFinished());
             QVERIFY(disk.refused());
             staging = failing.stagingPath();
+            if (owner != QLatin1String("failed install")) {
+                // The settings tests' helper leaves what Qt's lock class leaves at that moment.
+                child.start(QStringLiteral(INI_SAVE_HELPER_PATH), {QStringLiteral("nameless-lock"), staging});
+                QVERIFY2(child.waitForReadyRead(10000), qPrintable(child.errorString()));
+                if (owner.endsWith(QLatin1String("killed start"))) {
+                    child.kill();
+                    QVERIFY(child.waitForFinished());
+                }
+            }
         } else {
             child.start(QStringLiteral(INSTALL_KILL_HELPER_PATH), {root});
             QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
