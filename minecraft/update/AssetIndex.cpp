@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -44,6 +45,34 @@ bool contentMatches(const QString &path, const QString &hash)
     return sha1.result().toHex() == hash.toLatin1().toLower();
 }
 
+Expected<QString> localPath(const AssetObject &object, const QString &objectsFolder)
+{
+    auto local = FS::confinedPath(objectsFolder, object.relativePath());
+    // The index loader refuses such hashes; an object made by hand cannot write elsewhere.
+    if (!local)
+        qCritical().noquote() << "Refusing asset object" << object.hash << ':' << local.error();
+    return local;
+}
+
+bool isPresent(const AssetObject &object, const QString &local)
+{
+    const QFileInfo info(local);
+    return info.isFile() && (object.size >= 0 ? info.size() == object.size : contentMatches(local, object.hash));
+}
+
+Net::Request::Ptr requestFor(const AssetObject &object, const QString &local, const QString &base)
+{
+    auto request = Net::Request::makeFileDownload(QUrl(base + object.relativePath()), local);
+    request->attachHeaderProxy(std::make_unique<Net::ApiHeaderProxy>());
+    request->setExpectedSize(object.size);
+    if (!object.hash.isEmpty())
+        request->sink()->attachValidator(
+            std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, object.hash));
+    if (object.size >= 0 && request->progressTotal() != object.size)
+        request->setProgress(request->progressCurrent(), object.size);
+    return request;
+}
+
 Expected<std::pair<QString, AssetObject>> readObject(const QString &name, const QJsonValue &value)
 {
     // The name becomes a path below the virtual or resources folder.
@@ -72,25 +101,10 @@ QString AssetObject::relativePath() const
 
 Net::Request::Ptr AssetObject::downloadRequest(const QString &objectsFolder) const
 {
-    const auto local =
-        FS::confinedPath(objectsFolder.isEmpty() ? Assets::objectsFolder() : objectsFolder, relativePath());
-    if (!local) {
-        // The index loader refuses such hashes; an object made by hand cannot write elsewhere.
-        qCritical().noquote() << "Refusing asset object" << hash << ':' << local.error();
+    const auto local = localPath(*this, objectsFolder.isEmpty() ? Assets::objectsFolder() : objectsFolder);
+    if (!local || isPresent(*this, *local))
         return {};
-    }
-    const QFileInfo info(*local);
-    if (info.isFile() && (size >= 0 ? info.size() == size : contentMatches(*local, hash)))
-        return {};
-
-    auto request = Net::Request::makeFileDownload(QUrl(Assets::assetBaseUrl() + relativePath()), *local);
-    request->attachHeaderProxy(std::make_unique<Net::ApiHeaderProxy>());
-    request->setExpectedSize(size);
-    if (!hash.isEmpty())
-        request->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, hash));
-    if (size >= 0 && request->progressTotal() != size)
-        request->setProgress(request->progressCurrent(), size);
-    return request;
+    return requestFor(*this, *local, Assets::assetBaseUrl());
 }
 
 NetJob::Ptr AssetIndex::downloadJob() const
@@ -99,12 +113,23 @@ NetJob::Ptr AssetIndex::downloadJob() const
     // Made absolute once: each download would otherwise ask the system for the working folder
     // to name its temporary file.
     const QString store = QDir::current().absoluteFilePath(Assets::objectsFolder());
+    const QString base = Assets::assetBaseUrl();
+    // Objects share 256 folders: a folder that is missing holds none of its objects, and in a
+    // new or sparse store most are, so each is looked at once rather than once per object.
+    QHash<QString, bool> folderExists;
     bool any = false;
     for (const AssetObject &object : objects) {
-        if (auto request = object.downloadRequest(store)) {
-            job->addRequest(request);
-            any = true;
-        }
+        const auto local = localPath(object, store);
+        if (!local)
+            continue;
+        const QString folder = object.hash.left(2);
+        auto known = folderExists.constFind(folder);
+        if (known == folderExists.cend())
+            known = folderExists.insert(folder, QFileInfo(QFileInfo(*local).path()).isDir());
+        if (*known && isPresent(object, *local))
+            continue;
+        job->addRequest(requestFor(object, *local, base));
+        any = true;
     }
     return any ? job : NetJob::Ptr();
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFile>
@@ -67,6 +68,8 @@ private slots:
     void refusesUnsafeIndex();
     void decidesPresenceBySize_data();
     void decidesPresenceBySize();
+    void jobFetchesMissingObjects_data();
+    void jobFetchesMissingObjects();
     void choosesGameAssetsFolder_data();
     void choosesGameAssetsFolder();
     void reconstructsFolderOnce_data();
@@ -170,6 +173,57 @@ void AssetIndexTest::decidesPresenceBySize()
              BuildInfo::current().resourceBase + QStringLiteral("aa/") + QString::fromLatin1(helloHash));
     if (size >= 0)
         QCOMPARE(request->progressTotal(), size);
+}
+
+// A job fetches every object the store lacks, whether its folder is missing or holds others
+// already, and nothing the store has.
+void AssetIndexTest::jobFetchesMissingObjects_data()
+{
+    QTest::addColumn<QByteArray>("objects"); // the index's objects, beside a store of "hello" and "world"
+    QTest::addColumn<QByteArrayList>("fetched");
+
+    const QByteArray inHelloFolder = "aa" + QByteArray(38, '1');
+    const QByteArray inMissingFolder = "ff" + QByteArray(38, '2');
+    QTest::newRow("all present") << "\"a\":" + objectJson(helloHash, 5) + ",\"b\":" + objectJson(worldHash, 5)
+                                 << QByteArrayList{};
+    QTest::newRow("missing beside a present one")
+        << "\"a\":" + objectJson(helloHash, 5) + ",\"c\":" + objectJson(inHelloFolder, 3)
+        << QByteArrayList{inHelloFolder};
+    QTest::newRow("missing in a missing folder")
+        << "\"a\":" + objectJson(helloHash, 5) + ",\"d\":" + objectJson(inMissingFolder, 3)
+        << QByteArrayList{inMissingFolder};
+    QTest::newRow("present with the wrong size")
+        << "\"b\":" + objectJson(worldHash, 6) + ",\"c\":" + objectJson(inHelloFolder, 3) + ",\"d\":"
+               + objectJson(inMissingFolder, 3)
+        << QByteArrayList{worldHash, inHelloFolder, inMissingFolder};
+}
+
+void AssetIndexTest::jobFetchesMissingObjects()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(QByteArrayList, fetched);
+    AssetWorld world;
+    QVERIFY(world.ready());
+    // No network: every request the job holds fails at once, and the failures name them all.
+    TestServices services;
+    QVERIFY(world.writeIndex("1.7", "{\"objects\":{" + objects + "}}"));
+    const auto index = Assets::loadAssetIndex("1.7", world.path("assets/indexes/1.7.json"));
+    QVERIFY2(index, qPrintable(index.error()));
+    const auto job = index->downloadJob();
+    QCOMPARE(bool(job), !fetched.isEmpty());
+    if (!job)
+        return;
+    job->setAskRetry(false);
+    QSignalSpy finished(job.get(), &Task::finished);
+    job->start();
+    QVERIFY(finished.wait());
+    QStringList expected;
+    for (const QByteArray &hash : std::as_const(fetched))
+        expected.append(BuildInfo::current().resourceBase + QString::fromLatin1(hash.left(2) + '/' + hash));
+    QStringList urls = job->failedUrls();
+    urls.sort();
+    expected.sort();
+    QCOMPARE(urls, expected);
 }
 
 void AssetIndexTest::choosesGameAssetsFolder_data()
