@@ -5,6 +5,7 @@
 #include "core/text/SafeHtml.h"
 #include "minecraft/mod/LocalModParseTask.h"
 #include "minecraft/mod/ModUtils.h"
+#include "platform/ThreadPriority.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -251,7 +252,14 @@ void ModFolderModel::readIconLater(const Mod::Ptr &mod) const
         self->m_iconReads.remove(mod.get());
         self->iconRead(mod, archivePath, iconFile, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&m_iconPool, [archivePath, iconFile] {
+    watcher->setFuture(QtConcurrent::run(&m_iconPool, [archivePath, iconFile, owner = thread()] {
+        // A logo is decoration: the rows coming into view are read as the list is painted, and
+        // a keystroke in the filter must not wait for the processor behind them. Only the pool's
+        // own threads are lowered, never one that runs a read in place while waiting for it.
+        if (QThread::currentThread() != owner) {
+            thread_local const bool lowered = ThreadPriority::lowerCurrentThread();
+            Q_UNUSED(lowered);
+        }
         return ModUtils::readIconImage(archivePath, iconFile);
     }));
 }
