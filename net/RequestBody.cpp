@@ -17,12 +17,12 @@ namespace {
 // server that never stops sending floods this thread before the body's size check can run.
 // Every running transfer may hold this much; the connection's socket buffers in the system
 // keep it busy while the sink takes a part.
-constexpr qint64 readBufferSize = 128 * 1024;
+constexpr qint64 readBufferSize = 64 * 1024;
 // A file's body is taken from the reply in parts of at least this size, or whole when the reply
 // finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
 // between its thread and this one. Below the read buffer's size, or the network layer would
 // wait for a read that never comes.
-constexpr qint64 readBatch = 64 * 1024;
+constexpr qint64 readBatch = 32 * 1024;
 static_assert(readBatch < readBufferSize);
 // What is kept of error replies for the log: an error page can be of any size.
 constexpr qsizetype errorBodyKept = 4 * 1024;

@@ -13,11 +13,12 @@ namespace {
 
 // Past this many bytes waiting for the queue the job's transfers stop reading; once it is down
 // to the lower mark they read on. Each may still hand over what its reply holds (the network
-// layer's bounded read buffer), so the memory of a job stays within about two megabytes
-// whatever the number of transfers, and the queue always has work when they read on: a
-// megabyte is a millisecond of writing to the page cache.
-constexpr qint64 behindMark = 1024 * 1024;
-constexpr qint64 caughtUpMark = 256 * 1024;
+// layer's bounded read buffer), so the memory of a job stays within about a megabyte whatever
+// the number of transfers, and the queue still has work when they read on: half a megabyte is
+// half a millisecond of writing to the page cache. Every byte held here is a byte the process's
+// peak carries on top of what the network layer holds for the same transfers.
+constexpr qint64 behindMark = 512 * 1024;
+constexpr qint64 caughtUpMark = 128 * 1024;
 
 // The folder part of a path, without its closing "/"; empty for a bare name.
 QString folderOf(const QString &file)
