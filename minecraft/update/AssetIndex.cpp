@@ -116,16 +116,16 @@ NetJob::Ptr AssetIndex::downloadJob() const
     const QString base = Assets::assetBaseUrl();
     // Objects share 256 folders: a folder that is missing holds none of its objects, and in a
     // new or sparse store most are, so each is looked at once rather than once per object.
-    QHash<QString, bool> folderExists;
+    QHash<QString, bool> folderExists; // by the folder's path
     bool any = false;
     for (const AssetObject &object : objects) {
         const auto local = localPath(object, store);
         if (!local)
             continue;
-        const QString folder = object.hash.left(2);
+        const QString folder = QFileInfo(*local).path();
         auto known = folderExists.constFind(folder);
         if (known == folderExists.cend())
-            known = folderExists.insert(folder, QFileInfo(QFileInfo(*local).path()).isDir());
+            known = folderExists.insert(folder, QFileInfo(folder).isDir());
         if (*known && isPresent(object, *local))
             continue;
         job->addRequest(requestFor(object, *local, base));

@@ -418,8 +418,7 @@ private slots:
         const auto rowOf = [&page](const QString &fileName) {
             for (int row = 0; row < page.proxy()->rowCount(); ++row) {
                 const QModelIndex index = page.proxy()->index(row, ResourceFolderModel::NameColumn);
-                if (page.model()->resourceAtRow(page.proxy()->mapToSource(index).row()).fileinfo().fileName() ==
-                    fileName)
+                if (fileNameAt(page, index) == fileName)
                     return index;
             }
             return QModelIndex();
@@ -435,7 +434,7 @@ private slots:
         QStringList madeCurrent;
         connect(selection, &QItemSelectionModel::currentChanged, this, [&](const QModelIndex &now) {
             if (now.isValid())
-                madeCurrent.append(page.model()->resourceAtRow(page.proxy()->mapToSource(now).row()).fileinfo().fileName());
+                madeCurrent.append(fileNameAt(page, now));
         });
 
         page.form().filterEdit->setText(QStringLiteral("keep"));

@@ -68,6 +68,12 @@ inline bool scan(ResourceFolderModel &model)
     return updated.wait(5000);
 }
 
+// The file name of the resource shown at index, an index of the page's view.
+inline QString fileNameAt(const ExternalResourcesPage &page, const QModelIndex &index)
+{
+    return page.model()->resourceAtRow(page.proxy()->mapToSource(index).row()).fileinfo().fileName();
+}
+
 // Selects the view's rows whose file names are given (the view's order does not matter).
 inline void selectFiles(const ExternalResourcesPage &page, const QStringList &fileNames)
 {
@@ -75,8 +81,7 @@ inline void selectFiles(const ExternalResourcesPage &page, const QStringList &fi
     selection->clearSelection();
     const QAbstractItemModel *view = page.proxy();
     for (int row = 0; row < view->rowCount(); ++row) {
-        const QModelIndex source = page.proxy()->mapToSource(view->index(row, 0));
-        if (fileNames.contains(page.model()->resourceAtRow(source.row()).fileinfo().fileName()))
+        if (fileNames.contains(fileNameAt(page, view->index(row, 0))))
             selection->select(view->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }

@@ -544,12 +544,10 @@ void ExternalResourcesPage::filterTextChanged(const QString &newContents)
     m_filterText = newContents;
     QItemSelectionModel *selection = ui.treeView->selectionModel();
     const QPersistentModelIndex current(selection->currentIndex());
-    if (!current.isValid()) {
-        m_proxy->setFilterText(newContents);
-        return;
-    }
+    const bool hadCurrent = current.isValid();
     m_filtering = true;
-    selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    if (hadCurrent)
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     m_proxy->setFilterText(newContents);
     if (current.isValid()) {
         const bool autoScroll = ui.treeView->hasAutoScroll();
@@ -558,7 +556,7 @@ void ExternalResourcesPage::filterTextChanged(const QString &newContents)
         ui.treeView->setAutoScroll(autoScroll);
     }
     m_filtering = false;
-    if (!current.isValid())
+    if (hadCurrent && !current.isValid())
         ui.frame->resetContents();
 }
 
