@@ -1,6 +1,7 @@
 #include "bench/TrustedCa.h"
 
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QTextStream>
 
 #include <functional>
@@ -31,9 +32,6 @@ int profileBench(const QStringList &args);
 // gamelog declarations
 int gameLogBench(const QStringList &args);
 
-// startup declarations: it makes its own application object
-int startupBench(int argc, char **argv);
-
 // assets declarations
 int assetsBench(const QStringList &args);
 
@@ -43,14 +41,8 @@ int launchBench(const QStringList &args);
 // resources declarations
 int resourcesBench(const QStringList &args);
 
-// instance-view declarations: it makes its own application object
-int instanceViewBench(int argc, char **argv);
-
 // worlds declarations
 int worldsBench(const QStringList &args);
-
-// theme-switch declarations: it makes its own application object
-int themeSwitchBench(int argc, char **argv);
 
 // mods declarations
 int modsBench(const QStringList &args);
@@ -64,18 +56,6 @@ int mrpackInstallBench(const QStringList &args);
 int updateCheckBench(const QStringList &args);
 // mrpack-export declarations
 int mrpackExportBench(const QStringList &args);
-
-// version-filter declarations: it makes its own application object
-int versionFilterBench(int argc, char **argv);
-// logview declarations: it makes its own application object
-int logViewBench(int argc, char **argv);
-// screenshots declarations: it makes its own application object
-int screenshotsBench(int argc, char **argv);
-// mods-page declarations: it makes its own application object
-int modsPageBench(int argc, char **argv);
-#ifdef VELTRANE_BENCH_MODPACK_SEARCH
-int modpackSearchBench(int argc, char **argv);
-#endif
 
 
 // Each subcommand does one whole job on the input it is given and prints a short summary, so
@@ -116,7 +96,7 @@ std::map<QString, Subcommand> subcommands()
     // gamelog
     commands[QStringLiteral("gamelog")] = {QStringLiteral("FILE | --generate OUT [LINES]  (default 1000000 lines)"),
                                            gameLogBench};
-    // startup (run before any application object exists; listed here for the usage text)
+    // startup (opens windows: run from the window module)
     commands[QStringLiteral("startup")] = {QStringLiteral("DIR  (500 instances generated when DIR has none)"), nullptr};
 
     // assets
@@ -150,13 +130,13 @@ std::map<QString, Subcommand> subcommands()
                        "record; reference, run as its own process: sha1sum and sha512sum of the same jars)"),
         mrpackExportBench};
 
-    // instance-view (run before any application object exists; listed here for the usage text)
+    // instance-view (opens windows: run from the window module)
     commands[QStringLiteral("instance-view")] = {QStringLiteral("[N]  (default 2000 instances)"), nullptr};
 
     // worlds
     commands[QStringLiteral("worlds")] = {QStringLiteral("DIR | --generate N DIR"), worldsBench};
 
-    // theme-switch (run before any application object exists; listed here for the usage text)
+    // theme-switch (opens windows: run from the window module)
     commands[QStringLiteral("theme-switch")] = {QStringLiteral("DIR [SWITCHES]  (500 instances generated when DIR has none; default 20 switches)"),
                                                 nullptr};
 
@@ -164,17 +144,17 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("mods")] = {QStringLiteral("DIR | --generate N DIR  (reference: bench/mods_reference.py DIR)"),
                                         modsBench};
 
-    // version-filter (run before any application object exists; listed here for the usage text)
+    // version-filter (opens windows: run from the window module)
     commands[QStringLiteral("version-filter")] = {QStringLiteral("[N [TEXT]]  (default 10000 versions, \"1.20.1\")"),
                                                   nullptr};
-    // logview (run before any application object exists; listed here for the usage text)
+    // logview (opens windows: run from the window module)
     commands[QStringLiteral("logview")] = {QStringLiteral("[N [LENGTH]]  (default 1000000 game lines; LENGTH: every line that many characters)"), nullptr};
-    // screenshots (run before any application object exists; listed here for the usage text)
+    // screenshots (opens windows: run from the window module)
     commands[QStringLiteral("screenshots")] = {QStringLiteral("[N]  (default 200 full-HD PNG files)"), nullptr};
-    // mods-page (run before any application object exists; listed here for the usage text)
+    // mods-page (opens windows: run from the window module)
     commands[QStringLiteral("mods-page")] = {QStringLiteral("[N]  (default 2000 mod jars)"), nullptr};
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
-    // modpack-search (run before any application object exists; listed here for the usage text)
+    // modpack-search (opens windows: run from the window module)
     commands[QStringLiteral("modpack-search")] = {QStringLiteral("[N]  (default 100 results)"), nullptr};
 #endif
     return commands;
@@ -190,30 +170,30 @@ int usage(const std::map<QString, Subcommand> &commands)
     return 2;
 }
 
+// Loads the module of the window benches, which lies beside the program, and runs the one named.
+int runWindowBench(int argc, char **argv)
+{
+    QLibrary module(QStringLiteral(VELTRANE_BENCH_WINDOWS_MODULE));
+    using Entry = int (*)(int, char **);
+    const auto run = reinterpret_cast<Entry>(module.resolve("veltraneRunWindowBench"));
+    if (!run) {
+        QTextStream(stderr) << "veltrane_bench: " << module.errorString() << '\n';
+        return 2;
+    }
+    return run(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && qstrcmp(argv[1], "startup") == 0)
-        return startupBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "instance-view") == 0)
-        return instanceViewBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "theme-switch") == 0)
-        return themeSwitchBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "version-filter") == 0)
-        return versionFilterBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "logview") == 0)
-        return logViewBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "screenshots") == 0)
-        return screenshotsBench(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "mods-page") == 0)
-        return modsPageBench(argc, argv);
-#ifdef VELTRANE_BENCH_MODPACK_SEARCH
-    if (argc > 1 && qstrcmp(argv[1], "modpack-search") == 0)
-        return modpackSearchBench(argc, argv);
-#endif
-    QCoreApplication app(argc, argv);
     const auto commands = subcommands();
+    if (argc > 1) {
+        // A subcommand without a run of its own opens windows: it is in the window module.
+        if (const auto it = commands.find(QString::fromLocal8Bit(argv[1])); it != commands.end() && !it->second.run)
+            return runWindowBench(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (QString error; !takeTrustedCa(args, &error)) {
         QTextStream(stderr) << error << '\n';
@@ -221,8 +201,9 @@ int main(int argc, char *argv[])
     }
     if (args.isEmpty())
         return usage(commands);
+    // A window bench is named first or not at all: it makes its own application object.
     const auto it = commands.find(args.takeFirst());
-    if (it == commands.end())
+    if (it == commands.end() || !it->second.run)
         return usage(commands);
     return it->second.run(args);
 }
