@@ -25,6 +25,43 @@ bool holds(QByteArrayView text, QByteArrayView part)
     return memmem(text.data(), size_t(text.size()), part.data(), size_t(part.size())) != nullptr;
 }
 
+// The pairs of neighbouring bytes of a folded copy, as its resource keeps them.
+using BytePairs = std::array<quint64, 4>;
+
+// The bit of a pair of neighbouring bytes in a set of 256: the top byte of a multiplicative hash,
+// so that the pairs of one script spread over the whole set.
+unsigned pairBit(char first, char second)
+{
+    const quint32 pair = quint32(uchar(first)) << 8 | uchar(second);
+    return (pair * 0x9E3779B1u) >> 24;
+}
+
+bool hasPair(const BytePairs &pairs, unsigned bit)
+{
+    return pairs[bit / 64] >> (bit % 64) & 1;
+}
+
+BytePairs pairsOf(QByteArrayView text)
+{
+    BytePairs pairs{};
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const unsigned bit = pairBit(text[i - 1], text[i]);
+        pairs[bit / 64] |= quint64(1) << (bit % 64);
+    }
+    return pairs;
+}
+
+// Whether text, whose pairs of neighbouring bytes are those of textPairs, may hold part: false
+// only if a pair of part is missing, which a text holding part cannot lack.
+bool mayHold(const BytePairs &textPairs, QByteArrayView part)
+{
+    for (qsizetype i = 1; i < part.size(); ++i) {
+        if (!hasPair(textPairs, pairBit(part[i - 1], part[i])))
+            return false;
+    }
+    return true;
+}
+
 // "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
 // it is a plain prefix test rather than a pattern.
 QString withoutArticle(const QString &text)
@@ -217,7 +254,7 @@ QString Resource::foldedText(QStringView text)
 bool Resource::containsFoldedText(QByteArrayView folded) const
 {
     if (!folded.contains(char(searchTextEnd.unicode())))
-        return holds(m_foldedSearchText, folded);
+        return mayHold(m_foldedSearchPairs, folded) && holds(m_foldedSearchText, folded);
     return anySearchText([folded](QStringView searched) { return holds(foldedText(searched).toUtf8(), folded); });
 }
 
@@ -236,6 +273,7 @@ void Resource::refreshSearchText()
         folded += searchTextEnd;
     }
     m_foldedSearchText = folded.toCaseFolded().toUtf8();
+    m_foldedSearchPairs = pairsOf(m_foldedSearchText);
 }
 
 bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const

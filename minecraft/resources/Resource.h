@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -111,8 +112,9 @@ public:
     // Whether one of the texts a search looks at holds a text case-insensitively, given as what
     // foldedText() made of it in UTF-8: a filter folds what was typed once, and each resource
     // answers from its own folded copy, kept since its texts last changed, with one plain byte
-    // search (glibc's, several bytes a step: the first keystroke in a long list reads every
-    // description).
+    // search (glibc's, several bytes a step). The copy's pairs of neighbouring bytes are kept
+    // too: a copy that lacks a pair of the text cannot hold it, and is not read at all, since the
+    // first keystrokes in a long list would otherwise read every description.
     virtual bool containsFoldedText(QByteArrayView folded) const;
     // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
     // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
@@ -159,4 +161,6 @@ protected:
     quint64 m_hardLinkCount = 0;
     // The searched texts case-folded, each followed by a line break.
     QByteArray m_foldedSearchText;
+    // One bit for each pair of neighbouring bytes in the folded copy, by a hash of the pair.
+    std::array<quint64, 4> m_foldedSearchPairs{};
 };

@@ -261,6 +261,14 @@ struct FilteredFruits {
     }
 };
 
+int rowOfFile(const ResourceFolderModel &model, const QString &fileName)
+{
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.resourceAtRow(row).fileinfo().fileName() == fileName)
+            return row;
+    return -1;
+}
+
 QStringList shownFileNames(const QAbstractItemModel &proxy)
 {
     QStringList names;
@@ -993,6 +1001,32 @@ private slots:
         QTEST(shownFileNames(proxy), "shown");
     }
 
+    // Typed text is found anywhere in each of a row's texts, the first and the last of them
+    // included, and never across the end of one text and the start of the next.
+    void filterTextFindsAnyPartOfEachText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("start of the file name") << QStringLiteral("ki") << QStringList{"Kiwi.jar"};
+        QTest::newRow("end of the name") << QStringLiteral("une") << QStringList{"Kiwi.jar"};
+        QTest::newRow("across the two") << QStringLiteral("jarprune") << QStringList{};
+    }
+
+    void filterTextFindsAnyPartOfEachText()
+    {
+        QFETCH(QString, typed);
+        FilteredFruits fruits;
+        QVERIFY(fruits.open());
+        // Named apart from its file, so that each text is found in one place only.
+        const int kiwi = rowOfFile(*fruits.model, QStringLiteral("Kiwi.jar"));
+        QVERIFY(kiwi >= 0);
+        Packwiz::V1::Mod record;
+        record.name = QStringLiteral("Prune");
+        fruits.model->resourceAtRow(kiwi).setMetadata(record);
+        fruits.proxy.setFilterText(typed);
+        QTEST(shownFileNames(fruits.proxy), "shown");
+    }
+
     void filterTextKeepsWhatAChangeCannotTouch_data()
     {
         QTest::addColumn<QList<int>>("roles");  // of the change to Kiwi, hidden by "p"
@@ -1019,10 +1053,7 @@ private slots:
         ResourceFolderModel::ProxyModel &proxy = fruits.proxy;
         proxy.setFilterKeyColumn(-1);
         proxy.setFilterText(QStringLiteral("p"));
-        int kiwi = -1;
-        for (int row = 0; row < model.rowCount(); ++row)
-            if (model.resourceAtRow(row).fileinfo().fileName() == QLatin1String("Kiwi.jar"))
-                kiwi = row;
+        const int kiwi = rowOfFile(model, QStringLiteral("Kiwi.jar"));
         QVERIFY(kiwi >= 0);
         if (renamed) {
             Packwiz::V1::Mod record;
