@@ -38,19 +38,26 @@ DownloadFile::~DownloadFile()
     discard();
 }
 
-Expected<void> DownloadFile::open(bool ownPlace)
+Expected<void> DownloadFile::prepare(bool ownPlace)
 {
     discard();
     m_ownPlace = ownPlace;
     // It could be written, but never renamed into place.
     if (!ownPlace && QFileInfo(m_target).isDir())
         return Unexpected(tr("%1 is a folder").arg(m_target));
+    return {};
+}
+
+Expected<void> DownloadFile::create()
+{
+    if (m_file)
+        return {};
     QString reason;
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         auto file = std::make_unique<QFile>(savePathPrefix() + randomSuffix() + temporarySuffix());
         // A new file only: an existing one may be another writer's.
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // Written and deleted by a worker thread from here on; a file has no events anyway.
+            // The last owner may drop it on another thread; a file has no events anyway.
             file->moveToThread(nullptr);
             m_file = std::move(file);
             return {};

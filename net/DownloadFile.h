@@ -17,9 +17,9 @@ namespace Net {
 // and renamed over it by commit(), atomically, so the target has its old content or the whole
 // new one. Unlike the save file of settings and accounts, the commit does not sync: a download
 // job makes all its files durable with one sync of the file system before it reports success.
-// A file that is never committed is removed. Opened on one thread, it may then be written,
-// committed and destroyed on another, one thread at a time. Errors are the system's reason only;
-// the caller says what it was doing.
+// A file that is never committed is removed. Prepared on one thread, it may then be created,
+// written, committed and destroyed on another, one thread at a time. Errors are the system's
+// reason only; the caller says what it was doing.
 class DownloadFile {
     Q_DECLARE_TR_FUNCTIONS(Net::DownloadFile)
 
@@ -30,9 +30,14 @@ public:
     DownloadFile(const DownloadFile &) = delete;
     DownloadFile &operator=(const DownloadFile &) = delete;
 
+    // Drops any earlier temporary file and looks at the target, which a folder cannot be.
     // ownPlace: nothing but files of the caller's own can stand at the target (its folder was
     // made by the caller just now), so the target is not looked at, here or by commit().
-    Expected<void> open(bool ownPlace = false);
+    Expected<void> prepare(bool ownPlace = false);
+    // Makes the temporary file unless it is made already: on the thread that writes it, so the
+    // one that prepared it never waits for the disk.
+    Expected<void> create();
+    bool isCreated() const { return m_file != nullptr; }
     Expected<void> write(const QByteArray &data);
     // Writes out what is buffered and renames the file over its target; the target keeps its
     // permissions. On failure the temporary file is gone and the target untouched.

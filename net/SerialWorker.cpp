@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 
 #include <deque>
+#include <vector>
 
 namespace Net {
 
@@ -27,10 +28,21 @@ QThreadPool &filePool()
 } // namespace
 
 struct SerialWorker::Queue {
+    struct Answer {
+        quint64 generation;
+        std::function<void()> run;
+    };
+
     QMutex mutex;
     QWaitCondition idle;
     std::deque<std::function<void()>> tasks;
     bool running = false;
+    // Answers not yet taken by the owner's thread: it is woken for the first of them only and
+    // takes all that came meanwhile in the same turn.
+    std::vector<Answer> answers;
+    // Of the answers that may still run; kept here, not by the owner, as an answer may end the
+    // owner while the answers after it wait. The owner's thread only.
+    quint64 generation = 0;
 
     // Runs on a pool thread until the queue is empty.
     void drain()
@@ -55,6 +67,8 @@ SerialWorker::~SerialWorker()
 {
     cancel();
     waitForIdle();
+    // What the last task answered goes here, on the owner's thread, with what it captured.
+    cancel();
 }
 
 void SerialWorker::post(std::function<void()> task)
@@ -69,11 +83,13 @@ void SerialWorker::post(std::function<void()> task)
 
 void SerialWorker::cancel()
 {
-    ++m_generation;
+    ++m_queue->generation;
     std::deque<std::function<void()>> dropped;
+    std::vector<Queue::Answer> unanswered;
     {
         QMutexLocker lock(&m_queue->mutex);
         dropped.swap(m_queue->tasks);
+        unanswered.swap(m_queue->answers);
     }
     // Their captures are released here, outside the lock.
 }
@@ -85,10 +101,38 @@ void SerialWorker::waitForIdle()
         m_queue->idle.wait(&m_queue->mutex);
 }
 
-void SerialWorker::deliver(std::function<void()> answer, quint64 generation)
+// The receiver outlives every task (the destructor waits for them), so a task may queue the
+// delivery to it; a delivery left queued when the receiver goes goes with it.
+void SerialWorker::queueAnswer(quint64 generation, std::function<void()> answer)
 {
-    if (generation == m_generation)
-        answer();
+    bool first = false;
+    {
+        QMutexLocker lock(&m_queue->mutex);
+        first = m_queue->answers.empty();
+        m_queue->answers.push_back({generation, std::move(answer)});
+    }
+    if (first)
+        QMetaObject::invokeMethod(m_receiver.get(), [this] { deliverAnswers(); }, Qt::QueuedConnection);
+}
+
+void SerialWorker::deliverAnswers()
+{
+    // Held here: an answer may destroy this object, whose destructor cancels the ones after it.
+    const std::shared_ptr<Queue> queue = m_queue;
+    std::vector<Queue::Answer> answers;
+    {
+        QMutexLocker lock(&queue->mutex);
+        answers.swap(queue->answers);
+    }
+    for (auto &answer : answers) {
+        if (answer.generation == queue->generation)
+            answer.run();
+    }
+}
+
+quint64 SerialWorker::generation() const
+{
+    return m_queue->generation;
 }
 
 } // namespace Net

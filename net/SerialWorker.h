@@ -12,9 +12,11 @@ namespace Net {
 
 // Runs the file work of one owner (writing, hashing, renaming, syncing) on a pool thread, one
 // task after another in the order posted, and brings answers back to the thread that made it,
-// so that thread never waits on the disk. Destroying it drops the tasks that have not started
-// and waits for the one that runs: no task outlives its owner's data. Tasks capture what they
-// need by value; an answer runs on the owner's thread, so it may use the owner.
+// so that thread never waits on the disk. Answers that come while that thread is busy wait for
+// it together: it is woken once for them, not once for each. Destroying it drops the tasks that
+// have not started and waits for the one that runs: no task outlives its owner's data. Tasks
+// capture what they need by value; an answer runs on the owner's thread, so it may use the
+// owner.
 class SerialWorker {
 public:
     SerialWorker();
@@ -44,40 +46,31 @@ public:
 private:
     struct Queue;
 
-    void deliver(std::function<void()> answer, quint64 generation);
     // From a task: queues `answer` to the owner's thread, where it runs unless cancel() or the
     // destructor came first.
-    template <typename Answer>
-    void queueAnswer(quint64 generation, Answer answer);
+    void queueAnswer(quint64 generation, std::function<void()> answer);
+    // Owner's thread: runs every answer queued so far, in order.
+    void deliverAnswers();
+    // Counted up by cancel() and the destructor; the owner's thread only.
+    quint64 generation() const;
 
     std::shared_ptr<Queue> m_queue;
     std::unique_ptr<QObject> m_receiver; // lives on the owner's thread; answers are queued to it
-    quint64 m_generation = 0;            // counted up by cancel(); owner's thread only
 };
-
-template <typename Answer>
-void SerialWorker::queueAnswer(quint64 generation, Answer answer)
-{
-    // The receiver outlives every task (the destructor waits for them), so a task may queue the
-    // answer to it; the answer itself checks the generation on the owner's thread.
-    QMetaObject::invokeMethod(
-        m_receiver.get(),
-        [this, generation, answer = std::move(answer)]() mutable { deliver([&answer] { answer(); }, generation); },
-        Qt::QueuedConnection);
-}
 
 template <typename Work, typename Answer>
 void SerialWorker::post(Work work, Answer answer)
 {
-    post([work = std::move(work), answer = std::move(answer), generation = m_generation, this]() mutable {
-        queueAnswer(generation, [answer = std::move(answer), result = work()]() mutable { answer(std::move(result)); });
+    post([work = std::move(work), answer = std::move(answer), generation = generation(), this]() mutable {
+        queueAnswer(generation,
+                    [answer = std::move(answer), result = work()]() mutable { answer(std::move(result)); });
     });
 }
 
 template <typename Work, typename Answer>
 void SerialWorker::postAnsweringIf(Work work, Answer answer)
 {
-    post([work = std::move(work), answer = std::move(answer), generation = m_generation, this]() mutable {
+    post([work = std::move(work), answer = std::move(answer), generation = generation(), this]() mutable {
         if (work())
             queueAnswer(generation, std::move(answer));
     });

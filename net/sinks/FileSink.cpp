@@ -67,6 +67,14 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
 {
     if (transfer.isCancelled() || transfer.failed)
         return false;
+    // The first data makes the file, here on the queue: the request's thread makes none, and a
+    // small body costs the queue one task, not one to make its file as well.
+    if (auto created = transfer.file.create(); !created) {
+        transfer.error = tr("Could not open %1 for writing: %2").arg(transfer.file.target(), created.error());
+        qCCritical(taskNetLogC) << transfer.error;
+        transfer.failed = true;
+        return false;
+    }
     if (auto written = transfer.file.write(data); !written) {
         const DiskRoom room = roomFor(transfer.file.target(), transfer.expectedTotal - transfer.written);
         transfer.error = tr("Failed writing into %1: %2. %3").arg(transfer.file.target(), written.error(), room.note);
@@ -140,7 +148,7 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     // target: it looks again.
     const bool ownPlace = !m_openedBefore && writer().ownsPlaceOf(m_filename);
     m_openedBefore = true;
-    if (auto opened = transfer->file.open(ownPlace); !opened) {
+    if (auto opened = transfer->file.prepare(ownPlace); !opened) {
         const QString error = tr("Could not open %1 for writing: %2").arg(m_filename, opened.error());
         qCCritical(taskNetLogC) << error;
         return Unexpected(error);

@@ -29,10 +29,11 @@ struct ReplyHead {
 // Writes the body to a file atomically: the body goes to a temporary file beside the target,
 // which replaces the target only when the transfer and every validator succeeded. Any failure
 // leaves the target with its previous content. The request's thread never waits on the disk:
-// every piece of file work of the sink (writing, hashing, putting in place, removing) runs in
-// order on one queue, the file writer's (the job's, shared by all its sinks, or the sink's own).
-// A small body is kept in memory and handed over whole once the reply has finished; a larger
-// one is handed over chunk by chunk as it comes. The validators always see the whole body
+// every piece of file work of the sink (making the temporary file, writing, hashing, putting in
+// place, removing) runs in order on one queue, the file writer's (the job's, shared by all its
+// sinks, or the sink's own). A small body is kept in memory and handed over whole once the reply
+// has finished, so its file is made, written and put in place by one task; a larger one is
+// handed over chunk by chunk as it comes. The validators always see the whole body
 // before the file is put in place; their verdicts are asked on the request's thread unless
 // they are all checksums. A reply without a body (204, 205, or a 304 to a request that did not
 // ask whether the file changed) fills nothing and fails. The rename does not sync:

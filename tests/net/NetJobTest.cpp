@@ -496,11 +496,17 @@ void NetJobTest::jobGoingWhilePromptOpenClosesTheQuestion()
 void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile_data()
 {
     QTest::addColumn<Reply>("reply");
+    QTest::addColumn<qint64>("declared"); // the size the request expects
     QTest::addColumn<bool>("abortMidway"); // else the job runs to its end
     QTest::addColumn<QString>("ending");
-    QTest::newRow("checksum mismatch") << Reply::ok("9876543210") << false << "failed";
-    QTest::newRow("body larger than declared") << Reply::ok(QByteArray(64, 'x')) << false << "failed";
-    QTest::newRow("aborted midway") << Reply::ok("half of it").cutAfter(4).stalled() << true << "aborted";
+    QTest::newRow("checksum mismatch") << Reply::ok("9876543210") << qint64(10) << false << "failed";
+    QTest::newRow("body larger than declared") << Reply::ok(QByteArray(64, 'x')) << qint64(10) << false << "failed";
+    QTest::newRow("aborted with its body in memory")
+        << Reply::ok("half of it").cutAfter(4).stalled() << qint64(10) << true << "aborted";
+    // Its file is made and written while the rest of it is awaited.
+    constexpr qint64 large = 4 * 1024 * 1024;
+    QTest::newRow("aborted with its body on the disk")
+        << Reply::ok(QByteArray(large, 'x')).cutAfter(256 * 1024).stalled() << large << true << "aborted";
 }
 
 // The checks of a file in a batch of many: the job ends once, a failure names the file, the good
@@ -508,6 +514,7 @@ void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile_data()
 void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile()
 {
     QFETCH(Reply, reply);
+    QFETCH(qint64, declared);
     QFETCH(bool, abortMidway);
     QFETCH(QString, ending);
     QStringList good;
@@ -518,7 +525,7 @@ void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile()
     m_server->on(QStringLiteral("/bad"), reply);
     auto job = makeJob(good, 3);
     auto bad = Request::makeFileDownload(m_server->url("/bad"), fileFor("/bad"));
-    bad->setExpectedSize(10);
+    bad->setExpectedSize(declared);
     bad->sink()->attachValidator(std::make_shared<Net::ChecksumValidator>(
         QCryptographicHash::Sha1, QCryptographicHash::hash("0123456789", QCryptographicHash::Sha1)));
     job->addRequest(bad);
@@ -528,8 +535,10 @@ void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile()
     const QDir out(m_dir->filePath(QStringLiteral("out")));
     const QStringList temporary{QStringLiteral("*") + Net::DownloadFile::temporarySuffix()};
     if (abortMidway) {
+        // A body going to the disk is aborted once its file is there.
+        const bool onDisk = declared > 1024 * 1024;
         QTRY_VERIFY(m_server->hits(QStringLiteral("/bad")) == 1
-                    && !out.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty());
+                    && (!onDisk || !out.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty()));
         QVERIFY(job->abort());
     }
     QTRY_VERIFY(recorder.ended());

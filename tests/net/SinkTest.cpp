@@ -37,6 +37,8 @@ private slots:
     void fileSinkFinalize_data();
     void fileSinkFinalize();
     void fileSinkWritesOnItsWorker();
+    void writerMakesTheFile_data();
+    void writerMakesTheFile();
     void slowDiskHoldsTheReaderBack();
     void bodyKnownToBeLargeGoesToTheDiskAsItComes();
     void sharedWriterHoldsBackEveryTransferOnce();
@@ -141,6 +143,59 @@ void SinkTest::fileSinkWritesOnItsWorker()
     QVERIFY(!recorder->writeThreads().contains(QThread::currentThread()));
     QCOMPARE(recorder->validateThread(), QThread::currentThread());
     QCOMPARE(sink.unsyncedFile(), path);
+}
+
+void SinkTest::writerMakesTheFile_data()
+{
+    QTest::addColumn<qint64>("bodySize");
+    QTest::addColumn<bool>("folderGoes"); // removed between init and the body
+    for (const qint64 size : {qint64(64 * 1024), qint64(3 * 1024 * 1024)}) {
+        const QString body = size > 1024 * 1024 ? QStringLiteral("streamed body") : QStringLiteral("small body");
+        QTest::addRow("%s", qPrintable(body)) << size << false;
+        QTest::addRow("%s, folder gone", qPrintable(body)) << size << true;
+    }
+}
+
+// The request's thread makes no file: the writer makes it with the first data it takes. A file
+// it cannot make fails the transfer with the file named and leaves nothing behind.
+void SinkTest::writerMakesTheFile()
+{
+    QFETCH(qint64, bodySize);
+    QFETCH(bool, folderGoes);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("sub"));
+    const QString path = folder + QStringLiteral("/file.bin");
+    Net::FileSink sink(path);
+    sink.attachValidator(std::make_shared<Net::ChecksumValidator>(
+        QCryptographicHash::Sha1, QCryptographicHash::hash(QByteArray(bodySize, 'x'), QCryptographicHash::Sha1)));
+    QNetworkRequest request;
+    QVERIFY(sink.init(request));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    if (folderGoes)
+        QVERIFY(QDir(folder).removeRecursively());
+
+    sink.expectTotal(bodySize);
+    const QByteArray part(256 * 1024, 'x');
+    Expected<void> result;
+    for (qint64 given = 0; given < bodySize && result; given += part.size())
+        result = sink.write(part.left(bodySize - given));
+    if (result) {
+        StatusReply reply(200);
+        result = finalizeSink(sink, reply);
+    }
+    if (!result)
+        sink.abort();
+
+    QCOMPARE(bool(result), !folderGoes);
+    if (folderGoes) {
+        QVERIFY2(result.error().startsWith(QStringLiteral("Could not open %1 for writing: ").arg(path)),
+                 qPrintable(result.error()));
+        QVERIFY(!QFileInfo::exists(folder));
+        return;
+    }
+    QCOMPARE(QFileInfo(path).size(), bodySize);
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("file.bin")});
 }
 
 // Chunks the disk has not taken yet pile up only so far: then the sink says it is behind, and
