@@ -37,7 +37,6 @@ public:
     // Makes the temporary file unless it is made already: on the thread that writes it, so the
     // one that prepared it never waits for the disk.
     Expected<void> create();
-    bool isCreated() const { return m_file != nullptr; }
     Expected<void> write(const QByteArray &data);
     // Writes out what is buffered and renames the file over its target; the target keeps its
     // permissions. On failure the temporary file is gone and the target untouched.
