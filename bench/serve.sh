@@ -24,7 +24,9 @@
 #   sh -c 'd=$(mktemp -d -p DIR/runs) && BENCH --ca DIR/tls/ca.pem download DIR/small-https.list $d'
 #   sh -c 'd=$(mktemp -d -p DIR/runs) && cd $d && curl -s --no-progress-meter --parallel \
 #          --parallel-max 6 --cacert DIR/tls/ca.pem --config DIR/small-https.curl && sync'
-# and DIR/runs is emptied between series.
+# and DIR/runs is emptied between series. Against `download_floor --ca DIR/tls/ca.pem LIST $d && sync`
+# the bare transfers; `download_floor --rules` adds what the job's rules cost by themselves
+# (temporary files, checksums, one sync).
 set -euo pipefail
 
 if [ "${1:-}" = "--stop" ]; then
@@ -85,7 +87,8 @@ for scheme in http https; do
     # curl.cfg keeps the base of the run that generated the objects, which may have used other ports.
     sed -E "s#\"https?://[^/\"]+/objects/#\"$base/objects/#" "$dir/assets/curl.cfg" | sed '1i create-dirs' \
         >"$dir/assets/$scheme.curl"
-    # The same objects as a download list with their SHA-1 (the floor program reads the URLs).
+    # The same objects as a download list with their SHA-1 (the floor program checks them with
+    # --rules).
     awk -v base="$base/objects/" '{ sub("^curl-store/", "", $2); print base $2 " " $1 }' "$dir/assets/sha1sums" \
         >"$dir/assets/$scheme.list"
 done
