@@ -109,16 +109,17 @@ bool putInPlace(const QByteArray &path, const QByteArray &body, const QByteArray
     ::close(fd);
     bool matches = true;
     if (!sha1.isEmpty()) {
+        // Looked up once: a lookup per file would cost more than hashing a small one.
+        static EVP_MD *const kind = EVP_MD_fetch(nullptr, "SHA1", nullptr);
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        matches = EVP_Digest(body.constData(), size_t(body.size()), digest, &length, EVP_sha1(), nullptr) == 1
+        matches = kind && EVP_Digest(body.constData(), size_t(body.size()), digest, &length, kind, nullptr) == 1
                   && QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex() == sha1.toLower();
     }
-    if (!written || !matches) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return ::rename(temporary.constData(), path.constData()) == 0;
+    if (written && matches && ::rename(temporary.constData(), path.constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
 }
 
 enum class Mode { Whole, Stream, Rules };
