@@ -70,8 +70,7 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
     // The first data makes the file, here on the queue: the request's thread makes none, and a
     // small body costs the queue one task, not one to make its file as well.
     if (auto created = transfer.file.create(); !created) {
-        transfer.error = tr("Could not open %1 for writing: %2").arg(transfer.file.target(), created.error());
-        qCCritical(taskNetLogC) << transfer.error;
+        transfer.error = openFailure(transfer.file.target(), created.error());
         transfer.failed = true;
         return false;
     }
@@ -88,6 +87,15 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
     for (const auto &validator : validators)
         validator->write(data);
     return true;
+}
+
+// Said, and logged, the same whether the target was refused before the transfer or its temporary
+// file could not be made when the first data came.
+QString FileSink::openFailure(const QString &file, const QString &reason)
+{
+    const QString error = tr("Could not open %1 for writing: %2").arg(file, reason);
+    qCCritical(taskNetLogC) << error;
+    return error;
 }
 
 // A full disk reads as the system's terse reason alone; the user needs to know which disk it is
@@ -149,9 +157,7 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     const bool ownPlace = !m_openedBefore && writer().ownsPlaceOf(m_filename);
     m_openedBefore = true;
     if (auto opened = transfer->file.prepare(ownPlace); !opened) {
-        const QString error = tr("Could not open %1 for writing: %2").arg(m_filename, opened.error());
-        qCCritical(taskNetLogC) << error;
-        return Unexpected(error);
+        return Unexpected(openFailure(m_filename, opened.error()));
     }
     transfer->conditional = request.hasRawHeader("If-None-Match") || request.hasRawHeader("If-Modified-Since");
     m_transfer = std::move(transfer);

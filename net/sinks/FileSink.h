@@ -95,6 +95,8 @@ private:
         bool lacking = false;
     };
     static DiskRoom roomFor(const QString &file, qint64 stillNeeded);
+    // "Could not open FILE for writing: REASON", logged.
+    static QString openFailure(const QString &file, const QString &reason);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
     void streamChunk(const QByteArray &chunk);
     void finalizeBody(const ReplyHead &reply, const Completion &done);
