@@ -141,7 +141,7 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     m_wroteAnyData = false;
     m_commitDiskWithoutRoom.clear();
     m_unsynced = false;
-    m_body.clear();
+    dropParts();
 
     auto outcome = initCache(request);
     if (!outcome || *outcome == InitOutcome::Satisfied)
@@ -180,8 +180,9 @@ Expected<void> FileSink::write(const QByteArray &chunk)
     if (!m_transfer->streamed) {
         // A body known to be larger goes to the disk from its first part: gathering its first
         // megabyte here would only grow a buffer, copy by copy, to be thrown away.
-        if (m_transfer->expectedTotal <= wholeBodyLimit && m_body.size() + chunk.size() <= wholeBodyLimit) {
-            m_body.append(chunk);
+        if (m_transfer->expectedTotal <= wholeBodyLimit && m_partsSize + chunk.size() <= wholeBodyLimit) {
+            m_parts.append(chunk);
+            m_partsSize += chunk.size();
             return {};
         }
         startStreaming();
@@ -197,8 +198,16 @@ void FileSink::startStreaming()
         if (!transfer->isCancelled())
             initAll(validators);
     });
-    if (!m_body.isEmpty())
-        streamChunk(std::exchange(m_body, QByteArray()));
+    const QByteArrayList parts = m_parts;
+    dropParts();
+    for (const QByteArray &part : parts)
+        streamChunk(part);
+}
+
+void FileSink::dropParts()
+{
+    m_parts.clear();
+    m_partsSize = 0;
 }
 
 void FileSink::streamChunk(const QByteArray &chunk)
@@ -295,14 +304,17 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
         std::optional<Expected<void>> committed;
     };
     // The transfer is over: what it hands over now holds back the job's other transfers only.
-    writer().handOver(m_body.size());
+    writer().handOver(m_partsSize);
     postToWriter(
-        [transfer = m_transfer, body = std::exchange(m_body, QByteArray()), validators = validators(),
-         checksumsOnly, file = m_filename, writer = &writer()]() -> Outcome {
+        [transfer = m_transfer, parts = std::exchange(m_parts, {}), size = std::exchange(m_partsSize, 0),
+         validators = validators(), checksumsOnly, file = m_filename, writer = &writer()]() -> Outcome {
             if (!transfer->streamed)
                 initAll(validators);
-            const bool took = take(*transfer, validators, body);
-            writer->workedOff(body.size());
+            // An empty body still makes its (empty) file.
+            bool took = parts.isEmpty() ? take(*transfer, validators, {}) : true;
+            for (const QByteArray &part : parts)
+                took = took && take(*transfer, validators, part);
+            writer->workedOff(size);
             if (!took)
                 return {Unexpected(transfer->error), std::nullopt};
             if (!checksumsOnly)
@@ -362,7 +374,7 @@ void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &rep
 void FileSink::abort()
 {
     cancelTransfer();
-    m_body.clear();
+    dropParts();
     m_wroteAnyData = false;
     queue().post([validators = validators()] {
         for (const auto &validator : validators)

@@ -94,6 +94,16 @@ void SinkTest::fileSinkFinalize_data()
         << true << 200 << body << wrongSha1 << previous << QStringLiteral("<file>: Checksum mismatch: expected 0000");
     QTest::newRow("checksum mismatch creates no file")
         << false << 200 << body << wrongSha1 << QByteArray() << QStringLiteral("<file>: Checksum mismatch");
+    // Parts of a size nobody announced are kept until they outgrow memory, then go to the disk
+    // as they come: every part lands once, in order.
+    QByteArrayList large;
+    for (char part = 'a'; part < 'g'; ++part)
+        large.append(QByteArray(300 * 1024, part));
+    const QByteArray largeBody = large.join();
+    const QString largeSha1 = QString::fromLatin1(QCryptographicHash::hash(largeBody, QCryptographicHash::Sha1).toHex());
+    QTest::newRow("body past the memory bound, in order") << true << 200 << large << largeSha1 << largeBody << QString();
+    QTest::newRow("body within the memory bound, in order")
+        << false << 200 << large.mid(0, 3) << QString() << large.mid(0, 3).join() << QString();
 }
 
 void SinkTest::fileSinkFinalize()
