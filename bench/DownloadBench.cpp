@@ -76,11 +76,13 @@ int downloadBench(const QStringList &args)
             err << target.error() << '\n';
             return 1;
         }
-        auto request = Net::Request::makeFileDownload(download.url, *target);
-        if (!download.sha1.isEmpty())
-            request->sink()->attachValidator(
-                std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, download.sha1));
-        job->addRequest(request);
+        job->addRequestMaker([download, path = *target] {
+            auto request = Net::Request::makeFileDownload(download.url, path);
+            if (!download.sha1.isEmpty())
+                request->sink()->attachValidator(
+                    std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, download.sha1));
+            return request;
+        });
     }
 
     QElapsedTimer timer;

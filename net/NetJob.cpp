@@ -61,6 +61,21 @@ bool NetJob::addRequest(Net::Request::Ptr request)
     return true;
 }
 
+void NetJob::addRequestMaker(RequestMaker make)
+{
+    m_makers.push_back(std::move(make));
+}
+
+void NetJob::refillQueue()
+{
+    while (m_queue.isEmpty() && !m_makers.empty()) {
+        const RequestMaker make = std::move(m_makers.front());
+        m_makers.pop_front();
+        if (Net::Request::Ptr request = make())
+            addRequest(std::move(request));
+    }
+}
+
 void NetJob::setFallback(const Net::Request::Ptr &request, Net::Request::Ptr replacement)
 {
     m_fallbacks.insert(request.get(), std::move(replacement));
@@ -117,7 +132,8 @@ void NetJob::executeNextSubTask()
     // time, while the user is being asked; the answer resumes or ends it.
     if (m_promptOpen)
         return;
-    if (isRunning() && m_queue.isEmpty() && m_running.isEmpty() && !m_failed.isEmpty() && m_attempt < maxAttempts) {
+    if (isRunning() && m_queue.isEmpty() && m_makers.empty() && m_running.isEmpty() && !m_failed.isEmpty()
+        && m_attempt < maxAttempts) {
         ++m_attempt;
         requeueFailed();
     }
@@ -151,7 +167,7 @@ void NetJob::connectSubtask(const Task::Ptr &task)
 // round through the event loop. Its end, should it come inside its start, is scheduled as usual.
 void NetJob::startNextNow()
 {
-    if (!isRunning() || m_promptOpen || m_queue.isEmpty() || !hasFreeSlot())
+    if (!isRunning() || m_promptOpen || !hasFreeSlot() || !hasQueued())
         return;
     launchSubtask(m_queue.takeFirst(), StartMode::Now);
 }
@@ -298,6 +314,7 @@ bool NetJob::abort()
     for (const auto &task : std::as_const(m_queue))
         m_failed.insert(task.get(), task);
     m_queue.clear();
+    m_makers.clear();
 
     if (m_running.isEmpty()) {
         // Right after the start nothing runs yet; left running, the job would re-queue the

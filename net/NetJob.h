@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -55,6 +56,12 @@ public:
     ~NetJob() override;
 
     bool addRequest(Net::Request::Ptr request);
+    // Makes a request of the job when its turn comes; it may return none when, by then, there is
+    // nothing to fetch. A job of thousands of files starts on its first at once rather than after
+    // making every request, and counts them all in its progress from the start. One the job never
+    // came to (it was aborted first) is never made, and is in no list of failed requests.
+    using RequestMaker = std::function<Net::Request::Ptr()>;
+    void addRequestMaker(RequestMaker make);
     // A second address for a request added to this job: when the request fails, the replacement
     // is added in its place, once, and the failed request counts as done. The replacement has
     // no fallback of its own unless one is set for it.
@@ -83,6 +90,8 @@ protected:
     void refreshState() override;
     bool hasFreeSlot() const override;
     void connectSubtask(const Task::Ptr &task) override;
+    int unmadeCount() const override { return int(m_makers.size()); }
+    void refillQueue() override;
     void subTaskFailed(Task::Ptr task, const QString &reason) override;
 
 private:
@@ -107,6 +116,7 @@ private:
     ClosePrompt m_closePrompt;
     Net::SerialWorker m_syncWorker;
     QHash<const Task *, Net::Request::Ptr> m_fallbacks;
+    std::deque<RequestMaker> m_makers; // in the order added
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
     // What the status text was last made from: running, done, total.
     std::tuple<int, int, int> m_shownCounts{-1, -1, -1};

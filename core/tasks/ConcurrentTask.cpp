@@ -20,7 +20,7 @@ void ConcurrentTask::queueSubtask(Task::Ptr task)
 
 int ConcurrentTask::totalSize() const
 {
-    return int(m_queue.size() + m_running.size() + m_done.size());
+    return int(m_queue.size() + m_running.size() + m_done.size()) + unmadeCount();
 }
 
 bool ConcurrentTask::abort()
@@ -81,13 +81,20 @@ void ConcurrentTask::scheduleNextSubTask()
     QMetaObject::invokeMethod(this, &ConcurrentTask::executeNextSubTask, Qt::QueuedConnection);
 }
 
+bool ConcurrentTask::hasQueued()
+{
+    if (m_queue.isEmpty())
+        refillQueue();
+    return !m_queue.isEmpty();
+}
+
 void ConcurrentTask::executeNextSubTask()
 {
     if (!isRunning())
         return;
     if (!hasFreeSlot())
         return;
-    if (!m_queue.isEmpty()) {
+    if (hasQueued()) {
         launchSubtask(m_queue.takeFirst());
         return;
     }

@@ -128,7 +128,8 @@ NetJob::Ptr AssetIndex::downloadJob() const
             known = folderExists.insert(folder, QFileInfo(folder).isDir());
         if (*known && isPresent(object, *local))
             continue;
-        job->addRequest(requestFor(object, *local, base));
+        // Made when its turn comes: the job starts on the first object at once.
+        job->addRequestMaker([object, path = *local, base] { return requestFor(object, path, base); });
         any = true;
     }
     return any ? job : NetJob::Ptr();
