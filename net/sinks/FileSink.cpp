@@ -141,7 +141,7 @@ Expected<Sink::InitOutcome> FileSink::init(QNetworkRequest &request)
     m_wroteAnyData = false;
     m_commitDiskWithoutRoom.clear();
     m_unsynced = false;
-    dropParts();
+    m_parts.clear();
 
     auto outcome = initCache(request);
     if (!outcome || *outcome == InitOutcome::Satisfied)
@@ -180,9 +180,8 @@ Expected<void> FileSink::write(const QByteArray &chunk)
     if (!m_transfer->streamed) {
         // A body known to be larger goes to the disk from its first part: gathering its first
         // megabyte here would only grow a buffer, copy by copy, to be thrown away.
-        if (m_transfer->expectedTotal <= wholeBodyLimit && m_partsSize + chunk.size() <= wholeBodyLimit) {
+        if (m_transfer->expectedTotal <= wholeBodyLimit && keptSize() + chunk.size() <= wholeBodyLimit) {
             m_parts.append(chunk);
-            m_partsSize += chunk.size();
             return {};
         }
         startStreaming();
@@ -198,16 +197,18 @@ void FileSink::startStreaming()
         if (!transfer->isCancelled())
             initAll(validators);
     });
-    const QByteArrayList parts = m_parts;
-    dropParts();
-    for (const QByteArray &part : parts)
+    for (const QByteArray &part : std::exchange(m_parts, {}))
         streamChunk(part);
 }
 
-void FileSink::dropParts()
+// A body kept in memory is at most a megabyte in a few parts: adding them up costs less than
+// keeping a second count in step with them.
+qint64 FileSink::keptSize() const
 {
-    m_parts.clear();
-    m_partsSize = 0;
+    qint64 size = 0;
+    for (const QByteArray &part : m_parts)
+        size += part.size();
+    return size;
 }
 
 void FileSink::streamChunk(const QByteArray &chunk)
@@ -304,10 +305,11 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
         std::optional<Expected<void>> committed;
     };
     // The transfer is over: what it hands over now holds back the job's other transfers only.
-    writer().handOver(m_partsSize);
+    const qint64 size = keptSize();
+    writer().handOver(size);
     postToWriter(
-        [transfer = m_transfer, parts = std::exchange(m_parts, {}), size = std::exchange(m_partsSize, 0),
-         validators = validators(), checksumsOnly, file = m_filename, writer = &writer()]() -> Outcome {
+        [transfer = m_transfer, parts = std::exchange(m_parts, {}), size, validators = validators(), checksumsOnly,
+         file = m_filename, writer = &writer()]() -> Outcome {
             if (!transfer->streamed)
                 initAll(validators);
             // An empty body still makes its (empty) file.
@@ -374,7 +376,7 @@ void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &rep
 void FileSink::abort()
 {
     cancelTransfer();
-    dropParts();
+    m_parts.clear();
     m_wroteAnyData = false;
     queue().post([validators = validators()] {
         for (const auto &validator : validators)

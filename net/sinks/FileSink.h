@@ -99,7 +99,7 @@ private:
     static QString openFailure(const QString &file, const QString &reason);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
     void streamChunk(const QByteArray &chunk);
-    void dropParts();
+    qint64 keptSize() const;
     void finalizeBody(const ReplyHead &reply, const Completion &done);
     void verdictThenCommit(const ReplyHead &reply, const Completion &done);
     void commit(const ReplyHead &reply, const Completion &done);
@@ -122,7 +122,6 @@ private:
     // The body while it is small enough to be handed over whole, in the parts it came in: joining
     // them here would copy every small file once more on the request's thread.
     QByteArrayList m_parts;
-    qint64 m_partsSize = 0;
     // Answers queued on the job's writer hold a weak reference: they find the sink gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Declared last: a writer of the sink's own goes first, after its queue has run dry.
