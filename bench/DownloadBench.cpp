@@ -1,5 +1,4 @@
 #include "core/files/FileSystem.h"
-#include "net/ChecksumValidator.h"
 #include "net/NetJob.h"
 
 #include <QCoreApplication>
@@ -9,10 +8,10 @@
 #include <QTextStream>
 
 // Downloads every URL of a list into a folder with one download job, the way the launcher
-// fetches libraries and assets: at most N at once (6 unless given), bodies streamed to disk,
-// each checked against its SHA-1 when the list gives one, and the files durable (synced) before
-// the job reports success. One line per file: the URL, then optionally white space and the
-// hexadecimal SHA-1. The file keeps the URL's path below the folder.
+// fetches the many small files of the game's assets (one batch): at most N at once (6 unless
+// given), each body checked against its SHA-1 when the list gives one, and the files durable
+// (synced) before the job reports success. One line per file: the URL, then optionally white
+// space and the hexadecimal SHA-1. The file keeps the URL's path below the folder.
 //
 // Compared against curl on the same list, files served from a local disk (not tmpfs) by the
 // loopback nginx of bench/serve.sh over http or https (the bench's --ca option trusts its
@@ -69,6 +68,7 @@ int downloadBench(const QStringList &args)
     QNetworkAccessManager network;
     auto job = makeShared<NetJob>(QStringLiteral("Benchmark download"), &network, concurrency);
     job->setAskRetry(false);
+    std::vector<Net::DownloadBatch::File> files;
     for (const Download &download : *downloads) {
         // The path comes from the list: it must stay inside the folder.
         const auto target = FS::confinedPath(folder, download.url.path().mid(1));
@@ -76,14 +76,9 @@ int downloadBench(const QStringList &args)
             err << target.error() << '\n';
             return 1;
         }
-        job->addRequestMaker([download, path = *target] {
-            auto request = Net::Request::makeFileDownload(download.url, path);
-            if (!download.sha1.isEmpty())
-                request->sink()->attachValidator(
-                    std::make_shared<Net::ChecksumValidator>(QCryptographicHash::Sha1, download.sha1));
-            return request;
-        });
+        files.push_back({download.url, *target, -1, QCryptographicHash::Sha1, download.sha1});
     }
+    job->addFileBatch(std::move(files));
 
     QElapsedTimer timer;
     timer.start();

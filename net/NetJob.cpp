@@ -9,6 +9,8 @@
 #include <QNetworkReply>
 #include <QSet>
 
+#include <algorithm>
+
 #include <memory>
 #include <utility>
 
@@ -61,6 +63,17 @@ bool NetJob::addRequest(Net::Request::Ptr request)
     return true;
 }
 
+void NetJob::addFileBatch(std::vector<Net::DownloadBatch::File> files, std::shared_ptr<Net::HeaderProxy> proxy)
+{
+    auto batch = makeShared<Net::DownloadBatch>(objectName(), m_network, m_writer);
+    batch->setLimit(m_limit);
+    batch->setHeaderProxy(std::move(proxy));
+    for (auto &file : files)
+        batch->add(std::move(file));
+    m_batches.append(batch);
+    queueSubtask(std::move(batch));
+}
+
 void NetJob::addRequestMaker(RequestMaker make)
 {
     m_makers.push_back(std::move(make));
@@ -110,6 +123,12 @@ QStringList NetJob::failedUrls() const
     const auto requests = failedRequests();
     for (const auto &request : requests)
         urls.append(request->url().toString());
+    for (const auto &batch : m_batches) {
+        if (m_failed.contains(batch.get())) {
+            for (const auto &failure : batch->failures())
+                urls.append(failure.url);
+        }
+    }
     return urls;
 }
 
@@ -145,7 +164,7 @@ void NetJob::executeNextSubTask()
 // slow one.
 bool NetJob::hasFreeSlot() const
 {
-    if (m_running.size() >= 2 * m_limit)
+    if (m_running.size() >= 2 * m_limit || isBatchRunning())
         return false;
     int transfers = 0;
     for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
@@ -154,6 +173,12 @@ bool NetJob::hasFreeSlot() const
             ++transfers;
     }
     return transfers < m_limit;
+}
+
+bool NetJob::isBatchRunning() const
+{
+    return std::any_of(m_batches.cbegin(), m_batches.cend(),
+                       [this](const Net::DownloadBatch::Ptr &batch) { return m_running.contains(batch.get()); });
 }
 
 void NetJob::connectSubtask(const Task::Ptr &task)
@@ -180,6 +205,9 @@ void NetJob::requeueFailed()
     for (const auto &task : failed) {
         const auto request = task.dynamicCast<Net::Request>();
         if (request && (request->httpStatus() == 404 || request->refusedItsReply()))
+            continue;
+        const auto batch = task.dynamicCast<Net::DownloadBatch>();
+        if (batch && !batch->hasRetryable())
             continue;
         m_failed.remove(task.get());
         m_done.remove(task.get());
@@ -235,6 +263,11 @@ QStringList NetJob::unsyncedFolders() const
                 files.insert(QFileInfo(file).absolutePath());
         }
     }
+    // A batch that failed has put the rest of its files in place all the same.
+    for (const auto &batch : m_batches) {
+        for (const QString &folder : batch->unsyncedFolders())
+            files.insert(folder);
+    }
     return files.values();
 }
 
@@ -247,6 +280,14 @@ bool NetJob::mayAskUser() const
     for (const auto &request : failedRequests()) {
         if (!request->hasReply() || !isNetworkMissing(request->replyError()))
             return true;
+    }
+    for (const auto &batch : m_batches) {
+        if (!m_failed.contains(batch.get()))
+            continue;
+        for (const auto &failure : batch->failures()) {
+            if (!failure.hadReply || !isNetworkMissing(failure.error))
+                return true;
+        }
     }
     return false;
 }
@@ -264,6 +305,18 @@ void NetJob::askUser(const QString &reason)
         if (question.diskWithoutRoom.isEmpty())
             question.diskWithoutRoom = request->diskWithoutRoom();
     }
+    for (const auto &batch : m_batches) {
+        if (!m_failed.contains(batch.get()))
+            continue;
+        const auto failures = batch->failures();
+        question.failed += int(failures.size()) - 1;
+        for (const auto &failure : failures) {
+            question.failures.append({failure.url, failure.reason});
+            if (question.diskWithoutRoom.isEmpty())
+                question.diskWithoutRoom = failure.diskWithoutRoom;
+        }
+    }
+    question.done = doneUnits();
 
     m_promptOpen = true;
     auto answered = std::make_shared<bool>(false);
@@ -351,14 +404,27 @@ bool NetJob::abort()
 // the announcement are made anew only when a count changed.
 void NetJob::refreshState()
 {
-    const int total = totalSize();
-    const std::tuple<int, int, int> counts{int(m_running.size()), int(m_done.size()), total};
+    // A batch counts as its files: the ones it is fetching, has in place, and all of them.
+    int running = int(m_running.size());
+    int total = totalSize();
+    for (const auto &batch : m_batches) {
+        total += batch->fileCount() - 1;
+        if (m_running.contains(batch.get()))
+            running += batch->transferCount() - 1;
+    }
+    const int done = doneUnits();
+    const std::tuple<int, int, int> counts{running, done, total};
     if (counts == m_shownCounts)
         return;
     m_shownCounts = counts;
-    emit progress(m_done.size(), total);
-    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)")
-                  .arg(m_running.size())
-                  .arg(m_done.size())
-                  .arg(total));
+    emit progress(done, total);
+    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(running).arg(done).arg(total));
+}
+
+int NetJob::doneUnits() const
+{
+    int done = int(m_done.size());
+    for (const auto &batch : m_batches)
+        done += batch->doneCount() - (m_done.contains(batch.get()) ? 1 : 0);
+    return done;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tasks/ConcurrentTask.h"
+#include "net/DownloadBatch.h"
 #include "net/sinks/FileWriter.h"
 #include "net/Request.h"
 #include "net/SerialWorker.h"
@@ -62,6 +63,11 @@ public:
     // came to (it was aborted first) is never made, and is in no list of failed requests.
     using RequestMaker = std::function<Net::Request::Ptr()>;
     void addRequestMaker(RequestMaker make);
+    // Many small files as one batch (DownloadBatch), for a job of thousands: while it runs, its
+    // transfers take the job's places and nothing else of the job starts. Its files count one by
+    // one in the job's progress, its failures in the failed URLs and the retry question, and a
+    // retry runs it again for the files that failed.
+    void addFileBatch(std::vector<Net::DownloadBatch::File> files, std::shared_ptr<Net::HeaderProxy> proxy = {});
     // A second address for a request added to this job: when the request fails, the replacement
     // is added in its place, once, and the failed request counts as done. The replacement has
     // no fallback of its own unless one is set for it.
@@ -106,6 +112,9 @@ private:
     void syncThen(std::function<void()> end);
     QStringList unsyncedFolders() const;
     void startNextNow();
+    bool isBatchRunning() const;
+    // Requests done, and files of batches in place.
+    int doneUnits() const;
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     int m_attempt = 1;
@@ -117,6 +126,7 @@ private:
     Net::SerialWorker m_syncWorker;
     QHash<const Task *, Net::Request::Ptr> m_fallbacks;
     std::deque<RequestMaker> m_makers; // in the order added
+    QList<Net::DownloadBatch::Ptr> m_batches; // each also a subtask
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
     // What the status text was last made from: running, done, total.
     std::tuple<int, int, int> m_shownCounts{-1, -1, -1};

@@ -21,12 +21,6 @@ namespace Net {
 
 namespace {
 
-QString userAgent()
-{
-    const AppServices *services = AppServices::instance();
-    return services ? services->userAgent() : BuildInfo::current().userAgent;
-}
-
 Request::LogCategory categoryFor(Request::Operation operation)
 {
     switch (operation) {
@@ -37,6 +31,12 @@ Request::LogCategory categoryFor(Request::Operation operation)
 }
 
 } // namespace
+
+QString Request::userAgent()
+{
+    const AppServices *services = AppServices::instance();
+    return services ? services->userAgent() : BuildInfo::current().userAgent;
+}
 
 // The start and end lines of every request are per file: a job of a thousand files would write
 // thousands of them. They follow the request's own category, whose debug lines are off unless

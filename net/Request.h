@@ -112,6 +112,21 @@ public:
     static constexpr qint64 smallReplyCap = 1024 * 1024;
     static constexpr qint64 memoryBodyCap = 64 * 1024 * 1024;
     static constexpr qint64 fileBodyCap = 8LL * 1024 * 1024 * 1024;
+    // What the network layer may read ahead of the sink. Without a bound it reads a large body as
+    // fast as the connection allows and keeps it in memory until the sink has caught up, and a
+    // server that never stops sending floods this thread before the body's size check can run.
+    // Every running transfer may hold this much; the connection's socket buffers in the system
+    // keep it busy while the sink takes a part.
+    static constexpr qint64 readBufferSize = 64 * 1024;
+    // A file's body is taken from the reply in parts of at least this size, or whole when the
+    // reply finishes: the network layer hands it over a few kilobytes at a time, and each read is
+    // a hop between its thread and this one. Below the read buffer's size, or the network layer
+    // would wait for a read that never comes.
+    static constexpr qint64 readBatch = 32 * 1024;
+    static_assert(readBatch < readBufferSize);
+    // A redirect or an error reply to a download of known size is no part of the file: its note
+    // or error page may be longer than a small file, within this room.
+    static constexpr qint64 nonFileBodyRoom = 64 * 1024;
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
@@ -150,6 +165,14 @@ public:
     bool isTransferOver() const { return isRunning() && m_finalizing; }
 
     static QByteArray verb(Operation operation);
+    // The User-Agent every transfer sends.
+    static QString userAgent();
+    // The statuses whose Location is followed, at most maxRedirects times in a row.
+    static bool isFollowedRedirect(int status);
+    static constexpr int maxRedirects = 10;
+    // Empty when a redirect from `from` to `to` may be followed: only to the web, and never from
+    // an encrypted address down to an unencrypted one; otherwise why not.
+    static QString redirectRefusal(const QUrl &from, const QUrl &to);
     // "<so far> / <total>", a line break, then the speed and the remaining time; the remaining
     // time is "unknown" while the total or the speed is.
     static QString progressDetails(qint64 bytesSoFar, qint64 total, qint64 elapsedMs);

@@ -12,24 +12,9 @@ namespace Net {
 
 namespace {
 
-// What the network layer may read ahead of the sink. Without a bound it reads a large body as
-// fast as the connection allows and keeps it in memory until the sink has caught up, and a
-// server that never stops sending floods this thread before the body's size check can run.
-// Every running transfer may hold this much; the connection's socket buffers in the system
-// keep it busy while the sink takes a part.
-constexpr qint64 readBufferSize = 64 * 1024;
-// A file's body is taken from the reply in parts of at least this size, or whole when the reply
-// finishes: the network layer hands it over a few kilobytes at a time, and each read is a hop
-// between its thread and this one. Below the read buffer's size, or the network layer would
-// wait for a read that never comes.
-constexpr qint64 readBatch = 32 * 1024;
-static_assert(readBatch < readBufferSize);
 // What is kept of error replies for the log: an error page can be of any size.
 constexpr qsizetype errorBodyKept = 4 * 1024;
 const QByteArray errorBodyCutNote = QByteArrayLiteral("\n[cut: only the first 4 KiB are kept]");
-// A redirect or an error reply to a download of known size is no part of the file: its note or
-// error page may be longer than a small file, within this room.
-constexpr qint64 nonFileBodyRoom = 64 * 1024;
 // How often the details text of a running transfer is made anew, in milliseconds.
 constexpr qint64 detailsInterval = 100;
 

@@ -12,30 +12,26 @@ namespace Net {
 
 namespace {
 
-constexpr int maxRedirects = 10;
 constexpr int maxRateLimitRetries = 4;
 constexpr qint64 maxRateLimitWait = 60;
 
-// The statuses whose Location is followed; any other reply that carries one is the answer, and
-// any other 3xx fails (refuseUnfollowedRedirect).
-bool isRedirect(int status)
+} // namespace
+
+// Any other reply that carries a Location is the answer, and any other 3xx fails
+// (refuseUnfollowedRedirect).
+bool Request::isFollowedRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Empty when the redirect may be followed: only to the web, and never from an encrypted
-// address down to an unencrypted one.
-QString redirectRefusal(const QUrl &from, const QUrl &to)
+QString Request::redirectRefusal(const QUrl &from, const QUrl &to)
 {
     if (!WebUrl::isWeb(to))
-        return Request::tr("Refusing to follow a redirect from %1 to %2").arg(from.toString(), to.toString());
+        return tr("Refusing to follow a redirect from %1 to %2").arg(from.toString(), to.toString());
     if (from.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http"))
-        return Request::tr("Refusing to follow a redirect from %1 down to the unencrypted %2")
-            .arg(from.toString(), to.toString());
+        return tr("Refusing to follow a redirect from %1 down to the unencrypted %2").arg(from.toString(), to.toString());
     return {};
 }
-
-} // namespace
 
 // The server's Retry-After, in seconds or as an HTTP date, when it is usable; otherwise a
 // doubling back-off.
@@ -99,7 +95,7 @@ void Request::sslErrors(const QList<QSslError> &errors)
 bool Request::handleRedirect()
 {
     const int status = httpStatus();
-    if (!isRedirect(status))
+    if (!isFollowedRedirect(status))
         return false;
     const QByteArray location = m_reply->rawHeader("Location").trimmed();
     if (location.isEmpty())

@@ -117,7 +117,7 @@ NetJob::Ptr AssetIndex::downloadJob() const
     // Objects share 256 folders: a folder that is missing holds none of its objects, and in a
     // new or sparse store most are, so each is looked at once rather than once per object.
     QHash<QString, bool> folderExists; // by the folder's path
-    bool any = false;
+    std::vector<Net::DownloadBatch::File> files;
     for (const AssetObject &object : objects) {
         const auto local = localPath(object, store);
         if (!local)
@@ -128,11 +128,13 @@ NetJob::Ptr AssetIndex::downloadJob() const
             known = folderExists.insert(folder, QFileInfo(folder).isDir());
         if (*known && isPresent(object, *local))
             continue;
-        // Made when its turn comes: the job starts on the first object at once.
-        job->addRequestMaker([object, path = *local, base] { return requestFor(object, path, base); });
-        any = true;
+        files.push_back({QUrl(base + object.relativePath()), *local, object.size, QCryptographicHash::Sha1, object.hash});
     }
-    return any ? job : NetJob::Ptr();
+    if (files.empty())
+        return {};
+    // Thousands of small files: one batch, not a request each.
+    job->addFileBatch(std::move(files), std::make_shared<Net::ApiHeaderProxy>());
+    return job;
 }
 
 namespace Assets {

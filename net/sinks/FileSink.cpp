@@ -89,6 +89,51 @@ bool FileSink::take(Transfer &transfer, const QList<std::shared_ptr<Validator>> 
     return true;
 }
 
+bool FileSink::takeAll(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators,
+                       const QByteArrayList &parts)
+{
+    if (parts.isEmpty())
+        return take(transfer, validators, {});
+    for (const QByteArray &part : parts) {
+        if (!take(transfer, validators, part))
+            return false;
+    }
+    return true;
+}
+
+// The last of the body reaches the disk only at the commit, so a full disk may show first then;
+// the temporary file is gone, and the disk is judged against the whole body.
+QString FileSink::commitFailure(const QString &file, qint64 written, const QString &reason, QString *disk)
+{
+    const DiskRoom room = roomFor(file, written);
+    if (room.lacking)
+        *disk = room.where;
+    const QString error = tr("Failed to commit changes to %1: %2").arg(file, reason);
+    qCCritical(taskNetLogC) << error;
+    return error;
+}
+
+FileSink::Written FileSink::writeWhole(const QString &target, bool ownPlace, const QByteArrayList &parts,
+                                       const QList<std::shared_ptr<Validator>> &checks)
+{
+    Transfer transfer(target); // its temporary file goes with it unless committed
+    if (auto prepared = transfer.file.prepare(ownPlace); !prepared)
+        return {Unexpected(openFailure(target, prepared.error())), {}};
+    initAll(checks);
+    if (!takeAll(transfer, checks, parts))
+        return {Unexpected(transfer.error), transfer.diskWithoutRoom};
+    for (const auto &check : checks) {
+        if (auto verdict = verdictOn(*check, target); !verdict)
+            return {verdict, {}};
+    }
+    if (auto committed = transfer.file.commit(); !committed) {
+        Written written;
+        written.result = Unexpected(commitFailure(target, transfer.written, committed.error(), &written.diskWithoutRoom));
+        return written;
+    }
+    return {{}, {}};
+}
+
 // Said, and logged, the same whether the target was refused before the transfer or its temporary
 // file could not be made when the first data came.
 QString FileSink::openFailure(const QString &file, const QString &reason)
@@ -312,10 +357,7 @@ void FileSink::finalizeBody(const ReplyHead &reply, const Completion &done)
          file = m_filename, writer = &writer()]() -> Outcome {
             if (!transfer->streamed)
                 initAll(validators);
-            // An empty body still makes its (empty) file.
-            bool took = parts.isEmpty() ? take(*transfer, validators, {}) : true;
-            for (const QByteArray &part : parts)
-                took = took && take(*transfer, validators, part);
+            const bool took = takeAll(*transfer, validators, parts);
             writer->workedOff(size);
             if (!took)
                 return {Unexpected(transfer->error), std::nullopt};
@@ -356,14 +398,8 @@ void FileSink::verdictThenCommit(const ReplyHead &reply, const Completion &done)
 void FileSink::afterCommit(const Expected<void> &committed, const ReplyHead &reply, const Completion &done)
 {
     if (!committed) {
-        // The last of the body reaches the disk only here, so a full disk may show first now;
-        // the temporary file is gone, and the disk is judged against the whole body.
-        const DiskRoom room = roomFor(m_filename, m_transfer ? m_transfer->written : 0);
-        if (room.lacking)
-            m_commitDiskWithoutRoom = room.where;
-        const QString error = tr("Failed to commit changes to %1: %2").arg(m_filename, committed.error());
-        qCCritical(taskNetLogC) << error;
-        done(Unexpected(error));
+        done(Unexpected(commitFailure(m_filename, m_transfer ? m_transfer->written : 0, committed.error(),
+                                      &m_commitDiskWithoutRoom)));
         return;
     }
     m_unsynced = true;

@@ -66,6 +66,18 @@ public:
 
     const QString &filename() const { return m_filename; }
 
+    // What writing a whole body came to; the disk only when it had no room.
+    struct Written {
+        Expected<void> result;
+        QString diskWithoutRoom;
+    };
+    // For the writer's queue: a body kept in memory, in the parts it came in, goes to a temporary
+    // file beside `target`, is checked by `checks` (checksums; none: not checked) and put in
+    // place, with the errors and the disk named as a sink names them. Nothing is left behind on
+    // failure. ownPlace: as DownloadFile::prepare.
+    static Written writeWhole(const QString &target, bool ownPlace, const QByteArrayList &parts,
+                              const QList<std::shared_ptr<Validator>> &checks);
+
 protected:
     // Hooks for a cache sink: asked first by init() and last by finalize(), after the new file
     // is in place or, for a confirmed copy (304), with the target as it was.
@@ -98,6 +110,12 @@ private:
     // "Could not open FILE for writing: REASON", logged.
     static QString openFailure(const QString &file, const QString &reason);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
+    // The parts in order; an empty body still makes its (empty) file.
+    static bool takeAll(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators,
+                        const QByteArrayList &parts);
+    // "Failed to commit changes to FILE: REASON", logged; `disk` gets the disk that had no room
+    // for the `written` bytes, or nothing.
+    static QString commitFailure(const QString &file, qint64 written, const QString &reason, QString *disk);
     void streamChunk(const QByteArray &chunk);
     qint64 keptSize() const;
     void finalizeBody(const ReplyHead &reply, const Completion &done);

@@ -11,6 +11,7 @@
 #include "tests/common/TestServices.h"
 #include "tests/net/BlockingValidator.h"
 
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QTest>
@@ -59,6 +60,11 @@ private slots:
     void jobGoingWhilePromptOpenClosesTheQuestion();
     void badFileEndsBatchOnceWithoutTemporaryFile_data();
     void badFileEndsBatchOnceWithoutTemporaryFile();
+    void fileBatchPutsEveryFileInPlace();
+    void fileBatchFailure_data();
+    void fileBatchFailure();
+    void fileBatchAbortEndsOnce();
+    void fileBatchQuestionNamesItsFiles();
 
 private:
     // A job of file downloads of the given paths, each into its own file.
@@ -67,9 +73,19 @@ private:
     // left empty makes no request.
     NetJob::Ptr makeJobOfMakers(const QStringList &paths, int limit, const std::shared_ptr<int> &made);
     void runToEnd(const NetJob::Ptr &job, TaskEndRecorder &recorder);
+    // A job of one batch of the given paths, each file its path as content unless `files` says.
+    NetJob::Ptr makeBatchJob(const QStringList &paths, int limit = -1,
+                             std::vector<Net::DownloadBatch::File> files = {});
+    Net::DownloadBatch::File batchFile(const QString &path, qint64 size = -1, const QByteArray &content = {}) const;
+    QStringList temporaryFiles() const;
+    // Five stalled files, two of them sent: each release lets the next two go out.
+    void releaseFiveStalledTwoAtATime();
+    // The status texts the job shows while it runs, kept as they come.
+    const QStringList &statusesWhileRunning(const NetJob::Ptr &job);
     QString fileFor(const QString &path) const { return m_dir->filePath(QStringLiteral("out") + path); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_statuses;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<INISettingsObject> m_settings;
     std::unique_ptr<TestServices> m_services;
@@ -158,11 +174,7 @@ void NetJobTest::allSucceedWithoutRetry()
     auto job = makeJob(paths);
     QSignalSpy progress(job.get(), &Task::progress);
     // The files were put in place without a sync each; the job syncs them before it succeeds.
-    QStringList statusesBeforeEnd;
-    connect(job.get(), &Task::status, this, [&statusesBeforeEnd, job = job.get()](const QString &text) {
-        if (job->isRunning())
-            statusesBeforeEnd.append(text);
-    });
+    const QStringList &statusesBeforeEnd = statusesWhileRunning(job);
     TaskEndRecorder recorder(job.get());
     runToEnd(job, recorder);
 
@@ -374,11 +386,9 @@ void NetJobTest::runsAtMostLimitAtOnce()
     TaskEndRecorder recorder(job.get());
     job->start();
     QTRY_COMPARE(m_server->requests().size(), 2);
-    m_server->releaseStalled();
-    QTRY_COMPARE(m_server->requests().size(), 4);
-    m_server->releaseStalled();
-    QTRY_COMPARE(m_server->requests().size(), 5);
-    m_server->releaseStalled();
+    releaseFiveStalledTwoAtATime();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
 }
@@ -727,6 +737,223 @@ void NetJobTest::questionNamesTheDiskWithoutRoom()
 
     m_answers.takeFirst()(false);
     QTRY_VERIFY(recorder.ended());
+}
+
+Net::DownloadBatch::File NetJobTest::batchFile(const QString &path, qint64 size, const QByteArray &content) const
+{
+    const QString sha1 = content.isNull() ? QString()
+                                          : QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+    return {m_server->url(path), fileFor(path), size, QCryptographicHash::Sha1, sha1};
+}
+
+NetJob::Ptr NetJobTest::makeBatchJob(const QStringList &paths, int limit, std::vector<Net::DownloadBatch::File> files)
+{
+    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get(), limit);
+    for (const QString &path : paths)
+        files.push_back(batchFile(path, path.size(), path.toUtf8()));
+    job->addFileBatch(std::move(files));
+    return job;
+}
+
+QStringList NetJobTest::temporaryFiles() const
+{
+    QStringList found;
+    QDirIterator it(m_dir->filePath(QStringLiteral("out")), {QStringLiteral("*") + Net::DownloadFile::temporarySuffix()},
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+void NetJobTest::releaseFiveStalledTwoAtATime()
+{
+    m_server->releaseStalled();
+    QTRY_COMPARE(m_server->requests().size(), 4);
+    m_server->releaseStalled();
+    QTRY_COMPARE(m_server->requests().size(), 5);
+    m_server->releaseStalled();
+}
+
+const QStringList &NetJobTest::statusesWhileRunning(const NetJob::Ptr &job)
+{
+    m_statuses.clear();
+    connect(job.get(), &Task::status, this, [this, job = job.get()](const QString &text) {
+        if (job->isRunning())
+            m_statuses.append(text);
+    });
+    return m_statuses;
+}
+
+// Many files as one batch: at most the job's limit of transfers at once, each file checked and in
+// place, the progress counting files, and the files made durable before the job succeeds.
+void NetJobTest::fileBatchPutsEveryFileInPlace()
+{
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.append(QStringLiteral("/sub%1/f%2").arg(i % 2).arg(i));
+        m_server->on(paths.last(), Reply::ok(paths.last().toUtf8()).stalled());
+    }
+    auto job = makeBatchJob(paths, 2);
+    QSignalSpy progress(job.get(), &Task::progress);
+    const QStringList &statusesBeforeEnd = statusesWhileRunning(job);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_server->requests().size(), 2);
+    QVERIFY(progress.size() > 0);
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(5)); // every file counts from the start
+    releaseFiveStalledTwoAtATime();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(recorder.ended());
+    QCoreApplication::processEvents(); // nothing may follow the end
+
+    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    for (const QString &path : std::as_const(paths))
+        QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
+    QVERIFY(statusesBeforeEnd.contains(QStringLiteral("Writing the downloaded files to disk")));
+    QCOMPARE(progress.last(), QList<QVariant>({qint64(5), qint64(5)}));
+    QCOMPARE(job->statusText(), QStringLiteral("Executing 0 task(s) (5 out of 5 are done)"));
+    QVERIFY(temporaryFiles().isEmpty());
+}
+
+void NetJobTest::fileBatchFailure_data()
+{
+    QTest::addColumn<QList<Reply>>("replies"); // for "/bad", in turn
+    QTest::addColumn<qint64>("declared");      // -1: unknown
+    QTest::addColumn<QByteArray>("before");    // what stands at the target before; null: nothing
+    QTest::addColumn<int>("hits");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("reasonHas"); // of a failed job; "<file>" and "<url>" are those of /bad
+    const QByteArray right("0123456789"); // the content the batch expects, by its checksum
+    QTest::newRow("checksum mismatch, old file kept")
+        << QList<Reply>{Reply::ok("9876543210")} << qint64(10) << QByteArray("old") << 3 << "failed"
+        << "<file>";
+    QTest::newRow("not found is final") << QList<Reply>{Reply::withStatus(404)} << qint64(10) << QByteArray() << 1
+                                        << "failed" << "<url>";
+    QTest::newRow("past its declared size is final")
+        << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x'))} << qint64(10) << QByteArray("old") << 1 << "failed"
+        << "10 bytes long";
+    QTest::newRow("endless, past its declared size")
+        << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(10) << QByteArray() << 1
+        << "failed" << "10 bytes long";
+    QTest::newRow("endless, past a declared size above the read buffer")
+        << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(200 * 1024) << QByteArray() << 1
+        << "failed" << "204800 bytes long";
+    QTest::newRow("past the ceiling of an undeclared size")
+        << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(-1) << QByteArray() << 1
+        << "failed" << "<url>";
+    QTest::newRow("a server error, then the file")
+        << QList<Reply>{Reply::withStatus(503), Reply::ok(right)} << qint64(10) << QByteArray("old") << 2
+        << "succeeded" << QString();
+    QTest::newRow("redirect followed") << QList<Reply>{Reply::redirect("/moved")} << qint64(10) << QByteArray() << 1
+                                       << "succeeded" << QString();
+    QTest::newRow("redirect off the web refused")
+        << QList<Reply>{Reply::redirect("file:///etc/passwd")} << qint64(10) << QByteArray("old") << 3 << "failed"
+        << "file:///etc/passwd";
+    QTest::newRow("no content") << QList<Reply>{Reply::withStatus(204)} << qint64(10) << QByteArray() << 3 << "failed"
+                                << "<file>";
+}
+
+// One bad file of a batch: the job ends once, a failure names the file or its address, a final
+// failure is not fetched again, the target keeps what it had, the good files are in place and no
+// temporary file is left.
+void NetJobTest::fileBatchFailure()
+{
+    QFETCH(QList<Reply>, replies);
+    QFETCH(qint64, declared);
+    QFETCH(QByteArray, before);
+    QFETCH(int, hits);
+    QFETCH(QString, ending);
+    QFETCH(QString, reasonHas);
+    const QByteArray right("0123456789");
+    QStringList good;
+    for (int i = 0; i < 6; ++i) {
+        good.append(QStringLiteral("/good%1").arg(i));
+        m_server->on(good.last(), Reply::ok(good.last().toUtf8()));
+    }
+    m_server->on(QStringLiteral("/bad"), replies);
+    m_server->on(QStringLiteral("/moved"), Reply::ok(right));
+    if (!before.isNull())
+        QVERIFY(TestFiles::write(fileFor("/bad"), before));
+    auto job = makeBatchJob(good, 3, {batchFile(QStringLiteral("/bad"), declared, right)});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith(ending));
+    QCOMPARE(m_server->hits(QStringLiteral("/bad")), hits);
+    for (const QString &path : std::as_const(good))
+        QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
+    if (ending == QLatin1String("succeeded")) {
+        QCOMPARE(TestFiles::read(fileFor("/bad")), right);
+    } else {
+        reasonHas.replace(QLatin1String("<file>"), fileFor("/bad")).replace(QLatin1String("<url>"), m_server->url("/bad").toString());
+        QVERIFY2(job->failReason().contains(reasonHas), qPrintable(job->failReason()));
+        QCOMPARE(job->failedUrls(), QStringList{m_server->url("/bad").toString()});
+        QCOMPARE(QFileInfo::exists(fileFor("/bad")), !before.isNull());
+        if (!before.isNull())
+            QCOMPARE(TestFiles::read(fileFor("/bad")), before);
+    }
+    QTRY_VERIFY2(temporaryFiles().isEmpty(), qPrintable(temporaryFiles().join(QLatin1Char(' '))));
+}
+
+// An abort while bodies are on their way ends the job once; nothing more is sent, written or
+// left behind, and the files already in place stay.
+void NetJobTest::fileBatchAbortEndsOnce()
+{
+    m_server->on(QStringLiteral("/a"), Reply::ok("/a"));
+    m_server->on(QStringLiteral("/slow"), Reply::ok("/slow").cutAfter(2).stalled());
+    QStringList rest;
+    for (int i = 0; i < 4; ++i) {
+        rest.append(QStringLiteral("/r%1").arg(i));
+        m_server->on(rest.last(), Reply::ok(rest.last().toUtf8()).stalled());
+    }
+    auto job = makeBatchJob(QStringList{"/a", "/slow"} + rest, 2);
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_VERIFY(QFileInfo::exists(fileFor("/a")) && m_server->hits(QStringLiteral("/slow")) == 1);
+    QTRY_COMPARE(m_server->requests().size(), 3);
+    QVERIFY(job->abort());
+    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
+    m_server->releaseStalled();
+    QTest::qWait(50);
+    QCOMPARE(recorder.events.size(), 2);
+    QCOMPARE(m_server->requests().size(), 3);
+    QCOMPARE(TestFiles::read(fileFor("/a")), QByteArray("/a"));
+    for (const QString &path : std::as_const(rest))
+        QVERIFY(!QFileInfo::exists(fileFor(path)));
+    QVERIFY(!QFileInfo::exists(fileFor("/slow")));
+    QTRY_VERIFY(temporaryFiles().isEmpty());
+}
+
+// The retry question of a job with a batch names each file that failed and counts files; a retry
+// fetches only what failed.
+void NetJobTest::fileBatchQuestionNamesItsFiles()
+{
+    const Reply error = Reply::withStatus(500);
+    m_server->on(QStringLiteral("/flaky"), QList<Reply>{error, error, error, Reply::ok("/flaky")});
+    m_server->on(QStringLiteral("/a"), Reply::ok("/a"));
+    m_server->on(QStringLiteral("/b"), Reply::ok("/b"));
+    auto job = makeBatchJob({"/a", "/b"}, -1, {batchFile(QStringLiteral("/flaky"), -1, "/flaky")});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_COMPARE(m_questions.size(), 1);
+    QVERIFY(!recorder.ended());
+    const NetJobRetryQuestion question = m_questions.first();
+    QCOMPARE(question.done, 2);
+    QCOMPARE(question.failed, 1);
+    QCOMPARE(question.failures.size(), 1);
+    QCOMPARE(question.failures.first().first, m_server->url("/flaky").toString());
+    QVERIFY2(question.failures.first().second.contains(QStringLiteral("Internal Server Error")),
+             qPrintable(question.failures.first().second));
+    QCOMPARE(m_server->hits(QStringLiteral("/flaky")), 3);
+
+    m_answers.takeFirst()(true);
+    QTRY_VERIFY(recorder.ended());
+    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/flaky")), 4);
+    QCOMPARE(m_server->hits(QStringLiteral("/a")), 1);
+    QCOMPARE(TestFiles::read(fileFor("/flaky")), QByteArray("/flaky"));
 }
 
 #include "NetJobTest.moc"

@@ -1,0 +1,459 @@
+#include "net/DownloadBatch.h"
+
+#include "core/AppServices.h"
+#include "net/ChecksumValidator.h"
+#include "net/NetLogging.h"
+#include "net/Request.h"
+#include "net/WebUrl.h"
+#include "net/sinks/FileSink.h"
+
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace Net {
+
+namespace {
+
+bool isFileStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+QString folderHolding(const QString &file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : file.left(slash);
+}
+
+} // namespace
+
+DownloadBatch::DownloadBatch(const QString &name, QNetworkAccessManager *network, std::shared_ptr<FileWriter> writer)
+    : m_network(network), m_writer(writer ? std::move(writer) : std::make_shared<FileWriter>())
+{
+    setObjectName(name);
+}
+
+DownloadBatch::~DownloadBatch()
+{
+    stopWork();
+}
+
+// Queued file work skips itself; what runs removes its temporary file when it fails.
+void DownloadBatch::stopWork()
+{
+    m_run->cancelled = true;
+    for (const Body &body : std::exchange(m_bodies, {}))
+        m_writer->workedOff(body.size);
+    for (const auto &transfer : std::exchange(m_transfers, {})) {
+        if (QNetworkReply *reply = transfer->reply) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
+
+void DownloadBatch::add(File file)
+{
+    m_files.push_back({std::move(file), State::Pending, {}, false});
+}
+
+QList<DownloadBatch::Failure> DownloadBatch::failures() const
+{
+    QList<Failure> failures;
+    for (const Entry &entry : m_files) {
+        if (entry.state == State::Failed)
+            failures.append(entry.failure);
+    }
+    return failures;
+}
+
+bool DownloadBatch::hasRetryable() const
+{
+    return std::any_of(m_files.cbegin(), m_files.cend(),
+                       [](const Entry &entry) { return entry.state == State::Failed && !entry.failure.final; });
+}
+
+// A run fetches every file not yet in place, except those that failed for good.
+void DownloadBatch::executeTask()
+{
+    m_run = std::make_shared<Run>();
+    m_collecting = false;
+    m_pending.clear();
+    m_failedCount = 0;
+    for (int index = int(m_files.size()) - 1; index >= 0; --index) {
+        Entry &entry = m_files[size_t(index)];
+        if (entry.state == State::Done)
+            continue;
+        if (entry.state == State::Failed && entry.failure.final) {
+            ++m_failedCount;
+            continue;
+        }
+        entry.state = State::Pending;
+        entry.failure = {};
+        m_pending.push_back(index);
+    }
+    if (!m_network && AppServices::instance())
+        m_network = AppServices::instance()->network();
+    setStatus(tr("Downloading %n file(s)", "", fileCount() - m_doneCount));
+    setProgress(m_doneCount, fileCount());
+    startTransfers();
+    finishWhenIdle();
+}
+
+// Bodies waiting for the writer are bounded too, so they do not pile up behind a slow disk.
+void DownloadBatch::startTransfers()
+{
+    while (isRunning() && !m_waitingForWriter && !m_pending.empty() && int(m_transfers.size()) < m_limit) {
+        const int index = m_pending.back();
+        m_pending.pop_back();
+        Entry &entry = m_files[size_t(index)];
+        // Addresses come from documents and replies: nothing but the web is fetched.
+        if (!m_network || !WebUrl::isWeb(entry.file.url)) {
+            Failure failure;
+            failure.url = entry.file.url.toString();
+            failure.final = !m_network.isNull();
+            failure.reason = m_network ? tr("Refusing to download %1: not a web address").arg(failure.url)
+                                       : tr("No network access for %1").arg(failure.url);
+            fail(index, std::move(failure));
+            continue;
+        }
+        entry.state = State::Running;
+        auto transfer = std::make_shared<Transfer>();
+        transfer->entry = index;
+        transfer->url = entry.file.url;
+        m_transfers.push_back(transfer);
+        send(transfer);
+    }
+}
+
+void DownloadBatch::send(const std::shared_ptr<Transfer> &transfer)
+{
+    const File &file = m_files[size_t(transfer->entry)].file;
+    QNetworkRequest request(transfer->url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, Request::userAgent());
+    // Asked with the host this transfer goes to: headers meant for one host never travel along
+    // a redirect to another.
+    const bool onOriginHost = transfer->url.host() == file.url.host() && transfer->url.port() == file.url.port();
+    if (m_headerProxy && (onOriginHost || m_headerProxy->choosesByHost())) {
+        const QList<HeaderPair> pairs = m_headerProxy->headers(request);
+        for (const auto &pair : pairs)
+            request.setRawHeader(pair.headerName, pair.headerValue);
+    }
+    const qint64 timeoutMs = qint64(AppServices::intSetting(QStringLiteral("RequestTimeout"))) * 1000;
+    request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
+    // Redirects are the batch's own (followRedirect), with the limit and checks of a request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *reply = m_network->get(request);
+    // A small file waits whole in the network layer's buffer and is read once, when its reply has
+    // finished: each read before that is a hop to the network thread and back. Other bodies are
+    // taken in parts of the read buffer's size. A file is small when its declared size is, or,
+    // with none declared, when the server says it is. A body past its size is read as soon as it
+    // is; the buffer holds at least what is read at once, so the network layer never stops to
+    // wait for a read that is not coming.
+    const qint64 limit = limitOf(m_files[size_t(transfer->entry)]);
+    const bool whole = file.size >= 0 && limit < wholeBodyBuffer;
+    const qint64 buffer = 2 * std::max(whole ? limit + 1 : 0, Request::readBufferSize);
+    reply->setReadBufferSize(buffer);
+    transfer->reply = reply;
+    transfer->parts.clear();
+    transfer->received = 0;
+    transfer->readAt = whole ? limit + 1 : 0;
+    connect(reply, &QNetworkReply::readyRead, this, [this, transfer = transfer.get(), buffer] {
+        QNetworkReply *reply = transfer->reply;
+        if (!reply)
+            return;
+        if (transfer->readAt == 0) {
+            const qint64 told = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            transfer->readAt = told > 0 && told < buffer ? told + 1 : Request::readBufferSize;
+        }
+        if (reply->bytesAvailable() >= transfer->readAt)
+            readBody(*transfer);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, transfer] { replyFinished(transfer); });
+}
+
+qint64 DownloadBatch::limitOf(const Entry &entry) const
+{
+    return entry.file.size >= 0 ? entry.file.size : undeclaredSizeCap;
+}
+
+// False, with the transfer stopped and the file failed for good, when the body ran past its limit.
+bool DownloadBatch::readBody(Transfer &transfer)
+{
+    const QByteArray chunk = transfer.reply->readAll();
+    if (chunk.isEmpty())
+        return true;
+    transfer.received += chunk.size();
+    const int status = transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const Entry &entry = m_files[size_t(transfer.entry)];
+    const bool fileBody = isFileStatus(status);
+    if (transfer.received <= (fileBody ? limitOf(entry) : Request::nonFileBodyRoom)) {
+        if (fileBody)
+            transfer.parts.append(chunk);
+        return true;
+    }
+    Failure failure;
+    failure.url = transfer.url.toString();
+    failure.status = status;
+    failure.hadReply = true;
+    failure.final = true;
+    failure.reason = fileBody && entry.file.size >= 0
+                         ? tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
+                               .arg(failure.url)
+                               .arg(transfer.received)
+                               .arg(entry.file.size)
+                         : tr("Stopped the download of %1 at %2 bytes: more than a reply of its kind may hold")
+                               .arg(failure.url)
+                               .arg(transfer.received);
+    QNetworkReply *reply = transfer.reply;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    endTransfer(transfer);
+    fail(transfer.entry, std::move(failure));
+    startTransfers();
+    finishWhenIdle();
+    return false;
+}
+
+void DownloadBatch::replyFinished(const std::shared_ptr<Transfer> &transfer)
+{
+    QNetworkReply *reply = transfer->reply;
+    if (!reply)
+        return;
+    if (!readBody(*transfer))
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    // Only a copy the server was asked about could be confirmed, and the batch asks about none.
+    const bool hasFile = isFileStatus(status) && !(FileSink::isBodyless(status) && transfer->received == 0);
+    if (error == QNetworkReply::NoError && hasFile) {
+        endTransfer(*transfer);
+        putInPlace(*transfer);
+        startTransfers();
+        finishWhenIdle();
+        return;
+    }
+    if (error == QNetworkReply::NoError && followRedirect(transfer, status))
+        return;
+
+    Failure failure;
+    failure.url = transfer->url.toString();
+    failure.status = status;
+    failure.error = error;
+    failure.hadReply = true;
+    if (error != QNetworkReply::NoError) {
+        failure.reason = error == QNetworkReply::OperationCanceledError
+                             ? tr("The transfer of %1 timed out").arg(failure.url)
+                             : tr("%1: %2").arg(failure.url, reply->errorString());
+        // Fetched again, it is the same.
+        failure.final = status == 404;
+    } else if (status >= 300 && status <= 399 && status != 304) {
+        failure.reason = tr("The server at %1 answered with HTTP %2 and no redirect to follow").arg(failure.url).arg(status);
+    } else {
+        failure.reason = tr("The server sent no content for %1 (HTTP %2)")
+                             .arg(m_files[size_t(transfer->entry)].file.path)
+                             .arg(status);
+    }
+    endTransfer(*transfer);
+    fail(transfer->entry, std::move(failure));
+    startTransfers();
+    finishWhenIdle();
+}
+
+bool DownloadBatch::followRedirect(const std::shared_ptr<Transfer> &transfer, int status)
+{
+    if (!Request::isFollowedRedirect(status))
+        return false;
+    const QByteArray location = transfer->reply->rawHeader("Location").trimmed();
+    if (location.isEmpty())
+        return false;
+    const QUrl from = transfer->reply->url();
+    const QUrl target = from.resolved(QUrl(QString::fromUtf8(location), QUrl::TolerantMode));
+    QString refusal;
+    if (!target.isValid())
+        refusal = tr("The server at %1 sent an invalid redirect: %2").arg(from.toString(), QString::fromUtf8(location));
+    else if (refusal = Request::redirectRefusal(from, target); refusal.isEmpty() && ++transfer->redirects > Request::maxRedirects)
+        refusal = tr("Too many redirects");
+    if (!refusal.isEmpty()) {
+        Failure failure;
+        failure.url = transfer->url.toString();
+        failure.status = status;
+        failure.hadReply = true;
+        failure.reason = refusal;
+        endTransfer(*transfer);
+        fail(transfer->entry, std::move(failure));
+        startTransfers();
+        finishWhenIdle();
+        return true;
+    }
+    transfer->url = QUrl(target.toString());
+    send(transfer);
+    return true;
+}
+
+// The writer makes, writes, checks and renames each file, and keeps what came of it for the end
+// of the run: this thread hands the body over and never waits for the disk, and the
+// writer does not wake it for each file.
+void DownloadBatch::putInPlace(Transfer &transfer)
+{
+    Entry &entry = m_files[size_t(transfer.entry)];
+    const QString path = entry.file.path;
+    if (!m_writer->makeParentFolder(path)) {
+        Failure failure;
+        failure.url = transfer.url.toString();
+        failure.status = 200;
+        failure.hadReply = true;
+        failure.reason = tr("Could not create the folder of %1").arg(path);
+        fail(transfer.entry, std::move(failure));
+        return;
+    }
+    // A later try follows one that may have failed on what stands at the target: it looks again.
+    const bool ownPlace = !entry.tried && m_writer->ownsPlaceOf(path);
+    entry.tried = true;
+    entry.state = State::Writing;
+    const qint64 size = transfer.received;
+    // Past the writer's bound no transfer starts until it has caught up.
+    if (m_writer->handOver(size) && !m_waitingForWriter) {
+        m_waitingForWriter = true;
+        m_writer->wakeAfterCatchUp([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.expired())
+                return;
+            m_waitingForWriter = false;
+            startTransfers();
+        });
+    }
+    m_bodies.push_back({transfer.entry, path, ownPlace, std::exchange(transfer.parts, {}), size,
+                        entry.file.algorithm, entry.file.checksum});
+    // The bodies that finish in one turn of this thread's events go to the writer together: a
+    // writer that has run dry is woken once for them, not once for each.
+    if (m_bodies.size() == 1)
+        QMetaObject::invokeMethod(this, &DownloadBatch::handBodiesOver, Qt::QueuedConnection);
+}
+
+void DownloadBatch::handBodiesOver()
+{
+    if (m_bodies.empty())
+        return;
+    m_writer->worker().post([run = m_run, writer = m_writer.get(), bodies = std::exchange(m_bodies, {})] {
+        for (const Body &body : bodies) {
+            if (!run->cancelled) {
+                QList<std::shared_ptr<Validator>> checks;
+                if (!body.checksum.isEmpty())
+                    checks.append(std::make_shared<ChecksumValidator>(body.algorithm, body.checksum));
+                FileSink::Written written = FileSink::writeWhole(body.path, body.ownPlace, body.parts, checks);
+                if (written.result)
+                    ++run->written;
+                const QMutexLocker lock(&run->mutex);
+                run->outcomes.push_back({body.entry, std::move(written)});
+            }
+            writer->workedOff(body.size);
+        }
+    });
+}
+
+// Behind every body of the run on the writer's queue: what came of them is taken in at once.
+void DownloadBatch::collectOutcomes()
+{
+    m_collecting = true;
+    m_writer->worker().post([] { return true; }, [this, alive = std::weak_ptr<bool>(m_alive), run = m_run](bool) {
+        if (alive.expired() || run != m_run || run->cancelled)
+            return;
+        m_collecting = false;
+        std::vector<std::pair<int, FileSink::Written>> outcomes;
+        {
+            const QMutexLocker lock(&run->mutex);
+            outcomes.swap(run->outcomes);
+        }
+        for (auto &[index, written] : outcomes) {
+            Entry &entry = m_files[size_t(index)];
+            if (written.result) {
+                m_unsyncedFolders.insert(folderHolding(entry.file.path));
+                entry.state = State::Done;
+                ++m_doneCount;
+                continue;
+            }
+            Failure failure;
+            failure.url = entry.file.url.toString();
+            failure.status = 200;
+            failure.hadReply = true;
+            failure.reason = written.result.error();
+            failure.diskWithoutRoom = written.diskWithoutRoom;
+            fail(index, std::move(failure));
+        }
+        run->written = 0;
+        setProgress(m_doneCount, fileCount());
+        finishWhenIdle();
+    });
+}
+
+// The progress moves with the files the writer has put in place, read when a transfer ends.
+void DownloadBatch::endTransfer(const Transfer &transfer)
+{
+    const auto it = std::find_if(m_transfers.cbegin(), m_transfers.cend(),
+                                 [&transfer](const auto &running) { return running.get() == &transfer; });
+    if (it != m_transfers.cend())
+        m_transfers.erase(it);
+    setProgress(doneCount(), fileCount());
+}
+
+void DownloadBatch::fail(int index, Failure failure)
+{
+    qCCritical(taskNetLogC).noquote() << objectName() << "failed to download" << failure.url << ':' << failure.reason;
+    Entry &entry = m_files[size_t(index)];
+    entry.state = State::Failed;
+    entry.failure = std::move(failure);
+    ++m_failedCount;
+}
+
+int DownloadBatch::doneCount() const
+{
+    return m_doneCount + m_run->written;
+}
+
+void DownloadBatch::finishWhenIdle()
+{
+    if (!isRunning() || !m_pending.empty() || !m_transfers.empty() || m_collecting)
+        return;
+    if (std::any_of(m_files.cbegin(), m_files.cend(), [](const Entry &entry) { return entry.state == State::Writing; })) {
+        handBodiesOver();
+        collectOutcomes();
+        return;
+    }
+    if (m_failedCount == 0) {
+        emitSucceeded();
+        return;
+    }
+    const auto first = std::find_if(m_files.cbegin(), m_files.cend(),
+                                    [](const Entry &entry) { return entry.state == State::Failed; });
+    emitFailed(tr("%1 of %2 files could not be downloaded; the first: %3")
+                   .arg(m_failedCount)
+                   .arg(fileCount())
+                   .arg(first != m_files.cend() ? first->failure.reason : QString()));
+}
+
+bool DownloadBatch::abort()
+{
+    m_pending.clear();
+    // A file on its way, or with the writer (which drops it), stays to be fetched by a later run.
+    for (Entry &entry : m_files) {
+        if (entry.state == State::Running || entry.state == State::Writing)
+            entry.state = State::Pending;
+    }
+    stopWork();
+    m_collecting = false;
+    if (isRunning())
+        emitAborted();
+    return true;
+}
+
+} // namespace Net
