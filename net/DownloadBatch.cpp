@@ -24,6 +24,16 @@ bool isFileStatus(int status)
     return status >= 200 && status <= 299;
 }
 
+// A failure of a transfer that got an answer.
+DownloadBatch::Failure answered(const QUrl &url, int status)
+{
+    DownloadBatch::Failure failure;
+    failure.url = url.toString();
+    failure.status = status;
+    failure.hadReply = true;
+    return failure;
+}
+
 QString folderHolding(const QString &file)
 {
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
@@ -199,10 +209,7 @@ bool DownloadBatch::readBody(Transfer &transfer)
             transfer.parts.append(chunk);
         return true;
     }
-    Failure failure;
-    failure.url = transfer.url.toString();
-    failure.status = status;
-    failure.hadReply = true;
+    Failure failure = answered(transfer.url, status);
     failure.final = true;
     failure.reason = fileBody && entry.file.size >= 0
                          ? tr("Stopped the download of %1 at %2 bytes: the file is %3 bytes long")
@@ -216,10 +223,7 @@ bool DownloadBatch::readBody(Transfer &transfer)
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
-    endTransfer(transfer);
-    fail(transfer.entry, std::move(failure));
-    startTransfers();
-    finishWhenIdle();
+    endInFailure(transfer, std::move(failure));
     return false;
 }
 
@@ -246,11 +250,8 @@ void DownloadBatch::replyFinished(const std::shared_ptr<Transfer> &transfer)
     if (error == QNetworkReply::NoError && followRedirect(transfer, status))
         return;
 
-    Failure failure;
-    failure.url = transfer->url.toString();
-    failure.status = status;
+    Failure failure = answered(transfer->url, status);
     failure.error = error;
-    failure.hadReply = true;
     if (error != QNetworkReply::NoError) {
         failure.reason = error == QNetworkReply::OperationCanceledError
                              ? tr("The transfer of %1 timed out").arg(failure.url)
@@ -264,10 +265,7 @@ void DownloadBatch::replyFinished(const std::shared_ptr<Transfer> &transfer)
                              .arg(m_files[size_t(transfer->entry)].file.path)
                              .arg(status);
     }
-    endTransfer(*transfer);
-    fail(transfer->entry, std::move(failure));
-    startTransfers();
-    finishWhenIdle();
+    endInFailure(*transfer, std::move(failure));
 }
 
 bool DownloadBatch::followRedirect(const std::shared_ptr<Transfer> &transfer, int status)
@@ -285,15 +283,9 @@ bool DownloadBatch::followRedirect(const std::shared_ptr<Transfer> &transfer, in
     else if (refusal = Request::redirectRefusal(from, target); refusal.isEmpty() && ++transfer->redirects > Request::maxRedirects)
         refusal = tr("Too many redirects");
     if (!refusal.isEmpty()) {
-        Failure failure;
-        failure.url = transfer->url.toString();
-        failure.status = status;
-        failure.hadReply = true;
+        Failure failure = answered(transfer->url, status);
         failure.reason = refusal;
-        endTransfer(*transfer);
-        fail(transfer->entry, std::move(failure));
-        startTransfers();
-        finishWhenIdle();
+        endInFailure(*transfer, std::move(failure));
         return true;
     }
     transfer->url = QUrl(target.toString());
@@ -309,10 +301,7 @@ void DownloadBatch::putInPlace(Transfer &transfer)
     Entry &entry = m_files[size_t(transfer.entry)];
     const QString path = entry.file.path;
     if (!m_writer->makeParentFolder(path)) {
-        Failure failure;
-        failure.url = transfer.url.toString();
-        failure.status = 200;
-        failure.hadReply = true;
+        Failure failure = answered(transfer.url, 200);
         failure.reason = tr("Could not create the folder of %1").arg(path);
         fail(transfer.entry, std::move(failure));
         return;
@@ -382,10 +371,7 @@ void DownloadBatch::collectOutcomes()
                 ++m_doneCount;
                 continue;
             }
-            Failure failure;
-            failure.url = entry.file.url.toString();
-            failure.status = 200;
-            failure.hadReply = true;
+            Failure failure = answered(entry.file.url, 200);
             failure.reason = written.result.error();
             failure.diskWithoutRoom = written.diskWithoutRoom;
             fail(index, std::move(failure));
@@ -404,6 +390,15 @@ void DownloadBatch::endTransfer(const Transfer &transfer)
     if (it != m_transfers.cend())
         m_transfers.erase(it);
     setProgress(doneCount(), fileCount());
+}
+
+// The file failed; its place goes to the next transfer.
+void DownloadBatch::endInFailure(const Transfer &transfer, Failure failure)
+{
+    endTransfer(transfer);
+    fail(transfer.entry, std::move(failure));
+    startTransfers();
+    finishWhenIdle();
 }
 
 void DownloadBatch::fail(int index, Failure failure)

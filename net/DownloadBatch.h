@@ -145,6 +145,7 @@ private:
     void collectOutcomes();
     void endTransfer(const Transfer &transfer);
     void fail(int entry, Failure failure);
+    void endInFailure(const Transfer &transfer, Failure failure);
     void finishWhenIdle();
     qint64 limitOf(const Entry &entry) const;
 

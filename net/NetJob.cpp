@@ -74,21 +74,6 @@ void NetJob::addFileBatch(std::vector<Net::DownloadBatch::File> files, std::shar
     queueSubtask(std::move(batch));
 }
 
-void NetJob::addRequestMaker(RequestMaker make)
-{
-    m_makers.push_back(std::move(make));
-}
-
-void NetJob::refillQueue()
-{
-    while (m_queue.isEmpty() && !m_makers.empty()) {
-        const RequestMaker make = std::move(m_makers.front());
-        m_makers.pop_front();
-        if (Net::Request::Ptr request = make())
-            addRequest(std::move(request));
-    }
-}
-
 void NetJob::setFallback(const Net::Request::Ptr &request, Net::Request::Ptr replacement)
 {
     m_fallbacks.insert(request.get(), std::move(replacement));
@@ -151,8 +136,7 @@ void NetJob::executeNextSubTask()
     // time, while the user is being asked; the answer resumes or ends it.
     if (m_promptOpen)
         return;
-    if (isRunning() && m_queue.isEmpty() && m_makers.empty() && m_running.isEmpty() && !m_failed.isEmpty()
-        && m_attempt < maxAttempts) {
+    if (isRunning() && m_queue.isEmpty() && m_running.isEmpty() && !m_failed.isEmpty() && m_attempt < maxAttempts) {
         ++m_attempt;
         requeueFailed();
     }
@@ -192,7 +176,7 @@ void NetJob::connectSubtask(const Task::Ptr &task)
 // round through the event loop. Its end, should it come inside its start, is scheduled as usual.
 void NetJob::startNextNow()
 {
-    if (!isRunning() || m_promptOpen || !hasFreeSlot() || !hasQueued())
+    if (!isRunning() || m_promptOpen || m_queue.isEmpty() || !hasFreeSlot())
         return;
     launchSubtask(m_queue.takeFirst(), StartMode::Now);
 }
@@ -367,7 +351,6 @@ bool NetJob::abort()
     for (const auto &task : std::as_const(m_queue))
         m_failed.insert(task.get(), task);
     m_queue.clear();
-    m_makers.clear();
 
     if (m_running.isEmpty()) {
         // Right after the start nothing runs yet; left running, the job would re-queue the

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -57,12 +56,6 @@ public:
     ~NetJob() override;
 
     bool addRequest(Net::Request::Ptr request);
-    // Makes a request of the job when its turn comes; it may return none when, by then, there is
-    // nothing to fetch. A job of thousands of files starts on its first at once rather than after
-    // making every request, and counts them all in its progress from the start. One the job never
-    // came to (it was aborted first) is never made, and is in no list of failed requests.
-    using RequestMaker = std::function<Net::Request::Ptr()>;
-    void addRequestMaker(RequestMaker make);
     // Many small files as one batch (DownloadBatch), for a job of thousands: while it runs, its
     // transfers take the job's places and nothing else of the job starts. Its files count one by
     // one in the job's progress, its failures in the failed URLs and the retry question, and a
@@ -96,8 +89,6 @@ protected:
     void refreshState() override;
     bool hasFreeSlot() const override;
     void connectSubtask(const Task::Ptr &task) override;
-    int unmadeCount() const override { return int(m_makers.size()); }
-    void refillQueue() override;
     void subTaskFailed(Task::Ptr task, const QString &reason) override;
 
 private:
@@ -125,7 +116,6 @@ private:
     ClosePrompt m_closePrompt;
     Net::SerialWorker m_syncWorker;
     QHash<const Task *, Net::Request::Ptr> m_fallbacks;
-    std::deque<RequestMaker> m_makers; // in the order added
     QList<Net::DownloadBatch::Ptr> m_batches; // each also a subtask
     std::shared_ptr<Net::FileWriter> m_writer = std::make_shared<Net::FileWriter>();
     // What the status text was last made from: running, done, total.

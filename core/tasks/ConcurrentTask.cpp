@@ -20,7 +20,7 @@ void ConcurrentTask::queueSubtask(Task::Ptr task)
 
 int ConcurrentTask::totalSize() const
 {
-    return int(m_queue.size() + m_running.size() + m_done.size()) + unmadeCount();
+    return int(m_queue.size() + m_running.size() + m_done.size());
 }
 
 bool ConcurrentTask::abort()
@@ -81,20 +81,13 @@ void ConcurrentTask::scheduleNextSubTask()
     QMetaObject::invokeMethod(this, &ConcurrentTask::executeNextSubTask, Qt::QueuedConnection);
 }
 
-bool ConcurrentTask::hasQueued()
-{
-    if (m_queue.isEmpty())
-        refillQueue();
-    return !m_queue.isEmpty();
-}
-
 void ConcurrentTask::executeNextSubTask()
 {
     if (!isRunning())
         return;
     if (!hasFreeSlot())
         return;
-    if (hasQueued()) {
+    if (!m_queue.isEmpty()) {
         launchSubtask(m_queue.takeFirst());
         return;
     }

@@ -53,15 +53,8 @@ protected:
     virtual void connectSubtask(const Task::Ptr &task);
     void scheduleNextSubTask();
 
-    // Queued + running + done, and those a subclass has yet to make.
+    // Queued + running + done.
     int totalSize() const;
-    // Subtasks a subclass makes only when their turn comes: counted, not yet queued.
-    virtual int unmadeCount() const { return 0; }
-    // Asked when the queue is empty and another subtask may start: a subclass that makes its
-    // subtasks late queues the next one here.
-    virtual void refillQueue() {}
-    // Whether a subtask waits in the queue, after asking for one to be made when none does.
-    bool hasQueued();
 
     QList<Task::Ptr> m_queue;
     QHash<Task *, Task::Ptr> m_running;

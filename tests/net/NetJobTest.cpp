@@ -47,9 +47,6 @@ private slots:
     void retryInPromptStartsFreshSeries();
     void noPromptWhenSwitchedOff();
     void runsAtMostLimitAtOnce();
-    void makesEachRequestWhenItsTurnComes();
-    void aRequestMadeLateKeepsItsRetries();
-    void abortMakesNoMoreRequests();
     void nextTransferStartsWhileFileIsWritten();
     void limitFromConstructor_data();
     void limitFromConstructor();
@@ -69,9 +66,6 @@ private slots:
 private:
     // A job of file downloads of the given paths, each into its own file.
     NetJob::Ptr makeJob(const QStringList &paths, int limit = -1);
-    // The same, each request made when its turn comes; `made` counts those made so far. A path
-    // left empty makes no request.
-    NetJob::Ptr makeJobOfMakers(const QStringList &paths, int limit, const std::shared_ptr<int> &made);
     void runToEnd(const NetJob::Ptr &job, TaskEndRecorder &recorder);
     // A job of one batch of the given paths, each file its path as content unless `files` says.
     NetJob::Ptr makeBatchJob(const QStringList &paths, int limit = -1,
@@ -142,20 +136,6 @@ NetJob::Ptr NetJobTest::makeJob(const QStringList &paths, int limit)
     auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get(), limit);
     for (const QString &path : paths)
         job->addRequest(Request::makeFileDownload(m_server->url(path), fileFor(path)));
-    return job;
-}
-
-NetJob::Ptr NetJobTest::makeJobOfMakers(const QStringList &paths, int limit, const std::shared_ptr<int> &made)
-{
-    auto job = makeShared<NetJob>(QStringLiteral("Test download"), m_network.get(), limit);
-    for (const QString &path : paths) {
-        job->addRequestMaker([this, path, made]() -> Request::Ptr {
-            if (path.isEmpty())
-                return {};
-            ++*made;
-            return Request::makeFileDownload(m_server->url(path), fileFor(path));
-        });
-    }
     return job;
 }
 
@@ -391,82 +371,6 @@ void NetJobTest::runsAtMostLimitAtOnce()
         return;
     QTRY_VERIFY(recorder.ended());
     QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
-}
-
-// A job of thousands of files does not make every request before the first goes out: each is made
-// when a place is free, and the progress counts them all from the start. One that turns out to
-// have nothing to fetch is dropped.
-void NetJobTest::makesEachRequestWhenItsTurnComes()
-{
-    const QStringList paths{"/m0", "/m1", QString(), "/m3", "/m4"};
-    for (const QString &path : paths) {
-        if (!path.isEmpty())
-            m_server->on(path, Reply::ok(path.toUtf8()).stalled());
-    }
-    auto made = std::make_shared<int>(0);
-    auto job = makeJobOfMakers(paths, 2, made);
-    QSignalSpy progress(job.get(), &Task::progress);
-    TaskEndRecorder recorder(job.get());
-    job->start();
-    QTRY_COMPARE(m_server->requests().size(), 2);
-    QCOMPARE(*made, 2);
-    QVERIFY(!progress.isEmpty());
-    QCOMPARE(progress.first().at(1).toLongLong(), qint64(paths.size()));
-    m_server->releaseStalled();
-    QTRY_COMPARE(m_server->requests().size(), 4);
-    QCOMPARE(*made, 4);
-    m_server->releaseStalled();
-    QTRY_VERIFY(recorder.ended());
-    QCOMPARE(recorder.events, QStringList({"succeeded", "finished"}));
-    for (const QString &path : paths) {
-        if (!path.isEmpty())
-            QCOMPARE(TestFiles::read(fileFor(path)), path.toUtf8());
-    }
-    QCOMPARE(progress.last(), QList<QVariant>({qint64(4), qint64(4)}));
-}
-
-// The automatic retries start once every request has had its first try: two that fail for good
-// before a third is made must not use up the attempts that third one needs.
-void NetJobTest::aRequestMadeLateKeepsItsRetries()
-{
-    m_server->on(QStringLiteral("/gone1"), Reply::withStatus(404));
-    m_server->on(QStringLiteral("/gone2"), Reply::withStatus(404));
-    m_server->on(QStringLiteral("/flaky"), QList<Reply>{Reply::withStatus(500, "oops"), Reply::ok("late")});
-    auto made = std::make_shared<int>(0);
-    auto job = makeJobOfMakers({"/gone1", "/gone2", "/flaky"}, 1, made);
-    job->setAskRetry(false);
-    TaskEndRecorder recorder(job.get());
-    runToEnd(job, recorder);
-
-    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
-    QCOMPARE(m_server->hits(QStringLiteral("/flaky")), 2);
-    QCOMPARE(TestFiles::read(fileFor("/flaky")), QByteArray("late"));
-    QStringList failed = job->failedUrls();
-    failed.sort();
-    QCOMPARE(failed, QStringList({m_server->url("/gone1").toString(), m_server->url("/gone2").toString()}));
-}
-
-// Requests the job never came to are never made, so nothing of them is sent or written after it.
-void NetJobTest::abortMakesNoMoreRequests()
-{
-    const QStringList paths{"/first", "/second", "/third"};
-    for (const QString &path : paths)
-        m_server->on(path, Reply::ok("data").stalled());
-    auto made = std::make_shared<int>(0);
-    auto job = makeJobOfMakers(paths, 1, made);
-    TaskEndRecorder recorder(job.get());
-    job->start();
-    QTRY_COMPARE(m_server->requests().size(), 1);
-    QVERIFY(job->abort());
-    QCOMPARE(recorder.events, QStringList({"aborted", "finished"}));
-    m_server->releaseStalled();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCOMPARE(*made, 1);
-    QCOMPARE(m_server->requests().size(), 1);
-    QCOMPARE(recorder.events.size(), 2);
-    QCOMPARE(job->failedRequests().size(), 1);
-    QVERIFY(!QFileInfo::exists(fileFor("/second")));
 }
 
 // A request whose body is still on its way to the disk holds no connection: the next one is sent
