@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -20,7 +21,8 @@
 // The mods page shown offscreen over N mod jars already read: the time from building the page
 // to its first painted list, and the time of each filter keystroke until it is painted: the list
 // where its rows changed, otherwise the filter box. Each frame is painted once, as the program
-// paints it.
+// paints it. Each keystroke also shows how much of it the interface thread ran and how much it
+// waited for a processor; the rest it waited for another thread.
 
 namespace {
 
@@ -104,6 +106,28 @@ Q_NEVER_INLINE bool typeKeystroke(QLineEdit &filter, QChar character, const std:
     return runUntil(painted);
 }
 
+// The interface thread's time on a processor and its time waiting for one, in milliseconds, as
+// the scheduler counts them: against a keystroke's wall time they tell the thread's own work
+// from its wait behind other processes and from a wait for another thread or a lock.
+struct ThreadTimes {
+    double running = 0;
+    double waiting = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    ThreadTimes times;
+    if (!stats.open(QIODevice::ReadOnly))
+        return times;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    if (fields.size() >= 2) {
+        times.running = fields.at(0).toDouble() / 1e6;
+        times.waiting = fields.at(1).toDouble() / 1e6;
+    }
+    return times;
+}
+
 } // namespace
 
 int modsPageBench(int argc, char **argv)
@@ -165,8 +189,10 @@ int modsPageBench(int argc, char **argv)
     QObject::connect(shown, &QAbstractItemModel::layoutChanged, &page, noteChange);
     QObject::connect(shown, &QAbstractItemModel::modelReset, &page, noteChange);
     QList<double> keystrokes;
+    QStringList threadSplit;
     for (const QChar character : typed) {
         rowsChanged = false;
+        const ThreadTimes before = threadTimes();
         QElapsedTimer key;
         key.start();
         const bool seen = typeKeystroke(*filter, character, [&, listBefore = listPaints.count(),
@@ -174,6 +200,9 @@ int modsPageBench(int argc, char **argv)
             return rowsChanged ? listPaints.count() > listBefore : filterPaints.count() > filterBefore;
         });
         keystrokes.append(double(key.nsecsElapsed()) / 1e6);
+        const ThreadTimes after = threadTimes();
+        threadSplit.append(QStringLiteral("%1/%2").arg(after.running - before.running, 0, 'f', 1)
+                       .arg(after.waiting - before.waiting, 0, 'f', 1));
         if (!seen) {
             QTextStream(stderr) << "mods-page: keystroke '" << character << "' was never painted\n";
             return 1;
@@ -186,7 +215,8 @@ int modsPageBench(int argc, char **argv)
     std::sort(keystrokes.begin(), keystrokes.end());
     out << "mods-page " << model.rowCount() << " mods: first frame " << firstFrame << " ms, keystroke median "
         << keystrokes.at(keystrokes.size() / 2) << " ms, slowest " << keystrokes.last() << " ms over "
-        << keystrokes.size() << " keystrokes (" << each.join(QLatin1Char(' ')) << ")\n";
+        << keystrokes.size() << " keystrokes (" << each.join(QLatin1Char(' '))
+        << "; interface thread ms running/waiting for a processor " << threadSplit.join(QLatin1Char(' ')) << ")\n";
     page.closed();
     PixmapCache::setInstance(nullptr);
     return 0;

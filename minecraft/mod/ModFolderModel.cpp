@@ -5,7 +5,6 @@
 #include "core/text/SafeHtml.h"
 #include "minecraft/mod/LocalModParseTask.h"
 #include "minecraft/mod/ModUtils.h"
-#include "platform/ThreadPriority.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -63,6 +62,12 @@ ModFolderModel::ModFolderModel(const QDir &dir, BaseInstance *instance, bool isI
 
     // Folders are no mods.
     m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files);
+    // A logo is decoration, read as its row is painted: one reader is enough for the rows in
+    // view, and leaves the processors to the interface while the user types. The reader keeps
+    // the default priority: a thread of lower weight that is stopped while it holds a lock the
+    // interface needs too, the allocator's among them, would keep the interface waiting for as
+    // long as other programs keep the processors busy.
+    m_iconPool.setMaxThreadCount(1);
     connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
 }
 
@@ -252,14 +257,7 @@ void ModFolderModel::readIconLater(const Mod::Ptr &mod) const
         self->m_iconReads.remove(mod.get());
         self->iconRead(mod, archivePath, iconFile, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&m_iconPool, [archivePath, iconFile, owner = thread()] {
-        // A logo is decoration: the rows coming into view are read as the list is painted, and
-        // a keystroke in the filter must not wait for the processor behind them. Only the pool's
-        // own threads are lowered, never one that runs a read in place while waiting for it.
-        if (QThread::currentThread() != owner) {
-            thread_local const bool lowered = ThreadPriority::lowerCurrentThread();
-            Q_UNUSED(lowered);
-        }
+    watcher->setFuture(QtConcurrent::run(&m_iconPool, [archivePath, iconFile] {
         return ModUtils::readIconImage(archivePath, iconFile);
     }));
 }
