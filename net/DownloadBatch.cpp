@@ -12,8 +12,7 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
+#include <span>
 
 namespace Net {
 
@@ -95,15 +94,12 @@ void DownloadBatch::executeTask()
     m_run = std::make_shared<Run>();
     m_collecting = false;
     m_pending.clear();
-    m_failedCount = 0;
     for (int index = int(m_files.size()) - 1; index >= 0; --index) {
         Entry &entry = m_files[size_t(index)];
         if (entry.state == State::Done)
             continue;
-        if (entry.state == State::Failed && entry.failure.final) {
-            ++m_failedCount;
+        if (entry.state == State::Failed && entry.failure.final)
             continue;
-        }
         entry.state = State::Pending;
         entry.failure = {};
         m_pending.push_back(index);
@@ -146,19 +142,8 @@ void DownloadBatch::send(const std::shared_ptr<Transfer> &transfer)
 {
     const File &file = m_files[size_t(transfer->entry)].file;
     QNetworkRequest request(transfer->url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, Request::userAgent());
-    // Asked with the host this transfer goes to: headers meant for one host never travel along
-    // a redirect to another.
-    const bool onOriginHost = transfer->url.host() == file.url.host() && transfer->url.port() == file.url.port();
-    if (m_headerProxy && (onOriginHost || m_headerProxy->choosesByHost())) {
-        const QList<HeaderPair> pairs = m_headerProxy->headers(request);
-        for (const auto &pair : pairs)
-            request.setRawHeader(pair.headerName, pair.headerValue);
-    }
-    const qint64 timeoutMs = qint64(AppServices::intSetting(QStringLiteral("RequestTimeout"))) * 1000;
-    request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
-    // Redirects are the batch's own (followRedirect), with the limit and checks of a request.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const HeaderProxy *proxy = m_headerProxy.get();
+    Request::prepareTransfer(request, file.url, proxy ? std::span(&proxy, 1) : std::span<const HeaderProxy *const>());
 
     QNetworkReply *reply = m_network->get(request);
     // A small file waits whole in the network layer's buffer and is read once, when its reply has
@@ -167,7 +152,7 @@ void DownloadBatch::send(const std::shared_ptr<Transfer> &transfer)
     // with none declared, when the server says it is. A body past its size is read as soon as it
     // is; the buffer holds at least what is read at once, so the network layer never stops to
     // wait for a read that is not coming.
-    const qint64 limit = limitOf(m_files[size_t(transfer->entry)]);
+    const qint64 limit = limitOf(file);
     const bool whole = file.size >= 0 && limit < wholeBodyBuffer;
     const qint64 buffer = 2 * std::max(whole ? limit + 1 : 0, Request::readBufferSize);
     reply->setReadBufferSize(buffer);
@@ -189,9 +174,9 @@ void DownloadBatch::send(const std::shared_ptr<Transfer> &transfer)
     connect(reply, &QNetworkReply::finished, this, [this, transfer] { replyFinished(transfer); });
 }
 
-qint64 DownloadBatch::limitOf(const Entry &entry) const
+qint64 DownloadBatch::limitOf(const File &file)
 {
-    return entry.file.size >= 0 ? entry.file.size : undeclaredSizeCap;
+    return file.size >= 0 ? file.size : undeclaredSizeCap;
 }
 
 // False, with the transfer stopped and the file failed for good, when the body ran past its limit.
@@ -204,7 +189,7 @@ bool DownloadBatch::readBody(Transfer &transfer)
     const int status = transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const Entry &entry = m_files[size_t(transfer.entry)];
     const bool fileBody = isFileStatus(status);
-    if (transfer.received <= (fileBody ? limitOf(entry) : Request::nonFileBodyRoom)) {
+    if (transfer.received <= (fileBody ? limitOf(entry.file) : Request::nonFileBodyRoom)) {
         if (fileBody)
             transfer.parts.append(chunk);
         return true;
@@ -321,8 +306,10 @@ void DownloadBatch::putInPlace(Transfer &transfer)
             startTransfers();
         });
     }
-    m_bodies.push_back({transfer.entry, path, ownPlace, std::exchange(transfer.parts, {}), size,
-                        entry.file.algorithm, entry.file.checksum});
+    QList<std::shared_ptr<Validator>> checks;
+    if (!entry.file.checksum.isEmpty())
+        checks.append(std::make_shared<ChecksumValidator>(entry.file.algorithm, entry.file.checksum));
+    m_bodies.push_back({transfer.entry, path, ownPlace, std::exchange(transfer.parts, {}), size, std::move(checks)});
     // The bodies that finish in one turn of this thread's events go to the writer together: a
     // writer that has run dry is woken once for them, not once for each.
     if (m_bodies.size() == 1)
@@ -336,10 +323,7 @@ void DownloadBatch::handBodiesOver()
     m_writer->worker().post([run = m_run, writer = m_writer.get(), bodies = std::exchange(m_bodies, {})] {
         for (const Body &body : bodies) {
             if (!run->cancelled) {
-                QList<std::shared_ptr<Validator>> checks;
-                if (!body.checksum.isEmpty())
-                    checks.append(std::make_shared<ChecksumValidator>(body.algorithm, body.checksum));
-                FileSink::Written written = FileSink::writeWhole(body.path, body.ownPlace, body.parts, checks);
+                FileSink::Written written = FileSink::writeWhole(body.path, body.ownPlace, body.parts, body.checks);
                 if (written.result)
                     ++run->written;
                 const QMutexLocker lock(&run->mutex);
@@ -407,7 +391,6 @@ void DownloadBatch::fail(int index, Failure failure)
     Entry &entry = m_files[size_t(index)];
     entry.state = State::Failed;
     entry.failure = std::move(failure);
-    ++m_failedCount;
 }
 
 int DownloadBatch::doneCount() const
@@ -424,16 +407,16 @@ void DownloadBatch::finishWhenIdle()
         collectOutcomes();
         return;
     }
-    if (m_failedCount == 0) {
+    const auto isFailed = [](const Entry &entry) { return entry.state == State::Failed; };
+    const auto first = std::find_if(m_files.cbegin(), m_files.cend(), isFailed);
+    if (first == m_files.cend()) {
         emitSucceeded();
         return;
     }
-    const auto first = std::find_if(m_files.cbegin(), m_files.cend(),
-                                    [](const Entry &entry) { return entry.state == State::Failed; });
     emitFailed(tr("%1 of %2 files could not be downloaded; the first: %3")
-                   .arg(m_failedCount)
+                   .arg(std::count_if(first, m_files.cend(), isFailed))
                    .arg(fileCount())
-                   .arg(first != m_files.cend() ? first->failure.reason : QString()));
+                   .arg(first->failure.reason));
 }
 
 bool DownloadBatch::abort()

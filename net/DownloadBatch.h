@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QList>
 #include <QMutex>
@@ -134,8 +133,7 @@ private:
         bool ownPlace = false;
         QByteArrayList parts;
         qint64 size = 0;
-        QCryptographicHash::Algorithm algorithm = QCryptographicHash::Sha1;
-        QString checksum;
+        QList<std::shared_ptr<Validator>> checks; // used by the writer only
     };
 
     void putInPlace(Transfer &transfer);
@@ -147,7 +145,7 @@ private:
     void fail(int entry, Failure failure);
     void endInFailure(const Transfer &transfer, Failure failure);
     void finishWhenIdle();
-    qint64 limitOf(const Entry &entry) const;
+    static qint64 limitOf(const File &file);
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     std::shared_ptr<FileWriter> m_writer;
@@ -161,7 +159,6 @@ private:
     // The outcomes of the run are asked for; the batch ends when they are in.
     bool m_collecting = false;
     int m_doneCount = 0;
-    int m_failedCount = 0;
     int m_limit = 6;
     QSet<QString> m_unsyncedFolders;
     // Work queued on the writer holds the run; a batch that stops cancels it, and that work skips itself.

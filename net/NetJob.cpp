@@ -108,12 +108,8 @@ QStringList NetJob::failedUrls() const
     const auto requests = failedRequests();
     for (const auto &request : requests)
         urls.append(request->url().toString());
-    for (const auto &batch : m_batches) {
-        if (m_failed.contains(batch.get())) {
-            for (const auto &failure : batch->failures())
-                urls.append(failure.url);
-        }
-    }
+    for (const auto &failure : batchFailures())
+        urls.append(failure.url);
     return urls;
 }
 
@@ -157,6 +153,16 @@ bool NetJob::hasFreeSlot() const
             ++transfers;
     }
     return transfers < m_limit;
+}
+
+QList<Net::DownloadBatch::Failure> NetJob::batchFailures() const
+{
+    QList<Net::DownloadBatch::Failure> failures;
+    for (const auto &batch : m_batches) {
+        if (m_failed.contains(batch.get()))
+            failures.append(batch->failures());
+    }
+    return failures;
 }
 
 bool NetJob::isBatchRunning() const
@@ -265,42 +271,33 @@ bool NetJob::mayAskUser() const
         if (!request->hasReply() || !isNetworkMissing(request->replyError()))
             return true;
     }
-    for (const auto &batch : m_batches) {
-        if (!m_failed.contains(batch.get()))
-            continue;
-        for (const auto &failure : batch->failures()) {
-            if (!failure.hadReply || !isNetworkMissing(failure.error))
-                return true;
-        }
-    }
-    return false;
+    const auto failures = batchFailures();
+    return std::any_of(failures.cbegin(), failures.cend(), [](const Net::DownloadBatch::Failure &failure) {
+        return !failure.hadReply || !isNetworkMissing(failure.error);
+    });
 }
 
 // The job stays running while the question is open; the answer ends or resumes it.
 void NetJob::askUser(const QString &reason)
 {
     ++m_manualRetries;
-    NetJobRetryQuestion question{objectName(), m_attempt, int(m_done.size()), int(m_failed.size()), {}};
+    // A failed batch counts as its failed files.
+    const auto requests = failedRequests();
+    const auto failures = batchFailures();
+    NetJobRetryQuestion question{objectName(), m_attempt, doneUnits(), int(requests.size() + failures.size()), {}};
     // The request's own reason names what went wrong after a transfer that itself went well (a
     // checksum, a file that could not be put in place); the reply's text would say "Unknown error".
-    for (const auto &request : failedRequests()) {
+    for (const auto &request : requests) {
         const QString reason = request->failReason();
         question.failures.append({request->url().toString(), reason.isEmpty() ? request->replyErrorText() : reason});
         if (question.diskWithoutRoom.isEmpty())
             question.diskWithoutRoom = request->diskWithoutRoom();
     }
-    for (const auto &batch : m_batches) {
-        if (!m_failed.contains(batch.get()))
-            continue;
-        const auto failures = batch->failures();
-        question.failed += int(failures.size()) - 1;
-        for (const auto &failure : failures) {
-            question.failures.append({failure.url, failure.reason});
-            if (question.diskWithoutRoom.isEmpty())
-                question.diskWithoutRoom = failure.diskWithoutRoom;
-        }
+    for (const auto &failure : failures) {
+        question.failures.append({failure.url, failure.reason});
+        if (question.diskWithoutRoom.isEmpty())
+            question.diskWithoutRoom = failure.diskWithoutRoom;
     }
-    question.done = doneUnits();
 
     m_promptOpen = true;
     auto answered = std::make_shared<bool>(false);

@@ -104,6 +104,8 @@ private:
     QStringList unsyncedFolders() const;
     void startNextNow();
     bool isBatchRunning() const;
+    // The failed files of the batches that failed.
+    QList<Net::DownloadBatch::Failure> batchFailures() const;
     // Requests done, and files of batches in place.
     int doneUnits() const;
 

@@ -30,13 +30,13 @@ Request::LogCategory categoryFor(Request::Operation operation)
     }
 }
 
-} // namespace
-
-QString Request::userAgent()
+QString userAgent()
 {
     const AppServices *services = AppServices::instance();
     return services ? services->userAgent() : BuildInfo::current().userAgent;
 }
+
+} // namespace
 
 // The start and end lines of every request are per file: a job of a thousand files would write
 // thousands of them. They follow the request's own category, whose debug lines are off unless
@@ -243,25 +243,36 @@ void Request::sendRequest()
 
 void Request::prepareHeaders(QNetworkRequest &request) const
 {
+    std::vector<const HeaderProxy *> proxies;
+    proxies.reserve(m_headerProxies.size());
+    for (const auto &proxy : m_headerProxies)
+        proxies.push_back(proxy.get());
+    // A body dropped on a redirect takes the headers that described it along.
+    prepareTransfer(request, m_originUrl, proxies, m_secondLength, m_bodyDropped);
+}
+
+void Request::prepareTransfer(QNetworkRequest &request, const QUrl &origin, std::span<const HeaderProxy *const> proxies,
+                              std::chrono::milliseconds secondLength, bool dropContent)
+{
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     // Proxies see the host this transfer goes to, so headers meant for one host never travel
     // along a redirect to another.
-    const bool onOriginHost = m_url.host() == m_originUrl.host() && m_url.port() == m_originUrl.port();
-    for (const auto &proxy : m_headerProxies) {
+    const QUrl url = request.url();
+    const bool onOriginHost = url.host() == origin.host() && url.port() == origin.port();
+    for (const HeaderProxy *proxy : proxies) {
         if (!onOriginHost && !proxy->choosesByHost())
             continue;
         const QList<HeaderPair> pairs = proxy->headers(request);
         for (const auto &pair : pairs) {
-            // The body they described is gone.
-            if (m_bodyDropped && pair.headerName.toLower().startsWith("content-"))
+            if (dropContent && pair.headerName.toLower().startsWith("content-"))
                 continue;
             request.setRawHeader(pair.headerName, pair.headerValue);
         }
     }
-    const qint64 timeoutMs = AppServices::intSetting(QStringLiteral("RequestTimeout")) * m_secondLength.count();
+    const qint64 timeoutMs = AppServices::intSetting(QStringLiteral("RequestTimeout")) * secondLength.count();
     request.setTransferTimeout(int(std::clamp<qint64>(timeoutMs, 0, std::numeric_limits<int>::max())));
-    // Redirects are ours alone (handleRedirect): the network layer's own following would
-    // bypass the redirect limit, the scheme checks and the per-host headers.
+    // Redirects are the caller's alone: the network layer's own following would bypass the
+    // redirect limit, the scheme checks and the per-host headers.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 

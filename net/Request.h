@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -165,8 +166,15 @@ public:
     bool isTransferOver() const { return isRunning() && m_finalizing; }
 
     static QByteArray verb(Operation operation);
-    // The User-Agent every transfer sends.
-    static QString userAgent();
+    // What every transfer to request.url() sends: the User-Agent, the headers of `proxies` (once
+    // a redirect has left the host of `origin`, only of those that choose by host; without the
+    // content headers when `dropContent`), the time-out of the setting in seconds of
+    // `secondLength`, and no redirect followed by the network layer: redirects are the caller's,
+    // with the limit and checks below.
+    static void prepareTransfer(QNetworkRequest &request, const QUrl &origin,
+                                std::span<const HeaderProxy *const> proxies,
+                                std::chrono::milliseconds secondLength = std::chrono::seconds(1),
+                                bool dropContent = false);
     // The statuses whose Location is followed, at most maxRedirects times in a row.
     static bool isFollowedRedirect(int status);
     static constexpr int maxRedirects = 10;
