@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/Json.h"
 #include "meta/Require.h"
 
 #include <QByteArray>
@@ -98,13 +99,13 @@ private:
 bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &texts);
 
 // The parser reads a little past the end of the text; a buffer without that room is copied.
-// The room is what the array has allocated past its bytes, counted signed: raw data the array
-// does not own (QByteArray::fromRawData) has no capacity at all.
+// The room is what the array has allocated past its bytes: raw data the array does not own
+// (QByteArray::fromRawData) has none at all.
 class PaddedInput {
 public:
     explicit PaddedInput(const QByteArray &bytes)
     {
-        const qsizetype room = bytes.capacity() - bytes.size();
+        const qsizetype room = Json::roomAfter(bytes);
         if (room >= qsizetype(simdjson::SIMDJSON_PADDING))
             m_view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
                                                   size_t(bytes.size() + room));

@@ -230,4 +230,10 @@ QJsonDocument parseUntilGarbage(const QByteArray &bytes, QJsonParseError &error)
     return QJsonDocument::fromJson(bytes.left(error.offset), &error);
 }
 
+qsizetype roomAfter(const QByteArray &bytes)
+{
+    // data_ptr() is only offered non-const; reading its counts neither detaches nor changes it.
+    return const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd();
+}
+
 } // namespace Json

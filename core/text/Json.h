@@ -69,4 +69,9 @@ QString variantMapToText(const QVariantMap &map);
 // the JSON). error holds the outcome of the last parse.
 QJsonDocument parseUntilGarbage(const QByteArray &bytes, QJsonParseError &error);
 
+// The bytes the array has allocated past its end: readers that read a little past the text
+// (simdjson) may use only that room. QByteArray::capacity() also counts the room that remove()
+// from the front leaves before the data, so it can overstate what lies after it.
+qsizetype roomAfter(const QByteArray &bytes);
+
 } // namespace Json

@@ -237,6 +237,8 @@ Expected<void> readVersionLibrary(VersionLibrary &library, const QJsonObject &ob
         return read;
     library.downloadType = parseDownloadType(library.downloadRaw);
     library.server = optionalText(object, QStringLiteral("server"));
+    if (library.file.isEmpty())
+        return Unexpected(QStringLiteral("library %1 names no file").arg(library.url));
     if (auto checked = checkPath(QStringLiteral("file"), library.file); !checked)
         return checked;
     // The coordinate becomes folders under the libraries folder.
@@ -283,6 +285,9 @@ Expected<void> readVersionMod(VersionMod &mod, const QJsonObject &object)
         if (auto checked = checkPath(QStringLiteral("decompFile"), mod.decompFile); !checked)
             return checked;
     }
+    // An empty name would make the mod's folder itself its target.
+    if (mod.file.isEmpty())
+        return Unexpected(QStringLiteral("mod %1 names no file").arg(mod.name));
     if (auto checked = checkPath(QStringLiteral("file"), mod.file); !checked)
         return checked;
     // One leading "/" names the archive's root; the rest must stay inside the archive's target.

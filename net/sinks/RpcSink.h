@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/Json.h"
 #include "net/SerialWorker.h"
 #include "net/sinks/ByteArraySink.h"
 
@@ -98,7 +99,7 @@ private:
         }
         // JSON readers that read in place want a little readable room past the text; given
         // here, it spares them a copy of the whole body.
-        if (m_output->capacity() - m_output->size() < readersRoom)
+        if (Json::roomAfter(*m_output) < readersRoom)
             m_output->reserve(m_output->size() + readersRoom);
         m_stop = std::make_shared<std::atomic_bool>(false);
         // The worker holds its own reference to the bytes: a new transfer clears the array

@@ -23,6 +23,11 @@ private slots:
         QByteArray roomy(text);
         roomy.reserve(roomy.size() + qsizetype(simdjson::SIMDJSON_PADDING) + 1);
         QTest::newRow("room to spare") << roomy << true;
+        // Taking bytes off the front leaves room before the data, which is no room after it.
+        QByteArray front = QByteArray(200, ' ') + text;
+        front.squeeze();
+        front.remove(0, 200);
+        QTest::newRow("room only before the text") << front << false;
     }
 
     void paddingIsRoomTheBytesOwn()
@@ -35,7 +40,8 @@ private slots:
         QCOMPARE(view.data() == bytes.constData(), inPlace);
         QVERIFY(view.padding() >= simdjson::SIMDJSON_PADDING);
         if (inPlace)
-            QVERIFY(view.length() + view.padding() <= size_t(bytes.capacity()));
+            QVERIFY(view.data() + view.length() + view.padding()
+                    <= bytes.constData() + bytes.size() + bytes.data_ptr().freeSpaceAtEnd());
     }
 };
 

@@ -101,6 +101,10 @@ private slots:
         QTest::newRow("file climbing out") << withMod({}, "\"../../evil.jar\"") << "'file' leads outside the instance";
         QTest::newRow("absolute file") << withMod({}, "\"/etc/passwd\"") << "'file' leads outside the instance";
         QTest::newRow("file on a drive") << withMod({}, "\"C:evil.jar\"") << "'file' leads outside the instance";
+        QTest::newRow("mod with an empty file") << withMod({}, "\"\"") << "mod A names no file";
+        QTest::newRow("library with an empty file")
+            << base + R"("libraries":[{"url":"libs/x.jar","file":"","md5":"m","download":"server"}]})"
+            << "library libs/x.jar names no file";
         QTest::newRow("file with a backslash") << withMod({}, R"("..\\evil.jar")") << "'file' holds a backslash";
         QTest::newRow("decompFile climbing out") << withMod(R"(,"decompType":"mods","decompFile":"a/../../x")")
                                                  << "'decompFile' leads outside the instance";
