@@ -173,4 +173,52 @@ std::string encode_modified_utf8(std::string_view text)
     return out;
 }
 
+QString to_qstring(std::string_view text)
+{
+    if (isPlainAscii(text, true))
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            out += QChar(lead);
+            ++at;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = utf8Sequence(text, at, code);
+        if (length == 0) {
+            out += QChar::ReplacementCharacter;
+            ++at;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(char16_t(code));
+        }
+        at += length;
+    }
+    return out;
+}
+
+std::string from_qstring(const QString &text)
+{
+    std::string out;
+    out.reserve(std::size_t(text.size()));
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text.at(at).unicode();
+        if (QChar::isHighSurrogate(unit) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, text.at(at + 1).unicode()));
+            ++at;
+            continue;
+        }
+        appendUtf8(out, unit);
+    }
+    return out;
+}
+
 } // namespace nbt::io

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,12 @@ std::string decode_modified_utf8(std::string_view bytes);
 
 // UTF-8 text in modified UTF-8. Bytes that are no UTF-8 are kept as they are.
 std::string encode_modified_utf8(std::string_view text);
+
+// A tag's text as a QString and back. The game's writer makes a lone UTF-16 half of a cut
+// surrogate pair and its reader takes it back as that half: it stays one half here too, where
+// Qt's UTF-8 codec would read three replacement characters and write "?". Bytes that are no
+// UTF-8 at all read as replacement characters.
+QString to_qstring(std::string_view text);
+std::string from_qstring(const QString &text);
 
 } // namespace nbt::io

@@ -1,6 +1,7 @@
 #include "minecraft/servers/ServerListFile.h"
 
 #include "core/files/FileSystem.h"
+#include "core/nbt/ModifiedUtf8.h"
 #include "core/nbt/TagCompound.h"
 #include "core/nbt/TagList.h"
 #include "core/nbt/TagPrimitive.h"
@@ -53,8 +54,8 @@ Expected<ServerEntry> serverEntryFrom(const nbt::value &element, std::size_t ind
         return Unexpected(serverFileTr("server %1 has no text \"name\" and \"ip\"").arg(index + 1));
 
     ServerEntry entry;
-    entry.name = QString::fromStdString(name->get());
-    entry.address = QString::fromStdString(ip->get());
+    entry.name = nbt::io::to_qstring(name->get());
+    entry.address = nbt::io::to_qstring(ip->get());
     // An icon that is no Base64 is kept as it was: decoding it leniently and writing it back
     // would change it.
     bool iconRead = true;
@@ -75,7 +76,7 @@ Expected<ServerEntry> serverEntryFrom(const nbt::value &element, std::size_t ind
 
 nbt::value trimmedServerText(const QString &text)
 {
-    return nbt::value(std::make_unique<nbt::tag_string>(text.trimmed().toStdString()));
+    return nbt::value(std::make_unique<nbt::tag_string>(nbt::io::from_qstring(text.trimmed())));
 }
 
 nbt::value serverEntryValue(const ServerEntry &entry)

@@ -2,6 +2,7 @@
 
 #include "core/archive/Gzip.h"
 #include "core/files/FileSystem.h"
+#include "core/nbt/ModifiedUtf8.h"
 #include "core/nbt/TagCompound.h"
 #include "core/nbt/TagPrimitive.h"
 #include "core/nbt/TagReader.h"
@@ -126,7 +127,7 @@ const nbt::tag *child(const nbt::tag *container, const char *key)
 std::optional<QString> readString(const nbt::tag *container, const char *key)
 {
     if (const auto *found = typedChild<nbt::tag_string>(container, key, "String NBT tag", "string."))
-        return QString::fromStdString(found->get());
+        return nbt::io::to_qstring(found->get());
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/core/nbt/NbtFixtures.h"
 
+#include "core/nbt/ModifiedUtf8.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -78,6 +80,39 @@ private slots:
         const QByteArray written = write("", root);
         QCOMPARE(written, keyAndValue(modified));
         QCOMPARE(write("", *load(written).second), written);
+    }
+
+    // A tag's text as the program shows and edits it, and what saving it back writes.
+    void convertsToQStringAndBack_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("written");
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("plain") << QByteArray("Hub") << QString("Hub") << QByteArray("Hub");
+        QTest::newRow("accented letter") << QByteArray("Caf\xc3\xa9") << QString::fromUtf8("Caf\xc3\xa9")
+                                         << QByteArray("Caf\xc3\xa9");
+        QTest::newRow("outside the basic plane") << QByteArray("\xf0\x9f\x98\x80") << emoji
+                                                 << QByteArray("\xf0\x9f\x98\x80");
+        // A pair cut in two, as the game writes a name cut at its length limit.
+        QTest::newRow("lone high half") << QByteArray("Cut \xed\xa0\xbd") << QString("Cut ") + QChar(0xD83D)
+                                        << QByteArray("Cut \xed\xa0\xbd");
+        QTest::newRow("lone low half first") << QByteArray("\xed\xb8\x80x") << QChar(0xDE00) + QString("x")
+                                             << QByteArray("\xed\xb8\x80x");
+        QTest::newRow("high half before a pair") << QByteArray("\xed\xa0\xbd\xf0\x9f\x98\x80")
+                                                 << QChar(0xD83D) + emoji
+                                                 << QByteArray("\xed\xa0\xbd\xf0\x9f\x98\x80");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b", 3);
+        QTest::newRow("byte never in UTF-8") << QByteArray("a\xffz") << QString("a") + QChar::ReplacementCharacter + "z"
+                                             << QByteArray("a\xef\xbf\xbdz");
+    }
+    void convertsToQStringAndBack()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, written);
+        QCOMPARE(io::to_qstring(utf8(text)), shown);
+        QCOMPARE(QByteArray::fromStdString(io::from_qstring(shown)).toHex(), written.toHex());
     }
 
     void keepsFileOfTheJdk()

@@ -142,6 +142,17 @@ private slots:
                 << file(one(std::move(spaced))) << " Hub  " << int(TexturePolicy::Ask) << QByteArray() << file(one(with({})));
         }
         {
+            // The game cuts a long name inside a surrogate pair and reads the half back as it is.
+            const auto cut = [] {
+                Entries server;
+                server.emplace_back("name", text("Cut \xed\xa0\xbd"));
+                server.emplace_back("ip", text("hub.test"));
+                return server;
+            };
+            QTest::newRow("lone UTF-16 half in a name kept") << file(one(cut())) << QString("Cut ") + QChar(0xD83D)
+                                                             << int(TexturePolicy::Ask) << QByteArray() << file(one(cut()));
+        }
+        {
             Entries root;
             root.emplace_back("version", intTag(2));
             Entries rootAgain;
