@@ -6,6 +6,9 @@
 #include <QJsonParseError>
 #include <QSet>
 
+#include <cstring>
+#include <vector>
+
 namespace Meta::OnDemand {
 
 namespace {
@@ -107,6 +110,79 @@ ListReading readFromObject(od::object &object, const ListPlace &place, bool inne
     return found ? ListReading::Read : ListReading::NotTaken;
 }
 
+// Whether the brackets, colons and commas between the values are JSON's. The parser reading on
+// demand checks the values it is asked for but steps over what lies between them leniently
+// (`["i":{]}` reads as a list of one), so the skeleton is checked whole first; every value
+// itself is still judged by QJsonDocument when it is read. The depth is QJsonDocument's limit.
+bool skeletonIsJson(std::string_view text)
+{
+    constexpr std::size_t deepest = 1024;
+    enum class Want { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose, Nothing };
+    std::vector<char> open;
+    Want want = Want::Value;
+    const auto valueDone = [&] { want = open.empty() ? Want::Nothing : Want::CommaOrClose; };
+    const auto wantsValue = [&] { return want == Want::Value || want == Want::ValueOrClose; };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        switch (c) {
+        case ' ': case '\t': case '\n': case '\r':
+            ++at;
+            continue;
+        case '"': {
+            ++at;
+            while (at < text.size() && text[at] != '"')
+                at += text[at] == '\\' ? 2 : 1;
+            if (at >= text.size())
+                return false;
+            ++at;
+            if (wantsValue())
+                valueDone();
+            else if (want == Want::Key || want == Want::KeyOrClose)
+                want = Want::Colon;
+            else
+                return false;
+            continue;
+        }
+        case '{': case '[':
+            if (!wantsValue() || open.size() == deepest)
+                return false;
+            open.push_back(c);
+            want = c == '{' ? Want::KeyOrClose : Want::ValueOrClose;
+            break;
+        case '}': case ']': {
+            const char opener = c == '}' ? '{' : '[';
+            const Want empty = c == '}' ? Want::KeyOrClose : Want::ValueOrClose;
+            if (open.empty() || open.back() != opener || (want != empty && want != Want::CommaOrClose))
+                return false;
+            open.pop_back();
+            valueDone();
+            break;
+        }
+        case ':':
+            if (want != Want::Colon)
+                return false;
+            want = Want::Value;
+            break;
+        case ',':
+            if (want != Want::CommaOrClose)
+                return false;
+            want = open.back() == '{' ? Want::Key : Want::Value;
+            break;
+        default:
+            // A number, true, false or null: the run up to the next separator.
+            if (!wantsValue())
+                return false;
+            while (at < text.size() && !std::strchr(" \t\n\r\"{}[]:,", text[at]))
+                ++at;
+            valueDone();
+            continue;
+        }
+        ++at;
+    }
+    return want == Want::Nothing;
+}
+
 // The document's root, or nothing when the reader does not take the text.
 struct Root {
     explicit Root(const QByteArray &bytes) : input(bytes) {}
@@ -135,7 +211,7 @@ ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
                             const std::function<void(const QJsonObject &entry)> &read,
                             const std::atomic_bool &stop)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF") || !skeletonIsJson(std::string_view(bytes.constData(), bytes.size())))
         return ListReading::NotTaken;
     Root root(bytes);
     if (!root.open())
@@ -160,7 +236,7 @@ ListReading readObjectMembers(const QByteArray &bytes,
                               const std::function<void(const QString &name, const QJsonObject &value)> &read,
                               const std::atomic_bool &stop)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF") || !skeletonIsJson(std::string_view(bytes.constData(), bytes.size())))
         return ListReading::NotTaken;
     Root root(bytes);
     od::object object;

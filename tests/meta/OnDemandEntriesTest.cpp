@@ -170,6 +170,60 @@ private slots:
             QCOMPARE(value, whole.value(name).toObject());
     }
 
+    // Text the whole reader refuses is never read in part: both readers leave it to the whole
+    // reader, and text it takes reads as it reads it.
+    void agreesWithTheWholeReader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("member inside a list") << QByteArray(R"({"data":["i":{]}]})");
+        QTest::newRow("two colons in a member") << QByteArray(R"({"a":"b":{}}})");
+        QTest::newRow("colon between entries") << QByteArray(R"({"data":[{"id":1}:{"id":2}]})");
+        QTest::newRow("entries without a comma") << QByteArray(R"({"data":[{"id":1} {"id":2}]})");
+        QTest::newRow("members without a comma") << QByteArray(R"({"x":1 "data":[{}]})");
+        QTest::newRow("comma before the first entry") << QByteArray(R"({"data":[,{"id":1}]})");
+        QTest::newRow("comma after the last entry") << QByteArray(R"({"data":[{"id":1},]})");
+        QTest::newRow("comma after the last member") << QByteArray(R"({"data":[{"id":1}],})");
+        QTest::newRow("brackets crossed") << QByteArray(R"({"data":[{"id":1}}]})");
+        QTest::newRow("one bracket too many") << QByteArray(R"({"data":[{"id":1}]]})");
+        QTest::newRow("key without a value") << QByteArray(R"({"data":[{"id"}]})");
+        QTest::newRow("value in a key's place") << QByteArray(R"({"data":[],1})");
+        QTest::newRow("two values in a row") << QByteArray(R"({"data":[1 2]})");
+        QTest::newRow("scalar touching a string") << QByteArray(R"({"data":[1"x"]})");
+        QTest::newRow("second root") << QByteArray(R"({"data":[]}{})");
+        // Plain literals: moc's reader loses its way in raw strings holding unpaired brackets.
+        QTest::newRow("brackets inside strings") << QByteArray("{\"data\":[{\"a\":\"]\\\"}:,\"}],\"b\":\"{[\"}");
+        QTest::newRow("escaped quote ending the text") << QByteArray("{\"data\":[\"\\\"]}");
+        QTest::newRow("sound nested lists") << QByteArray(R"({"data":[{"a":[[1,{"b":[]}],[]]},{}],"n":null})");
+        // 1,024 levels with the three around them, and one more.
+        QByteArray deepest(1021, '[');
+        deepest.append(1021, ']');
+        QTest::newRow("nested as deep as allowed") << "{\"data\":[{\"a\":" + deepest + "}]}";
+        QByteArray tooDeep(1022, '[');
+        tooDeep.append(1022, ']');
+        QTest::newRow("nested one deeper") << "{\"data\":[{\"a\":" + tooDeep + "}]}";
+    }
+    void agreesWithTheWholeReader()
+    {
+        QFETCH(QByteArray, text);
+        QJsonParseError error{};
+        const QJsonDocument whole = QJsonDocument::fromJson(text, &error);
+        const bool taken = error.error == QJsonParseError::NoError;
+
+        ListReading got = ListReading::Stopped;
+        const QList<QJsonObject> entries = readEntries(text, {"data"}, got);
+        QCOMPARE(got, taken ? ListReading::Read : ListReading::NotTaken);
+        if (taken)
+            QCOMPARE(entries, wholeList(text, QStringLiteral("data")));
+
+        const std::atomic_bool stop(false);
+        int members = 0;
+        const ListReading membersGot =
+            Meta::OnDemand::readObjectMembers(text, [&members](const QString &, const QJsonObject &) { ++members; }, stop);
+        QCOMPARE(membersGot, taken ? ListReading::Read : ListReading::NotTaken);
+        if (taken)
+            QCOMPARE(members, whole.object().size());
+    }
+
     void stopsBeforeTheNextEntry()
     {
         ListReading got = ListReading::Read;
