@@ -1,6 +1,7 @@
 #include "ui/dialogs/export/ExportInstanceDialog.h"
 #include "ui/dialogs/export/ExportPackDialog.h"
 #include "ui/dialogs/export/ExportToModListDialog.h"
+#include "ui/dialogs/export/FileIgnoreProxy.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/mod/Mod.h"
@@ -60,6 +61,13 @@ QPushButton *okButton(QWidget &dialog)
     return child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
 }
 
+// The dialogs read the user's exclusions off the interface thread; OK waits for them.
+bool exclusionsRead(QDialog &dialog)
+{
+    auto *proxy = dialog.findChild<FileIgnoreProxy *>();
+    return proxy && QTest::qWaitFor([proxy] { return !proxy->readingBlockedPaths(); });
+}
+
 } // namespace
 
 class ExportDialogsTest : public QObject {
@@ -72,6 +80,7 @@ private slots:
         auto instance = env.openInstance();
         ExportPackDialog dialog(instance.get(), nullptr, ModPlatform::ResourceProvider::MODRINTH);
         dialog.show();
+        QVERIFY(exclusionsRead(dialog));
         auto *version = child<QLineEdit>(dialog, "version");
         QCOMPARE(version->text(), QStringLiteral("1.0.0"));
         version->selectAll();
@@ -90,6 +99,7 @@ private slots:
         env.global().setValue(QStringLiteral("MaxMemAlloc"), 16384);
         {
             ExportPackDialog dialog(instance.get(), nullptr, ModPlatform::ResourceProvider::FLAME);
+            QVERIFY(exclusionsRead(dialog));
             QVERIFY(!child<QCheckBox>(dialog, "recommendedMemoryCheckBox")->isChecked());
             QCOMPARE(child<QSpinBox>(dialog, "recommendedMemory")->value(), 12288);
             QVERIFY(!child<QSpinBox>(dialog, "recommendedMemory")->isEnabled());
@@ -145,6 +155,7 @@ private slots:
         auto instance = env.openInstance();
         instance->assignName(QStringLiteral("My: Pack/1"));
         ExportInstanceDialog dialog(instance.get(), nullptr, nullptr);
+        QVERIFY(exclusionsRead(dialog));
         SaveAnswer save;
         dialog.askSaveFile = save.asker();
         dialog.done(QDialog::Accepted);
@@ -172,7 +183,10 @@ private slots:
         save.answer = outside.filePath(QStringLiteral("out.zip"));
         dialog.askSaveFile = save.asker();
         dialog.show();
-        dialog.done(QDialog::Accepted);
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QVERIFY(exclusionsRead(dialog));
+        QVERIFY(okButton(dialog)->isEnabled());
+        okButton(dialog)->click();
         QVERIFY(!dialog.isVisible());
         QStringList names = ArchiveFixtures::readArchive(save.answer).keys();
         QCOMPARE(names, (QStringList{".packignore", "instance.cfg", "minecraft/.hidden", "minecraft/options.txt"}));
@@ -212,6 +226,8 @@ private slots:
             dialog.reset(list);
         }
         dialog->show();
+        if (kind != "list")
+            QVERIFY(exclusionsRead(*dialog));
         dialog->done(QDialog::Accepted);
         QVERIFY(!dialog->isVisible());
         QVERIFY(QFileInfo::exists(save.answer));
@@ -249,6 +265,7 @@ private slots:
             QVERIFY(env.writeFile(QStringLiteral("custom.png"), "mine"));
         auto instance = env.openInstance();
         ExportInstanceDialog dialog(instance.get(), &list, nullptr);
+        QVERIFY(exclusionsRead(dialog));
         SaveAnswer save;
         save.answer = icons.filePath(QStringLiteral("out.zip"));
         dialog.askSaveFile = save.asker();

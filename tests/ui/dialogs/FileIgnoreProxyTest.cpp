@@ -3,6 +3,7 @@
 #include "tests/common/TestFiles.h"
 
 #include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,14 @@ struct Fixture {
     bool set(const QString &relative, Qt::CheckState state) { return proxy.setData(index(relative), state, Qt::CheckStateRole); }
     QVariant state(const QString &relative) { return proxy.data(index(relative), Qt::CheckStateRole); }
     bool excluded(const QString &relative) const { return proxy.isExcluded(QFileInfo(dir.filePath(relative))); }
+    // The list is read off the interface thread.
+    bool load(FileIgnoreProxy &reader)
+    {
+        QSignalSpy read(&reader, &FileIgnoreProxy::blockedPathsRead);
+        reader.loadBlockedPaths(dir.filePath(QStringLiteral(".packignore")));
+        return read.wait();
+    }
+    bool load() { return load(proxy); }
     QString saved()
     {
         proxy.saveBlockedPaths(dir.filePath(QStringLiteral(".packignore")));
@@ -86,7 +95,7 @@ private slots:
     void freshInstanceChecksEverythingAndSavesNothing()
     {
         Fixture f;
-        f.proxy.loadBlockedPaths(f.dir.filePath(QStringLiteral(".packignore")));
+        QVERIFY(f.load());
         QCOMPARE(f.state(QStringLiteral("minecraft/config")).toInt(), int(Qt::Checked));
         QCOMPARE(f.saved(), QString());
         QVERIFY(QFileInfo::exists(f.dir.filePath(QStringLiteral(".packignore"))));
@@ -170,7 +179,7 @@ private slots:
             f.proxy.blockedPaths().insert(path);
         f.saved();
         FileIgnoreProxy reader(f.dir.path(), nullptr);
-        reader.loadBlockedPaths(f.dir.filePath(QStringLiteral(".packignore")));
+        QVERIFY(f.load(reader));
         QCOMPARE(reader.blockedPaths().paths(), paths);
     }
 
@@ -180,9 +189,43 @@ private slots:
         QFETCH(QStringList, paths);
         Fixture f;
         QVERIFY(TestFiles::write(f.dir.filePath(QStringLiteral(".packignore")), content));
-        f.proxy.loadBlockedPaths(f.dir.filePath(QStringLiteral(".packignore")));
+        QVERIFY(f.load());
         QCOMPARE(f.proxy.blockedPaths().paths(), paths);
         QVERIFY(f.excluded(QStringLiteral("minecraft/config/a.json")));
+    }
+
+    // A list that could not be read is not replaced by what the dialog shows: a save keeps it.
+    void listNotReadIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("waitForRead");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("kept");
+        QByteArray huge;
+        while (huge.size() <= FileIgnoreProxy::maxBlockedPathsBytes)
+            huge += "minecraft/config/some/deep/path/file-" + QByteArray::number(huge.size()) + ".txt\n";
+        QTest::newRow("larger than a list of exclusions") << huge << true << QStringList{} << true;
+        QTest::newRow("saved while it is read") << QByteArray("minecraft/config\n") << false << QStringList{} << true;
+        QTest::newRow("read, then saved") << QByteArray("minecraft/config\n") << true
+                                          << QStringList{"minecraft/config"} << false;
+    }
+    void listNotReadIsKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, waitForRead);
+        QFETCH(QStringList, paths);
+        QFETCH(bool, kept);
+        Fixture f;
+        const QString file = f.dir.filePath(QStringLiteral(".packignore"));
+        QVERIFY(TestFiles::write(file, content));
+        QSignalSpy read(&f.proxy, &FileIgnoreProxy::blockedPathsRead);
+        f.proxy.loadBlockedPaths(file);
+        if (waitForRead)
+            QVERIFY(read.wait());
+        QCOMPARE(f.proxy.blockedPaths().paths(), paths);
+        f.proxy.blockedPaths().insert(QStringLiteral("minecraft/options.txt"));
+        f.proxy.saveBlockedPaths(file);
+        QCOMPARE(TestFiles::read(file) == content, kept);
     }
 };
 

@@ -50,6 +50,14 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance *instance, IconList *ico
     m_proxy = new FileIgnoreProxy(root, this);
     m_proxy->installStandardIgnores(QDir(root).relativeFilePath(instance->gameFolder()));
     m_proxy->setSourceModel(m_files);
+    // Until the user's exclusions are read, the tree would show them ticked and OK would
+    // export them.
+    m_tree->setEnabled(false);
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    connect(m_proxy, &FileIgnoreProxy::blockedPathsRead, this, [this] {
+        m_tree->setEnabled(true);
+        m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+    });
     m_proxy->loadBlockedPaths(FS::joinPaths(root, QStringLiteral(".packignore")));
     m_tree->setModel(m_proxy);
     m_tree->setRootIndex(m_proxy->mapFromSource(m_files->index(root)));

@@ -62,7 +62,6 @@ ExportPackDialog::ExportPackDialog(BaseInstance *instance, QWidget *parent, ModP
     }
     connect(m_name, &QLineEdit::textEdited, this, &ExportPackDialog::updateOkButton);
     connect(m_version, &QLineEdit::textEdited, this, &ExportPackDialog::updateOkButton);
-    updateOkButton();
 
     const QString root = instance->instanceRoot();
     const QDir rootDir(root);
@@ -72,7 +71,15 @@ ExportPackDialog::ExportPackDialog(BaseInstance *instance, QWidget *parent, ModP
     m_proxy->installStandardIgnores(rootDir.relativeFilePath(instance->gameFolder()));
     m_proxy->ignoredSuffixes().append(QStringLiteral(".pw.toml"));
     m_proxy->setSourceModel(m_files);
+    // Until the user's exclusions are read, the tree would show them ticked and OK would
+    // export them.
+    m_tree->setEnabled(false);
+    connect(m_proxy, &FileIgnoreProxy::blockedPathsRead, this, [this] {
+        m_tree->setEnabled(true);
+        updateOkButton();
+    });
     m_proxy->loadBlockedPaths(FS::joinPaths(root, QStringLiteral(".packignore")));
+    updateOkButton();
     if (auto *game = qobject_cast<MinecraftInstance *>(instance)) {
         for (ResourceFolderModel *model : game->allResourceModels()) {
             if (!model)
@@ -177,7 +184,8 @@ void ExportPackDialog::buildForm()
 void ExportPackDialog::updateOkButton()
 {
     m_buttons->button(QDialogButtonBox::Ok)
-        ->setEnabled(m_platform != ModPlatform::ResourceProvider::MODRINTH || !m_version->text().isEmpty());
+        ->setEnabled(!m_proxy->readingBlockedPaths() &&
+                     (m_platform != ModPlatform::ResourceProvider::MODRINTH || !m_version->text().isEmpty()));
 }
 
 void ExportPackDialog::done(int result)

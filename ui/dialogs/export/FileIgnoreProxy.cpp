@@ -1,6 +1,7 @@
 #include "ui/dialogs/export/FileIgnoreProxy.h"
 
 #include "core/files/FileSystem.h"
+#include "core/Expected.h"
 #include "core/text/StringUtils.h"
 
 #include <QDebug>
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QQueue>
+
+#include <memory>
 
 FileIgnoreProxy::FileIgnoreProxy(QString root, QObject *parent) : QSortFilterProxyModel(parent), m_root(std::move(root))
 {
@@ -181,14 +184,28 @@ bool FileIgnoreProxy::filterAcceptsColumn(int sourceColumn, const QModelIndex &)
     return sourceColumn != 2 && sourceColumn != 3;
 }
 
-void FileIgnoreProxy::loadBlockedPaths(const QString &fileName)
+namespace {
+
+// The exclusions of a ".packignore"; none when there is no such file.
+Expected<std::shared_ptr<PathPrefixTree>> readBlockedPaths(const QString &fileName)
 {
+    auto paths = std::make_shared<PathPrefixTree>();
     QFile file(fileName);
+    if (!file.exists())
+        return paths;
+    if (file.size() > FileIgnoreProxy::maxBlockedPathsBytes)
+        return Unexpected(QStringLiteral("%1 is %2 bytes long, more than a list of excluded files takes (%3 bytes)")
+                              .arg(fileName)
+                              .arg(file.size())
+                              .arg(FileIgnoreProxy::maxBlockedPathsBytes));
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    beginResetModel();
-    m_blockedPaths.clear();
+        return Unexpected(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.read(FileIgnoreProxy::maxBlockedPathsBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Unexpected(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+    if (bytes.size() > FileIgnoreProxy::maxBlockedPathsBytes)
+        return Unexpected(QStringLiteral("%1 grew past %2 bytes while it was read").arg(fileName).arg(FileIgnoreProxy::maxBlockedPathsBytes));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString line : lines) {
         // A file saved on Windows ends its lines with CR LF; the CR is no part of the path.
         if (line.endsWith(QLatin1Char('\r')))
@@ -200,13 +217,37 @@ void FileIgnoreProxy::loadBlockedPaths(const QString &fileName)
             qWarning().noquote() << "Ignoring the line" << line << "of" << fileName << ": it names no path";
             continue;
         }
-        m_blockedPaths.insert(line);
+        paths->insert(line);
     }
-    endResetModel();
+    return paths;
+}
+
+} // namespace
+
+void FileIgnoreProxy::loadBlockedPaths(const QString &fileName)
+{
+    m_fileState = FileState::Reading;
+    m_reader.post([fileName] { return readBlockedPaths(fileName); },
+                  [this](Expected<std::shared_ptr<PathPrefixTree>> read) {
+                      if (!read) {
+                          qWarning().noquote() << "The files excluded from exports are not read:" << read.error();
+                          m_fileState = FileState::Unreadable;
+                      } else {
+                          beginResetModel();
+                          m_blockedPaths = std::move(**read);
+                          endResetModel();
+                          m_fileState = FileState::Read;
+                      }
+                      emit blockedPathsRead();
+                  });
 }
 
 void FileIgnoreProxy::saveBlockedPaths(const QString &fileName) const
 {
+    if (m_fileState == FileState::Reading || m_fileState == FileState::Unreadable) {
+        qWarning().noquote() << "Keeping" << fileName << "as it is: it was not read";
+        return;
+    }
     QStringList lines = m_blockedPaths.paths();
     // The reader takes one CR off the end of a line: a name that ends in one gets another.
     for (QString &line : lines) {

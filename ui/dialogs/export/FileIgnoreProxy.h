@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/SerialWorker.h"
 #include "ui/dialogs/export/PathPrefixTree.h"
 
 #include <QFileInfo>
@@ -27,8 +28,15 @@ public:
     // The export filter: true for every file to leave out.
     bool isExcluded(const QFileInfo &file) const;
 
+    // Reads the user's exclusions off the interface thread (an archive can bring any file under
+    // that name); blockedPathsRead() follows. While it reads, and when the file could not be
+    // read, saveBlockedPaths() leaves the file as it is.
     void loadBlockedPaths(const QString &fileName);
+    bool readingBlockedPaths() const { return m_fileState == FileState::Reading; }
     void saveBlockedPaths(const QString &fileName) const;
+
+    // Larger is no list of exclusions a user made by ticking files.
+    static constexpr qint64 maxBlockedPathsBytes = 1024 * 1024;
 
     // "/"-separated, relative to the root.
     QString relativePath(const QString &path) const;
@@ -41,6 +49,9 @@ public:
     // The ignore set both export dialogs start with; gameFolder relative to the root.
     void installStandardIgnores(const QString &gameFolder);
 
+signals:
+    void blockedPathsRead();
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -51,9 +62,13 @@ private:
     void excludeAllBut(const QString &folder, const QString &keep);
     void signalCheckStates(const QModelIndex &index);
 
+    enum class FileState { NotAsked, Reading, Read, Unreadable };
+
     QString m_root;
+    FileState m_fileState = FileState::NotAsked;
     PathPrefixTree m_blockedPaths;
     QStringList m_ignoredNames;
     QStringList m_ignoredSuffixes;
     PathPrefixTree m_ignoredPaths;
+    Net::SerialWorker m_reader; // last: it goes first, waiting for a running read
 };
