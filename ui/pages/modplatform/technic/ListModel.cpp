@@ -138,20 +138,21 @@ Task::Ptr ListModel::activeSearchJob() const
     return {};
 }
 
-void ListModel::searchWithTerm(const QString &term)
+bool ListModel::searchWithTerm(const QString &term)
 {
     if (term == m_currentSearchTerm && term.isNull() == m_currentSearchTerm.isNull())
-        return;
+        return false;
     m_currentSearchTerm = term;
     if (m_searchJob && m_searchJob->isRunning()) {
         // The aborted job's end starts the new search; set first, as the abort may end it at once.
         m_resetRequested = true;
         m_searchJob->abort();
-        return;
+        return true;
     }
     clearPacks();
     m_resetRequested = false;
     performSearch();
+    return true;
 }
 
 QUrl ListModel::searchUrl(const QString &term, SearchResultKind &kind)

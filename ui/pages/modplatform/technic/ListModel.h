@@ -21,7 +21,8 @@ public:
     explicit ListModel(QObject *parent);
     ~ListModel() override;
 
-    void searchWithTerm(const QString &term);
+    // True when the rows are to be replaced: the term is not that of the last search.
+    bool searchWithTerm(const QString &term);
     // The running search, for a progress widget; null when none runs.
     Task::Ptr activeSearchJob() const;
 
