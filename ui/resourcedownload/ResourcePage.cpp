@@ -4,7 +4,6 @@
 #include "core/text/Json.h"
 #include "modplatform/ResourceAPI.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
-#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
 #include "ui/resourcedownload/ResourceModel.h"
 #include "ui/widgets/ProgressWidget.h"
@@ -36,12 +35,8 @@ ResourcePage::ResourcePage(ResourceDownloadDialog *parent, BaseInstance *instanc
     Q_UNUSED(instance)
     buildForm();
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
-    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
     // The picks are the dialog's, not the list's current row: an edit leaves them be.
-    new SearchFieldFilter(m_searchEdit, [this] {
-        m_searchTimer.stop();
-        triggerSearch();
-    });
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
     m_progressWidget = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 
     auto *delegate = new ProjectItemDelegate(this);

@@ -5,7 +5,6 @@
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/pages/modplatform/PackSearchModel.h"
-#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 #include "ui/widgets/projects/ProjectItemDelegate.h"
@@ -52,14 +51,8 @@ void PlatformPackPage::setUp(const Setup &setup)
     m_packView->setModel(m_model);
 
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
-    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
-    new SearchFieldFilter(
-        m_searchEdit,
-        [this] {
-            m_searchTimer.stop();
-            triggerSearch();
-        },
-        [this] { return m_packView; });
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); },
+                                  [this] { return m_packView; });
     m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, m_layout, setup.progressPosition);
 
     m_sortByBox->addItems(setup.sortTexts);

@@ -9,7 +9,6 @@
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
-#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/technic/ListModel.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -74,9 +73,8 @@ TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackPr
     m_packView->setModel(m_model);
 
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
-    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
-    new SearchFieldFilter(
-        m_searchEdit, [this] { m_searchTimer.stop(); triggerSearch(); }, [this] { return m_packView; });
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); },
+                                  [this] { return m_packView; });
     m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
