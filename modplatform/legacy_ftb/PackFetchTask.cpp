@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include <atomic>
+#include <utility>
 
 namespace LegacyFTB {
 
@@ -88,11 +89,28 @@ makeListDownload(const QUrl &url, Net::Request::Options options, PackType packTy
 
 PackFetchTask::PackFetchTask(QNetworkAccessManager *network) : m_network(network) {}
 
+PackFetchTask::~PackFetchTask()
+{
+    // Nobody is told of their ends any more; every request ends with this task all the same.
+    QList<NetJob::Ptr> jobs = std::exchange(m_privateJobs, {});
+    jobs.append(std::exchange(m_listJob, {}));
+    for (const NetJob::Ptr &job : jobs) {
+        if (!job)
+            continue;
+        disconnect(job.get(), nullptr, this, nullptr);
+        if (job->isRunning())
+            job->abort();
+    }
+}
+
 void PackFetchTask::fetchPackLists()
 {
     m_publicPacks.clear();
     m_thirdPartyPacks.clear();
     m_listJob = makeShared<NetJob>(QStringLiteral("LegacyFTB::ModpackFetch"), m_network);
+    // The page says what failed: a question about retrying, which the user may never see behind
+    // the dialog, would keep the job and the page's lists waiting.
+    m_listJob->setAskRetry(false);
 
     const QUrl publicUrl(distributionBase() + QStringLiteral("static/modpacks.xml"));
     qDebug() << "Downloading public version info from" << publicUrl.toString();
@@ -141,7 +159,11 @@ void PackFetchTask::fileDownloadFinished()
 void PackFetchTask::fileDownloadFailed(const QString &reason)
 {
     qWarning() << "Fetching FTBPacks failed:" << reason;
-    emit failed(listFailureText(reason));
+    const QString text = listFailureText(reason);
+    m_listJob.reset();
+    m_publicReading.reset();
+    m_thirdPartyReading.reset();
+    emit failed(text);
 }
 
 // The job's own reason is a heap of addresses or "Multiple subtasks failed"; the user learns
@@ -162,6 +184,9 @@ QString PackFetchTask::listFailureText(const QString &jobReason) const
 
 void PackFetchTask::fileDownloadAborted()
 {
+    m_listJob.reset();
+    m_publicReading.reset();
+    m_thirdPartyReading.reset();
     emit aborted();
 }
 

@@ -27,6 +27,8 @@ class PackFetchTask : public QObject {
 
 public:
     explicit PackFetchTask(QNetworkAccessManager *network);
+    // Aborts the fetches still running.
+    ~PackFetchTask() override;
 
     // Answers with finished, failed or aborted.
     void fetchPackLists();

@@ -70,7 +70,6 @@ ResourceDownloadDialog::ResourceDownloadDialog(QWidget *parent, ResourceFolderMo
 
     QPushButton *ok = m_buttons.button(QDialogButtonBox::Ok);
     ok->setEnabled(false);
-    ok->setDefault(true);
     ok->setAutoDefault(true);
     ok->setText(tr("Review and confirm"));
     ok->setShortcut(QKeySequence(tr("Ctrl+Return")));
@@ -106,6 +105,9 @@ void ResourceDownloadDialog::setupPages(const QList<BasePage *> &pages)
     m_container->layout()->setContentsMargins(0, 0, 0, 0);
     m_verticalLayout.addWidget(m_container);
     m_container->addButtons(&m_buttons);
+    // Only a button inside the dialog is its default for good: set before, the mark stays with
+    // the button alone, and the first page button the user focuses takes the dialog's default.
+    m_buttons.button(QDialogButtonBox::Ok)->setDefault(true);
     connect(m_container, &PageContainer::selectedPageChanged, this, &ResourceDownloadDialog::selectedPageChanged);
     connectDialogButtons();
     if (!m_geometryKey.isEmpty()) {

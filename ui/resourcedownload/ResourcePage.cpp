@@ -35,6 +35,7 @@ ResourcePage::ResourcePage(ResourceDownloadDialog *parent, BaseInstance *instanc
     Q_UNUSED(instance)
     buildForm();
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
+    // The picks are the dialog's, not the list's current row: an edit leaves them be.
     ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
     m_progressWidget = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 

@@ -142,6 +142,36 @@ private slots:
         QVERIFY(bench.errors.isEmpty());
     }
 
+    // Return in the search field searches, and leaves the picks be; the dialog's default stays
+    // its OK button after the user has used a page's button.
+    void returnInTheSearchFieldSearches()
+    {
+        DownloadDialogBench bench;
+        QVERIFY(bench.setUp());
+        bench.addMod("alpha", "Alpha");
+        QVERIFY(bench.openMods());
+        bench.dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(bench.dialog.get()));
+        QVERIFY(bench.rowsShown(1));
+        QVERIFY(bench.selectRow(0));
+        QPushButton *select = bench.page()->resourceSelectionButton();
+        select->setFocus();
+        QTest::keyClick(select, Qt::Key_Space);
+        QCOMPARE(bench.pickedIds(), QStringList{"alpha@alpha-1.0"});
+
+        QLineEdit *search = bench.page()->searchEdit();
+        search->setFocus();
+        QPushButton *ok = bench.dialog->buttonBox()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok->isDefault());
+        QVERIFY(!select->isDefault());
+        QTest::keyClick(search, 'x');
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY(bench.fakes.modrinth.api.requests(QStringLiteral("/v2/search")).last().target.contains("query=x"));
+        QCOMPARE(bench.pickedIds(), QStringList{"alpha@alpha-1.0"});
+        QVERIFY(!bench.dialog->findChild<ProgressDialog *>());
+        QVERIFY(!bench.dialog->findChild<ReviewMessageBox *>());
+    }
+
     void refillKeepsTheUsersPick_data()
     {
         QTest::addColumn<QString>("preferred");

@@ -1,6 +1,7 @@
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 
 #include "core/text/SafeHtml.h"
+#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
@@ -88,7 +89,8 @@ VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowN
     return widgets;
 }
 
-void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search)
+void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search,
+                 std::function<QAbstractItemView *()> offeringList)
 {
     timer.setTimerType(Qt::CoarseTimer);
     timer.setSingleShot(true);
@@ -98,6 +100,13 @@ void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const s
             timer.stop();
         timer.start(350);
     });
+    new SearchFieldFilter(
+        searchEdit,
+        [&timer, search] {
+            timer.stop();
+            search();
+        },
+        std::move(offeringList));
 }
 
 ProgressWidget *insertFetchProgress(QWidget *page, QVBoxLayout *layout, int position)

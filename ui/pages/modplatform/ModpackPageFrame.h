@@ -56,8 +56,11 @@ struct VersionRow {
 // Adds the version row, a layout named rowName, at the end of the page's layout.
 VersionRow addVersionRow(QWidget *page, QVBoxLayout *layout, const QString &rowName);
 
-// Searches once the user pauses typing: every edit restarts the timer for 350 ms.
-void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search);
+// Searches once the user pauses typing: every edit restarts the timer for 350 ms. Return searches
+// at once and goes no further (see SearchFieldFilter); with offeringList, an edit clears the
+// current row of the list it answers, whose pack the page offers.
+void delaySearch(QTimer &timer, QLineEdit *searchEdit, QObject *context, const std::function<void()> &search,
+                 std::function<QAbstractItemView *()> offeringList = {});
 // The progress of the list's fetch, hidden while idle, inserted into the layout at position.
 ProgressWidget *insertFetchProgress(QWidget *page, QVBoxLayout *layout, int position);
 // Where failures of the service show: the dialog stays usable, and the text is plain.

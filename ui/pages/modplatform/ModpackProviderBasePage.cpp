@@ -7,6 +7,11 @@
 #include <QLineEdit>
 #include <QModelIndex>
 
+ModpackProviderBasePage::ModpackProviderBasePage(NewInstanceDialog *dialog)
+    : m_dialog(dialog), m_choice([this] { withdrawOffer(); })
+{
+}
+
 void ModpackProviderBasePage::setSearchTerm(const QString &term)
 {
     m_searchField->setText(term);
@@ -17,27 +22,27 @@ QString ModpackProviderBasePage::searchTerm() const
     return m_searchField->text();
 }
 
-bool ModpackProviderBasePage::takeRow(const QModelIndex &current, QComboBox *versionBox)
+bool ModpackProviderBasePage::takeRow(const QModelIndex &current, const QString &pack, QComboBox *versionBox)
 {
-    versionBox->clear();
     if (current.isValid())
-        return true;
-    if (isOpened)
-        withdrawOffer();
-    return false;
+        m_choice.choose(pack);
+    else
+        m_choice.clear();
+    versionBox->clear();
+    return m_choice.hasPack();
 }
 
 bool ModpackProviderBasePage::takeVersion(const QString &version)
 {
-    m_chosenVersion = version;
-    return !version.isEmpty();
+    m_choice.chooseVersion(version);
+    return m_choice.hasVersion();
 }
 
 bool ModpackProviderBasePage::readyToOffer()
 {
     if (!isOpened)
         return false;
-    if (m_chosenVersion.isEmpty()) {
+    if (!m_choice.isComplete()) {
         withdrawOffer();
         return false;
     }
@@ -46,9 +51,9 @@ bool ModpackProviderBasePage::readyToOffer()
 
 void ModpackProviderBasePage::withdrawOffer()
 {
-    m_dialog->offerTask(QString(), {});
+    if (isOpened)
+        m_dialog->offerTask(QString(), {});
 }
-
 std::function<void(const QString &)> ModpackProviderBasePage::iconSuggestion(const QString &prefix,
                                                                              const QString &logoName) const
 {

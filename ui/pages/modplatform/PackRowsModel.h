@@ -9,10 +9,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 
-// A list of one catalogue's packs as the pages' item delegate paints them: a Pack per row (its
-// name and description answer the common roles, the Pack itself Qt::UserRole), its logo fetched
-// for the rows shown. The platform says which logo a pack has and may answer more roles.
+// A list of one catalogue's packs as the pages' item delegate paints them: a Pack per row, kept
+// by value or shared (its name and description answer the common roles, the Pack itself
+// Qt::UserRole), its logo fetched for the rows shown. The platform says which logo a pack has
+// and may answer more roles.
 template <typename Pack> class PackRowsModel : public QAbstractListModel {
 public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
@@ -28,11 +31,12 @@ public:
         if (const auto answer = PackRow::outside(index, m_modpacks.size()))
             return *answer;
         const Pack &pack = m_modpacks.at(index.row());
-        if (const auto answer = PackRow::common(role, pack.name, pack.description))
+        const auto &fields = record(pack);
+        if (const auto answer = PackRow::common(role, fields.name, fields.description))
             return *answer;
         switch (role) {
         case Qt::DisplayRole:
-            return pack.name;
+            return fields.name;
         case Qt::DecorationRole:
             return m_logos->icon(packLogoName(pack), packLogoUrl(pack));
         case Qt::UserRole:
@@ -89,6 +93,14 @@ protected:
     QList<Pack> m_modpacks; // changed only inside the model's begin and end calls
 
 private:
+    static const auto &record(const Pack &pack)
+    {
+        if constexpr (std::is_pointer_v<Pack> || requires { typename Pack::element_type; })
+            return *pack;
+        else
+            return pack;
+    }
+
     void logoLoaded(const QString &logo)
     {
         for (int row = 0; row < m_modpacks.size(); ++row) {

@@ -10,20 +10,11 @@ PackSearchModel::PackSearchModel(std::unique_ptr<ResourceAPI> api, const QString
 {
 }
 
-PackSearchModel::~PackSearchModel()
-{
-    // A reply may already wait in the event queue, and the dialog may close at any moment: the
-    // handlers are told apart by the serial first, so the abort below reaches none of them, and
-    // the aborted job delivers nothing afterwards.
-    ++m_searchSerial;
-    const NetJob::Ptr job = std::move(m_searchJob);
-    if (job && job->isRunning())
-        job->abort();
-}
+PackSearchModel::~PackSearchModel() = default;
 
 bool PackSearchModel::isCurrent(const QPointer<PackSearchModel> &self, quint64 serial)
 {
-    return self && self->m_searchSerial == serial;
+    return self && self->m_search.isCurrent(serial);
 }
 
 bool PackSearchModel::canFetchMore(const QModelIndex &parent) const
@@ -44,9 +35,7 @@ void PackSearchModel::fetchMore(const QModelIndex &parent)
 
 Task::Ptr PackSearchModel::activeSearchJob() const
 {
-    if (m_searchJob && m_searchJob->isRunning())
-        return m_searchJob;
-    return {};
+    return m_search.active();
 }
 
 void PackSearchModel::search(const QString &term, bool sortChanged, std::shared_ptr<ModFilterWidget::Filter> filter,
@@ -57,10 +46,10 @@ void PackSearchModel::search(const QString &term, bool sortChanged, std::shared_
         return;
     m_currentSearchTerm = term;
     m_filter = std::move(filter);
-    if (m_searchJob && m_searchJob->isRunning()) {
+    if (m_search.isRunning()) {
         // The aborted job's end starts the new search; set first, as the abort may end it at once.
         m_searchState = SearchState::RestartPending;
-        m_searchJob->abort();
+        m_search.abort();
         return;
     }
     resetRows();
@@ -78,7 +67,7 @@ void PackSearchModel::resetRows()
 void PackSearchModel::performPaginatedSearch()
 {
     // One page at a time: a second request for the same offset would append its page twice.
-    if (m_searchJob && m_searchJob->isRunning())
+    if (m_search.isRunning())
         return;
     if (!m_plainTextOnly) {
         if (const QString id = projectIdOf(m_currentSearchTerm); !id.isEmpty()) {
@@ -91,7 +80,7 @@ void PackSearchModel::performPaginatedSearch()
 
 void PackSearchModel::startLookup(const QString &projectId)
 {
-    const quint64 serial = ++m_searchSerial;
+    const quint64 serial = m_search.renew();
     const QPointer<PackSearchModel> self(this);
     auto [job, pack] = m_api->projectInfoTask(projectId, true, false);
     NetJob *running = job.get();
@@ -123,7 +112,7 @@ void PackSearchModel::startLookup(const QString &projectId)
         qCritical() << "Search task aborted by an unknown reason!";
         self->searchFailed(QStringLiteral("Aborted"), 0);
     });
-    m_searchJob = job;
+    m_search.hold(job);
     job->start();
 }
 
@@ -141,7 +130,7 @@ void PackSearchModel::startPageSearch()
         args.openSource = m_filter->openSource;
         args.excludedDisclosures = m_filter->disclosures;
     }
-    const quint64 serial = ++m_searchSerial;
+    const quint64 serial = m_search.renew();
     const QPointer<PackSearchModel> self(this);
     // The handlers run in the job's context, which outlives the model: each asks first whether
     // the model is still there and still waits for this job.
@@ -161,14 +150,14 @@ void PackSearchModel::startPageSearch()
         self->searchFailed(QStringLiteral("Aborted"), 0);
     };
     // A refused search has already failed through its handler; there is no job then.
-    m_searchJob = m_api->searchTask(args, handlers);
-    if (m_searchJob)
-        m_searchJob->start();
+    m_search.hold(m_api->searchTask(args, handlers));
+    if (m_search.job())
+        m_search.job()->start();
 }
 
 void PackSearchModel::pageReceived(const QList<ModPlatform::IndexedPack::Ptr> &packs)
 {
-    m_searchJob.reset();
+    m_search.release();
     if (packs.size() < pageSize) {
         m_searchState = SearchState::Complete;
     } else {
@@ -180,7 +169,7 @@ void PackSearchModel::pageReceived(const QList<ModPlatform::IndexedPack::Ptr> &p
 
 void PackSearchModel::projectReceived(const ModPlatform::IndexedPack::Ptr &pack)
 {
-    m_searchJob.reset();
+    m_search.release();
     appendPacks({pack});
 }
 
@@ -199,7 +188,7 @@ void PackSearchModel::searchFailed(const QString &reason, int status)
         if (const QString message = failureMessage(reason, status); !message.isEmpty())
             emit searchFailedMessage(message);
     }
-    m_searchJob.reset();
+    m_search.release();
     if (m_searchState == SearchState::RestartPending) {
         // Once only: should this search fail as well, it ends there instead of starting over.
         resetRows();

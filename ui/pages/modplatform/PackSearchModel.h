@@ -4,6 +4,7 @@
 #include "modplatform/ResourceAPI.h"
 #include "net/NetJob.h"
 #include "ui/pages/modplatform/PackListModel.h"
+#include "ui/pages/modplatform/PackSearchJob.h"
 #include "ui/widgets/projects/ModFilterWidget.h"
 
 #include <QList>
@@ -81,8 +82,5 @@ private:
     SearchState m_searchState = SearchState::Idle;
     // The search after an aborted one or a lookup that found nothing takes the term as text.
     bool m_plainTextOnly = false;
-    NetJob::Ptr m_searchJob;
-    // Tells the handlers of the current job from those of jobs replaced since, or of a model
-    // being destroyed.
-    quint64 m_searchSerial = 0;
+    PackSearchJob m_search;
 };

@@ -5,7 +5,6 @@
 #include "ui/pages/modplatform/ModpackPageFrame.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/pages/modplatform/PackSearchModel.h"
-#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 #include "ui/widgets/projects/ProjectItemDelegate.h"
@@ -30,15 +29,10 @@ PlatformPackPage::PlatformPackPage(NewInstanceDialog *dialog, const QString &obj
 
 PlatformPackPage::~PlatformPackPage()
 {
-    // Their handlers check for this page; the jobs must not run on into a page that is gone.
-    const NetJob::Ptr jobs[] = {m_infoJob, m_versionsJob, m_categoriesJob};
-    m_infoJob.reset();
-    m_versionsJob.reset();
-    m_categoriesJob.reset();
-    for (const NetJob::Ptr &job : jobs) {
-        if (job && job->isRunning())
-            job->abort();
-    }
+    // Its handler checks for this page; the job must not run on into a page that is gone.
+    const NetJob::Ptr job = std::move(m_categoriesJob);
+    if (job && job->isRunning())
+        job->abort();
 }
 
 QVBoxLayout *PlatformPackPage::outerLayout() const
@@ -57,14 +51,8 @@ void PlatformPackPage::setUp(const Setup &setup)
     m_packView->setModel(m_model);
 
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
-    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
-    new SearchFieldFilter(
-        m_searchEdit,
-        [this] {
-            m_searchTimer.stop();
-            triggerSearch();
-        },
-        [this] { return m_packView; });
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); },
+                                  [this] { return m_packView; });
     m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, m_layout, setup.progressPosition);
 
     m_sortByBox->addItems(setup.sortTexts);
@@ -194,41 +182,42 @@ void PlatformPackPage::searchStarted(const QString &, const Task::Ptr &) {}
 
 bool PlatformPackPage::takeSelection(const QModelIndex &curr)
 {
-    if (!takeRow(curr, m_versionSelectionBox))
-        return false;
-    m_current = m_model->data(curr, Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>();
+    const auto pack = curr.isValid() ? m_model->data(curr, Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>()
+                                     : ModPlatform::IndexedPack::Ptr();
+    m_current = takeRow(curr, pack ? pack->projectId.toString() : QString(), m_versionSelectionBox)
+                    ? pack
+                    : ModPlatform::IndexedPack::Ptr();
     return bool(m_current);
 }
 
 void PlatformPackPage::loadVersions(const QModelIndex &curr)
 {
     qDebug().noquote() << "Loading" << m_api->serviceName() << "modpack versions";
-    const QVariant id = m_current->projectId;
+    const PackChoice::Serial serial = m_choice.serial();
     const QPointer<PlatformPackPage> self(this);
     const QPersistentModelIndex index(curr);
     ResourceAPI::VersionSearchArgs args;
     args.pack = m_current;
     args.type = ModPlatform::ResourceType::Modpack;
     ResourceAPI::ResultHandlers<QList<ModPlatform::IndexedVersion>> handlers;
-    handlers.onSucceed = [self, id, index](QList<ModPlatform::IndexedVersion> &versions) {
-        if (self)
-            self->versionsLoaded(id, index, versions);
+    handlers.onSucceed = [self, serial, index](QList<ModPlatform::IndexedVersion> &versions) {
+        if (self && self->m_choice.isCurrent(serial))
+            self->versionsLoaded(index, versions);
     };
-    handlers.onFail = [self](const QString &reason, int) {
-        if (self)
+    handlers.onFail = [self, serial](const QString &reason, int) {
+        if (self && self->m_choice.isCurrent(serial))
             self->showError(reason);
     };
     handlers.onAbort = [] {};
-    m_versionsJob = m_api->getProjectVersions(args, handlers);
-    if (m_versionsJob)
-        m_versionsJob->start();
+    const NetJob::Ptr job = m_api->getProjectVersions(args, handlers);
+    if (!job)
+        return;
+    m_choice.addRequest(job);
+    job->start();
 }
 
-void PlatformPackPage::versionsLoaded(const QVariant &id, const QModelIndex &index,
-                                      const QList<ModPlatform::IndexedVersion> &versions)
+void PlatformPackPage::versionsLoaded(const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions)
 {
-    if (!m_current || m_current->projectId != id)
-        return;
     m_current->versions = versions;
     m_current->versionsLoaded = true;
     const auto filter = m_filterWidget ? m_filterWidget->getFilter() : nullptr;
@@ -241,9 +230,26 @@ void PlatformPackPage::versionsLoaded(const QVariant &id, const QModelIndex &ind
     suggestCurrent();
 }
 
-bool PlatformPackPage::takeInfo(const QVariant &id, const ModPlatform::IndexedPack &pack)
+void PlatformPackPage::loadInfo(const std::function<void()> &loaded, const std::function<void(const QString &)> &failed)
 {
-    if (!m_current || m_current->projectId != id)
+    const PackChoice::Serial serial = m_choice.serial();
+    auto [job, pack] = m_api->projectInfoTask(m_current->projectId.toString(), true, true);
+    const QPointer<PlatformPackPage> self(this);
+    connect(job.get(), &Task::succeeded, this, [self, serial, loaded, pack = pack] {
+        if (self && pack && self->m_choice.isCurrent(serial) && self->takeInfo(*pack))
+            loaded();
+    });
+    connect(job.get(), &Task::failed, this, [self, serial, failed](const QString &reason) {
+        if (self && self->m_choice.isCurrent(serial))
+            failed(reason);
+    });
+    m_choice.addRequest(job);
+    job->start();
+}
+
+bool PlatformPackPage::takeInfo(const ModPlatform::IndexedPack &pack)
+{
+    if (!m_current)
         return false;
     const bool versionsLoaded = m_current->versionsLoaded;
     auto versions = std::move(m_current->versions);

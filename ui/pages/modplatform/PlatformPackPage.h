@@ -30,7 +30,7 @@ class QVBoxLayout;
 // The browser of a platform that searches its modpacks on its server (Modrinth, CurseForge):
 // the search field with its filter and sort, the list of results, the selected pack's
 // description and versions, and the offer of the chosen version to the dialog. Answers for a
-// pack that is no longer selected are dropped; failures show in the page. Each platform adds
+// pack that is no longer chosen are dropped; failures show in the page. Each platform adds
 // how it reads its versions, describes a pack and builds its offer.
 class PlatformPackPage : public QWidget, public ModpackProviderBasePage {
     Q_OBJECT
@@ -88,28 +88,29 @@ protected:
     // Fills the version box from the current pack's versions, read or loaded.
     virtual void addVersionEntries(bool justLoaded) = 0;
 
-    // Takes the pack of the list's new current row; false when there is none (then nothing is
-    // offered).
+    // Takes the pack of the list's new current row as the choice; false when there is none (then
+    // nothing is offered).
     bool takeSelection(const QModelIndex &curr);
+    // Requests the current pack's versions, or its full record; only a reply for the pack still
+    // chosen arrives. The record is put into the current pack, keeping the versions it has,
+    // before `loaded` runs.
     void loadVersions(const QModelIndex &curr);
-    // Puts the looked-up record into the current pack, keeping the versions it has.
-    bool takeInfo(const QVariant &id, const ModPlatform::IndexedPack &pack);
+    void loadInfo(const std::function<void()> &loaded, const std::function<void(const QString &)> &failed);
     // Offers an import of the version of the current pack; an empty versionName offers none.
     void offer(const ModPlatform::IndexedVersion &version, const QString &versionName, const QString &iconPrefix);
     void showError(const QString &reason);
     void clearError();
 
     PackSearchModel *m_model = nullptr; // our child
+    // The record of the chosen pack; null while none is.
     ModPlatform::IndexedPack::Ptr m_current;
-    NetJob::Ptr m_infoJob;
-    // Kept apart: a pack's extra info must not release the job that brings its versions.
-    NetJob::Ptr m_versionsJob;
 
 private:
     void buildForm();
     void retranslateForm();
     void startCategoriesJob();
-    void versionsLoaded(const QVariant &id, const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
+    void versionsLoaded(const QModelIndex &index, const QList<ModPlatform::IndexedVersion> &versions);
+    bool takeInfo(const ModPlatform::IndexedPack &pack);
 
     const ResourceAPI *m_api = nullptr; // not owned: the platform page's
     std::function<ResourceAPI::BufferedJob()> m_categoriesTask;

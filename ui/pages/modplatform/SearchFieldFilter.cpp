@@ -10,7 +10,8 @@ SearchFieldFilter::SearchFieldFilter(QLineEdit *searchEdit, std::function<void()
     : QObject(searchEdit), m_searchNow(std::move(searchNow)), m_list(std::move(list))
 {
     searchEdit->installEventFilter(this);
-    connect(searchEdit, &QLineEdit::textEdited, this, &SearchFieldFilter::withdrawOffer);
+    if (m_list)
+        connect(searchEdit, &QLineEdit::textEdited, this, &SearchFieldFilter::withdrawOffer);
 }
 
 bool SearchFieldFilter::eventFilter(QObject *watched, QEvent *event)

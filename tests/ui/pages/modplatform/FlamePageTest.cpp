@@ -224,6 +224,81 @@ private slots:
             QCOMPARE(request.header("x-api-key"), fixture.curseforge.apiKey);
     }
 
+    // The user leaves a pack whose versions are still on their way, by a search: when they
+    // come, they fill nothing and offer nothing.
+    void lateVersionsOfAPackLeftOfferNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("search edited") << int(Qt::Key_X);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void lateVersionsOfAPackLeftOfferNothing()
+    {
+        QFETCH(int, key);
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(12, {QStringLiteral("https://127.0.0.1:9/12.zip")});
+        fixture.dialog->show();
+        QVERIFY(fixture.openAndList(1));
+        const QString versions = QStringLiteral("/v1/mods/12/files");
+        fixture.curseforge.api.fail(FakePlatformServer::Failure::Hang, versions);
+        fixture.select(0);
+        QTRY_COMPARE(fixture.curseforge.api.requests(versions).size(), 1);
+
+        QTest::keyClick(fixture.page->searchEdit(), Qt::Key(key));
+        QVERIFY(!fixture.page->choice().hasPack());
+        fixture.curseforge.api.fail(FakePlatformServer::Failure::None, versions);
+        fixture.curseforge.api.releaseHeld();
+        // An edit searches after the pause; Return asks nothing new for the same term.
+        QTRY_VERIFY(key == Qt::Key_Return || fixture.searches().last().contains(QStringLiteral("|x|")));
+        QTRY_VERIFY(fixture.searchIdle());
+        QTest::qWait(200);
+        QVERIFY(!fixture.page->packView()->currentIndex().isValid());
+        QCOMPARE(fixture.page->versionSelectionBox()->count(), 0);
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+    }
+
+    // Another pack chosen withdraws the first at once, whether the new pack's versions come
+    // later or not at all.
+    void choosingAnotherPackWithdrawsTheFirst_data()
+    {
+        QTest::addColumn<FakePlatformServer::Failure>("failure");
+        QTest::newRow("versions still loading") << FakePlatformServer::Failure::Hang;
+        QTest::newRow("versions fail") << FakePlatformServer::Failure::NotFound;
+    }
+    void choosingAnotherPackWithdrawsTheFirst()
+    {
+        QFETCH(FakePlatformServer::Failure, failure);
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(12, {QStringLiteral("https://127.0.0.1:9/12.zip")});
+        fixture.addPack(13, {QStringLiteral("https://127.0.0.1:9/13.zip")});
+        QVERIFY(fixture.openAndList(2));
+        fixture.select(0);
+        QTRY_VERIFY(fixture.offered());
+        QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Pack 12"));
+        const QString versions = QStringLiteral("/v1/mods/13/files");
+        fixture.curseforge.api.fail(failure, versions);
+
+        fixture.select(1);
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+        QTRY_VERIFY(!fixture.curseforge.api.requests(versions).isEmpty());
+        if (failure != FakePlatformServer::Failure::Hang)
+            QTRY_VERIFY(fixture.page->messageLabel()->isVisibleTo(fixture.page));
+        QVERIFY(!fixture.offered());
+        QCOMPARE(fixture.page->packView()->currentIndex().row(), 1);
+
+        // Once they come, the new pack's versions offer it.
+        if (failure == FakePlatformServer::Failure::Hang) {
+            fixture.curseforge.api.fail(FakePlatformServer::Failure::None, versions);
+            fixture.curseforge.api.releaseHeld();
+            QTRY_VERIFY(fixture.offered());
+            QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Pack 13"));
+        }
+    }
+
     void descriptionListsLinksAndKeepsOnlySafeHtml()
     {
         FlameBench fixture;

@@ -1,5 +1,8 @@
 #include "tests/ui/pages/modplatform/LegacyFtbBench.h"
 
+#include "net/NetJob.h"
+#include "tests/common/LogCapture.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/ToolTipText.h"
 #include "ui/pages/modplatform/legacy_ftb/PrivatePackCodes.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -14,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,6 +37,20 @@ Modpack makePack(const QString &name, const QString &mcVersion = QString(), cons
     pack.description = QStringLiteral("All about %1, with its mods").arg(name);
     return pack;
 }
+
+// Records the questions about retrying a failed download that would reach the user.
+struct RetryQuestions {
+    explicit RetryQuestions(LegacyFtbBench &fixture)
+    {
+        fixture.bench.profile.global().findOrRegister(QStringLiteral("NumberOfManualRetries"), 1);
+        NetJob::setRetryPrompt([this](const NetJobRetryQuestion &, std::function<void(bool)>) -> NetJob::ClosePrompt {
+            ++asked;
+            return {};
+        });
+    }
+    ~RetryQuestions() { NetJob::setRetryPrompt({}); }
+    int asked = 0;
+};
 
 } // namespace
 
@@ -212,6 +230,58 @@ private slots:
         QTRY_VERIFY(!fixture.page->messageLabel()->isHidden());
         QVERIFY(fixture.shown(PackType::Public).isEmpty());
         QVERIFY(!fixture.offered());
+    }
+
+    // Lists that cannot be had are named in the page at once, without a question about
+    // retrying that the user may never see.
+    void unreachableListsAreNamedInThePage_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("connection refused") << true;
+        QTest::newRow("server error") << false;
+    }
+    void unreachableListsAreNamedInThePage()
+    {
+        QFETCH(bool, refused);
+        LegacyFtbBench fixture;
+        QVERIFY(fixture.setUp());
+        RetryQuestions questions(fixture);
+        if (refused) {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            const quint16 port = gone.serverPort();
+            gone.close();
+            fixture.bench.profile.meta().services().platforms.legacyFtbDownloadBase =
+                QStringLiteral("https://127.0.0.1:%1/FTB2/").arg(port);
+        } else {
+            fixture.ftb.fail(FakePlatformServer::Failure::ServerError, QStringLiteral("/FTB2/static/"));
+        }
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(!fixture.page->messageLabel()->isHidden());
+        const QString text = fixture.page->messageLabel()->text();
+        for (const char *named : {"Public Packs", "Third Party Packs", "127.0.0.1"})
+            QVERIFY2(text.contains(QLatin1String(named)), qPrintable(text));
+        QCOMPARE(questions.asked, 0);
+        QVERIFY(fixture.shown(PackType::Public).isEmpty());
+    }
+
+    // The dialog closed while the lists and a private pack are still loading: every request
+    // ends with it.
+    void closingWhileListsLoadEndsTheirRequests()
+    {
+        LegacyFtbBench fixture;
+        QVERIFY(fixture.setUp());
+        QVERIFY(TestFiles::write(fixture.codesFile(), "abc\n"));
+        fixture.ftb.fail(FakePlatformServer::Failure::Hang, QStringLiteral("/FTB2/static/"));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.ftb.requests().size(), 3);
+        LogCapture log;
+        fixture.dialog.reset();
+        // The page's fetcher goes later, and the jobs it held after it.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString &message : log.messages())
+            QVERIFY2(!message.contains(QStringLiteral("disposed while running")), qPrintable(message));
     }
 
     void privateCodesReachTheFile_data()

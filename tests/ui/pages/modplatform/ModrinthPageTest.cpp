@@ -347,6 +347,84 @@ private slots:
         QTRY_VERIFY(fixture.offered());
     }
 
+    // The user leaves a pack whose versions are still on their way, by a search: when they
+    // come, they fill nothing and offer nothing.
+    void lateVersionsOfAPackLeftOfferNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("search edited") << int(Qt::Key_X);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void lateVersionsOfAPackLeftOfferNothing()
+    {
+        QFETCH(int, key);
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(QStringLiteral("abc"));
+        fixture.dialog->show();
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(fixture.searchIdle() && fixture.page->model()->rowCount() == 1);
+        const QString versions = QStringLiteral("/v2/project/abc/version");
+        fixture.modrinth.api.fail(FakePlatformServer::Failure::Hang, versions);
+        fixture.select(0);
+        QTRY_COMPARE(fixture.modrinth.api.requests(versions).size(), 1);
+
+        QTest::keyClick(fixture.page->searchEdit(), Qt::Key(key));
+        QVERIFY(!fixture.page->choice().hasPack());
+        fixture.modrinth.api.fail(FakePlatformServer::Failure::None, versions);
+        fixture.modrinth.api.releaseHeld();
+        // An edit searches after the pause; Return asks nothing new for the same term.
+        QTRY_COMPARE(fixture.searches().size(), key == Qt::Key_Return ? 1 : 2);
+        QTRY_VERIFY(fixture.searchIdle());
+        QTest::qWait(200);
+        QVERIFY(!fixture.page->packView()->currentIndex().isValid());
+        QCOMPARE(fixture.page->versionSelectionBox()->count(), 0);
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+    }
+
+    // Another pack chosen withdraws the first at once, whether the new pack's versions come
+    // later or not at all.
+    void choosingAnotherPackWithdrawsTheFirst_data()
+    {
+        QTest::addColumn<FakePlatformServer::Failure>("failure");
+        QTest::newRow("versions still loading") << FakePlatformServer::Failure::Hang;
+        QTest::newRow("versions fail") << FakePlatformServer::Failure::NotFound;
+    }
+    void choosingAnotherPackWithdrawsTheFirst()
+    {
+        QFETCH(FakePlatformServer::Failure, failure);
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(QStringLiteral("abc"));
+        fixture.addPack(QStringLiteral("def"));
+        QVERIFY(fixture.open());
+        QTRY_VERIFY(fixture.searchIdle() && fixture.page->model()->rowCount() == 2);
+        QCOMPARE(fixture.page->model()->index(1).data(ProjectItemDelegate::TitleRole).toString(),
+                 QStringLiteral("Pack def"));
+        fixture.select(0);
+        QTRY_VERIFY(fixture.offered());
+        const QString versions = QStringLiteral("/v2/project/def/version");
+        fixture.modrinth.api.fail(failure, versions);
+
+        fixture.select(1);
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+        QTRY_VERIFY(!fixture.modrinth.api.requests(versions).isEmpty());
+        if (failure != FakePlatformServer::Failure::Hang)
+            QTRY_VERIFY(fixture.page->messageLabel()->isVisibleTo(fixture.page));
+        QVERIFY(!fixture.offered());
+        QCOMPARE(fixture.page->packView()->currentIndex().row(), 1);
+
+        // Once they come, the new pack's versions offer it.
+        if (failure == FakePlatformServer::Failure::Hang) {
+            fixture.modrinth.api.fail(FakePlatformServer::Failure::None, versions);
+            fixture.modrinth.api.releaseHeld();
+            QTRY_VERIFY(fixture.offered());
+            QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Pack def"));
+        }
+    }
+
     void versionBoxShowsEveryEntryWhole()
     {
         ModrinthBench fixture;

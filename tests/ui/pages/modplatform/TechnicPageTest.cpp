@@ -281,6 +281,86 @@ private slots:
         QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Fast"));
     }
 
+    // The user leaves a pack whose metadata is still on its way, by a search: when it comes, it
+    // fills nothing and offers nothing.
+    void lateMetadataOfAPackLeftOffersNothing_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("search edited") << QList<int>{Qt::Key_X};
+        QTest::newRow("search edited, then Return") << QList<int>{Qt::Key_X, Qt::Key_Return};
+    }
+    void lateMetadataOfAPackLeftOffersNothing()
+    {
+        QFETCH(QList<int>, keys);
+        TechnicBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.technic.serve("GET", "/alt/trending", R"({"modpacks":[{"name":"A","slug":"abc"}]})");
+        fixture.servePack(QStringLiteral("abc"), {{"url", "https://127.0.0.1:9/a.zip"}, {"version", "1"}});
+        fixture.dialog->show();
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        const QString metadata = QStringLiteral("/alt/modpack/abc");
+        fixture.technic.fail(FakePlatformServer::Failure::Hang, metadata);
+        fixture.page->packView()->setCurrentIndex(fixture.page->model()->index(0));
+        QTRY_COMPARE(fixture.technic.requests(metadata).size(), 1);
+
+        for (const int key : keys)
+            QTest::keyClick(fixture.page->searchEdit(), Qt::Key(key));
+        QVERIFY(!fixture.page->choice().hasPack());
+        fixture.technic.fail(FakePlatformServer::Failure::None, metadata);
+        fixture.technic.releaseHeld();
+        QTRY_VERIFY(fixture.apiRequests().last().contains(QStringLiteral("q=x")));
+        QTRY_VERIFY(!fixture.page->model()->activeSearchJob());
+        QTest::qWait(200);
+        QVERIFY(!fixture.page->packView()->currentIndex().isValid());
+        QVERIFY(fixture.versions().isEmpty());
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+    }
+
+    // Another pack chosen withdraws the first at once, whether the new pack's metadata comes
+    // later or not at all.
+    void choosingAnotherPackWithdrawsTheFirst_data()
+    {
+        QTest::addColumn<FakePlatformServer::Failure>("failure");
+        QTest::newRow("metadata still loading") << FakePlatformServer::Failure::Hang;
+        QTest::newRow("metadata fails") << FakePlatformServer::Failure::NotFound;
+    }
+    void choosingAnotherPackWithdrawsTheFirst()
+    {
+        QFETCH(FakePlatformServer::Failure, failure);
+        TechnicBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.technic.serve("GET", "/alt/trending",
+                              R"({"modpacks":[{"name":"A","slug":"abc"},{"name":"D","slug":"def"}]})");
+        fixture.servePack(QStringLiteral("abc"), {{"url", "https://127.0.0.1:9/a.zip"}, {"version", "1"}});
+        fixture.servePack(QStringLiteral("def"), {{"url", "https://127.0.0.1:9/d.zip"}, {"version", "4"}});
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 2);
+        fixture.page->packView()->setCurrentIndex(fixture.page->model()->index(0));
+        QTRY_VERIFY(fixture.offered());
+        QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("A"));
+        const QString metadata = QStringLiteral("/alt/modpack/def");
+        fixture.technic.fail(failure, metadata);
+
+        fixture.page->packView()->setCurrentIndex(fixture.page->model()->index(1));
+        QVERIFY(!fixture.offered());
+        QVERIFY(fixture.dialog->suggestedName().isEmpty());
+        QTRY_VERIFY(!fixture.technic.requests(metadata).isEmpty());
+        if (failure != FakePlatformServer::Failure::Hang)
+            QTRY_VERIFY(!fixture.page->messageLabel()->isHidden());
+        QVERIFY(!fixture.offered());
+        QCOMPARE(fixture.page->packView()->currentIndex().row(), 1);
+
+        // Once it comes, the new pack's metadata offers it.
+        if (failure == FakePlatformServer::Failure::Hang) {
+            fixture.technic.fail(FakePlatformServer::Failure::None, metadata);
+            fixture.technic.releaseHeld();
+            QTRY_VERIFY(fixture.offered());
+            QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("D"));
+        }
+    }
+
     // Replies are read, and what does not read reported, on a worker; the page carries on with
     // what it has.
     void repliesAreReadOnAWorker_data()

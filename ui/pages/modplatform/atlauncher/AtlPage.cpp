@@ -114,9 +114,10 @@ void AtlPage::onSortingSelectionChanged(const QString &data)
 void AtlPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
 {
     Q_UNUSED(second)
-    if (!takeRow(first, m_versionSelectionBox))
+    const auto pack = m_filterModel->data(first, Qt::UserRole).value<ATLauncher::IndexedPack>();
+    if (!takeRow(first, pack.safeName, m_versionSelectionBox))
         return;
-    m_selected = m_filterModel->data(first, Qt::UserRole).value<ATLauncher::IndexedPack>();
+    m_selected = pack;
     m_selected.description.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     m_packDescription->setDescriptionHtml(m_selected.description);
     for (const ATLauncher::IndexedVersion &version : std::as_const(m_selected.versions))

@@ -106,41 +106,30 @@ void FlamePage::addVersionEntries(bool justLoaded)
 void FlamePage::loadInfo()
 {
     qDebug() << "Loading flame modpack extra info";
-    const QVariant id = m_current->projectId;
-    auto [job, pack] = m_api.projectInfoTask(id.toString(), true, true);
-    const QPointer<FlamePage> self(this);
-    connect(job.get(), &Task::succeeded, this, [self, id, pack = pack] {
-        if (self && pack && self->takeInfo(id, *pack))
-            self->updateUi();
-    });
-    connect(job.get(), &Task::failed, this, [](const QString &reason) {
+    PlatformPackPage::loadInfo([this] { updateUi(); }, [](const QString &reason) {
         qWarning() << "Failed to load extra info for the current pack:" << reason;
     });
-    m_infoJob = job;
-    job->start();
 }
 
 void FlamePage::versionChosen(int index)
 {
     // The "No version is available!" entry carries a number; the versions carry their address.
     const QVariant data = index == -1 ? QVariant() : versionSelectionBox()->itemData(index);
-    if (index == -1 || data.typeId() == QMetaType::Int) {
-        m_selectedVersionIndex = -1;
-        return;
-    }
-    m_selectedVersionIndex = index;
-    suggestCurrent();
+    m_choice.chooseVersion(index == -1 || data.typeId() == QMetaType::Int ? QVariant() : QVariant(index));
+    if (m_choice.hasVersion())
+        suggestCurrent();
 }
 
 void FlamePage::suggestCurrent()
 {
     if (!isOpened)
         return;
-    if (m_selectedVersionIndex == -1 || !m_current || m_selectedVersionIndex >= m_current->versions.size()) {
+    const int chosen = m_choice.hasVersion() ? m_choice.version().toInt() : -1;
+    if (chosen == -1 || !m_current || chosen >= m_current->versions.size()) {
         withdrawOffer();
         return;
     }
-    const ModPlatform::IndexedVersion &version = m_current->versions.at(m_selectedVersionIndex);
+    const ModPlatform::IndexedVersion &version = m_current->versions.at(chosen);
     // Authors may keep their files from other programs: then there is nothing to download.
     if (version.downloadUrl.isEmpty() || !WebUrl::isWeb(QUrl(version.downloadUrl))) {
         withdrawOffer();

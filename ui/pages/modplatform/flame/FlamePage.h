@@ -35,6 +35,5 @@ private:
     void updateUi();
 
     FlameAPI m_api;
-    int m_selectedVersionIndex = -1;
     QLabel *m_noteLabel = nullptr;
 };

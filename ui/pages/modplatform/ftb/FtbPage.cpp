@@ -134,9 +134,10 @@ void FtbPage::onSortingSelectionChanged(const QString &selected)
 void FtbPage::onSelectionChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     Q_UNUSED(previous)
-    if (!takeRow(current, m_versionSelectionBox))
+    const auto pack = m_filterModel->data(current, Qt::UserRole).value<FTB::Modpack>();
+    if (!takeRow(current, QString::number(pack.id), m_versionSelectionBox))
         return;
-    m_selected = m_filterModel->data(current, Qt::UserRole).value<FTB::Modpack>();
+    m_selected = pack;
     // The description is the pack author's Markdown: it goes through the one sanitizing view.
     m_packDescription->setDescriptionHtml(renderMarkdownHtml(m_selected.description));
     // Newest last in the reply: listed newest first, and the first added is chosen.

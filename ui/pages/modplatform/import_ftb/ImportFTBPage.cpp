@@ -143,11 +143,11 @@ void ImportFTBPage::onPublicPackSelectionChanged(const QModelIndex &current, con
     Q_UNUSED(previous)
     if (current.isValid()) {
         m_selected = m_filterModel->data(current, Qt::UserRole).value<Modpack>();
+        m_choice.choose(m_selected.path);
         suggestCurrent();
         return;
     }
-    if (isOpened)
-        withdrawOffer();
+    m_choice.clear();
 }
 
 void ImportFTBPage::triggerSearch()
@@ -191,7 +191,7 @@ void ImportFTBPage::suggestCurrent()
 {
     if (!isOpened)
         return;
-    if (m_selected.path.isEmpty()) {
+    if (!m_choice.hasPack() || m_selected.path.isEmpty()) {
         withdrawOffer();
         return;
     }

@@ -268,17 +268,16 @@ void Page::onPackSelectionChanged(PackType type, const QModelIndex &current)
 
 void Page::selectPack(const std::optional<Modpack> &pack)
 {
-    m_versionSelectionBox->clear();
     if (!pack) {
-        m_currentModpackInfo->setDescriptionHtml(QString(), SafeHtml::Images::Drop);
+        m_choice.clear();
         m_versionSelectionBox->clear();
-        if (isOpened)
-            withdrawOffer();
+        m_currentModpackInfo->setDescriptionHtml(QString(), SafeHtml::Images::Drop);
         return;
     }
     // Taken over before the version box fills, so that every offer it makes is for this pack.
+    m_choice.choose(QStringLiteral("%1/%2/%3").arg(int(pack->type)).arg(pack->packCode, pack->name));
+    m_versionSelectionBox->clear();
     m_selected = *pack;
-    m_hasSelected = true;
     QString mods = pack->mods.toHtmlEscaped();
     mods.replace(QLatin1Char(';'), QStringLiteral("</li><li>"));
     const QString html = QStringLiteral("Pack by <b>") + pack->author.toHtmlEscaped() + QStringLiteral("</b>") +
@@ -303,7 +302,7 @@ void Page::suggestCurrent()
 {
     if (!isOpened)
         return;
-    if (!m_hasSelected || m_selected.broken || chosenVersion().isEmpty()) {
+    if (!m_choice.isComplete() || m_selected.broken) {
         withdrawOffer();
         return;
     }

@@ -95,8 +95,7 @@ private:
     FilterModel *m_currentModel = nullptr;
     QTreeView *m_currentList = nullptr;
     ProjectDescriptionPage *m_currentModpackInfo = nullptr;
-    Modpack m_selected;
-    bool m_hasSelected = false;
+    Modpack m_selected; // the chosen pack's record, while one is chosen
     bool m_initialized = false;
 
     QLineEdit *m_searchEdit = nullptr;

@@ -101,26 +101,12 @@ void ModrinthPage::addVersionEntries(bool justLoaded)
 void ModrinthPage::loadInfo(const QModelIndex &curr)
 {
     qDebug() << "Loading modrinth modpack information";
-    const QVariant id = m_current->projectId;
-    auto [job, pack] = m_api.projectInfoTask(id.toString(), true, true);
-    const QPointer<ModrinthPage> self(this);
     const QPersistentModelIndex index(curr);
-    connect(job.get(), &Task::succeeded, this, [self, id, index, pack = pack] {
-        if (self && pack)
-            self->infoLoaded(id, index, *pack);
-    });
-    connect(job.get(), &Task::failed, this, [self](const QString &reason) {
-        if (self)
-            self->showError(reason);
-    });
-    m_infoJob = job;
-    job->start();
+    PlatformPackPage::loadInfo([this, index] { infoLoaded(index); }, [this](const QString &reason) { showError(reason); });
 }
 
-void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack)
+void ModrinthPage::infoLoaded(const QModelIndex &index)
 {
-    if (!takeInfo(id, pack))
-        return;
     if (!m_model->setData(index, QVariant::fromValue(m_current), Qt::UserRole))
         qWarning() << "Failed to cache extra info for the current pack!";
     suggestCurrent();
@@ -129,25 +115,23 @@ void ModrinthPage::infoLoaded(const QVariant &id, const QModelIndex &index, cons
 
 void ModrinthPage::versionChosen(int index)
 {
-    if (index == -1) {
-        m_selectedVersion.clear();
-        return;
-    }
-    m_selectedVersion = versionSelectionBox()->itemData(index).toString();
-    suggestCurrent();
+    m_choice.chooseVersion(index == -1 ? QVariant() : versionSelectionBox()->itemData(index));
+    if (m_choice.hasVersion())
+        suggestCurrent();
 }
 
 void ModrinthPage::suggestCurrent()
 {
     if (!isOpened)
         return;
-    if (m_selectedVersion.isEmpty() || !m_current) {
+    if (!m_choice.isComplete() || !m_current) {
         withdrawOffer();
         return;
     }
+    const QString chosen = m_choice.version().toString();
     const auto found = std::find_if(m_current->versions.cbegin(), m_current->versions.cend(),
-                                    [this](const ModPlatform::IndexedVersion &version) {
-                                        return version.fileId == QVariant(m_selectedVersion);
+                                    [&chosen](const ModPlatform::IndexedVersion &version) {
+                                        return version.fileId == QVariant(chosen);
                                     });
     if (found == m_current->versions.cend())
         return;

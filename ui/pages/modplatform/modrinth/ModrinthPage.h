@@ -33,8 +33,7 @@ private:
     void updateUi();
     void selectSingleResult(const QString &term);
     void loadInfo(const QModelIndex &curr);
-    void infoLoaded(const QVariant &id, const QModelIndex &index, const ModPlatform::IndexedPack &pack);
+    void infoLoaded(const QModelIndex &index);
 
     ModrinthAPI m_api;
-    QString m_selectedVersion;
 };

@@ -122,36 +122,28 @@ ListModel::ListModel(QObject *parent)
 {
 }
 
-ListModel::~ListModel()
-{
-    // Its handlers check the serial; nothing of this model may run once it is gone.
-    ++m_searchSerial;
-    const NetJob::Ptr job = std::move(m_searchJob);
-    if (job && job->isRunning())
-        job->abort();
-}
+ListModel::~ListModel() = default;
 
 Task::Ptr ListModel::activeSearchJob() const
 {
-    if (m_searchJob && m_searchJob->isRunning())
-        return m_searchJob;
-    return {};
+    return m_search.active();
 }
 
-void ListModel::searchWithTerm(const QString &term)
+bool ListModel::searchWithTerm(const QString &term)
 {
     if (term == m_currentSearchTerm && term.isNull() == m_currentSearchTerm.isNull())
-        return;
+        return false;
     m_currentSearchTerm = term;
-    if (m_searchJob && m_searchJob->isRunning()) {
+    if (m_search.isRunning()) {
         // The aborted job's end starts the new search; set first, as the abort may end it at once.
         m_resetRequested = true;
-        m_searchJob->abort();
-        return;
+        m_search.abort();
+        return true;
     }
     clearPacks();
     m_resetRequested = false;
     performSearch();
+    return true;
 }
 
 QUrl ListModel::searchUrl(const QString &term, SearchResultKind &kind)
@@ -204,11 +196,11 @@ QUrl ListModel::searchUrl(const QString &term, SearchResultKind &kind)
 
 void ListModel::performSearch()
 {
-    if (m_searchJob && m_searchJob->isRunning())
+    if (m_search.isRunning())
         return;
     AppServices *services = AppServices::instance();
     const QUrl url = searchUrl(m_currentSearchTerm, m_kind);
-    const quint64 serial = ++m_searchSerial;
+    const quint64 serial = m_search.renew();
     // A term that names no pack asks nothing; the list stays empty.
     if (url.isEmpty())
         return;
@@ -219,17 +211,17 @@ void ListModel::performSearch()
         });
     request->setSizeCap(searchSizeCap);
     job->addRequest(request);
-    m_searchJob = job;
+    m_search.hold(job);
     connect(job.get(), &Task::succeeded, this, [this, serial, reading = reading] {
-        if (serial == m_searchSerial)
+        if (m_search.isCurrent(serial))
             searchRequestFinished(reading->value);
     });
     connect(job.get(), &Task::failed, this, [this, serial](const QString &reason) {
-        if (serial == m_searchSerial)
+        if (m_search.isCurrent(serial))
             searchRequestFailed(reason);
     });
     connect(job.get(), &Task::aborted, this, [this, serial] {
-        if (serial == m_searchSerial)
+        if (m_search.isCurrent(serial))
             searchRequestFailed(QString());
     });
     job->start();
@@ -237,7 +229,7 @@ void ListModel::performSearch()
 
 void ListModel::searchRequestFinished(const Expected<QList<Modpack>> &packs)
 {
-    m_searchJob.reset();
+    m_search.release();
     if (!packs) {
         emit searchFailedMessage(packs.error());
         return;
@@ -249,7 +241,7 @@ void ListModel::searchRequestFinished(const Expected<QList<Modpack>> &packs)
 // reason: empty for an abort, which the user asked for.
 void ListModel::searchRequestFailed(const QString &reason)
 {
-    m_searchJob.reset();
+    m_search.release();
     if (m_resetRequested) {
         // Once only: should the new search fail as well, it ends there instead of starting over.
         m_resetRequested = false;

@@ -3,6 +3,7 @@
 #include "net/NetJob.h"
 #include "net/ReplyReading.h"
 #include "ui/pages/modplatform/PackRowsModel.h"
+#include "ui/pages/modplatform/PackSearchJob.h"
 #include "ui/pages/modplatform/technic/TechnicModpack.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
     explicit ListModel(QObject *parent);
     ~ListModel() override;
 
-    void searchWithTerm(const QString &term);
+    // True when the rows are to be replaced: the term is not that of the last search.
+    bool searchWithTerm(const QString &term);
     // The running search, for a progress widget; null when none runs.
     Task::Ptr activeSearchJob() const;
 
@@ -46,9 +48,7 @@ private:
     QString m_currentSearchTerm;
     bool m_resetRequested = false;
     SearchResultKind m_kind = SearchResultKind::List;
-    NetJob::Ptr m_searchJob;
-    // Tells the handlers of the current job from those of jobs replaced since.
-    quint64 m_searchSerial = 0;
+    PackSearchJob m_search;
 };
 
 } // namespace Technic

@@ -9,7 +9,6 @@
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
-#include "ui/pages/modplatform/SearchFieldFilter.h"
 #include "ui/pages/modplatform/technic/ListModel.h"
 #include "ui/widgets/ProgressWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -74,9 +73,8 @@ TechnicPage::TechnicPage(NewInstanceDialog *dialog) : QWidget(dialog), ModpackPr
     m_packView->setModel(m_model);
 
     ModpackPageFrame::setUpVersionBox(m_versionSelectionBox);
-    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); });
-    new SearchFieldFilter(
-        m_searchEdit, [this] { m_searchTimer.stop(); triggerSearch(); }, [this] { return m_packView; });
+    ModpackPageFrame::delaySearch(m_searchTimer, m_searchEdit, this, [this] { triggerSearch(); },
+                                  [this] { return m_packView; });
     m_fetchProgress = ModpackPageFrame::insertFetchProgress(this, static_cast<QVBoxLayout *>(layout()), 1);
 
     m_packView->setItemDelegate(new ProjectItemDelegate(this));
@@ -142,17 +140,30 @@ void TechnicPage::opened()
 void TechnicPage::triggerSearch()
 {
     m_messageLabel->hide();
-    m_model->searchWithTerm(m_searchEdit->text());
+    if (m_model->searchWithTerm(m_searchEdit->text()))
+        dropChoice();
     m_fetchProgress->watch(m_model->activeSearchJob().get());
+}
+
+// The rows go with a new search, and with them the choice: a reset of the model takes the current
+// row without a word, so the page lets go of its pack itself when the row is gone already.
+void TechnicPage::dropChoice()
+{
+    if (m_packView->currentIndex().isValid())
+        m_packView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::ClearAndSelect);
+    else if (m_choice.hasPack())
+        onSelectionChanged(QModelIndex(), QModelIndex());
+    m_packView->clearSelection();
 }
 
 void TechnicPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &second)
 {
     Q_UNUSED(second)
-    if (!takeRow(first, m_versionSelectionBox))
+    const auto pack = m_model->data(first, Qt::UserRole).value<Technic::Modpack>();
+    m_current = takeRow(first, pack.slug, m_versionSelectionBox) ? pack : Technic::Modpack();
+    if (!m_choice.hasPack())
         return;
     m_messageLabel->hide();
-    m_current = m_model->data(first, Qt::UserRole).value<Technic::Modpack>();
     suggestCurrent();
 }
 
@@ -182,34 +193,36 @@ void TechnicPage::suggestCurrent()
 
 template <typename T>
 void TechnicPage::startPageJob(const QString &name, const QUrl &url, Net::ReplyReader<T> read,
-                               void (TechnicPage::*handler)(const Expected<T> &, const QString &))
+                               void (TechnicPage::*handler)(const Expected<T> &))
 {
     NetJob::Ptr job(new NetJob(name, AppServices::instance()->network()));
     auto [request, reading] = Net::makeReadingDownload<T>(url, Net::Request::ApiHeaders, std::move(read));
     request->setSizeCap(pageReplySizeCap);
     job->addRequest(request);
     NetJob *running = job.get();
-    // Only the job the page holds answers: one it replaced says nothing more.
-    connect(running, &Task::succeeded, this,
-            [this, running, handler, reading = reading, slug = m_current.slug] {
-                if (m_pageJob.get() == running)
-                    (this->*handler)(reading->value, slug);
-            });
-    connect(running, &Task::failed, this, [this, running](const QString &reason) {
-        if (m_pageJob.get() != running)
+    // Only the job the page holds answers, and only while its pack is chosen: one it replaced
+    // says nothing more.
+    const auto answers = [this, running, serial = m_choice.serial()] {
+        return m_pageJob.get() == running && m_choice.isCurrent(serial);
+    };
+    connect(running, &Task::succeeded, this, [this, answers, handler, reading = reading] {
+        if (answers())
+            (this->*handler)(reading->value);
+    });
+    connect(running, &Task::failed, this, [this, answers](const QString &reason) {
+        if (!answers())
             return;
         m_pageJob.reset();
         showError(reason);
     });
     m_pageJob = job;
+    m_choice.addRequest(job);
     job->start();
 }
 
-void TechnicPage::metadataReplied(const Expected<QJsonObject> &record, const QString &slug)
+void TechnicPage::metadataReplied(const Expected<QJsonObject> &record)
 {
     m_pageJob.reset();
-    if (m_current.slug != slug)
-        return;
     if (!record) {
         showError(
             tr("The Technic platform sent pack information that cannot be read: %1").arg(record.error()));
@@ -283,11 +296,10 @@ void TechnicPage::metadataLoaded()
     selectVersion();
 }
 
-void TechnicPage::onSolderLoaded(const Expected<Technic::SolderPack> &pack, const QString &slug)
+void TechnicPage::onSolderLoaded(const Expected<Technic::SolderPack> &pack)
 {
     m_pageJob.reset();
-    // The build list of one pack is no choice for another.
-    if (m_current.slug != slug || !m_current.isSolder)
+    if (!m_current.isSolder)
         return;
     m_current.versions.clear();
     m_current.versionsLoaded = true;
@@ -311,7 +323,7 @@ void TechnicPage::selectVersion()
 {
     if (!isOpened)
         return;
-    if (m_current.broken || !m_current.metadataLoaded || chosenVersion().isEmpty()) {
+    if (m_current.broken || !m_current.metadataLoaded || !m_choice.isComplete()) {
         withdrawOffer();
         return;
     }

@@ -24,7 +24,7 @@ class ListModel;
 
 // The Technic modpack browser of the new-instance dialog: searches as the user types, loads the
 // selected pack's metadata and, for a Solder pack, its builds, and offers the dialog the install
-// of the chosen build. Answers for a pack that is no longer selected are dropped; failures show
+// of the chosen build. Answers for a pack that is no longer chosen are dropped; failures show
 // in the page.
 class TechnicPage : public QWidget, public ModpackProviderBasePage {
     Q_OBJECT
@@ -63,14 +63,15 @@ private slots:
 
 private:
     void buildForm();
+    void dropChoice();
     // Given what a worker read of the reply, and the pack it was asked for.
-    void metadataReplied(const Expected<QJsonObject> &record, const QString &slug);
-    void onSolderLoaded(const Expected<Technic::SolderPack> &pack, const QString &slug);
+    void metadataReplied(const Expected<QJsonObject> &record);
+    void onSolderLoaded(const Expected<Technic::SolderPack> &pack);
     void metadataLoaded();
     void selectVersion();
     template <typename T>
     void startPageJob(const QString &name, const QUrl &url, Net::ReplyReader<T> read,
-                      void (TechnicPage::*handler)(const Expected<T> &, const QString &));
+                      void (TechnicPage::*handler)(const Expected<T> &));
     void showError(const QString &reason);
 
     Technic::ListModel *m_model = nullptr; // our child
