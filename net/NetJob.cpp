@@ -31,6 +31,14 @@ bool isNetworkMissing(QNetworkReply::NetworkError error)
            || error == QNetworkReply::NetworkSessionFailedError;
 }
 
+// The server refused the request (a missing or wrong key, no rights): the same request gets the
+// same answer, however often it is sent.
+bool isRefusal(const Net::Request &request)
+{
+    const int status = request.httpStatus();
+    return status == 401 || status == 403;
+}
+
 } // namespace
 
 NetJob::NetJob(const QString &name, QNetworkAccessManager *network, int maxConcurrent)
@@ -187,14 +195,14 @@ void NetJob::startNextNow()
     launchSubtask(m_queue.takeFirst(), StartMode::Now);
 }
 
-// HTTP 404 is final, and so is a reply refused for its size: fetched again, it is the same. The attempt counts even when nothing went
-// back into the queue.
+// HTTP 404 is final, and so are a refusal and a reply refused for its size: fetched again, it is
+// the same. The attempt counts even when nothing went back into the queue.
 void NetJob::requeueFailed()
 {
     const QList<Task::Ptr> failed = m_failed.values();
     for (const auto &task : failed) {
         const auto request = task.dynamicCast<Net::Request>();
-        if (request && (request->httpStatus() == 404 || request->refusedItsReply()))
+        if (request && (request->httpStatus() == 404 || isRefusal(*request) || request->refusedItsReply()))
             continue;
         const auto batch = task.dynamicCast<Net::DownloadBatch>();
         if (batch && !batch->hasRetryable())
@@ -267,7 +275,10 @@ bool NetJob::mayAskUser() const
         return false;
     if (m_manualRetries >= AppServices::intSetting(QStringLiteral("NumberOfManualRetries")))
         return false;
+    // Asking to retry a refusal only asks the user to be refused again; the failure says why.
     for (const auto &request : failedRequests()) {
+        if (isRefusal(*request))
+            continue;
         if (!request->hasReply() || !isNetworkMissing(request->replyError()))
             return true;
     }

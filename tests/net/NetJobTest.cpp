@@ -37,6 +37,8 @@ private slots:
     void reportsExactlyTheFailedUrls();
     void aFailedDownloadIsOneCriticalLine();
     void notFoundIsFinalButPrompts();
+    void refusalIsFinalAndAsksNobody_data();
+    void refusalIsFinalAndAsksNobody();
     void replyPastItsCapIsFinal();
     void questionNamesAFailedCheck();
     void fullDiskEndsEachAttemptAndIsNamed();
@@ -241,6 +243,29 @@ void NetJobTest::aFailedDownloadIsOneCriticalLine()
     QCOMPARE(critical.size(), 1);
     QVERIFY2(critical.first().contains(m_server->url("/gone").toString()), qPrintable(critical.first()));
     QVERIFY(log.messages(QtWarningMsg).join('\n').contains(QStringLiteral("failed:")));
+}
+
+void NetJobTest::refusalIsFinalAndAsksNobody_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("unauthorized") << 401;
+    QTest::newRow("forbidden") << 403;
+}
+
+// A refused key or missing rights get the same answer however often they are sent: the request
+// goes out once, nobody is asked to retry, and the job fails with the request's reason.
+void NetJobTest::refusalIsFinalAndAsksNobody()
+{
+    QFETCH(int, status);
+    m_server->on(QStringLiteral("/refused"), Reply::withStatus(status));
+    auto job = makeJob({"/refused"});
+    TaskEndRecorder recorder(job.get());
+    runToEnd(job, recorder);
+
+    QCOMPARE(recorder.events, QStringList({"failed", "finished"}));
+    QCOMPARE(m_server->hits(QStringLiteral("/refused")), 1);
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(job->failReason(), job->failedRequests().first()->failReason());
 }
 
 // A reply refused for its size comes again as it was: it is fetched once, not once per attempt.

@@ -1,8 +1,34 @@
 #include "ui/dialogs/SelectableMessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace SelectableMessageBox {
+
+namespace {
+
+// The box sizes itself to its title as given, but the desktop shows the title followed by the
+// program's name and version: beside a short answer ("'Lumen' is up-to-date! :)") the title bar
+// is too narrow for that, and the window manager cuts the title in the middle. The text takes at
+// least the room of the whole title (its icon and margins leave room for the title bar's buttons),
+// within half the screen.
+void fitWholeTitle(QMessageBox &box, const QString &title)
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    const QString shown = name.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + name;
+    int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shown);
+    if (const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() / 2);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(width);
+}
+
+} // namespace
 
 QMessageBox *create(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon,
                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
@@ -20,6 +46,7 @@ QMessageBox *create(QWidget *parent, const QString &title, const QString &text, 
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (checkBox)
         box->setCheckBox(checkBox);
+    fitWholeTitle(*box, title);
     return box;
 }
 

@@ -1,8 +1,8 @@
 #include "ui/instanceview/InstanceView.h"
 
 #include "ui/themes/cats/CatPainter.h"
+#include "ui/widgets/EmptyNote.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 void InstanceView::paintEvent(QPaintEvent *event)
@@ -74,26 +74,6 @@ void InstanceView::paintItems(QPainter &painter, QStyleOptionViewItem &option, c
 
 void InstanceView::paintWelcome(QPainter &painter, const QRegion &exposed)
 {
-    const QString text = tr("Welcome!") + QLatin1Char('\n') + tr("Click \"New Instance\" to get started.");
-    constexpr int flags = Qt::AlignHCenter | Qt::TextWordWrap;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont font(QStringLiteral("sans"), 20);
-    font.setBold(true);
-    painter.setFont(font);
-    QRect area = viewport()->geometry();
-    area.moveTop(0);
-    QRect textRect = painter.boundingRect(area.adjusted(10, 10, -10, -10), flags, text);
-    textRect.moveCenter(area.center());
-    const QRect box = textRect.adjusted(-10, -10, 10, 10);
-    if (exposed.intersects(box)) {
-        const QPalette palette = QApplication::palette();
-        painter.setBrush(palette.windowText());
-        QColor pen = palette.base().color();
-        pen.setAlpha(190);
-        painter.setPen(pen);
-        painter.drawRoundedRect(box, 5, 5);
-        painter.drawText(textRect, flags, text);
-    }
-    painter.restore();
+    EmptyNote::paint(painter, *viewport(),
+                     tr("Welcome!") + QLatin1Char('\n') + tr("Click \"New Instance\" to get started."), exposed);
 }

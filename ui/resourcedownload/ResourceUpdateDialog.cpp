@@ -2,7 +2,6 @@
 
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
-#include "core/tasks/SequentialTask.h"
 #include "core/text/Json.h"
 #include "core/text/Markdown.h"
 #include "minecraft/MinecraftInstance.h"
@@ -30,7 +29,9 @@ namespace {
 
 constexpr int defaultConcurrentTasks = 10;
 
-QString providerName(ModPlatform::ResourceProvider provider)
+} // namespace
+
+QString ResourceUpdateDialog::platformName(ModPlatform::ResourceProvider provider)
 {
     switch (provider) {
     case ModPlatform::ResourceProvider::MODRINTH:
@@ -41,7 +42,13 @@ QString providerName(ModPlatform::ResourceProvider provider)
     return {};
 }
 
-} // namespace
+QString ResourceUpdateDialog::failuresNamedOnce(const QStringList &failures)
+{
+    QString lines;
+    for (const QString &failure : failures)
+        lines += failure.toHtmlEscaped() + QStringLiteral("<br><br>");
+    return lines;
+}
 
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget *parent, MinecraftInstance *instance, ResourceFolderModel *folder,
                                            QList<Resource::Ptr> candidates, bool includeDeps,
@@ -64,6 +71,7 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget *parent, MinecraftInstance *i
     if (m_releaseTypes.isEmpty())
         m_releaseTypes = ModPlatform::versionTypesFromNames(
             Json::parseStringList(AppServices::stringSetting(QStringLiteral("ModUpdateReleaseTypes"))));
+    setWindowTitle(tr("Confirm updates"));
     m_explainLabel->setText(tr("You're about to update the following resources:"));
     m_onlyCheckedLabel->setText(tr("Only resources with a check will be updated!"));
 }
@@ -81,13 +89,20 @@ QList<Version> ResourceUpdateDialog::instanceGameVersions(MinecraftInstance *ins
     return {Version(profile->versionOfComponent(QStringLiteral("net.minecraft")))};
 }
 
-int ResourceUpdateDialog::uncheckedCount() const
+QList<Resource *> ResourceUpdateDialog::uncheckedResources() const
 {
-    QSet<const Resource *> failed;
+    QSet<const Resource *> checked;
+    for (const QList<Resource::Ptr> *asked : {&m_modrinthList, &m_flameList})
+        for (const Resource::Ptr &resource : *asked)
+            checked.insert(resource.get());
     for (const FailedCheck &failure : m_failedChecks)
-        failed.insert(failure.resource);
-    const qsizetype asked = m_modrinthList.size() + m_flameList.size();
-    return int(std::max<qsizetype>(0, m_candidates.size() - asked) + failed.size());
+        checked.remove(failure.resource);
+    QList<Resource *> unchecked;
+    for (const Resource::Ptr &candidate : m_candidates) {
+        if (!checked.contains(candidate.get()))
+            unchecked.append(candidate.get());
+    }
+    return unchecked;
 }
 
 void ResourceUpdateDialog::runUpdateCheck()
@@ -124,6 +139,11 @@ void ResourceUpdateDialog::runStep(const Task::Ptr &task, const QString &title, 
 void ResourceUpdateDialog::watchOutcome(const Task::Ptr &task)
 {
     connect(task.get(), &Task::failed, this, &ResourceUpdateDialog::showErrorBox);
+    watchWarnings(task);
+}
+
+void ResourceUpdateDialog::watchWarnings(const Task::Ptr &task)
+{
     QPointer<Task> weak(task.get());
     connect(task.get(), &Task::succeeded, this, [this, weak] {
         if (weak)
@@ -154,7 +174,8 @@ void ResourceUpdateDialog::showWarnings(const QStringList &warnings)
 void ResourceUpdateDialog::checkForUpdates()
 {
     const QList<Version> versions = instanceGameVersions(m_instance);
-    auto sequence = makeShared<SequentialTask>(tr("Checking for updates"));
+    // One platform at a time; one that fails leaves the other's answers standing.
+    auto checks = makeShared<ConcurrentTask>(tr("Checking for updates"), 1);
     const auto listen = [this](CheckUpdateTask *check) {
         connect(check, &CheckUpdateTask::checkFailed, this,
                 [this](Resource *resource, const QString &reason, const QUrl &recoverUrl) {
@@ -165,20 +186,22 @@ void ResourceUpdateDialog::checkForUpdates()
         m_modrinthCheck = makeShared<ModrinthCheckUpdate>(m_modrinthList, versions, m_loaders, m_folder.data(),
                                                           m_releaseTypes);
         listen(m_modrinthCheck.get());
-        sequence->queueSubtask(m_modrinthCheck);
+        checks->queueSubtask(m_modrinthCheck);
     }
     if (!m_flameList.isEmpty()) {
         m_flameCheck = makeShared<FlameCheckUpdate>(m_flameList, versions, m_loaders, m_folder.data(), m_releaseTypes);
         listen(m_flameCheck.get());
-        sequence->queueSubtask(m_flameCheck);
+        checks->queueSubtask(m_flameCheck);
     }
     if (!m_modrinthCheck && !m_flameCheck) {
         finishCheck();
         return;
     }
-    watchOutcome(sequence);
-    runStep(sequence, tr("Checking for updates..."), [this](bool succeeded) {
-        if (!succeeded) {
+    // A check that failed is reported with the resources it left unchecked, not in a box of its own.
+    watchWarnings(checks);
+    Task *raw = checks.get();
+    runStep(checks, tr("Checking for updates..."), [this, raw](bool) {
+        if (raw->runState() == Task::RunState::Aborted) {
             abortCheck();
             return;
         }
@@ -189,15 +212,36 @@ void ResourceUpdateDialog::checkForUpdates()
 
 void ResourceUpdateDialog::collectUpdates()
 {
-    for (CheckUpdateTask *check : {static_cast<CheckUpdateTask *>(m_modrinthCheck.get()),
-                                   static_cast<CheckUpdateTask *>(m_flameCheck.get())}) {
+    const std::pair<CheckUpdateTask *, ModPlatform::ResourceProvider> checks[] = {
+        {m_modrinthCheck.get(), ModPlatform::ResourceProvider::MODRINTH},
+        {m_flameCheck.get(), ModPlatform::ResourceProvider::FLAME}};
+    for (const auto &[check, provider] : checks) {
         if (!check)
             continue;
+        if (!check->wasSuccessful()) {
+            reportFailedCheck(*check, provider == ModPlatform::ResourceProvider::FLAME ? m_flameList : m_modrinthList,
+                              provider);
+            continue;
+        }
         for (const CheckUpdateTask::UpdateCandidate &candidate : check->getUpdates()) {
             qDebug().noquote() << QStringLiteral("Mod %1 has an update available!").arg(candidate.name);
             addUpdateEntry(candidate);
         }
         m_dependencyRecords.append(check->getDependencies());
+    }
+}
+
+void ResourceUpdateDialog::reportFailedCheck(const CheckUpdateTask &check, const QList<Resource::Ptr> &resources,
+                                             ModPlatform::ResourceProvider provider)
+{
+    const QString platform = platformName(provider);
+    m_checkFailures.append(tr("The check on %1 failed: %2").arg(platform, check.failReason()));
+    QSet<const Resource *> reported;
+    for (const FailedCheck &failure : std::as_const(m_failedChecks))
+        reported.insert(failure.resource);
+    for (const Resource::Ptr &resource : resources) {
+        if (!reported.contains(resource.get()))
+            m_failedChecks.append({resource.get(), tr("The check on %1 failed").arg(platform), {}});
     }
 }
 
@@ -232,7 +276,8 @@ void ResourceUpdateDialog::reportFailedChecks()
     askToProceed(tr("Failed to check for updates"),
                  tr("Could not check or get the following resources for updates:<br>Do you wish to proceed without "
                     "those resources?"),
-                 failedChecksReport(m_failedChecks), tr("Disable unavailable mods"), [this](bool disable) {
+                 failuresNamedOnce(m_checkFailures) + failedChecksReport(m_failedChecks), tr("Disable unavailable mods"),
+                 [this](bool disable) {
                      // The user asked for it: only now do files of the folder change.
                      if (disable) {
                          for (const FailedCheck &failure : std::as_const(m_failedChecks))
@@ -355,7 +400,7 @@ void ResourceUpdateDialog::addUpdateEntry(const CheckUpdateTask::UpdateCandidate
 {
     QTreeWidgetItem *row = addResourceRow(candidate.name, candidate.enabled, {});
     m_downloadTasks.insert(row, candidate.download);
-    addDetailLine(row, tr("Provider: %1"), providerName(candidate.provider));
+    addDetailLine(row, tr("Provider: %1"), platformName(candidate.provider));
     addDetailLine(row, tr("Old version: %1"), candidate.oldVersion);
     addDetailLine(row, tr("New version: %1"), candidate.newVersion);
     if (candidate.newVersionType)

@@ -54,9 +54,9 @@ public:
     void runUpdateCheck();
     bool wasAborted() const { return m_aborted; }
     bool foundNoUpdates() const { return m_noUpdates; }
-    // After the check: how many of the candidates no platform was asked about or answered for
-    // (no platform chosen, folders, locked, no record found, a failed check).
-    int uncheckedCount() const;
+    // After the check: the candidates no platform was asked about or answered for (no platform
+    // chosen, folders, locked, no record found, a failed check), in the order given.
+    QList<Resource *> uncheckedResources() const;
     bool isChecking() const { return m_checking; }
 
     // The download tasks of the ticked rows, in row order; each row has its own task, also
@@ -114,17 +114,26 @@ private:
     // "Warnings" box.
     void runStep(const Task::Ptr &task, const QString &title, std::function<void(bool)> done);
     void watchOutcome(const Task::Ptr &task);
+    void watchWarnings(const Task::Ptr &task);
     // Asks through a scroll box whether to go on without the resources of the body; Cancel aborts
     // the check, OK calls proceed with whether the option (when there is one) was ticked.
     void askToProceed(const QString &title, const QString &text, const QString &body, const QString &option,
                       std::function<void(bool)> proceed);
     void showErrorBox(const QString &reason);
     void showWarnings(const QStringList &warnings);
+    // Checks that failed tell no resource's fate: each resource of theirs not reported yet is
+    // reported with the check's failure, and nothing they found is offered.
+    void reportFailedCheck(const CheckUpdateTask &check, const QList<Resource::Ptr> &resources,
+                           ModPlatform::ResourceProvider provider);
     // The ensure task for resources on one platform, wired to this dialog; its hashing task
     // first when there is one.
     Task::Ptr ensureTask(const QList<Resource::Ptr> &resources, ModPlatform::ResourceProvider provider,
                          std::function<bool(Resource *)> tryOthers);
     Resource::Ptr held(Resource *resource) const;
+    // The platform's name as the rows show it (not translated).
+    static QString platformName(ModPlatform::ResourceProvider provider);
+    // The failures of whole lookups or checks, escaped, each on its own line above a report.
+    static QString failuresNamedOnce(const QStringList &failures);
 
     QPointer<QWidget> m_parent;
     shared_qobject_ptr<ModrinthCheckUpdate> m_modrinthCheck;
@@ -136,6 +145,10 @@ private:
     shared_qobject_ptr<ConcurrentTask> m_secondTryTask;
     QList<QPair<Resource *, QString>> m_failedMetadata;
     QList<FailedCheck> m_failedChecks;
+    // A platform's lookup or check that failed as a whole, said once above the resources it left
+    // without an answer.
+    QStringList m_metadataLookupFailures;
+    QStringList m_checkFailures;
     QHash<const QTreeWidgetItem *, ResourceDownloadTask::Ptr> m_downloadTasks; // resource row → task
     QPointer<MinecraftInstance> m_instance; // not owned
     bool m_noUpdates = false;

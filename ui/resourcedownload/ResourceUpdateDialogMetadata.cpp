@@ -8,6 +8,8 @@
 #include "modplatform/EnsureMetadataTask.h"
 #include "ui/dialogs/ChooseProviderDialog.h"
 
+#include <algorithm>
+
 using ModPlatform::ResourceProvider;
 
 void ResourceUpdateDialog::askForNextMissingMetadata()
@@ -67,7 +69,18 @@ Task::Ptr ResourceUpdateDialog::ensureTask(const QList<Resource::Ptr> &resources
             [this, provider, tryOthers = std::move(tryOthers)](Resource *resource) {
                 onMetadataFailed(resource, tryOthers(resource), provider);
             });
-    connect(task.get(), &Task::failed, this, &ResourceUpdateDialog::showErrorBox);
+    // A platform that could not be asked leaves its resources without records, reported with the
+    // failure named once; the other platform's lookups go on.
+    connect(task.get(), &Task::failed, this, [this, provider, resources](const QString &reason) {
+        const QString platform = platformName(provider);
+        m_metadataLookupFailures.append(tr("The search on %1 failed: %2").arg(platform, reason));
+        for (auto &[resource, why] : m_failedMetadata) {
+            const bool asked = std::any_of(resources.cbegin(), resources.cend(),
+                                           [resource](const Resource::Ptr &r) { return r.get() == resource; });
+            if (asked)
+                why = tr("The search on %1 failed").arg(platform);
+        }
+    });
     if (!task->hashingTask())
         return task;
     // The hashes must be known before the platform is asked.
@@ -84,7 +97,8 @@ void ResourceUpdateDialog::generateMissingMetadata()
         metadataGenerated(true);
         return;
     }
-    auto sequence = makeShared<SequentialTask>(tr("Looking for metadata"));
+    // One lookup at a time, in this order; one that fails leaves the others running.
+    auto sequence = makeShared<ConcurrentTask>(tr("Looking for metadata"), 1);
     const auto chosenTryOthers = [this](Resource *resource) {
         return m_choices.value(resource->internalId()).tryOthers;
     };
@@ -94,7 +108,9 @@ void ResourceUpdateDialog::generateMissingMetadata()
         sequence->queueSubtask(ensureTask(m_toEnsureFlame, ResourceProvider::FLAME, chosenTryOthers));
     // The second tries the lookups above queue run after them.
     sequence->queueSubtask(m_secondTryTask);
-    runStep(sequence, tr("Generating metadata..."), [this](bool succeeded) { metadataGenerated(succeeded); });
+    Task *raw = sequence.get();
+    runStep(sequence, tr("Generating metadata..."),
+            [this, raw](bool) { metadataGenerated(raw->runState() != Task::RunState::Aborted); });
 }
 
 void ResourceUpdateDialog::onMetadataEnsured(Resource *resource)
@@ -129,7 +145,7 @@ void ResourceUpdateDialog::onMetadataFailed(Resource *resource, bool tryOthers, 
 void ResourceUpdateDialog::metadataGenerated(bool accepted)
 {
     if (!accepted) {
-        // The user stopped here, or a lookup failed and said so: nothing more is shown.
+        // The user stopped here: nothing more is shown.
         m_aborted = true;
         endCheck();
         return;
@@ -165,5 +181,6 @@ void ResourceUpdateDialog::reportFailedMetadata()
     askToProceed(tr("Metadata generation failed"),
                  tr("Could not generate metadata for the following resources:<br>Do you wish to proceed without "
                     "those resources?"),
-                 failedMetadataReport(m_failedMetadata), QString(), [this](bool) { checkForUpdates(); });
+                 failuresNamedOnce(m_metadataLookupFailures) + failedMetadataReport(m_failedMetadata), QString(),
+                 [this](bool) { checkForUpdates(); });
 }

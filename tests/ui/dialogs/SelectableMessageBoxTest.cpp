@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -77,6 +78,22 @@ private slots:
                                         [](const QLabel *label) { return label->text() == outsideText; });
         QVERIFY(shown != labels.cend());
         QCOMPARE((*shown)->textFormat(), Qt::PlainText);
+    }
+
+    // The desktop shows a box's title with the program's name and version after it: a box with a
+    // short answer is still wide enough for the whole of it, so the title is not cut.
+    void shortAnswerKeepsItsWholeTitle()
+    {
+        const QString name = QGuiApplication::applicationDisplayName();
+        const auto restore = qScopeGuard([name] { QGuiApplication::setApplicationDisplayName(name); });
+        QGuiApplication::setApplicationDisplayName("Veltrane Client 1.0.0-main");
+        const std::unique_ptr<QMessageBox> box(
+            SelectableMessageBox::create(nullptr, "Update checker", "'Lumen' is up-to-date! :)"));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                              .horizontalAdvance(QString::fromUtf8("Update checker \u2014 Veltrane Client 1.0.0-main"));
+        QVERIFY2(box->width() >= title, qPrintable(QStringLiteral("%1 px for a title of %2 px").arg(box->width()).arg(title)));
     }
 };
 

@@ -1,6 +1,11 @@
 #include "ui/instanceview/InstanceProxyModel.h"
 #include "ui/instanceview/InstanceView.h"
 #include "ui/instanceview/ListViewDelegate.h"
+#include "tests/common/ImageChecks.h"
+#include "ui/themes/BrightTheme.h"
+#include "ui/themes/ColorUtils.h"
+#include "ui/themes/DarkTheme.h"
+#include "ui/themes/VeltraneTheme.h"
 #include "ui/themes/cats/CatPainter.h"
 #include "ItemModelFixture.h"
 
@@ -445,13 +450,39 @@ private slots:
         Fixture f(rows, 400, [](const QString &) { return true; });
         QVERIFY(f.exposed());
         const QImage image = f.view.viewport()->grab().toImage();
-        const QRgb boxColour = QApplication::palette().windowText().color().rgb();
+        const QPalette colours = f.view.viewport()->palette();
+        const QRgb boxColour =
+            ColorUtils::mixed(colours.color(QPalette::Base), colours.color(QPalette::Text), 0.12).rgb();
         const int middle = image.height() / 2;
         bool found = false;
         for (int x = 0; x < image.width() && !found; ++x)
             found = image.pixel(x, middle) == boxColour;
         QCOMPARE(found, bubble);
         QVERIFY(image.pixel(2, 2) != boxColour);
+    }
+
+    // The welcome of an empty grid reads in every theme, and on a dark one is no light box glaring
+    // from the dark page.
+    void welcomeIsLegibleInEveryTheme_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("dark") << DarkTheme().palette();
+        QTest::newRow("bright") << BrightTheme().palette();
+        QTest::newRow("product") << VeltraneTheme().palette();
+    }
+
+    void welcomeIsLegibleInEveryTheme()
+    {
+        QFETCH(QPalette, palette);
+        Fixture f({});
+        f.view.setPalette(palette);
+        QVERIFY(f.exposed());
+        const QImage image = f.view.viewport()->grab().toImage();
+        const QRect note(image.rect().center() - QPoint(100, 16), QSize(200, 32));
+        const double ink = ImageChecks::inkContrast(image, note);
+        QVERIFY2(ink >= 4.5, qPrintable(QStringLiteral("the text stands out %1:1 from its box").arg(ink)));
+        const double glare = ImageChecks::contrast(ImageChecks::commonColour(image, note), palette.color(QPalette::Base));
+        QVERIFY2(glare < 1.6, qPrintable(QStringLiteral("the box stands out %1:1 from the grid").arg(glare)));
     }
 
     // The grid as the main window builds it: the sort proxy over the instances, the cell delegate.

@@ -17,6 +17,8 @@
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QDateTime>
@@ -232,6 +234,36 @@ private slots:
         QVERIFY(m_page->form().frame->isHidden());
     }
 
+    // The view makes a row current when it gets the focus back without one (a dialog over the
+    // window closed): that row showed its details, marked, while the actions were off.
+    void focusComingBackMarksNoRow_data()
+    {
+        QTest::addColumn<bool>("selectedFirst");
+        QTest::newRow("nothing selected yet") << false;
+        QTest::newRow("selected mod replaced by an update") << true;
+    }
+
+    void focusComingBackMarksNoRow()
+    {
+        QFETCH(bool, selectedFirst);
+        writeMod("a.jar");
+        writeMod("b.jar");
+        openPage();
+        QItemSelectionModel *selection = m_page->form().treeView->selectionModel();
+        if (selectedFirst) {
+            selectFiles(*m_page, {"a.jar"});
+            QVERIFY(m_page->form().actionRemoveItem->isEnabled());
+            QVERIFY(QFile::rename(m_modsDir->filePath("a.jar"), m_modsDir->filePath("a-2.0.jar")));
+            QVERIFY(scan(*m_model));
+            QTRY_VERIFY(!selection->hasSelection());
+        }
+        QFocusEvent focusBack(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(m_page->form().treeView, &focusBack);
+        QVERIFY(!selection->currentIndex().isValid());
+        QVERIFY(m_page->form().frame->isHidden());
+        QVERIFY(!m_page->form().actionRemoveItem->isEnabled());
+    }
+
     // The frame shows a mod's lines at once and its logo once read aside: no archive is opened
     // while the user waits. A logo that comes after the user moved on stays off the frame.
     void frameLogoIsReadAside_data()
@@ -393,20 +425,29 @@ private slots:
         QVERIFY(m_script.ranTasks.isEmpty());
     }
 
-    // A check that asked about none of the mods must not call them up to date.
-    void updateCheckSaysHowManyWereNotChecked_data()
+    // A check that asked about none of the mods must not call them up to date, and names the
+    // mods it could not check; a long list names the first ten and counts the rest.
+    void updateCheckNamesTheModsNotChecked_data()
     {
-        QTest::addColumn<QStringList>("lockedMods");
+        QTest::addColumn<int>("lockedMods");
         QTest::addColumn<QString>("said");
-        QTest::newRow("one locked mod") << QStringList{"a"} << "1 of 1 could not be checked";
-        QTest::newRow("two locked mods") << QStringList{"a", "b"} << "2 of 2 could not be checked";
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("one locked mod") << 1 << "1 of 1 could not be checked" << QStringList{"m01 mod"} << "";
+        QTest::newRow("two locked mods") << 2 << "2 of 2 could not be checked" << QStringList{"m01 mod", "m02 mod"}
+                                         << "";
+        QTest::newRow("twelve locked mods") << 12 << "12 of 12 could not be checked"
+                                            << QStringList{"m01 mod", "m10 mod"} << "and 2 more";
     }
 
-    void updateCheckSaysHowManyWereNotChecked()
+    void updateCheckNamesTheModsNotChecked()
     {
-        QFETCH(QStringList, lockedMods);
+        QFETCH(int, lockedMods);
         QFETCH(QString, said);
-        for (const QString &id : lockedMods) {
+        QFETCH(QStringList, named);
+        QFETCH(QString, counted);
+        for (int i = 1; i <= lockedMods; ++i) {
+            const QString id = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
             writeMod(id + ".jar");
             Packwiz::V1::Mod record;
             record.slug = id;
@@ -425,7 +466,13 @@ private slots:
         m_page->updateMenu()->actions().at(1)->trigger();
         QTRY_COMPARE(m_script.asked.size(), 1);
         QCOMPARE(m_script.asked.first().title, QStringLiteral("Update checker"));
-        QVERIFY2(m_script.asked.first().text.contains(said), qPrintable(m_script.asked.first().text));
+        const QString text = m_script.asked.first().text;
+        QVERIFY2(text.contains(said), qPrintable(text));
+        for (const QString &name : named)
+            QVERIFY2(text.contains("- " + name), qPrintable(text));
+        QVERIFY(!text.contains("m11 mod"));
+        if (!counted.isEmpty())
+            QVERIFY2(text.endsWith(counted), qPrintable(text));
         QVERIFY(m_script.ranTasks.isEmpty());
     }
 

@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,7 +183,8 @@ T *shownWindow()
 
 // Waits for the check to end, answering every window it opens with the next of the script
 // ("skipAll", "skipOne", "confirmAll", "confirmOne", "tryOthers" for confirmOne with the box
-// ticked; for report boxes "ok", "option", "cancel"); the windows' titles and texts, in order.
+// ticked, "@curseforge" after one to choose CurseForge; for report boxes "ok", "option",
+// "cancel"); the windows' titles and texts, in order.
 QStringList runCheck(ResourceUpdateDialog &dialog, QStringList script)
 {
     QSignalSpy finished(&dialog, &ResourceUpdateDialog::checkFinished);
@@ -193,7 +195,13 @@ QStringList runCheck(ResourceUpdateDialog &dialog, QStringList script)
             const QString action = script.isEmpty() ? QStringLiteral("skipOne") : script.takeFirst();
             seen << QStringLiteral("chooser");
             chooser->findChild<QCheckBox *>("tryOthersCheckbox")->setChecked(action.contains("tryOthers"));
-            const QString button = action == "tryOthers" ? QStringLiteral("confirmOne") : action.section('+', 0, 0);
+            if (action.endsWith("@curseforge")) {
+                for (QRadioButton *choice : chooser->findChildren<QRadioButton *>())
+                    if (choice->text() == "CurseForge")
+                        choice->click();
+            }
+            const QString button = action.startsWith("tryOthers") ? QStringLiteral("confirmOne")
+                                                                  : action.section('@', 0, 0).section('+', 0, 0);
             chooser->findChild<QPushButton *>(button + "Button")->click();
         } else if (auto *box = shownWindow<ScrollMessageBox>()) {
             const QString action = script.isEmpty() ? QStringLiteral("ok") : script.takeFirst();
@@ -253,6 +261,7 @@ private slots:
         runCheck(*dialog, {});
         QVERIFY(!dialog->wasAborted());
         QVERIFY(!dialog->foundNoUpdates());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Confirm updates"));
         QTreeWidget *tree = treeOf(*dialog);
         QCOMPARE(rowNames(tree), QStringList{"Alpha"});
 
@@ -522,24 +531,61 @@ private slots:
             QCOMPARE(rowNames(treeOf(*dialog)), QStringList{"Alpha"});
     }
 
-    // An answer that cannot be read fails the check: the reason stays in sight after the
-    // caller dropped the aborted dialog.
-    void unreadableAnswerAbortsWithTheReason()
+    // A platform that fails as a whole (its search for records, or its check) leaves what the other
+    // platform found offered; the failure is named once, in the report of what could not be done,
+    // and no box of its own comes.
+    void onePlatformFailingLeavesTheOtherOffered_data()
     {
-        Fixture f;
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("the only platform's check") << "modrinth check" << "Failed to check for updates"
+                                                   << "The check on Modrinth failed: " << QStringList{};
+        QTest::newRow("Modrinth's check") << "modrinth check+flame" << "Failed to check for updates"
+                                          << "The check on Modrinth failed: " << QStringList{"Flame 7"};
+        QTest::newRow("CurseForge's search for records")
+            << "flame search" << "Metadata generation failed" << "The search on CurseForge failed: "
+            << QStringList{"Alpha"};
+    }
+
+    void onePlatformFailingLeavesTheOtherOffered()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, report);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, rows);
+        Fixture f(true);
+        QVERIFY(f.instance);
+        f.settings().setValue(QStringLiteral("NumberOfManualRetries"), 0);
         f.addModrinthMod("alpha.jar", "Alpha", true);
-        f.fakes.modrinth.api.fail(FakePlatformServer::Failure::NotJson, QStringLiteral("/v2/version_files/update"));
-        auto dialog = f.makeDialog();
-        QCOMPARE(runCheck(*dialog, {}), QStringList{});
-        QVERIFY(dialog->wasAborted());
-        dialog.reset();
-        QMessageBox *error = nullptr;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && box->windowTitle() == "Error")
-                error = box;
+        QStringList script;
+        if (failing.startsWith("modrinth check")) {
+            f.fakes.modrinth.api.fail(FakePlatformServer::Failure::NotJson, QStringLiteral("/v2/version_files/update"));
+            if (failing.endsWith("+flame"))
+                f.addFlameMod("flame.jar", 7, "<p>Newer</p>");
+        } else {
+            f.fakes.curseForge.api.fail(FakePlatformServer::Failure::NotFound, QStringLiteral("/v1/fingerprints"));
+            f.addFile("mystery.jar", "a file of unknown origin");
+            script << "confirmOne@curseforge";
         }
-        QVERIFY(error);
-        QVERIFY(!error->text().isEmpty());
+        auto dialog = f.makeDialog();
+        const QStringList seen = runCheck(*dialog, script << "ok");
+
+        const QStringList reports = seen.filter(report + ": ");
+        QCOMPARE(int(reports.size()), 1);
+        QVERIFY2(reports.first().startsWith(report + ": " + failure), qPrintable(reports.first()));
+        QCOMPARE(int(seen.join('\n').count(failure)), 1);
+        QVERIFY(!dialog->wasAborted());
+        QCOMPARE(dialog->foundNoUpdates(), rows.isEmpty());
+        if (!rows.isEmpty())
+            QCOMPARE(rowNames(treeOf(*dialog)), rows);
+        QStringList boxes;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                boxes << box->windowTitle() + ": " + box->text();
+        }
+        QCOMPARE(boxes, QStringList{});
         QVERIFY(QFileInfo::exists(f.path("alpha.jar")));
     }
 

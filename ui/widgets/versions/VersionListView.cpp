@@ -1,10 +1,9 @@
 #include "ui/widgets/versions/VersionListView.h"
 
-#include "ui/themes/ColorUtils.h"
+#include "ui/widgets/EmptyNote.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 VersionListView::VersionListView(QWidget *parent)
     : QTreeView(parent), m_emptyText(tr("No versions are currently available."))
@@ -87,34 +86,5 @@ void VersionListView::paintEvent(QPaintEvent *event)
 void VersionListView::paintEmptyBubble(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("sans"), 20);
-    font.setBold(true);
-    painter.setFont(font);
-
-    QRect area = viewport()->geometry();
-    area.moveTop(0);
-    const QRect textArea = area.adjusted(10, 10, -10, -10);
-    // A box a shade off the view's own background with the view's text colour: it reads on a
-    // dark theme as on a bright one, where a box of the text colour would glare or vanish.
-    const QPalette colours = viewport()->palette();
-    const QColor textColor = colours.color(QPalette::Text);
-    const QColor bubbleColor = ColorUtils::mixed(colours.color(QPalette::Base), textColor, 0.12);
-
-    const int flags = Qt::TextWordWrap | Qt::AlignHCenter;
-    const QString text = currentEmptyText();
-    // No text, no bubble: an empty one only looks like something failed to draw.
-    if (text.isEmpty())
-        return;
-    QRect textRect = painter.boundingRect(textArea, flags, text);
-    textRect.moveCenter(area.center());
-    const QRect bubble = textRect.adjusted(-10, -10, 10, 10);
-    if (!event->rect().intersects(bubble))
-        return;
-    QPainterPath path;
-    path.addRoundedRect(bubble, 5.0, 5.0);
-    painter.setPen(textColor);
-    painter.fillPath(path, bubbleColor);
-    painter.drawPath(path);
-    painter.drawText(textRect, flags, text);
+    EmptyNote::paint(painter, *viewport(), currentEmptyText(), event->region());
 }

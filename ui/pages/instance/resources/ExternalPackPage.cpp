@@ -82,7 +82,7 @@ void ExternalPackPage::updatePacks(const QString &taskName, const QList<ModPlatf
                     for (const Resource::Ptr &resource : candidates)
                         checked.append(resource.get());
                     reportUpToDate(checked, hadSelection, texts.allUpToDate, texts.selectedUpToDate,
-                                   dialog->uncheckedCount());
+                                   dialog->uncheckedResources());
                     dialog->deleteLater();
                     return;
                 }

@@ -175,6 +175,7 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFol
     }
 
     connect(ui.filterEdit, &QLineEdit::textChanged, this, &ExternalResourcesPage::filterTextChanged);
+    leaveNothingCurrent();
     updateActions();
 }
 
@@ -385,8 +386,16 @@ void ExternalResourcesPage::followSelection()
     if (selection->hasSelection())
         return;
     if (selection->currentIndex().isValid())
-        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        leaveNothingCurrent();
     ui.frame->resetContents();
+}
+
+// Through the view, not its selection model: a view that was never told its current row makes
+// its first row current when the focus comes back to it (a dialog over the window closed), which
+// would show that row marked with its details while nothing is selected for the actions.
+void ExternalResourcesPage::leaveNothingCurrent()
+{
+    ui.treeView->setCurrentIndex(QModelIndex());
 }
 
 void ExternalResourcesPage::updateFrame(const QModelIndex &current, const QModelIndex &)

@@ -162,9 +162,10 @@ protected:
                               const std::shared_ptr<Packwiz::V1::Mod> &metadata);
     // The "Update checker" box after a check that found nothing: the one resource by name when
     // only one was looked at, else the text for a selection or for the whole folder. When some
-    // were not checked at all, it says how many instead of calling everything up to date.
+    // were not checked at all, it says how many and which instead of calling everything up to date.
     void reportUpToDate(const QList<Resource *> &checked, bool hadSelection, const QString &allText,
-                        const QString &selectedText, int unchecked);
+                        const QString &selectedText, const QList<Resource *> &unchecked);
+    static QString namedList(const QList<Resource *> &resources);
     // Removes the metadata of the selected rows; for two or more asks first with the question,
     // "%1" standing for their number.
     void deleteSelectedMetadata(const QString &question);
@@ -177,6 +178,7 @@ private:
     QAction *newAction(const char *name);
     void installFiles(const QStringList &paths);
     void setSelectedUpdateLock(ToggleMode mode);
+    void leaveNothingCurrent();
 
     QPointer<BaseInstance> m_instance;
     QPointer<ResourceFolderModel> m_model;

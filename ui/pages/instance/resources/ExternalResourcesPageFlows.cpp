@@ -89,14 +89,16 @@ bool ExternalResourcesPage::openForVersionChange(ResourceDownload::ResourceDownl
 }
 
 void ExternalResourcesPage::reportUpToDate(const QList<Resource *> &checked, bool hadSelection,
-                                           const QString &allText, const QString &selectedText, int unchecked)
+                                           const QString &allText, const QString &selectedText,
+                                           const QList<Resource *> &unchecked)
 {
     QString text;
-    if (unchecked > 0)
+    if (!unchecked.isEmpty())
         text = tr("No updates were found, but %n of %1 could not be checked: no platform was chosen for them, "
                   "they are folders or locked, or their check failed.",
-                  "", unchecked)
-                   .arg(checked.size());
+                  "", int(unchecked.size()))
+                   .arg(checked.size())
+               + QLatin1Char('\n') + namedList(unchecked);
     else if (checked.size() > 1)
         text = hadSelection ? selectedText : allText;
     else if (!checked.isEmpty())
@@ -108,6 +110,19 @@ void ExternalResourcesPage::reportUpToDate(const QList<Resource *> &checked, boo
     box.text = text;
     box.buttons = QMessageBox::Ok;
     m_prompts.ask(this, box);
+}
+
+// One line per resource; a long list names its first few and counts the rest, so the box stays
+// on the screen.
+QString ExternalResourcesPage::namedList(const QList<Resource *> &resources)
+{
+    constexpr qsizetype named = 10;
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(named, resources.size()); ++i)
+        lines << QStringLiteral("- ") + resources.at(i)->displayName();
+    if (resources.size() > named)
+        lines << tr("and %n more", "", int(resources.size() - named));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ExternalResourcesPage::deleteSelectedMetadata(const QString &question)

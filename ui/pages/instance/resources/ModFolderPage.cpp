@@ -338,7 +338,7 @@ void ModFolderPage::updateMods(bool includeDeps, std::vector<ModPlatform::Indexe
         }
         if (dialog->foundNoUpdates()) {
             reportUpToDate(checked, hadSelection, tr("All mods are up-to-date! :)"),
-                           tr("All selected mods are up-to-date! :)"), dialog->uncheckedCount());
+                           tr("All selected mods are up-to-date! :)"), dialog->uncheckedResources());
             dialog->deleteLater();
             return;
         }
