@@ -50,13 +50,11 @@ Expected<IniStore> keepInstanceSettings(const QString &instanceRoot, const QStri
     return atStart;
 }
 
-Expected<void> carrySettingsChanges(const IniStore &atStart, const QString &instanceRoot, const QString &stagingPath)
+Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update, const QString &instanceRoot,
+                                    const QString &stagingPath)
 {
     const QString staged = FS::joinPaths(stagingPath, settingsName);
     const QString live = FS::joinPaths(instanceRoot, settingsName);
-    IniStore update;
-    if (!update.load(staged))
-        return Unexpected(translated("Cannot read the settings the update wrote in %1").arg(staged));
     IniStore current;
     if (!QFileInfo::exists(live) || !current.load(live))
         return {};

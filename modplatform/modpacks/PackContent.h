@@ -23,10 +23,11 @@ Expected<void> keepOnly(const QString &stagingPath, const QStringList &kept);
 Expected<IniStore> keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath);
 
 // Right before the commit of an update, which puts the staged settings file over the
-// instance's: makes the staged file the instance's file as it is now (the user may have renamed
-// the instance, written notes or played while the update downloaded) with only the keys the
-// update changed since atStart set or removed. A settings file of the instance that is gone or
-// cannot be read leaves the staged one as it is.
-Expected<void> carrySettingsChanges(const IniStore &atStart, const QString &instanceRoot, const QString &stagingPath);
+// instance's: writes as the staged file the instance's file as it is now (the user may have
+// renamed the instance, written notes or played while the update downloaded) with only the keys
+// in which update differs from atStart set or removed. A settings file of the instance that is
+// gone or cannot be read leaves the staged one as it is.
+Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update, const QString &instanceRoot,
+                                    const QString &stagingPath);
 
 } // namespace PackContent

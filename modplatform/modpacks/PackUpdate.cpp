@@ -1,7 +1,10 @@
 #include "modplatform/modpacks/PackUpdate.h"
 
+#include "core/files/FileSystem.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "modplatform/modpacks/PackContent.h"
+
+#include <QCoreApplication>
 
 Expected<void> PackUpdate::keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath)
 {
@@ -12,10 +15,19 @@ Expected<void> PackUpdate::keepInstanceSettings(const QString &instanceRoot, con
     return {};
 }
 
-Expected<void> PackUpdate::prepareCommit(InstanceTask &task, const QString &instanceRoot, const QString &stagingPath) const
+Expected<void> PackUpdate::prepareCommit(InstanceTask &task, const QString &instanceRoot, const QString &stagingPath)
 {
     if (m_settingsAtStart) {
-        if (const auto carried = PackContent::carrySettingsChanges(*m_settingsAtStart, instanceRoot, stagingPath);
+        if (!m_settingsOfUpdate) {
+            const QString staged = FS::joinPaths(stagingPath, QStringLiteral("instance.cfg"));
+            IniStore update;
+            if (!update.load(staged))
+                return Unexpected(QCoreApplication::translate("PackUpdate", "Cannot read the settings the update wrote in %1")
+                                      .arg(staged));
+            m_settingsOfUpdate = std::move(update);
+        }
+        if (const auto carried =
+                PackContent::carrySettingsChanges(*m_settingsAtStart, *m_settingsOfUpdate, instanceRoot, stagingPath);
             !carried)
             return carried;
     }

@@ -24,10 +24,13 @@ public:
     // For InstanceTask::prepareCommit: carries the settings the update changed into the
     // instance's file as it is now, and leaves task the removals whose files did not change since
     // they were judged.
-    Expected<void> prepareCommit(InstanceTask &task, const QString &instanceRoot, const QString &stagingPath) const;
+    Expected<void> prepareCommit(InstanceTask &task, const QString &instanceRoot, const QString &stagingPath);
 
 private:
     OldPackFiles m_oldFiles;
     OldPackFiles::Judged m_judged;
     std::optional<IniStore> m_settingsAtStart;
+    // The settings as the update wrote them, read at the first attempt to commit: a later
+    // attempt (the system refused a step) finds the staged file merged already.
+    std::optional<IniStore> m_settingsOfUpdate;
 };

@@ -1,6 +1,7 @@
 #include "modplatform/modrinth/ModrinthCreationTask.h"
 
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/CommitDisk.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
@@ -23,7 +24,10 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 Q_DECLARE_METATYPE(InstancePrompter::SimilarPackAction)
@@ -59,6 +63,39 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     }
     return files;
 }
+
+// Refuses the first change of the disk the commit makes, as a program holding a file there does,
+// and lets the test act before the commit is tried again.
+class RefusingOnceDisk : public CommitDisk {
+public:
+    explicit RefusingOnceDisk(std::function<void()> refused) : m_refused(std::move(refused)) { install(this); }
+    ~RefusingOnceDisk() override { install(nullptr); }
+
+    std::error_code rename(const QString &from, const QString &to) override
+    {
+        return refuse() ? refusal() : CommitDisk::rename(from, to);
+    }
+    std::error_code makeFolder(const QString &path) override
+    {
+        return refuse() ? refusal() : CommitDisk::makeFolder(path);
+    }
+    std::error_code write(const QString &path, const QByteArray &bytes) override
+    {
+        return refuse() ? refusal() : CommitDisk::write(path, bytes);
+    }
+
+private:
+    bool refuse()
+    {
+        if (!m_refused)
+            return false;
+        std::exchange(m_refused, {})();
+        return true;
+    }
+    static std::error_code refusal() { return std::make_error_code(std::errc::permission_denied); }
+
+    std::function<void()> m_refused;
+};
 
 struct Environment {
     InstanceFixture fixture;
@@ -661,8 +698,16 @@ private slots:
 
     // The update's commit takes the settings file as the user left it while the update
     // downloaded, and changes only what the pack decides in it.
+    void updateKeepsSettingsWrittenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("refusedOnce"); // the first commit is refused, the notes change again
+        QTest::newRow("commit at once") << false;
+        QTest::newRow("commit tried again") << true;
+    }
+
     void updateKeepsSettingsWrittenMeanwhile()
     {
+        QFETCH(bool, refusedOnce);
         Environment env;
         QVERIFY(env.isValid());
         env.prompter.rename = false;
@@ -681,6 +726,11 @@ private slots:
         live->settingsObject()->setValue("notes", "written while it downloaded");
         live->settingsObject()->setValue("totalTimePlayed", 4242);
         live->assignName("My Pack");
+        std::optional<RefusingOnceDisk> disk;
+        if (refusedOnce) {
+            staging->setBackoffUnit(std::chrono::milliseconds(1));
+            disk.emplace([live] { live->settingsObject()->setValue("notes", "written before the second try"); });
+        }
         env.modrinth.files.fail(FakePlatformServer::Failure::None);
         env.modrinth.files.releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 10000);
@@ -688,7 +738,8 @@ private slots:
 
         const QString cfg = root + "/instance.cfg";
         QCOMPARE(TestFiles::read(root + "/minecraft/mods/new.jar"), QByteArray("new"));
-        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(), "written while it downloaded");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 refusedOnce ? "written before the second try" : "written while it downloaded");
         QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
         QCOMPARE(InstanceFixture::fileValue(cfg, "name").toString(), "My Pack");
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), "2.0");
