@@ -644,14 +644,19 @@ private slots:
         QTest::addColumn<QByteArray>("placed"); // empty: nothing recorded
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("listed override, nothing recorded") << "options.txt" << false << QByteArray() << QByteArray("mine") << false;
+        // Written by the user after the update judged the file, before its commit; empty: none.
+        QTest::addColumn<QByteArray>("changedLate");
+        QTest::newRow("listed override, nothing recorded") << "options.txt" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
         QTest::newRow("listed override in a folder, nothing recorded")
-            << "config/user.cfg" << false << QByteArray() << QByteArray("mine") << false;
-        QTest::newRow("override as placed") << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << true;
-        QTest::newRow("override changed since") << "servers.dat" << false << QByteArray("pack") << QByteArray("mine") << false;
-        QTest::newRow("indexed file as placed") << "mods/a.jar" << true << QByteArray("a") << QByteArray("a") << true;
-        QTest::newRow("indexed file changed since") << "mods/a.jar" << true << QByteArray("a") << QByteArray("patched") << false;
-        QTest::newRow("indexed file disabled, as placed") << "mods/a.jar.disabled" << true << QByteArray("a") << QByteArray("a") << true;
+            << "config/user.cfg" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("override as placed") << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << true << QByteArray();
+        QTest::newRow("override changed since") << "servers.dat" << false << QByteArray("pack") << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("indexed file as placed") << "mods/a.jar" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("indexed file changed since") << "mods/a.jar" << true << QByteArray("a") << QByteArray("patched") << false << QByteArray();
+        QTest::newRow("indexed file disabled, as placed") << "mods/a.jar.disabled" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("override as placed, changed before the commit")
+            << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << false
+            << QByteArray("changed at the last moment");
     }
 
     void updateRemovesOnlyWhatThePackPlaced()
@@ -661,6 +666,7 @@ private slots:
         QFETCH(QByteArray, placed);
         QFETCH(QByteArray, onDisk);
         QFETCH(bool, removed);
+        QFETCH(QByteArray, changedLate);
         Environment env;
         QVERIFY(env.isValid());
         env.prompter.rename = false;
@@ -681,6 +687,13 @@ private slots:
         QVERIFY(staging);
         QVERIFY(TestFiles::write(staging->stagingPath() + "/overrides/config/new.cfg", "n"));
 
+        // The first try of the commit is refused, and the user changes the file before the next.
+        std::optional<RefusingOnceDisk> disk;
+        if (!changedLate.isEmpty()) {
+            staging->setBackoffUnit(std::chrono::milliseconds(1));
+            disk.emplace([&file, &changedLate] { QVERIFY(TestFiles::write(file, changedLate)); });
+        }
+
         LogCapture log;
         TaskEndRecorder ends(staging.get());
         const QString reason = Environment::run(*staging, ends);
@@ -688,7 +701,7 @@ private slots:
         QCOMPARE(TestFiles::read(root + "/minecraft/mods/new.jar"), QByteArray("new"));
         QCOMPARE(QFileInfo::exists(file), !removed);
         if (!removed)
-            QCOMPARE(TestFiles::read(file), onDisk);
+            QCOMPARE(TestFiles::read(file), changedLate.isEmpty() ? onDisk : changedLate);
         QCOMPARE(log.linesWith("Keeping").size(), removed ? 0 : 1);
         if (!removed)
             QVERIFY(log.linesWith("Keeping").first().contains(file));
