@@ -198,7 +198,8 @@ void FlameCreationTask::removeOldFiles()
     const QString oldGame = m_existing->gameFolder();
     const QHash<QString, QByteArray> placed = OverrideDigests::read(oldIndexFolder);
     for (const QString &path : OverrideList::read(QStringLiteral("overrides"), oldIndexFolder))
-        m_update.oldFiles().plan(*this, oldGame, path, false, {QCryptographicHash::Sha256, placed.value(path)});
+        m_update.oldFiles().plan(*this, oldGame, path, false,
+                                 {QCryptographicHash::Sha256, placed.value(path)});
     fetchOldFiles(old.files.keys());
 }
 
@@ -253,7 +254,8 @@ void FlameCreationTask::oldFilesFetched(const Expected<QList<ModPlatform::Indexe
         // The platform's hash of the file the older manifest names tells whether it is unchanged.
         OldPackFiles::Digest digest;
         if (record.hashType == QLatin1String("sha1") || record.hashType == QLatin1String("md5")) {
-            digest = {record.hashType == QLatin1String("sha1") ? QCryptographicHash::Sha1 : QCryptographicHash::Md5,
+            digest = {record.hashType == QLatin1String("sha1") ? QCryptographicHash::Sha1
+                                                               : QCryptographicHash::Md5,
                       QByteArray::fromHex(record.hash.toLatin1())};
         }
         m_update.oldFiles().plan(*this, oldGame, FS::joinPaths(QStringLiteral("mods"), *name), true, digest);
@@ -375,7 +377,8 @@ void FlameCreationTask::buildInstance()
     const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
     // The staged folder is merged over the instance being updated: the user's settings stay.
     if (m_updating) {
-        if (const auto kept = m_update.keepInstanceSettings(m_updating->instanceRoot(), stagingPath()); !kept) {
+        if (const auto kept = m_update.keepInstanceSettings(m_updating->instanceRoot(), stagingPath());
+            !kept) {
             emitFailed(kept.error());
             return;
         }
@@ -686,10 +689,12 @@ void FlameCreationTask::finishInstall()
         setFilesToRemove(FlamePackFiles::notStagedAgain(filesToRemove(), m_updating->instanceRoot(), stagingPath()));
     const QString indexFolder = FS::joinPaths(stagingPath(), flameIndexFolder);
     auto check = makeShared<PackFileCheck>(
-        PackFileCheck::Placed{indexFolder, gameFolder(), OverrideList::read(QStringLiteral("overrides"), indexFolder)},
+        PackFileCheck::Placed{indexFolder, gameFolder(),
+                              OverrideList::read(QStringLiteral("overrides"), indexFolder)},
         m_update.oldFiles(), filesToRemove());
     m_fileCheck = check;
-    connect(check.get(), &Task::succeeded, this, [this, done = check.get()] { filesChecked(done->judged()); });
+    connect(check.get(), &Task::succeeded, this,
+            [this, done = check.get()] { filesChecked(done->judged()); });
     connect(check.get(), &Task::failed, this, [this](const QString &reason) { emitFailed(reason); });
     connect(check.get(), &Task::aborted, this, [this] {
         if (isRunning())

@@ -23,8 +23,8 @@ bool holds(const QString &path, const OldPackFiles::Digest &digest)
 
 } // namespace
 
-void OldPackFiles::plan(InstanceTask &task, const QString &folder, const QString &relativePath, bool alsoCounterpart,
-                        const Digest &digest)
+void OldPackFiles::plan(InstanceTask &task, const QString &folder, const QString &relativePath,
+                        bool alsoCounterpart, const Digest &digest)
 {
     const qsizetype before = task.filesToRemove().size();
     task.planOldFileRemoval(folder, relativePath, alsoCounterpart);
@@ -38,7 +38,8 @@ void OldPackFiles::plan(InstanceTask &task, const QString &folder, const QString
 OldPackFiles::Judged OldPackFiles::judge(const QStringList &removals, const std::atomic_bool &stop) const
 {
     Judged judged;
-    const QString agreed = m_agreedFolder.isEmpty() ? QString() : QDir(m_agreedFolder).absolutePath() + QLatin1Char('/');
+    const QString agreed =
+        m_agreedFolder.isEmpty() ? QString() : QDir(m_agreedFolder).absolutePath() + QLatin1Char('/');
     for (const QString &path : removals) {
         if (stop)
             return {};
@@ -51,7 +52,8 @@ OldPackFiles::Judged OldPackFiles::judge(const QStringList &removals, const std:
             continue;
         const Digest digest = m_expected.value(path);
         if (info.isSymLink() || !info.isFile() || digest.value.isEmpty()) {
-            qInfo() << "Keeping" << path << ": nothing tells that it is still what the older version of the pack placed";
+            qInfo() << "Keeping" << path
+                    << ": nothing tells that it is still what the older version of the pack placed";
             continue;
         }
         if (!holds(path, digest)) {

@@ -39,14 +39,16 @@ Expected<void> write(const QString &packFolder, const QString &gameFolder, const
         QFile file(path);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-            return Unexpected(translated("Cannot read %1, which the pack placed: %2").arg(path, file.errorString()));
+            return Unexpected(
+                translated("Cannot read %1, which the pack placed: %2").arg(path, file.errorString()));
         lines += hash.result().toHex() + separator + entry.toUtf8() + '\n';
     }
     const QString target = FS::joinPaths(packFolder, recordName);
     FS::makeParentFolder(target);
     TSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit())
-        return Unexpected(translated("Cannot write the record of the pack's overrides %1: %2").arg(target, file.errorString()));
+        return Unexpected(translated("Cannot write the record of the pack's overrides %1: %2")
+                              .arg(target, file.errorString()));
     return {};
 }
 
@@ -57,7 +59,8 @@ QHash<QString, QByteArray> read(const QString &packFolder)
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly) || file.size() > recordCap) {
-        qWarning() << "Cannot read" << path << ":" << (file.isOpen() ? QStringLiteral("too large") : file.errorString());
+        qWarning() << "Cannot read" << path << ":"
+                   << (file.isOpen() ? QStringLiteral("too large") : file.errorString());
         return {};
     }
     QHash<QString, QByteArray> digests;

@@ -48,12 +48,16 @@ Expected<void> write(const QString &listName, const QString &parentFolder, const
     // version placed: the install stops instead.
     FS::makeParentFolder(path);
     TSaveFile file(path);
+    const auto failed = [&path, &file] {
+        return Unexpected(
+            translated("Cannot write the list of the pack's overrides %1: %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return Unexpected(translated("Cannot write the list of the pack's overrides %1: %2").arg(path, file.errorString()));
+        return failed();
     for (const QString &entry : entries)
         file.write(entry.toUtf8() + '\n');
     if (!file.commit())
-        return Unexpected(translated("Cannot write the list of the pack's overrides %1: %2").arg(path, file.errorString()));
+        return failed();
     return {};
 }
 

@@ -50,8 +50,8 @@ Expected<IniStore> keepInstanceSettings(const QString &instanceRoot, const QStri
     return atStart;
 }
 
-Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update, const QString &instanceRoot,
-                                    const QString &stagingPath)
+Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update,
+                                    const QString &instanceRoot, const QString &stagingPath)
 {
     const QString staged = FS::joinPaths(stagingPath, settingsName);
     const QString live = FS::joinPaths(instanceRoot, settingsName);

@@ -27,7 +27,7 @@ Expected<IniStore> keepInstanceSettings(const QString &instanceRoot, const QStri
 // renamed the instance, written notes or played while the update downloaded) with only the keys
 // in which update differs from atStart set or removed. A settings file of the instance that is
 // gone or cannot be read leaves the staged one as it is.
-Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update, const QString &instanceRoot,
-                                    const QString &stagingPath);
+Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update,
+                                    const QString &instanceRoot, const QString &stagingPath);
 
 } // namespace PackContent

@@ -8,7 +8,8 @@
 #include <utility>
 
 PackFileCheck::PackFileCheck(Placed placed, OldPackFiles oldFiles, QStringList removals)
-    : Task(false), m_placed(std::move(placed)), m_oldFiles(std::move(oldFiles)), m_removals(std::move(removals))
+    : Task(false), m_placed(std::move(placed)), m_oldFiles(std::move(oldFiles)),
+      m_removals(std::move(removals))
 {
     connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &PackFileCheck::workDone);
 }
@@ -34,18 +35,18 @@ void PackFileCheck::executeTask()
     setAbortable(true);
     setStatus(tr("Checking the files of the pack..."));
     *m_stop = false;
-    m_work = QtConcurrent::run(QThreadPool::globalInstance(),
-                               [placed = m_placed, oldFiles = m_oldFiles, removals = m_removals, stop = m_stop] {
-                                   Outcome outcome;
-                                   if (const auto recorded = OverrideDigests::write(
-                                           placed.packFolder, placed.gameFolder, placed.overrideEntries, *stop);
-                                       !recorded) {
-                                       outcome.error = recorded.error();
-                                       return outcome;
-                                   }
-                                   outcome.judged = oldFiles.judge(removals, *stop);
-                                   return outcome;
-                               });
+    m_work = QtConcurrent::run(QThreadPool::globalInstance(), [placed = m_placed, oldFiles = m_oldFiles,
+                                                               removals = m_removals, stop = m_stop] {
+        Outcome outcome;
+        if (const auto recorded =
+                OverrideDigests::write(placed.packFolder, placed.gameFolder, placed.overrideEntries, *stop);
+            !recorded) {
+            outcome.error = recorded.error();
+            return outcome;
+        }
+        outcome.judged = oldFiles.judge(removals, *stop);
+        return outcome;
+    });
     m_watcher.setFuture(m_work);
 }
 

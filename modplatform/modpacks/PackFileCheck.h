@@ -20,8 +20,8 @@ class PackFileCheck : public Task {
 
 public:
     struct Placed {
-        QString packFolder;        // where the record goes
-        QString gameFolder;        // where the entries lie
+        QString packFolder; // where the record goes
+        QString gameFolder; // where the entries lie
         QStringList overrideEntries;
     };
 

@@ -15,19 +15,21 @@ Expected<void> PackUpdate::keepInstanceSettings(const QString &instanceRoot, con
     return {};
 }
 
-Expected<void> PackUpdate::prepareCommit(InstanceTask &task, const QString &instanceRoot, const QString &stagingPath)
+Expected<void> PackUpdate::prepareCommit(InstanceTask &task, const QString &instanceRoot,
+                                         const QString &stagingPath)
 {
     if (m_settingsAtStart) {
         if (!m_settingsOfUpdate) {
             const QString staged = FS::joinPaths(stagingPath, QStringLiteral("instance.cfg"));
             IniStore update;
             if (!update.load(staged))
-                return Unexpected(QCoreApplication::translate("PackUpdate", "Cannot read the settings the update wrote in %1")
+                return Unexpected(QCoreApplication::translate(
+                                      "PackUpdate", "Cannot read the settings the update wrote in %1")
                                       .arg(staged));
             m_settingsOfUpdate = std::move(update);
         }
-        if (const auto carried =
-                PackContent::carrySettingsChanges(*m_settingsAtStart, *m_settingsOfUpdate, instanceRoot, stagingPath);
+        if (const auto carried = PackContent::carrySettingsChanges(*m_settingsAtStart, *m_settingsOfUpdate,
+                                                                   instanceRoot, stagingPath);
             !carried)
             return carried;
     }

@@ -164,12 +164,13 @@ bool ModrinthCreationTask::planUpdateRemovals(BaseInstance *found)
     for (qsizetype i = 0; i < oldFiles.size(); ++i) {
         if (!kept.at(i))
             m_update.oldFiles().plan(*this, oldGameFolder, oldFiles.at(i).path, true,
-                            {QCryptographicHash::Sha512, oldFiles.at(i).sha512});
+                                     {QCryptographicHash::Sha512, oldFiles.at(i).sha512});
     }
     const QHash<QString, QByteArray> placed = OverrideDigests::read(oldPackFolder);
     for (const QString &list : {mrpackOverridesName, mrpackClientOverridesName}) {
         for (const QString &entry : OverrideList::read(list, oldPackFolder))
-            m_update.oldFiles().plan(*this, oldGameFolder, entry, false, {QCryptographicHash::Sha256, placed.value(entry)});
+            m_update.oldFiles().plan(*this, oldGameFolder, entry, false,
+                                     {QCryptographicHash::Sha256, placed.value(entry)});
     }
     return true;
 }
@@ -295,7 +296,8 @@ bool ModrinthCreationTask::createInstance()
 {
     const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
     if (m_targetInstance) {
-        if (const auto kept = m_update.keepInstanceSettings(m_targetInstance->instanceRoot(), stagingPath()); !kept) {
+        if (const auto kept = m_update.keepInstanceSettings(m_targetInstance->instanceRoot(), stagingPath());
+            !kept) {
             emitFailed(kept.error());
             return false;
         }
@@ -464,9 +466,10 @@ void ModrinthCreationTask::finishInstall()
         overrides += OverrideList::read(list, packFolder);
     // A client override replaces the common one of the same path: one line, its content.
     overrides.removeDuplicates();
-    auto check = makeShared<PackFileCheck>(PackFileCheck::Placed{packFolder, gameFolder(), overrides}, m_update.oldFiles(),
-                                           filesToRemove());
-    connect(check.get(), &Task::succeeded, this, [this, done = check.get()] { filesChecked(done->judged()); });
+    auto check = makeShared<PackFileCheck>(PackFileCheck::Placed{packFolder, gameFolder(), overrides},
+                                           m_update.oldFiles(), filesToRemove());
+    connect(check.get(), &Task::succeeded, this,
+            [this, done = check.get()] { filesChecked(done->judged()); });
     connect(check.get(), &Task::failed, this, [this](const QString &reason) { emitFailed(reason); });
     connect(check.get(), &Task::aborted, this, [this] { emitAborted(); });
     connect(check.get(), &Task::status, this, &Task::setStatus);

@@ -270,24 +270,31 @@ private slots:
             const QByteArray bytes = "new";
             const QJsonObject file{
                 {"path", "mods/new.jar"},
-                {"hashes", QJsonObject{{"sha1", "00"},
-                                       {"sha512", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
+                {"hashes",
+                 QJsonObject{
+                     {"sha1", "00"},
+                     {"sha512", QString::fromLatin1(
+                                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
                 {"downloads", QJsonArray{env.fakes.modrinth.addFile("/data/new.jar", bytes)}}};
             packIndex = PackImport::modrinthIndex(QJsonArray{file});
             files = &env.fakes.modrinth.files;
         } else {
             env.serveJei("new");
-            packIndex = PackImport::flameManifest("overrides", QJsonArray{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}});
+            packIndex = PackImport::flameManifest(
+                "overrides",
+                QJsonArray{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}});
             files = &env.fakes.curseForge.files;
         }
         files->fail(FakePlatformServer::Failure::Hang);
-        const QString archive = env.archive({fileEntry(modrinth ? "modrinth.index.json" : "manifest.json", packIndex),
-                                             fileEntry("overrides/config/pack.cfg", "pack")});
+        const QString archive =
+            env.archive({fileEntry(modrinth ? "modrinth.index.json" : "manifest.json", packIndex),
+                         fileEntry("overrides/config/pack.cfg", "pack")});
         const QString reason = env.import(archive, QStringLiteral("pack"), [&] {
             QVERIFY(QTest::qWaitFor([files] { return !files->requests().isEmpty(); }, 10000));
             BaseInstance *live = env.list->findInstance(QStringLiteral("pack"));
             QVERIFY(live);
-            live->settingsObject()->setValue(QStringLiteral("notes"), QStringLiteral("written while it downloaded"));
+            live->settingsObject()->setValue(QStringLiteral("notes"),
+                                             QStringLiteral("written while it downloaded"));
             live->settingsObject()->setValue(QStringLiteral("totalTimePlayed"), 4242);
             files->fail(FakePlatformServer::Failure::None);
             files->releaseHeld();
@@ -297,9 +304,11 @@ private slots:
         for (const char *made : {"options.txt", "servers.dat", "config/user.cfg"})
             QCOMPARE(TestFiles::read(root + "/minecraft/" + made), QByteArray("the user's"));
         QCOMPARE(TestFiles::read(root + "/minecraft/config/pack.cfg"), QByteArray("pack"));
-        QCOMPARE(TestFiles::read(root + (modrinth ? "/minecraft/mods/new.jar" : "/minecraft/mods/jei.jar")), QByteArray("new"));
+        QCOMPARE(TestFiles::read(root + (modrinth ? "/minecraft/mods/new.jar" : "/minecraft/mods/jei.jar")),
+                 QByteArray("new"));
         const QString cfg = root + "/instance.cfg";
-        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(), QStringLiteral("written while it downloaded"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 QStringLiteral("written while it downloaded"));
         QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), QStringLiteral("2.0"));
     }

@@ -439,14 +439,16 @@ private slots:
         QVERIFY(env.isValid());
         const QString old = env.oldInstance();
         QVERIFY(!old.isEmpty());
-        QVERIFY(TestFiles::write(old + "/flame/manifest.json",
-                                 QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
-                                                           {"manifestVersion", 1},
-                                                           {"minecraft", QJsonObject{{"version", "1.20.1"}}},
-                                                           {"files", QJsonArray{Environment::fileEntry(100, 499),
-                                                                                Environment::fileEntry(100, 500)}}})
-                                     .toJson()));
-        QVERIFY(TestFiles::write(old + "/flame/overrides.txt", "options.txt\nconfig/pack.cfg\nconfig/tuned.cfg\n"));
+        QVERIFY(TestFiles::write(
+            old + "/flame/manifest.json",
+            QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                      {"manifestVersion", 1},
+                                      {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                      {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                           Environment::fileEntry(100, 500)}}})
+                .toJson()));
+        QVERIFY(TestFiles::write(old + "/flame/overrides.txt",
+                                 "options.txt\nconfig/pack.cfg\nconfig/tuned.cfg\n"));
         const auto placed = [](const QByteArray &path, const QByteArray &bytes) {
             return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  " + path + "\n";
         };
@@ -481,7 +483,8 @@ private slots:
         QTRY_COMPARE(env.fakes.curseForge.files.requests().size(), 1);
         BaseInstance *live = instances.findInstance(QStringLiteral("old"));
         QVERIFY(live);
-        live->settingsObject()->setValue(QStringLiteral("notes"), QStringLiteral("written while it downloaded"));
+        live->settingsObject()->setValue(QStringLiteral("notes"),
+                                         QStringLiteral("written while it downloaded"));
         live->settingsObject()->setValue(QStringLiteral("totalTimePlayed"), 4242);
         env.fakes.curseForge.files.fail(Failure::None);
         env.fakes.curseForge.files.releaseHeld();
@@ -494,7 +497,8 @@ private slots:
         for (const char *kept : {"options.txt", "config/tuned.cfg", "mods/old-jei.jar"})
             QCOMPARE(log.linesWith(old + "/minecraft/" + kept).filter("Keeping").size(), 1);
         const QString cfg = old + "/instance.cfg";
-        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(), QStringLiteral("written while it downloaded"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 QStringLiteral("written while it downloaded"));
         QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), QStringLiteral("1.0"));
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionID").toString(), QStringLiteral("5678"));

@@ -42,7 +42,8 @@ QString sha512Of(const QByteArray &bytes)
 // A line of the record of what the overrides placed.
 QString placedLine(const QString &path, const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) + "  " + path;
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) + "  " +
+           path;
 }
 
 QStringList sortedLines(const QByteArray &text)
@@ -68,7 +69,10 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
 // and lets the test act before the commit is tried again.
 class RefusingOnceDisk : public CommitDisk {
 public:
-    explicit RefusingOnceDisk(std::function<void()> refused) : m_refused(std::move(refused)) { install(this); }
+    explicit RefusingOnceDisk(std::function<void()> refused) : m_refused(std::move(refused))
+    {
+        install(this);
+    }
     ~RefusingOnceDisk() override { install(nullptr); }
 
     std::error_code rename(const QString &from, const QString &to) override
@@ -185,9 +189,11 @@ struct Environment {
     QString oldInstance(const QByteArray &moreSettings = {})
     {
         instancePrompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
-        const bool written = fixture.writeInstance("instances", "pack",
-                                                   "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
-                                                   "ManagedPackName=Pack\nManagedPackVersionName=1.0\n" + moreSettings);
+        const bool written =
+            fixture.writeInstance("instances", "pack",
+                                  "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
+                                  "ManagedPackName=Pack\nManagedPackVersionName=1.0\n" +
+                                      moreSettings);
         return written ? fixture.path("instances/pack") : QString();
     }
 
@@ -250,8 +256,10 @@ private slots:
         QCOMPARE(TestFiles::read(staging + "/mrpack/client-overrides.txt"), QByteArray("config/a.cfg\n"));
         QCOMPARE(TestFiles::read(staging + "/mrpack/overrides.txt").split('\n').size(), 3);
         // What the overrides placed, for the next update to tell the user's changes from them.
-        QCOMPARE(sortedLines(TestFiles::read(staging + "/mrpack/overrides.sha256")),
-                 sortedLines((placedLine("config/a.cfg", "client") + "\n" + placedLine("options.txt", "o")).toUtf8()));
+        QCOMPARE(
+            sortedLines(TestFiles::read(staging + "/mrpack/overrides.sha256")),
+            sortedLines(
+                (placedLine("config/a.cfg", "client") + "\n" + placedLine("options.txt", "o")).toUtf8()));
 
         const QString cfg = staging + "/instance.cfg";
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackType").toString(), "modrinth");
@@ -585,7 +593,8 @@ private slots:
         QVERIFY(QFile::link(env.fixture.path("outside"), root + "/minecraft/linked"));
         QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
         QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", "config/old.cfg\n../../escape.txt\n"));
-        QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256", placedLine("config/old.cfg", "c").toUtf8() + "\n"));
+        QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256",
+                                 placedLine("config/old.cfg", "c").toUtf8() + "\n"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/old.jar.disabled", "old"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/moved.jar", "moved"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/changed.jar", "changed v1"));
@@ -640,20 +649,26 @@ private slots:
     void updateRemovesOnlyWhatThePackPlaced_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("fromIndex"); // else from the override list
+        QTest::addColumn<bool>("fromIndex");    // else from the override list
         QTest::addColumn<QByteArray>("placed"); // empty: nothing recorded
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<bool>("removed");
         // Written by the user after the update judged the file, before its commit; empty: none.
         QTest::addColumn<QByteArray>("changedLate");
-        QTest::newRow("listed override, nothing recorded") << "options.txt" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("listed override, nothing recorded")
+            << "options.txt" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
         QTest::newRow("listed override in a folder, nothing recorded")
             << "config/user.cfg" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
-        QTest::newRow("override as placed") << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << true << QByteArray();
-        QTest::newRow("override changed since") << "servers.dat" << false << QByteArray("pack") << QByteArray("mine") << false << QByteArray();
-        QTest::newRow("indexed file as placed") << "mods/a.jar" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
-        QTest::newRow("indexed file changed since") << "mods/a.jar" << true << QByteArray("a") << QByteArray("patched") << false << QByteArray();
-        QTest::newRow("indexed file disabled, as placed") << "mods/a.jar.disabled" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("override as placed")
+            << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << true << QByteArray();
+        QTest::newRow("override changed since")
+            << "servers.dat" << false << QByteArray("pack") << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("indexed file as placed")
+            << "mods/a.jar" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("indexed file changed since")
+            << "mods/a.jar" << true << QByteArray("a") << QByteArray("patched") << false << QByteArray();
+        QTest::newRow("indexed file disabled, as placed")
+            << "mods/a.jar.disabled" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
         QTest::newRow("override as placed, changed before the commit")
             << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << false
             << QByteArray("changed at the last moment");
@@ -678,7 +693,8 @@ private slots:
         } else {
             QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", path.toUtf8() + "\n"));
             if (!placed.isEmpty())
-                QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256", placedLine(path, placed).toUtf8() + "\n"));
+                QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256",
+                                         placedLine(path, placed).toUtf8() + "\n"));
         }
         QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
         const QString file = root + "/minecraft/" + path;
@@ -706,7 +722,8 @@ private slots:
         if (!removed)
             QVERIFY(log.linesWith("Keeping").first().contains(file));
         // The next update learns what this version's overrides placed.
-        QCOMPARE(TestFiles::read(root + "/mrpack/overrides.sha256"), placedLine("config/new.cfg", "n").toUtf8() + "\n");
+        QCOMPARE(TestFiles::read(root + "/mrpack/overrides.sha256"),
+                 placedLine("config/new.cfg", "n").toUtf8() + "\n");
     }
 
     // The update's commit takes the settings file as the user left it while the update
@@ -742,7 +759,8 @@ private slots:
         std::optional<RefusingOnceDisk> disk;
         if (refusedOnce) {
             staging->setBackoffUnit(std::chrono::milliseconds(1));
-            disk.emplace([live] { live->settingsObject()->setValue("notes", "written before the second try"); });
+            disk.emplace(
+                [live] { live->settingsObject()->setValue("notes", "written before the second try"); });
         }
         env.modrinth.files.fail(FakePlatformServer::Failure::None);
         env.modrinth.files.releaseHeld();

@@ -90,7 +90,8 @@ int main(int argc, char **argv)
     modrinth.install(fixture.services().platforms);
     InstanceFactory::setGameCreator(
         [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &folder) {
-            return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), folder));
+            return std::unique_ptr<BaseInstance>(
+                std::make_unique<MinecraftInstance>(global, std::move(settings), folder));
         });
     ScriptedInstancePrompter instancePrompter;
     instancePrompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
@@ -99,8 +100,8 @@ int main(int argc, char **argv)
 
     InstanceList list(&fixture.global(), {root});
     list.reloadInstances();
-    auto task = makeShared<ModrinthCreationTask>(QString(), true, &fixture.global(), &list, QStringLiteral("proj"),
-                                                 QString());
+    auto task = makeShared<ModrinthCreationTask>(QString(), true, &fixture.global(), &list,
+                                                 QStringLiteral("proj"), QString());
     task->setBaseName(QStringLiteral("Pack"));
     task->setBaseVersion(QStringLiteral("2.0"));
     task->setIconKey(QStringLiteral("default"));
@@ -109,13 +110,20 @@ int main(int argc, char **argv)
     const QByteArray bytes = "new";
     const QJsonObject file{
         {"path", "mods/new.jar"},
-        {"hashes", QJsonObject{{"sha1", "00"},
-                               {"sha512", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
+        {"hashes",
+         QJsonObject{{"sha1", "00"},
+                     {"sha512", QString::fromLatin1(
+                                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
         {"downloads", QJsonArray{modrinth.addFile(QStringLiteral("/data/new.jar"), bytes)}}};
-    const QJsonObject index{{"formatVersion", 1}, {"game", "minecraft"}, {"name", "Pack"}, {"versionId", "v2"},
-                            {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}, {"files", QJsonArray{file}}};
+    const QJsonObject index{{"formatVersion", 1},
+                            {"game", "minecraft"},
+                            {"name", "Pack"},
+                            {"versionId", "v2"},
+                            {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}},
+                            {"files", QJsonArray{file}}};
     if (staging.stagingPath().isEmpty() ||
-        !TestFiles::write(staging.stagingPath() + QStringLiteral("/modrinth.index.json"), QJsonDocument(index).toJson()) ||
+        !TestFiles::write(staging.stagingPath() + QStringLiteral("/modrinth.index.json"),
+                          QJsonDocument(index).toJson()) ||
         !TestFiles::write(staging.stagingPath() + QStringLiteral("/overrides/config/new.cfg"), "n"))
         return 2;
 

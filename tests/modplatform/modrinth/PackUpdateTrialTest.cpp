@@ -26,19 +26,27 @@ QByteArray placedLine(const QByteArray &path, const QByteArray &bytes)
 bool installOldVersion(InstanceFixture &fixture, const QString &root)
 {
     const QString instance = root + "/instances/pack";
-    const QJsonObject old{{"path", "mods/old.jar"},
-                          {"hashes", QJsonObject{{"sha512", QString::fromLatin1(QCryptographicHash::hash(
-                                                                "old", QCryptographicHash::Sha512).toHex())}}},
-                          {"downloads", QJsonArray{"https://cdn.invalid/old.jar"}}};
-    const QJsonObject index{{"formatVersion", 1}, {"game", "minecraft"}, {"name", "Pack"}, {"versionId", "v1"},
-                            {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}, {"files", QJsonArray{old}}};
-    return fixture.writeInstance(root + "/instances", "pack",
-                                 "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\nManagedPackName=Pack\n"
-                                 "ManagedPackVersionName=1.0\nnotes=mine\ntotalTimePlayed=77\n") &&
+    const QJsonObject old{
+        {"path", "mods/old.jar"},
+        {"hashes",
+         QJsonObject{{"sha512", QString::fromLatin1(
+                                    QCryptographicHash::hash("old", QCryptographicHash::Sha512).toHex())}}},
+        {"downloads", QJsonArray{"https://cdn.invalid/old.jar"}}};
+    const QJsonObject index{{"formatVersion", 1},
+                            {"game", "minecraft"},
+                            {"name", "Pack"},
+                            {"versionId", "v1"},
+                            {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}},
+                            {"files", QJsonArray{old}}};
+    return fixture.writeInstance(
+               root + "/instances", "pack",
+               "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\nManagedPackName=Pack\n"
+               "ManagedPackVersionName=1.0\nnotes=mine\ntotalTimePlayed=77\n") &&
            TestFiles::write(instance + "/mrpack/modrinth.index.json", QJsonDocument(index).toJson()) &&
            TestFiles::write(instance + "/mrpack/overrides.txt", "options.txt\nconfig/pack.cfg\n") &&
            TestFiles::write(instance + "/mrpack/overrides.sha256",
-                            placedLine("options.txt", "pack options") + placedLine("config/pack.cfg", "pack")) &&
+                            placedLine("options.txt", "pack options") +
+                                placedLine("config/pack.cfg", "pack")) &&
            TestFiles::write(instance + "/minecraft/options.txt", "mine") &&
            TestFiles::write(instance + "/minecraft/config/pack.cfg", "pack") &&
            TestFiles::write(instance + "/minecraft/mods/old.jar", "old") &&
@@ -68,7 +76,8 @@ private slots:
         QVERIFY(fixture.isValid());
         InstanceFactory::setGameCreator(
             [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &folder) {
-                return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), folder));
+                return std::unique_ptr<BaseInstance>(
+                    std::make_unique<MinecraftInstance>(global, std::move(settings), folder));
             });
         const QString root = fixture.path("trial");
         const QString instance = root + "/instances/pack";
@@ -109,7 +118,8 @@ private slots:
             endedOld += isNew ? 0 : 1;
         }
         InstanceFactory::setGameCreator({});
-        qInfo("%s: %d trials cut short, %d of them ended as the old version", qPrintable(mode), cut, endedOld);
+        qInfo("%s: %d trials cut short, %d of them ended as the old version", qPrintable(mode), cut,
+              endedOld);
         QVERIFY(cut > 0);
     }
 };
