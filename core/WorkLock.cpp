@@ -6,6 +6,39 @@
 
 namespace WorkLock {
 
+namespace {
+
+bool named(const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    return QLockFile(lockPath).getLockInfo(&pid, &hostName, &appName);
+}
+
+// Qt's lock class holds the system's lock on the file from just after making it until it lets
+// go, so a lock file that nobody holds that way has no owner left. It is removed as that class
+// removes a stale lock: under the ".rmlock" beside it, so that two removers never take away a
+// lock made anew in between, and while held, so that nobody takes it meanwhile. The system's
+// lock belongs to the open file, not to the process: a lock this very process holds is found
+// held too.
+void removeUnheld(const QString &lockPath, bool onlyNameless)
+{
+    if (onlyNameless && named(lockPath))
+        return;
+    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
+        return;
+    QFile file(lockPath);
+    if (!file.open(QIODevice::ReadOnly) || !FileLock::tryLockExclusive(file.handle()))
+        return;
+    if (onlyNameless && named(lockPath))
+        return;
+    QFile::remove(lockPath);
+}
+
+} // namespace
+
 std::unique_ptr<QLockFile> take(const QString &path)
 {
     auto lock = std::make_unique<QLockFile>(path);
@@ -13,33 +46,18 @@ std::unique_ptr<QLockFile> take(const QString &path)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
-    removeNameless(path);
+    // Qt's class judges the owner by the process id it names, and in a container or sandbox
+    // every start of the program has the same one: the lock of a killed run would name a live
+    // process, this one. Whether anyone still holds the file decides instead.
+    removeUnheld(path, false);
     if (!lock->tryLock(0))
         return nullptr;
     return lock;
 }
 
-// Qt's lock class holds the system's lock on the file from just after making it until it lets
-// go, so a nameless lock that nobody holds that way has no owner left. It is removed as that
-// class removes a stale lock: under the ".rmlock" beside it, so that two removers never take
-// away a lock made anew in between, and while held, so that nobody takes it meanwhile.
 void removeNameless(const QString &lockPath)
 {
-    const auto named = [&lockPath] {
-        qint64 pid = 0;
-        QString hostName;
-        QString appName;
-        return QLockFile(lockPath).getLockInfo(&pid, &hostName, &appName);
-    };
-    if (named())
-        return;
-    QLockFile removal(lockPath + QStringLiteral(".rmlock"));
-    if (!removal.tryLock(0))
-        return;
-    QFile file(lockPath);
-    if (!file.open(QIODevice::ReadOnly) || !FileLock::tryLockExclusive(file.handle()) || named())
-        return;
-    QFile::remove(lockPath);
+    removeUnheld(lockPath, true);
 }
 
 } // namespace WorkLock

@@ -7,8 +7,9 @@
 
 // Lock files that tell whether work left on disk (a staging folder, a replacement of a file
 // half done) still has a live owner: the program doing the work holds the lock for as long as
-// the work lasts. The lock of a program that is gone (killed, crashed) is found stale by its
-// process id, never by its age: an install over a slow line may well take an hour.
+// the work lasts. The lock of a program that is gone (killed, crashed) is found stale because no
+// one holds the system's lock on its file any more, never by its age (an install over a slow
+// line may well take an hour) nor by the process id it names, which a container gives again.
 namespace WorkLock {
 
 // Holds the lock at path: made anew, or taken over from an owner that is gone, also one killed

@@ -523,6 +523,8 @@ InstanceCommit::Result InstanceList::placeStagedInstance(const QString &stagingP
             qWarning() << "Failed to override" << stagingPath << "to" << destination << "- the instance is in use";
             return blocked(tr("The instance %1 is in use").arg(destination));
         }
+        if (const auto prepared = task->prepareCommit(destination); !prepared)
+            return InstanceCommit::Result{InstanceCommit::Outcome::Refused, prepared.error(), {}};
         result = InstanceCommit::apply(destination, stagingPath, task->filesToRemove());
         if (!result) {
             qWarning() << "Failed to override" << stagingPath << "to" << destination << ":" << result.message;

@@ -12,8 +12,10 @@
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/modpacks/ModpackPrompter.h"
+#include "modplatform/modpacks/OverrideDigests.h"
 #include "modplatform/modpacks/OverrideList.h"
 #include "modplatform/modpacks/PackContent.h"
+#include "modplatform/modpacks/PackFileCheck.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "modplatform/flame/FlamePackFiles.h"
 #include "modplatform/flame/FlamePackPlacement.h"
@@ -69,7 +71,8 @@ bool FlameCreationTask::abort()
 
 void FlameCreationTask::stopJobs()
 {
-    for (const Task::Ptr &job : {m_updateJob, m_loaderLoad, Task::Ptr(m_downloadJob), Task::Ptr(m_resolver)}) {
+    for (const Task::Ptr &job :
+         {m_updateJob, m_loaderLoad, Task::Ptr(m_downloadJob), Task::Ptr(m_resolver), m_fileCheck}) {
         if (!job)
             continue;
         // Its own end must lead nowhere: the task ends by itself, once.
@@ -193,8 +196,10 @@ void FlameCreationTask::removeOldFiles()
     }
     // What the old version's override folder brought goes too (saves only when the user agrees).
     const QString oldGame = m_existing->gameFolder();
+    const QHash<QString, QByteArray> placed = OverrideDigests::read(oldIndexFolder);
     for (const QString &path : OverrideList::read(QStringLiteral("overrides"), oldIndexFolder))
-        planOldFileRemoval(oldGame, path, false);
+        m_update.oldFiles().plan(*this, oldGame, path, false,
+                                 {QCryptographicHash::Sha256, placed.value(path)});
     fetchOldFiles(old.files.keys());
 }
 
@@ -246,7 +251,14 @@ void FlameCreationTask::oldFilesFetched(const Expected<QList<ModPlatform::Indexe
             addWarning(tr("Not removing an old pack file: %1").arg(name.error()));
             continue;
         }
-        planOldFileRemoval(oldGame, FS::joinPaths(QStringLiteral("mods"), *name), true);
+        // The platform's hash of the file the older manifest names tells whether it is unchanged.
+        OldPackFiles::Digest digest;
+        if (record.hashType == QLatin1String("sha1") || record.hashType == QLatin1String("md5")) {
+            digest = {record.hashType == QLatin1String("sha1") ? QCryptographicHash::Sha1
+                                                               : QCryptographicHash::Md5,
+                      QByteArray::fromHex(record.hash.toLatin1())};
+        }
+        m_update.oldFiles().plan(*this, oldGame, FS::joinPaths(QStringLiteral("mods"), *name), true, digest);
     }
     overrideInstance();
 }
@@ -365,7 +377,8 @@ void FlameCreationTask::buildInstance()
     const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
     // The staged folder is merged over the instance being updated: the user's settings stay.
     if (m_updating) {
-        if (const auto kept = PackContent::keepInstanceSettings(m_updating->instanceRoot(), stagingPath()); !kept) {
+        if (const auto kept = m_update.keepInstanceSettings(m_updating->instanceRoot(), stagingPath());
+            !kept) {
             emitFailed(kept.error());
             return;
         }
@@ -674,5 +687,32 @@ void FlameCreationTask::finishInstall()
         setAbortable(false);
     if (m_updating)
         setFilesToRemove(FlamePackFiles::notStagedAgain(filesToRemove(), m_updating->instanceRoot(), stagingPath()));
+    const QString indexFolder = FS::joinPaths(stagingPath(), flameIndexFolder);
+    auto check = makeShared<PackFileCheck>(
+        PackFileCheck::Placed{indexFolder, gameFolder(),
+                              OverrideList::read(QStringLiteral("overrides"), indexFolder)},
+        m_update.oldFiles(), filesToRemove());
+    m_fileCheck = check;
+    connect(check.get(), &Task::succeeded, this,
+            [this, done = check.get()] { filesChecked(done->judged()); });
+    connect(check.get(), &Task::failed, this, [this](const QString &reason) { emitFailed(reason); });
+    connect(check.get(), &Task::aborted, this, [this] {
+        if (isRunning())
+            emitAborted();
+    });
+    connect(check.get(), &Task::status, this, &Task::setStatus);
+    check->start();
+}
+
+void FlameCreationTask::filesChecked(const OldPackFiles::Judged &judged)
+{
+    m_update.setJudged(judged);
+    setFilesToRemove(judged.removals);
+    m_fileCheck.reset();
     runGameFilesDownload(m_instance.get());
+}
+
+Expected<void> FlameCreationTask::prepareCommit(const QString &instanceRoot)
+{
+    return m_update.prepareCommit(*this, instanceRoot, stagingPath());
 }

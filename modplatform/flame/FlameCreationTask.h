@@ -7,6 +7,7 @@
 #include "modplatform/flame/FileResolvingTask.h"
 #include "modplatform/flame/FlamePackPlacement.h"
 #include "modplatform/flame/PackManifest.h"
+#include "modplatform/modpacks/PackUpdate.h"
 #include "net/NetJob.h"
 
 #include <QList>
@@ -27,8 +28,8 @@ class MinecraftInstance;
 // override folder as the game folder, resolves the pack's files on CurseForge, downloads them
 // into the staging folder and writes their metadata records. Nothing outside the staging folder
 // is changed: the files an update no longer has are listed in filesToRemove() and go only once
-// the staging folder was committed over the instance. The user's answers come from the
-// installed ModpackPrompter.
+// the staging folder was committed over the instance, and only while they are still what the
+// older version placed. The user's answers come from the installed ModpackPrompter.
 class FlameCreationTask : public InstanceTask {
     Q_OBJECT
 
@@ -42,6 +43,7 @@ public:
     // Tests pretend to have this much memory; 0 asks the machine.
     void setPhysicalMemoryMiB(quint64 mebibytes) { m_physicalMemoryMiB = mebibytes; }
     MinecraftInstance *createdInstance() const { return m_instance.get(); }
+    Expected<void> prepareCommit(const QString &instanceRoot) override;
 
 public slots:
     bool abort() override;
@@ -78,6 +80,7 @@ private:
     void validateOtherResources();
     void writeMetadata();
     void finishInstall();
+    void filesChecked(const OldPackFiles::Judged &judged);
 
     // Stops every job of the task without letting its end reach the task.
     void stopJobs();
@@ -95,6 +98,7 @@ private:
     Flame::FileResolvingTask::Files m_files;
     Flame::FileResolvingTask::Ptr m_resolver;
     Task::Ptr m_updateJob;
+    Task::Ptr m_fileCheck;
     Task::Ptr m_loaderLoad;
     NetJob::Ptr m_downloadJob;
     QList<FlamePackPlacement::OtherResource> m_otherResources;
@@ -106,5 +110,6 @@ private:
     QPointer<BaseInstance> m_updating;
     QString m_gameVersion;
     std::unique_ptr<MinecraftInstance> m_instance;
+    PackUpdate m_update;
     quint64 m_physicalMemoryMiB = 0;
 };

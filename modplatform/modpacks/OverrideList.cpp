@@ -13,6 +13,11 @@ namespace OverrideList {
 
 namespace {
 
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("OverrideList", text);
+}
+
 QString listPath(const QString &listName, const QString &parentFolder)
 {
     return FS::joinPaths(parentFolder, listName + QStringLiteral(".txt"));
@@ -32,24 +37,27 @@ Expected<void> write(const QString &listName, const QString &parentFolder, const
         // have Windows line ends.
         if (entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')) ||
             entry.trimmed() != entry)
-            return Unexpected(QCoreApplication::translate(
-                                  "OverrideList", "The pack's override \"%1\" has a name that the list of "
-                                                  "overrides in %2 cannot keep")
+            return Unexpected(translated("The pack's override \"%1\" has a name that the list of "
+                                         "overrides in %2 cannot keep")
                                   .arg(entry, parentFolder));
         entries.append(entry);
     }
 
     const QString path = listPath(listName, parentFolder);
+    // A list that is not kept would leave the next update unable to take away what this
+    // version placed: the install stops instead.
     FS::makeParentFolder(path);
     TSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "Failed to open file" << path << "for writing:" << file.errorString();
-        return {};
-    }
+    const auto failed = [&path, &file] {
+        return Unexpected(
+            translated("Cannot write the list of the pack's overrides %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     for (const QString &entry : entries)
         file.write(entry.toUtf8() + '\n');
     if (!file.commit())
-        qWarning() << "Failed to write file" << path << ":" << file.errorString();
+        return failed();
     return {};
 }
 

@@ -12,7 +12,8 @@
 namespace OverrideList {
 
 // Writes parentFolder/<listName>.txt describing the files below overrideFolder now, hidden ones
-// included, atomically; a failure to write is logged and leaves no new list. A file whose name
+// included, atomically. A list that cannot be written fails, naming the file, and leaves the
+// older list as it was. A file whose name
 // the list cannot give back as it is (a line break in it, white space at its start or end) is
 // refused with an error naming it, and no list is written: the caller stops the install, as a
 // later update would otherwise remove files the pack never placed.

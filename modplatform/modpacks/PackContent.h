@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
+#include "core/settings/IniStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +17,17 @@ namespace PackContent {
 Expected<void> keepOnly(const QString &stagingPath, const QStringList &kept);
 
 // Copies the settings file of the instance an update is for into the staging folder, in place
-// of anything there: the staging folder is merged over the instance at the commit, so the update
-// starts from the user's own settings (memory, Java, notes, play time) and changes only what the
-// pack decides. An instance without a settings file leaves the staging folder as it is.
-Expected<void> keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath);
+// of anything there, so the update starts from the user's own settings (memory, Java, notes,
+// play time) and changes only what the pack decides. Gives the settings as they were copied, for
+// carrySettingsChanges; an instance without a settings file leaves the staging folder as it is.
+Expected<IniStore> keepInstanceSettings(const QString &instanceRoot, const QString &stagingPath);
+
+// Right before the commit of an update, which puts the staged settings file over the
+// instance's: writes as the staged file the instance's file as it is now (the user may have
+// renamed the instance, written notes or played while the update downloaded) with only the keys
+// in which update differs from atStart set or removed. A settings file of the instance that is
+// gone or cannot be read leaves the staged one as it is.
+Expected<void> carrySettingsChanges(const IniStore &atStart, const IniStore &update,
+                                    const QString &instanceRoot, const QString &stagingPath);
 
 } // namespace PackContent

@@ -13,8 +13,10 @@
 #include "minecraft/profile/PackProfile.h"
 #include "modplatform/EnsureMetadataTask.h"
 #include "modplatform/modpacks/ModpackPrompter.h"
+#include "modplatform/modpacks/OverrideDigests.h"
 #include "modplatform/modpacks/OverrideList.h"
 #include "modplatform/modpacks/PackContent.h"
+#include "modplatform/modpacks/PackFileCheck.h"
 #include "net/ApiHeaderProxy.h"
 #include "net/ChecksumValidator.h"
 
@@ -161,11 +163,14 @@ bool ModrinthCreationTask::planUpdateRemovals(BaseInstance *found)
     const QString oldGameFolder = found->gameFolder();
     for (qsizetype i = 0; i < oldFiles.size(); ++i) {
         if (!kept.at(i))
-            planOldFileRemoval(oldGameFolder, oldFiles.at(i).path, true);
+            m_update.oldFiles().plan(*this, oldGameFolder, oldFiles.at(i).path, true,
+                                     {QCryptographicHash::Sha512, oldFiles.at(i).sha512});
     }
+    const QHash<QString, QByteArray> placed = OverrideDigests::read(oldPackFolder);
     for (const QString &list : {mrpackOverridesName, mrpackClientOverridesName}) {
         for (const QString &entry : OverrideList::read(list, oldPackFolder))
-            planOldFileRemoval(oldGameFolder, entry, false);
+            m_update.oldFiles().plan(*this, oldGameFolder, entry, false,
+                                     {QCryptographicHash::Sha256, placed.value(entry)});
     }
     return true;
 }
@@ -291,7 +296,8 @@ bool ModrinthCreationTask::createInstance()
 {
     const QString settingsPath = FS::joinPaths(stagingPath(), QStringLiteral("instance.cfg"));
     if (m_targetInstance) {
-        if (const auto kept = PackContent::keepInstanceSettings(m_targetInstance->instanceRoot(), stagingPath()); !kept) {
+        if (const auto kept = m_update.keepInstanceSettings(m_targetInstance->instanceRoot(), stagingPath());
+            !kept) {
             emitFailed(kept.error());
             return false;
         }
@@ -454,6 +460,27 @@ void ModrinthCreationTask::downloadsSucceeded()
 
 void ModrinthCreationTask::finishInstall()
 {
+    const QString packFolder = FS::joinPaths(stagingPath(), mrpackFolderName);
+    QStringList overrides;
+    for (const QString &list : {mrpackOverridesName, mrpackClientOverridesName})
+        overrides += OverrideList::read(list, packFolder);
+    // A client override replaces the common one of the same path: one line, its content.
+    overrides.removeDuplicates();
+    auto check = makeShared<PackFileCheck>(PackFileCheck::Placed{packFolder, gameFolder(), overrides},
+                                           m_update.oldFiles(), filesToRemove());
+    connect(check.get(), &Task::succeeded, this,
+            [this, done = check.get()] { filesChecked(done->judged()); });
+    connect(check.get(), &Task::failed, this, [this](const QString &reason) { emitFailed(reason); });
+    connect(check.get(), &Task::aborted, this, [this] { emitAborted(); });
+    connect(check.get(), &Task::status, this, &Task::setStatus);
+    setCurrentSubTask(check);
+    check->start();
+}
+
+void ModrinthCreationTask::filesChecked(const OldPackFiles::Judged &judged)
+{
+    m_update.setJudged(judged);
+    setFilesToRemove(judged.removals);
     setCurrentSubTask({});
     if (m_targetInstance) {
         setAbortable(false);
@@ -472,4 +499,9 @@ void ModrinthCreationTask::finishInstall()
         m_createdInstance->assignName(rename ? composedName() : oldName);
     }
     runGameFilesDownload(m_createdInstance.get());
+}
+
+Expected<void> ModrinthCreationTask::prepareCommit(const QString &instanceRoot)
+{
+    return m_update.prepareCommit(*this, instanceRoot, stagingPath());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "modplatform/modpacks/PackUpdate.h"
 #include "modplatform/modrinth/ModrinthPackIndex.h"
 #include "net/NetJob.h"
 
@@ -19,9 +20,10 @@ class MinecraftInstance;
 // an update of the instance installed from the same pack: reads "modrinth.index.json", puts the
 // override folders in place, writes the instance's settings and components, downloads every
 // listed file into the game folder under its SHA-512 and keeps the index and the override lists
-// in "mrpack/" for the next update. An update leaves the existing instance alone: the staged
-// folder is merged into it at the commit, which also removes what the older pack version had
-// and this one no longer has. Runs on the GUI thread.
+// in "mrpack/" for the next update, with what the override files held. An update leaves the
+// existing instance alone: the staged folder is merged into it at the commit, which also removes
+// what the older pack version had and this one no longer has, as long as it is still what that
+// version placed. Runs on the GUI thread.
 class ModrinthCreationTask : public InstanceTask {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
                          InstanceList *instanceList, const QString &packId, const QString &packVersionId,
                          const QString &replaceId = {});
     ~ModrinthCreationTask() override;
+
+    Expected<void> prepareCommit(const QString &instanceRoot) override;
 
 public slots:
     bool abort() override;
@@ -61,6 +65,7 @@ private:
     bool startDownloads();
     Net::Request::Ptr makeDownload(const QUrl &url, const QString &target, const Modrinth::PackIndexFile &file) const;
     void downloadsSucceeded();
+    void filesChecked(const OldPackFiles::Judged &judged);
     void subTaskProgress(qint64 current, qint64 total);
     QString gameFolder() const;
 
@@ -78,6 +83,7 @@ private:
     QString m_gameFolderName = QStringLiteral("minecraft");
     std::unique_ptr<MinecraftInstance> m_createdInstance;
     QPointer<BaseInstance> m_targetInstance;
+    PackUpdate m_update;
     // Lowercase hex SHA-512 to where the mod with it is downloaded, for the platform metadata.
     QHash<QString, QString> m_modTargets;
 };

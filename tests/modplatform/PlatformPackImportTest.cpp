@@ -24,6 +24,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include <functional>
+
 using ArchiveFixtures::Entry;
 using ArchiveFixtures::fileEntry;
 using ArchiveFixtures::symlinkEntry;
@@ -95,7 +97,9 @@ struct PackImport {
     // Imports the archive through the staging, as the new-instance dialog or the managed-pack
     // page does (replacing: the id of the instance the update is for); the failure reason, empty
     // on success.
-    QString import(const QString &archivePath, const QString &replacing = QString())
+    // meanwhile: what the user does while the import runs.
+    QString import(const QString &archivePath, const QString &replacing = QString(),
+                   const std::function<void()> &meanwhile = {})
     {
         auto extra = std::make_shared<QMap<QString, QString>>();
         extra->insert(QStringLiteral("pack_id"), QStringLiteral("1234"));
@@ -110,6 +114,8 @@ struct PackImport {
         InstanceStaging staging(&instances(), task, &fixture.global());
         TaskEndRecorder ends(&staging);
         staging.start();
+        if (meanwhile)
+            meanwhile();
         if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
             return QStringLiteral("timed out");
         if (ends.events.size() != 2)
@@ -123,14 +129,14 @@ struct PackImport {
         return QDir(fixture.path(QStringLiteral("instances"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
-    static QByteArray modrinthIndex()
+    static QByteArray modrinthIndex(const QJsonArray &files = {})
     {
         return QJsonDocument(QJsonObject{{"formatVersion", 1},
                                          {"game", "minecraft"},
                                          {"name", "Pack"},
                                          {"versionId", "v2"},
                                          {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}},
-                                         {"files", QJsonArray{}}})
+                                         {"files", files}})
             .toJson();
     }
 
@@ -224,6 +230,87 @@ private slots:
         QVERIFY(instance);
         QCOMPARE(instance->preLaunchCommand(), QString());
         QCOMPARE(instance->wrapperCommand(), QString());
+    }
+
+    // An update from the pack page of an instance whose pack record lists files the user made
+    // (an exported instance may carry such a record from anywhere): the user's files stay, and
+    // settings the user wrote while the update downloaded are kept along with the pack's.
+    void updateKeepsWhatTheUserMadeAndWrote_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("modrinth") << "modrinth";
+        QTest::newRow("curseforge") << "curseforge";
+    }
+
+    void updateKeepsWhatTheUserMadeAndWrote()
+    {
+        QFETCH(QString, kind);
+        PackImport env;
+        QVERIFY(env.isValid());
+        const bool modrinth = kind == QLatin1String("modrinth");
+        const QString root = env.fixture.path("instances/pack");
+        QVERIFY(env.fixture.writeInstance("instances", "pack",
+                                          "name=Pack 1.0\nManagedPack=true\nManagedPackType=" +
+                                              QByteArray(modrinth ? "modrinth" : "flame") +
+                                              "\nManagedPackName=Pack\nManagedPackVersionName=1.0\n"));
+        const QByteArray listed = "options.txt\nservers.dat\nconfig/user.cfg\n";
+        if (modrinth) {
+            QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", PackImport::modrinthIndex()));
+            QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", listed));
+        } else {
+            QVERIFY(TestFiles::write(root + "/flame/manifest.json", PackImport::flameManifest("overrides")));
+            QVERIFY(TestFiles::write(root + "/flame/overrides.txt", listed));
+        }
+        for (const char *made : {"options.txt", "servers.dat", "config/user.cfg"})
+            QVERIFY(TestFiles::write(root + "/minecraft/" + made, "the user's"));
+
+        QByteArray packIndex;
+        FakePlatformServer *files = nullptr;
+        if (modrinth) {
+            const QByteArray bytes = "new";
+            const QJsonObject file{
+                {"path", "mods/new.jar"},
+                {"hashes",
+                 QJsonObject{
+                     {"sha1", "00"},
+                     {"sha512", QString::fromLatin1(
+                                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex())}}},
+                {"downloads", QJsonArray{env.fakes.modrinth.addFile("/data/new.jar", bytes)}}};
+            packIndex = PackImport::modrinthIndex(QJsonArray{file});
+            files = &env.fakes.modrinth.files;
+        } else {
+            env.serveJei("new");
+            packIndex = PackImport::flameManifest(
+                "overrides",
+                QJsonArray{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}});
+            files = &env.fakes.curseForge.files;
+        }
+        files->fail(FakePlatformServer::Failure::Hang);
+        const QString archive =
+            env.archive({fileEntry(modrinth ? "modrinth.index.json" : "manifest.json", packIndex),
+                         fileEntry("overrides/config/pack.cfg", "pack")});
+        const QString reason = env.import(archive, QStringLiteral("pack"), [&] {
+            QVERIFY(QTest::qWaitFor([files] { return !files->requests().isEmpty(); }, 10000));
+            BaseInstance *live = env.list->findInstance(QStringLiteral("pack"));
+            QVERIFY(live);
+            live->settingsObject()->setValue(QStringLiteral("notes"),
+                                             QStringLiteral("written while it downloaded"));
+            live->settingsObject()->setValue(QStringLiteral("totalTimePlayed"), 4242);
+            files->fail(FakePlatformServer::Failure::None);
+            files->releaseHeld();
+        });
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+
+        for (const char *made : {"options.txt", "servers.dat", "config/user.cfg"})
+            QCOMPARE(TestFiles::read(root + "/minecraft/" + made), QByteArray("the user's"));
+        QCOMPARE(TestFiles::read(root + "/minecraft/config/pack.cfg"), QByteArray("pack"));
+        QCOMPARE(TestFiles::read(root + (modrinth ? "/minecraft/mods/new.jar" : "/minecraft/mods/jei.jar")),
+                 QByteArray("new"));
+        const QString cfg = root + "/instance.cfg";
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 QStringLiteral("written while it downloaded"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), QStringLiteral("2.0"));
     }
 
     // The manifest names an overrides folder twelve levels deep holding a link that stays inside

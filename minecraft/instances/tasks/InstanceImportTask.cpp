@@ -435,6 +435,18 @@ PackHandOverRequest InstanceImportTask::requestFromPage(PackKind kind) const
     return request;
 }
 
+Expected<void> InstanceImportTask::prepareCommit(const QString &instanceRoot)
+{
+    // The pack's own installer staged the update and knows what to bring up to date.
+    auto *pack = qobject_cast<InstanceTask *>(m_subTask.get());
+    if (!pack)
+        return {};
+    if (const auto prepared = pack->prepareCommit(instanceRoot); !prepared)
+        return prepared;
+    adoptRemovals(*pack);
+    return {};
+}
+
 void InstanceImportTask::installFlamePack()
 {
     handOver(requestFromPage(PackKind::Flame), QStringLiteral("Flame_%1_Icon"));

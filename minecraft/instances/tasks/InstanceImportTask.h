@@ -53,6 +53,7 @@ public:
     // folder is unknown, and for the key "default", the built-in icon. Fails for a key that is
     // not a plain file name.
     Expected<QString> adoptPackIcon(const QString &folder, const QString &key);
+    Expected<void> prepareCommit(const QString &instanceRoot) override;
 
 public slots:
     bool abort() override;

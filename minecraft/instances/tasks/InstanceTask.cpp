@@ -93,6 +93,11 @@ void InstanceTask::scheduleRemoval(const QString &path)
     m_filesToRemove.append(path);
 }
 
+Expected<void> InstanceTask::prepareCommit(const QString &)
+{
+    return {};
+}
+
 void InstanceTask::adoptRemovals(const InstanceTask &other)
 {
     m_filesToRemove = other.m_filesToRemove;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Expected.h"
 #include "core/tasks/Task.h"
 #include "minecraft/instances/tasks/InstancePrompter.h"
 
@@ -72,6 +73,11 @@ public:
     // comes from the old pack's manifest: one that leaves folder is refused with a warning. Save
     // files ("saves/...") go only after the user agreed, which is asked once per task.
     void planOldFileRemoval(const QString &folder, const QString &relativePath, bool alsoCounterpart);
+    // Called by the commit of an update right before the staged folder goes over the instance at
+    // instanceRoot, on the interface thread: the task brings what it staged up to date with the
+    // instance as it is now (its settings file, the removals), which may have changed while the
+    // task ran. An error refuses the commit.
+    virtual Expected<void> prepareCommit(const QString &instanceRoot);
     // Takes over the removals another task planned (the installer an import handed its pack to).
     void adoptRemovals(const InstanceTask &other);
 

@@ -7,6 +7,7 @@
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
+#include "minecraft/instances/tasks/InstanceStaging.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
@@ -70,11 +71,25 @@ struct Environment {
     // (a released task releases its jobs in turn, so several rounds).
     ~Environment()
     {
+        InstanceFactory::setGameCreator({});
         for (int round = 0; round < 4; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     bool isValid() const { return fixture.isValid() && fakes.isListening(); }
+
+    // The game instance "old", made from version 0.9 of the pack; its folder.
+    QString oldInstance()
+    {
+        InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
+                                           const QString &root) -> std::unique_ptr<BaseInstance> {
+            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
+        });
+        const bool written = fixture.writeInstance("instances", "old",
+                                                   "name=Test Pack\nManagedPack=true\nManagedPackType=flame\n"
+                                                   "ManagedPackName=Test Pack\nManagedPackVersionName=0.9\n");
+        return written ? fixture.path("instances/old") : QString();
+    }
 
     // A file of project 100 served with these bytes (CurseForge's record carries their SHA-1).
     void serveFile(qint64 fileId, const QString &name, const QByteArray &bytes, qint64 projectId = 100)
@@ -359,15 +374,8 @@ private slots:
         Environment env;
         env.fixture.global().registerSettingKey(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
         env.prompter.continueWithoutIndex = confirm;
-        InstanceFactory::setGameCreator([](SettingsObject *global, std::unique_ptr<SettingsObject> settings,
-                                           const QString &root) -> std::unique_ptr<BaseInstance> {
-            return std::make_unique<MinecraftInstance>(global, std::move(settings), root);
-        });
-        const auto dropCreator = qScopeGuard([] { InstanceFactory::setGameCreator({}); });
-        QVERIFY(env.fixture.writeInstance("instances", "old",
-                                          "name=Test Pack\nManagedPack=true\nManagedPackType=flame\n"
-                                          "ManagedPackName=Test Pack\nManagedPackVersionName=0.9\n"));
-        const QString old = env.fixture.path("instances/old");
+        const QString old = env.oldInstance();
+        QVERIFY(!old.isEmpty());
         QVERIFY(TestFiles::write(old + "/minecraft/mods/old-jei.jar", "old"));
         QVERIFY(TestFiles::write(old + "/minecraft/mods/jei.jar", "kept"));
         // The old overrides: one file the new version no longer has, one it brings again.
@@ -415,12 +423,85 @@ private slots:
             return;
         }
         QCOMPARE(task->overrideId(), QStringLiteral("old"));
+        // Only what is there and still as the older version placed it goes.
         if (oldIndex)
-            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/config/old.cfg",
-                                                         old + "/minecraft/mods/old-jei.jar",
-                                                         old + "/minecraft/mods/old-jei.jar.disabled"}));
+            QCOMPARE(task->filesToRemove(), QStringList({old + "/minecraft/mods/old-jei.jar"}));
         // An update keeps the memory the user gave the instance.
         QVERIFY(!InstanceFixture::fileValue(env.staging + "/instance.cfg", "OverrideMemory").toBool());
+    }
+
+    // The commit of an update keeps what the user changed while and before it ran: files the
+    // older version placed that are no longer as placed, and settings written during the
+    // download.
+    void updateKeepsWhatTheUserChanged()
+    {
+        Environment env;
+        QVERIFY(env.isValid());
+        const QString old = env.oldInstance();
+        QVERIFY(!old.isEmpty());
+        QVERIFY(TestFiles::write(
+            old + "/flame/manifest.json",
+            QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
+                                      {"manifestVersion", 1},
+                                      {"minecraft", QJsonObject{{"version", "1.20.1"}}},
+                                      {"files", QJsonArray{Environment::fileEntry(100, 499),
+                                                           Environment::fileEntry(100, 500)}}})
+                .toJson()));
+        QVERIFY(TestFiles::write(old + "/flame/overrides.txt",
+                                 "options.txt\nconfig/pack.cfg\nconfig/tuned.cfg\n"));
+        const auto placed = [](const QByteArray &path, const QByteArray &bytes) {
+            return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  " + path + "\n";
+        };
+        QVERIFY(TestFiles::write(old + "/flame/overrides.sha256",
+                                 placed("config/pack.cfg", "pack") + placed("config/tuned.cfg", "pack")));
+        QVERIFY(TestFiles::write(old + "/minecraft/options.txt", "mine"));
+        QVERIFY(TestFiles::write(old + "/minecraft/config/pack.cfg", "pack"));
+        QVERIFY(TestFiles::write(old + "/minecraft/config/tuned.cfg", "tuned by the user"));
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/old-jei.jar", "patched by the user"));
+        QVERIFY(TestFiles::write(old + "/minecraft/mods/gone.jar", "gone"));
+        env.serveFile(499, QStringLiteral("old-jei.jar"), "old");
+        env.serveFile(500, QStringLiteral("gone.jar"), "gone");
+        env.serveFile(502, QStringLiteral("new.jar"), "new");
+
+        InstanceList instances(&env.fixture.global(), {QStringLiteral("instances")});
+        instances.reloadInstances();
+        ScriptedInstancePrompter prompter;
+        prompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+        auto task = makeShared<FlameCreationTask>(QString(), true, &env.fixture.global(), &instances,
+                                                  QStringLiteral("1234"), QStringLiteral("5678"), QString());
+        task->setBaseName(QStringLiteral("Test Pack"));
+        task->setIconKey(QStringLiteral("default"));
+        InstanceStaging staging(&instances, task, &env.fixture.global());
+        QVERIFY(!staging.stagingPath().isEmpty());
+        env.staging = staging.stagingPath();
+        env.writeManifest(Environment::game(), {Environment::fileEntry(100, 502)});
+        env.fakes.curseForge.files.fail(Failure::Hang);
+
+        LogCapture log;
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QTRY_COMPARE(env.fakes.curseForge.files.requests().size(), 1);
+        BaseInstance *live = instances.findInstance(QStringLiteral("old"));
+        QVERIFY(live);
+        live->settingsObject()->setValue(QStringLiteral("notes"),
+                                         QStringLiteral("written while it downloaded"));
+        live->settingsObject()->setValue(QStringLiteral("totalTimePlayed"), 4242);
+        env.fakes.curseForge.files.fail(Failure::None);
+        env.fakes.curseForge.files.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 10000);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+
+        QCOMPARE(TestFiles::filesBelow(old + "/minecraft").filter(QRegularExpression("^(?!mods/\\.index/)")),
+                 (QStringList{"config/tuned.cfg", "mods/new.jar", "mods/old-jei.jar", "options.txt"}));
+        QCOMPARE(TestFiles::read(old + "/minecraft/mods/old-jei.jar"), QByteArray("patched by the user"));
+        for (const char *kept : {"options.txt", "config/tuned.cfg", "mods/old-jei.jar"})
+            QCOMPARE(log.linesWith(old + "/minecraft/" + kept).filter("Keeping").size(), 1);
+        const QString cfg = old + "/instance.cfg";
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 QStringLiteral("written while it downloaded"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), QStringLiteral("1.0"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionID").toString(), QStringLiteral("5678"));
     }
 
     void refusesWrongChecksum()

@@ -1,11 +1,14 @@
 #include "modplatform/modpacks/OverrideList.h"
 
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class OverrideListTest : public QObject {
     Q_OBJECT
@@ -87,6 +90,39 @@ private slots:
         QVERIFY(!listed);
         QVERIFY2(listed.error().contains(name), qPrintable(listed.error()));
         QVERIFY(!QFileInfo::exists(dir.filePath("mrpack/overrides.txt")));
+    }
+
+    // A list that is not kept would let the next update leave this version's files behind: the
+    // install must learn of it, and which file it was.
+    void failsWhenTheListCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("diskFull"); // else the list's folder is a file
+        QTest::newRow("folder is a file") << false;
+        QTest::newRow("disk full") << true;
+    }
+
+    void failsWhenTheListCannotBeWritten()
+    {
+        QFETCH(bool, diskFull);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(TestFiles::write(dir.filePath("o/config/a-long-enough-name.cfg"), "x"));
+        const QString parent = dir.filePath("mrpack");
+        if (diskFull)
+            QVERIFY(TestFiles::write(parent + "/overrides.txt", "old.cfg\n"));
+        else
+            QVERIFY(TestFiles::write(parent, "not a folder"));
+        Expected<void> listed;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (diskFull)
+                limit.emplace(4);
+            listed = OverrideList::write("overrides", parent, dir.filePath("o"));
+        }
+        QVERIFY(!listed);
+        QVERIFY2(listed.error().contains(parent + "/overrides.txt"), qPrintable(listed.error()));
+        if (diskFull)
+            QCOMPARE(TestFiles::read(parent + "/overrides.txt"), QByteArray("old.cfg\n"));
     }
 
     void readsLinesLeavingOutEscapes_data()

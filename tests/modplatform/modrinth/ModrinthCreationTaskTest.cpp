@@ -1,9 +1,11 @@
 #include "modplatform/modrinth/ModrinthCreationTask.h"
 
 #include "minecraft/MinecraftInstance.h"
+#include "minecraft/instances/CommitDisk.h"
 #include "minecraft/instances/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
+#include "tests/common/LogCapture.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
@@ -22,7 +24,10 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 Q_DECLARE_METATYPE(InstancePrompter::SimilarPackAction)
@@ -32,6 +37,20 @@ namespace {
 QString sha512Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex());
+}
+
+// A line of the record of what the overrides placed.
+QString placedLine(const QString &path, const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) + "  " +
+           path;
+}
+
+QStringList sortedLines(const QByteArray &text)
+{
+    QStringList lines = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
 }
 
 // Every file below folder with its bytes, for comparing a whole instance before and after.
@@ -45,6 +64,42 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     }
     return files;
 }
+
+// Refuses the first change of the disk the commit makes, as a program holding a file there does,
+// and lets the test act before the commit is tried again.
+class RefusingOnceDisk : public CommitDisk {
+public:
+    explicit RefusingOnceDisk(std::function<void()> refused) : m_refused(std::move(refused))
+    {
+        install(this);
+    }
+    ~RefusingOnceDisk() override { install(nullptr); }
+
+    std::error_code rename(const QString &from, const QString &to) override
+    {
+        return refuse() ? refusal() : CommitDisk::rename(from, to);
+    }
+    std::error_code makeFolder(const QString &path) override
+    {
+        return refuse() ? refusal() : CommitDisk::makeFolder(path);
+    }
+    std::error_code write(const QString &path, const QByteArray &bytes) override
+    {
+        return refuse() ? refusal() : CommitDisk::write(path, bytes);
+    }
+
+private:
+    bool refuse()
+    {
+        if (!m_refused)
+            return false;
+        std::exchange(m_refused, {})();
+        return true;
+    }
+    static std::error_code refusal() { return std::make_error_code(std::errc::permission_denied); }
+
+    std::function<void()> m_refused;
+};
 
 struct Environment {
     InstanceFixture fixture;
@@ -128,6 +183,31 @@ struct Environment {
     }
 
     int downloads() const { return modrinth.files.requests().size(); }
+
+    // The instance "pack" made from version 1.0 of the pack, which the user chooses to update;
+    // its folder.
+    QString oldInstance(const QByteArray &moreSettings = {})
+    {
+        instancePrompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
+        const bool written =
+            fixture.writeInstance("instances", "pack",
+                                  "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
+                                  "ManagedPackName=Pack\nManagedPackVersionName=1.0\n" +
+                                      moreSettings);
+        return written ? fixture.path("instances/pack") : QString();
+    }
+
+    // An update of the instances found now to the version with these files, staged as the
+    // program stages it.
+    std::unique_ptr<InstanceStaging> update(const QJsonArray &files)
+    {
+        InstanceList &found = instances();
+        auto staging = std::make_unique<InstanceStaging>(&found, task(QString()), &fixture.global());
+        if (!staging->stagingPath().isEmpty() &&
+            !TestFiles::write(staging->stagingPath() + "/modrinth.index.json", index(files)))
+            return nullptr;
+        return staging;
+    }
 };
 
 } // namespace
@@ -175,6 +255,11 @@ private slots:
         QVERIFY(!QFile::exists(staging + "/modrinth.index.json"));
         QCOMPARE(TestFiles::read(staging + "/mrpack/client-overrides.txt"), QByteArray("config/a.cfg\n"));
         QCOMPARE(TestFiles::read(staging + "/mrpack/overrides.txt").split('\n').size(), 3);
+        // What the overrides placed, for the next update to tell the user's changes from them.
+        QCOMPARE(
+            sortedLines(TestFiles::read(staging + "/mrpack/overrides.sha256")),
+            sortedLines(
+                (placedLine("config/a.cfg", "client") + "\n" + placedLine("options.txt", "o")).toUtf8()));
 
         const QString cfg = staging + "/instance.cfg";
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackType").toString(), "modrinth");
@@ -496,13 +581,10 @@ private slots:
         Environment env;
         QVERIFY(env.isValid());
         env.prompter.rename = renameAnswer;
-        env.instancePrompter.similarPack = InstancePrompter::SimilarPackAction::UpdateExisting;
 
         // The installed version 1.0: its index, its override list and what the user did since.
-        const QString root = env.fixture.path("instances/pack");
-        QVERIFY(env.fixture.writeInstance("instances", "pack",
-                                          "name=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
-                                          "ManagedPackName=Pack\nManagedPackVersionName=1.0\nMaxMemAlloc=6144\n"));
+        const QString root = env.oldInstance("MaxMemAlloc=6144\n");
+        QVERIFY(!root.isEmpty());
         // A link the user made in the game folder: what it leads to is not the pack's to delete.
         const QJsonArray oldFiles{env.served("mods/old.jar", "old"), env.served("mods/moved.jar", "moved"),
                                   env.served("mods/changed.jar", "changed v1"), env.served("linked/x.jar", "x")};
@@ -511,6 +593,8 @@ private slots:
         QVERIFY(QFile::link(env.fixture.path("outside"), root + "/minecraft/linked"));
         QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
         QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", "config/old.cfg\n../../escape.txt\n"));
+        QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256",
+                                 placedLine("config/old.cfg", "c").toUtf8() + "\n"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/old.jar.disabled", "old"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/moved.jar", "moved"));
         QVERIFY(TestFiles::write(root + "/minecraft/mods/changed.jar", "changed v1"));
@@ -557,6 +641,140 @@ private slots:
         QCOMPARE(InstanceFixture::fileValue(cfg, "MaxMemAlloc").toInt(), 6144);
         QCOMPARE(env.prompter.asked, QStringList{"rename"});
         QVERIFY(env.prompter.renameText.contains("Old name: Pack 1.0\nNew name: Pack 2.0"));
+    }
+
+    // An update takes away a file of the older version only while it is what that version
+    // placed; whatever the user made or changed stays, and the log names it. A list from
+    // elsewhere (an archive) naming the user's files records nothing of them.
+    void updateRemovesOnlyWhatThePackPlaced_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("fromIndex");    // else from the override list
+        QTest::addColumn<QByteArray>("placed"); // empty: nothing recorded
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<bool>("removed");
+        // Written by the user after the update judged the file, before its commit; empty: none.
+        QTest::addColumn<QByteArray>("changedLate");
+        QTest::newRow("listed override, nothing recorded")
+            << "options.txt" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("listed override in a folder, nothing recorded")
+            << "config/user.cfg" << false << QByteArray() << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("override as placed")
+            << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << true << QByteArray();
+        QTest::newRow("override changed since")
+            << "servers.dat" << false << QByteArray("pack") << QByteArray("mine") << false << QByteArray();
+        QTest::newRow("indexed file as placed")
+            << "mods/a.jar" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("indexed file changed since")
+            << "mods/a.jar" << true << QByteArray("a") << QByteArray("patched") << false << QByteArray();
+        QTest::newRow("indexed file disabled, as placed")
+            << "mods/a.jar.disabled" << true << QByteArray("a") << QByteArray("a") << true << QByteArray();
+        QTest::newRow("override as placed, changed before the commit")
+            << "config/pack.cfg" << false << QByteArray("pack") << QByteArray("pack") << false
+            << QByteArray("changed at the last moment");
+    }
+
+    void updateRemovesOnlyWhatThePackPlaced()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, fromIndex);
+        QFETCH(QByteArray, placed);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(bool, removed);
+        QFETCH(QByteArray, changedLate);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.prompter.rename = false;
+        const QString root = env.oldInstance();
+        QVERIFY(!root.isEmpty());
+        QJsonArray oldFiles;
+        if (fromIndex) {
+            oldFiles.append(env.served(QString(path).remove(".disabled"), placed));
+        } else {
+            QVERIFY(TestFiles::write(root + "/mrpack/overrides.txt", path.toUtf8() + "\n"));
+            if (!placed.isEmpty())
+                QVERIFY(TestFiles::write(root + "/mrpack/overrides.sha256",
+                                         placedLine(path, placed).toUtf8() + "\n"));
+        }
+        QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(oldFiles)));
+        const QString file = root + "/minecraft/" + path;
+        QVERIFY(TestFiles::write(file, onDisk));
+        const auto staging = env.update(QJsonArray{env.served("mods/new.jar", "new")});
+        QVERIFY(staging);
+        QVERIFY(TestFiles::write(staging->stagingPath() + "/overrides/config/new.cfg", "n"));
+
+        // The first try of the commit is refused, and the user changes the file before the next.
+        std::optional<RefusingOnceDisk> disk;
+        if (!changedLate.isEmpty()) {
+            staging->setBackoffUnit(std::chrono::milliseconds(1));
+            disk.emplace([&file, &changedLate] { QVERIFY(TestFiles::write(file, changedLate)); });
+        }
+
+        LogCapture log;
+        TaskEndRecorder ends(staging.get());
+        const QString reason = Environment::run(*staging, ends);
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QCOMPARE(TestFiles::read(root + "/minecraft/mods/new.jar"), QByteArray("new"));
+        QCOMPARE(QFileInfo::exists(file), !removed);
+        if (!removed)
+            QCOMPARE(TestFiles::read(file), changedLate.isEmpty() ? onDisk : changedLate);
+        QCOMPARE(log.linesWith("Keeping").size(), removed ? 0 : 1);
+        if (!removed)
+            QVERIFY(log.linesWith("Keeping").first().contains(file));
+        // The next update learns what this version's overrides placed.
+        QCOMPARE(TestFiles::read(root + "/mrpack/overrides.sha256"),
+                 placedLine("config/new.cfg", "n").toUtf8() + "\n");
+    }
+
+    // The update's commit takes the settings file as the user left it while the update
+    // downloaded, and changes only what the pack decides in it.
+    void updateKeepsSettingsWrittenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("refusedOnce"); // the first commit is refused, the notes change again
+        QTest::newRow("commit at once") << false;
+        QTest::newRow("commit tried again") << true;
+    }
+
+    void updateKeepsSettingsWrittenMeanwhile()
+    {
+        QFETCH(bool, refusedOnce);
+        Environment env;
+        QVERIFY(env.isValid());
+        env.prompter.rename = false;
+        const QString root = env.oldInstance();
+        QVERIFY(!root.isEmpty());
+        QVERIFY(TestFiles::write(root + "/mrpack/modrinth.index.json", Environment::index(QJsonArray{})));
+        const auto staging = env.update(QJsonArray{env.served("mods/new.jar", "new")});
+        QVERIFY(staging);
+        env.modrinth.files.fail(FakePlatformServer::Failure::Hang);
+
+        TaskEndRecorder ends(staging.get());
+        staging->start();
+        QTRY_COMPARE(env.downloads(), 1);
+        BaseInstance *live = env.list->findInstance("pack");
+        QVERIFY(live);
+        live->settingsObject()->setValue("notes", "written while it downloaded");
+        live->settingsObject()->setValue("totalTimePlayed", 4242);
+        live->assignName("My Pack");
+        std::optional<RefusingOnceDisk> disk;
+        if (refusedOnce) {
+            staging->setBackoffUnit(std::chrono::milliseconds(1));
+            disk.emplace(
+                [live] { live->settingsObject()->setValue("notes", "written before the second try"); });
+        }
+        env.modrinth.files.fail(FakePlatformServer::Failure::None);
+        env.modrinth.files.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(ends.ended(), 10000);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+
+        const QString cfg = root + "/instance.cfg";
+        QCOMPARE(TestFiles::read(root + "/minecraft/mods/new.jar"), QByteArray("new"));
+        QCOMPARE(InstanceFixture::fileValue(cfg, "notes").toString(),
+                 refusedOnce ? "written before the second try" : "written while it downloaded");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
+        QCOMPARE(InstanceFixture::fileValue(cfg, "name").toString(), "My Pack");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), "2.0");
+        QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackID").toString(), "proj");
     }
 
     void endsOnceWhenUpdateIsDeclined_data()
