@@ -1,5 +1,5 @@
 // A child process for the world list tests: copies a world into a saves folder and is killed by
-// the system once the copy's work folder holds the chosen number of files, as a user's program
+// the system once the copy has made the chosen number of files, as a user's program
 // may be at any moment.
 //   world_copy_kill_helper SOURCE SAVES STEP
 // Ends with 0 when the copy succeeded and 1 when it failed; killed (SIGKILL) at STEP.
@@ -7,7 +7,6 @@
 #include "minecraft/world/World.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDirIterator>
 
 #include <atomic>
@@ -38,13 +37,12 @@ int main(int argc, char **argv)
     const QString saves = args.at(2);
     const qint64 step = args.at(3).toLongLong();
     std::atomic_bool done = false;
-    std::thread killer([&done, saves, step] {
+    // Counted over the whole saves folder, whatever name the copy is made under.
+    const qint64 before = filesBelow(saves);
+    std::thread killer([&done, saves, step, before] {
         while (!done.load()) {
-            const QStringList work = QDir(saves).entryList({".world-copy*"}, QDir::Dirs | QDir::Hidden);
-            for (const QString &name : work) {
-                if (filesBelow(QDir(saves).filePath(name)) >= step)
-                    std::raise(SIGKILL);
-            }
+            if (filesBelow(saves) - before >= step)
+                std::raise(SIGKILL);
         }
     });
     World world{QFileInfo(args.at(1))};
