@@ -32,21 +32,33 @@ bool isTemporarySuffix(QStringView suffix)
 
 } // namespace
 
+QString TSaveFile::leftoverTarget(const QString &fileName)
+{
+    constexpr qsizetype randomLength = 6;
+    const qsizetype dot = fileName.size() - randomLength - 1;
+    if (dot < 1 || fileName.at(dot) != QLatin1Char('.') || !isTemporarySuffix(QStringView(fileName).mid(dot + 1)))
+        return {};
+    return fileName.left(dot);
+}
+
+void TSaveFile::removeLeftover(const QString &path)
+{
+    auto *services = AppServices::instance();
+    if (services && services->savePaths().isSavePathBusy(path))
+        return;
+    if (QFile::remove(path))
+        qDebug() << "Removed what a save that was cut short left:" << path;
+}
+
 void TSaveFile::removeLeftovers(const QString &path)
 {
     const QFileInfo target(path);
-    const QString prefix = target.fileName() + QLatin1Char('.');
+    const QString name = target.fileName();
     QDir folder = target.absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    auto *services = AppServices::instance();
-    for (const QString &name : names) {
-        if (!name.startsWith(prefix) || !isTemporarySuffix(QStringView(name).mid(prefix.size())))
-            continue;
-        const QString leftover = folder.absoluteFilePath(name);
-        if (services && services->savePaths().isSavePathBusy(leftover))
-            continue;
-        if (QFile::remove(leftover))
-            qDebug() << "Removed what a save that was cut short left:" << leftover;
+    for (const QString &entry : names) {
+        if (entry.startsWith(name) && leftoverTarget(entry) == name)
+            removeLeftover(folder.absoluteFilePath(entry));
     }
 }
 

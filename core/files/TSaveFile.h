@@ -27,6 +27,10 @@ public:
     // ("NAME.XXXXXX", as Qt's save file and settings class name them), except those a save of
     // this run is writing now. Each may be a whole copy of the file, secrets included.
     static void removeLeftovers(const QString &path);
+    // For a folder of many saved files, listed once: the name of the file a name in it is such a
+    // leftover of, else empty; and the removal of one leftover, unless a save writes it now.
+    static QString leftoverTarget(const QString &fileName);
+    static void removeLeftover(const QString &path);
 
 private:
     static QString cleanedPrefix(const QString &path);
