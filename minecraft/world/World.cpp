@@ -204,9 +204,18 @@ QString World::workFolderPattern()
     return worldWorkFolderName + QLatin1Char('*');
 }
 
-QString World::workFolderPath(const QString &targetFolder)
+// Made with a name no other folder has, so that two copies at once never share one.
+QString World::makeWorkFolder(const QString &targetFolder)
 {
-    return FS::unusedPath(FS::joinPaths(targetFolder, worldWorkFolderName));
+    if (!FS::makeFolder(targetFolder))
+        return {};
+    constexpr int tries = 100;
+    for (int i = 0; i < tries; ++i) {
+        const QString path = FS::unusedPath(FS::joinPaths(targetFolder, worldWorkFolderName));
+        if (QDir().mkdir(path))
+            return path;
+    }
+    return {};
 }
 
 // The copy is made under a work name and takes its own name only once whole: a copy cut short
@@ -217,11 +226,11 @@ Expected<void> World::installInto(const QString &targetFolder, const QString &ne
         loadDetails();
     if (!m_valid)
         return Unexpected(tr("%1 holds no readable world").arg(m_source.absoluteFilePath()));
-    const QString workPath = workFolderPath(targetFolder);
-    // A clean-up of work folders that killed copies left spares this one.
-    const SavePathHold hold(workPath);
-    if (!FS::makeFolder(workPath))
-        return Unexpected(tr("Cannot create the folder %1").arg(workPath));
+    // A clean-up of the work folders that killed copies left spares them while a copy runs.
+    const SavePathHold hold(QDir(targetFolder).absoluteFilePath(worldWorkFolderName));
+    const QString workPath = makeWorkFolder(targetFolder);
+    if (workPath.isEmpty())
+        return Unexpected(tr("Cannot create the folder %1").arg(FS::joinPaths(targetFolder, worldWorkFolderName)));
     auto installed = fillFolder(workPath);
     QString name = installName();
     if (installed && !newName.isEmpty() && newName != m_levelName) {

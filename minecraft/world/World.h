@@ -75,7 +75,7 @@ public:
     void clearIconPath() { m_iconPath.clear(); }
 
 private:
-    static QString workFolderPath(const QString &targetFolder);
+    static QString makeWorkFolder(const QString &targetFolder);
     Expected<void> fillFolder(const QString &folder) const;
     static Expected<void> placeFolder(const QString &workPath, const QString &name);
     // Writes the name into the "level.dat" of the world folder; old gets what it held.
