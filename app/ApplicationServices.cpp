@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 
+#include "app/startup/Prompter.h"
 #include "app/updater/TarvoExternalUpdater.h"
 #include "app/translations/TranslationsModel.h"
 #include "ui/DesktopShell.h"
@@ -123,6 +124,22 @@ bool Application::saveIconImage(const QString &iconKey, int size, const QString 
         return false;
     const QIcon icon = m_icons->iconFor(iconKey);
     return !icon.isNull() && icon.pixmap(size, size, QIcon::Normal, QIcon::Off).save(path, "PNG");
+}
+
+void Application::reportFailedSave(const QString &message)
+{
+    // Saves run on workers too; the box is shown by the interface thread, and left open.
+    QMetaObject::invokeMethod(
+        this,
+        [message] {
+            PromptRequest request;
+            request.kind = PromptRequest::Kind::Warning;
+            request.title = tr("Settings not saved");
+            request.text = message;
+            request.blocking = false;
+            Prompter::ask(request);
+        },
+        Qt::QueuedConnection);
 }
 
 QIcon Application::instanceIcon(const QString &iconKey) const

@@ -56,6 +56,10 @@ public:
     virtual bool saveIconImage(const QString &iconKey, int size, const QString &path) const;
     // Ends the program once the event loop gets to it; nothing where there is no application.
     virtual void quitApplication() {}
+    // Tells the user, without waiting for an answer, that a change could not be kept because
+    // the file holding it could not be saved; callable from any thread. Nothing where there is
+    // no application (the log has it).
+    virtual void reportFailedSave(const QString &message) { Q_UNUSED(message) }
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

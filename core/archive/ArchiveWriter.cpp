@@ -68,6 +68,28 @@ Expected<void> ArchiveWriter::open()
     const Utf8LocaleScope utf8;
     if (m_filename.isEmpty())
         return Unexpected(tr("Cannot open an archive for writing: no file name was given"));
+    if (auto prepared = prepare(); !prepared)
+        return prepared;
+    const QByteArray path = QFile::encodeName(m_filename);
+    if (archive_write_open_filename(m_archive, path.constData()) != ARCHIVE_OK)
+        return Unexpected(
+            tr("Could not open archive %1 for writing: %2").arg(m_filename, errorText(m_archive)));
+    return {};
+}
+
+Expected<void> ArchiveWriter::open(int descriptor)
+{
+    const Utf8LocaleScope utf8;
+    if (auto prepared = prepare(); !prepared)
+        return prepared;
+    if (archive_write_open_fd(m_archive, descriptor) != ARCHIVE_OK)
+        return Unexpected(
+            tr("Could not open archive %1 for writing: %2").arg(m_filename, errorText(m_archive)));
+    return {};
+}
+
+Expected<void> ArchiveWriter::prepare()
+{
     if (!m_archive)
         m_archive = archive_write_new();
     if (!m_archive)
@@ -78,11 +100,12 @@ Expected<void> ArchiveWriter::open()
     if (archive_write_set_options(m_archive, "hdrcharset=UTF-8") != ARCHIVE_OK)
         return Unexpected(
             tr("Could not set charset for archive %1: %2").arg(m_filename, errorText(m_archive)));
-    const QByteArray path = QFile::encodeName(m_filename);
-    if (archive_write_open_filename(m_archive, path.constData()) != ARCHIVE_OK)
-        return Unexpected(
-            tr("Could not open archive %1 for writing: %2").arg(m_filename, errorText(m_archive)));
     return {};
+}
+
+int ArchiveWriter::systemError() const
+{
+    return m_archive ? archive_errno(m_archive) : m_closeError;
 }
 
 Expected<void> ArchiveWriter::close()
@@ -90,8 +113,10 @@ Expected<void> ArchiveWriter::close()
     if (!m_archive)
         return {};
     QStringList problems;
-    if (archive_write_close(m_archive) != ARCHIVE_OK)
+    if (archive_write_close(m_archive) != ARCHIVE_OK) {
         problems.append(QStringLiteral("close: %1").arg(errorText(m_archive)));
+        m_closeError = archive_errno(m_archive);
+    }
     // The object is gone after a failed release, so its error text cannot be read.
     if (archive_write_free(m_archive) != ARCHIVE_OK)
         problems.append(QStringLiteral("free: %1").arg(tr("the writer could not be released")));

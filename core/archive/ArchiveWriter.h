@@ -22,6 +22,8 @@ public:
     ArchiveWriter &operator=(const ArchiveWriter &) = delete;
 
     Expected<void> open();
+    // Writes into a file the caller opened and closes; the file name only names it in messages.
+    Expected<void> open(int descriptor);
     // Releases the library object whatever happens; closing a closed writer does nothing.
     Expected<void> close();
 
@@ -29,16 +31,21 @@ public:
     Expected<void> addFile(const QString &name, const QByteArray &contents);
 
     const QString &fileName() const { return m_filename; }
+    // The system's error code of the last failure (ENOSPC for a full disk), also of a failed
+    // close; 0 for none.
+    int systemError() const;
     // The library's write object while open, for copying entries from a reader.
     archive *handle() const { return m_archive; }
 
 private:
+    Expected<void> prepare();
     Expected<void> checkOpen() const;
     Expected<void> writeFileData(QFile &file);
 
     archive *m_archive = nullptr; // owned
     QString m_filename;
     QString m_format;
+    int m_closeError = 0;
 };
 
 } // namespace ZLRZip

@@ -1,9 +1,9 @@
 #include "core/archive/ExportToZipTask.h"
 
 #include "core/archive/ArchiveWriter.h"
-#include "core/files/FileSystem.h"
-
-#include <QDebug>
+#include "core/files/DiskRoom.h"
+#include "core/files/TSaveFile.h"
+#include "platform/FileSystemSync.h"
 
 namespace ZLRZip {
 
@@ -28,39 +28,51 @@ void ExportToZipTask::executeTask()
                             m_extraFiles}](const Worker &worker) { return exportFiles(worker, job); });
 }
 
-// The worker removed its output already; this covers an abort that came as it returned.
-void ExportToZipTask::discardResult()
-{
-    FS::removePath(m_outputPath);
-}
-
-// Runs on a pool thread, with nothing of the task but the worker. Whatever the outcome the
-// writer is closed here, and an export that does not succeed takes its output away with it,
-// even when the task is gone.
+// Runs on a pool thread, with nothing of the task but the worker. The archive is written beside
+// its target under a work name and takes the target's place only once whole and on the disk: a
+// failed, aborted or killed export leaves an earlier file of that name as it was, and a file
+// under the name is always a whole archive.
 Expected<void> ExportToZipTask::exportFiles(const Worker &worker, const Export &job)
 {
+    if (!job.dir.exists())
+        return Unexpected(tr("Folder doesn't exist: %1").arg(job.dir.absolutePath()));
+    TSaveFile file(job.outputPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return Unexpected(tr("Failed to open output file: %1").arg(file.errorString()));
     ArchiveWriter output(job.outputPath);
+    if (const auto opened = output.open(file.handle()); !opened)
+        return Unexpected(tr("Failed to open output file: %1").arg(opened.error()));
     auto written = writeArchive(worker, job, output);
     if (written && !worker.commit())
-        written = Unexpected(QStringLiteral("Cancelled"));
+        return Unexpected(QStringLiteral("Cancelled"));
     if (written) {
         if (const auto closed = output.close(); !closed)
             written = Unexpected(tr("Failed to close output file: %1").arg(closed.error()));
     }
-    if (!written) {
-        if (const auto closed = output.close(); !closed)
-            qWarning() << "Discarding failed export:" << closed.error();
-        FS::removePath(job.outputPath);
-    }
-    return written;
+    if (!written)
+        return Unexpected(withDiskRoom(written.error(), job, output.systemError(), file.size()));
+    if (!file.commit())
+        return Unexpected(tr("Failed to close output file: %1").arg(file.errorString()));
+    if (QString error; !FileSystemSync::syncFileSystemsOf({job.outputPath}, &error))
+        return Unexpected(tr("Cannot make %1 durable: %2").arg(job.outputPath, error));
+    return {};
+}
+
+// A write that failed for want of room blames the archive and names its disk, not the file that
+// was being added when the disk filled.
+QString ExportToZipTask::withDiskRoom(const QString &reason, const Export &job, int systemError, qint64 written)
+{
+    if (!DiskRoom::isNoRoomError(systemError))
+        return reason;
+    qint64 sources = 0;
+    for (const QFileInfo &source : job.files)
+        sources += source.size();
+    const DiskRoom room = DiskRoom::of(job.outputPath, sources - written);
+    return tr("Cannot write the archive %1: %2. %3").arg(job.outputPath, qt_error_string(systemError), room.note);
 }
 
 Expected<void> ExportToZipTask::writeArchive(const Worker &worker, const Export &job, ArchiveWriter &output)
 {
-    if (!job.dir.exists())
-        return Unexpected(tr("Folder doesn't exist: %1").arg(job.dir.absolutePath()));
-    if (const auto opened = output.open(); !opened)
-        return Unexpected(tr("Failed to open output file: %1").arg(opened.error()));
     for (auto it = job.extraFiles.cbegin(); it != job.extraFiles.cend(); ++it) {
         if (worker.cancelled())
             return Unexpected(QStringLiteral("Cancelled"));

@@ -14,7 +14,8 @@ namespace ZLRZip {
 class ArchiveWriter;
 
 // Writes files of a folder, under their paths relative to it, and entries made in memory into
-// a zip file, on the global thread pool. A failed or aborted export leaves no output file.
+// a zip file, on the global thread pool. The file appears, or replaces one of its name, only
+// once whole and durable: a failed, aborted or killed export leaves what was there.
 class ExportToZipTask : public ArchiveTask {
     Q_OBJECT
 
@@ -28,7 +29,6 @@ public:
 
 protected:
     void executeTask() override;
-    void discardResult() override;
 
 private:
     // What the worker gets: a copy of the task's settings, taken at the start.
@@ -45,6 +45,7 @@ private:
     static Expected<void> exportFiles(const Worker &worker, const Export &job);
     static Expected<void> writeArchive(const Worker &worker, const Export &job, ArchiveWriter &output);
     static Expected<void> addFiles(const Worker &worker, const Export &job, ArchiveWriter &output);
+    static QString withDiskRoom(const QString &reason, const Export &job, int systemError, qint64 written);
 
     QString m_outputPath;
     QDir m_dir;

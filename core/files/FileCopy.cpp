@@ -117,6 +117,7 @@ bool copy::runAt(const QString &offset, bool dryRun)
 {
     m_copied = 0;
     m_failedPaths.clear();
+    m_firstError.clear();
     m_linksToMake.clear();
     m_copiedRoot = joinPaths(m_source.absolutePath(), offset);
     m_targetRoot = joinPaths(m_destination.absolutePath(), offset);
@@ -155,6 +156,8 @@ void copy::copyEntry(const QString &source, const QString &relative, bool dryRun
         qDebug() << "Source file:" << source;
         qDebug() << "Destination file:" << destination;
         m_failedPaths.append(destination);
+        if (!m_firstError)
+            m_firstError = error;
         emit copyFailed(relative);
         return;
     }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <system_error>
+
 namespace FS {
 
 // Copies a folder tree (or one file) file by file, with an optional black or white list, a dry
@@ -30,6 +32,8 @@ public:
 
     qint64 copied() const { return m_copied; }
     const QStringList &failedPaths() const { return m_failedPaths; }
+    // The system's reason of the first entry that failed in the last run (a full disk, say).
+    const std::error_code &firstError() const { return m_firstError; }
     // The symbolic links met in the last run: (target to store, destination path).
     const QList<QPair<QString, QString>> &linksToMake() const { return m_linksToMake; }
 
@@ -48,6 +52,7 @@ private:
     QDir m_destination;
     qint64 m_copied = 0;
     QStringList m_failedPaths;
+    std::error_code m_firstError;
     QString m_copiedRoot; // of the running run
     QString m_targetRoot;
 };

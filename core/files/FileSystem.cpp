@@ -439,6 +439,20 @@ QString cleanPathText(const QString &text, QChar replacement)
     return replaceInvalidChars(text, replacement);
 }
 
+QString fitNameBytes(const QString &name, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const bool pair = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(name.at(i), name.at(i + 1)) : name.at(i).unicode();
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes > maxBytes)
+            return name.left(i);
+        i += pair ? 2 : 1;
+    }
+    return name;
+}
+
 QString folderNameFromText(const QString &text, const QStringList &folders)
 {
     const QString base = cleanFileName(text, QLatin1Char('-'));
@@ -449,7 +463,8 @@ QString folderNameFromText(const QString &text, const QStringList &folders)
     };
     constexpr int lastTry = 9000;
     for (int number = 0; number <= lastTry; ++number) {
-        const QString name = number == 0 ? base : QStringLiteral("%1(%2)").arg(base).arg(number);
+        const QString suffix = number == 0 ? QString() : QStringLiteral("(%1)").arg(number);
+        const QString name = fitNameBytes(base, maxNameBytes - suffix.size()) + suffix;
         if (isFree(name))
             return name;
     }

@@ -89,6 +89,12 @@ QString locateExecutable(const QString &program);
 QString replaceInvalidChars(const QString &text, QChar replacement, const QString &extraInvalid = {});
 QString cleanFileName(const QString &text, QChar replacement);
 QString cleanPathText(const QString &text, QChar replacement);
+// The most bytes a file or folder name may take on the file systems we write to.
+constexpr qsizetype maxNameBytes = 255;
+// The longest start of name that takes at most maxBytes in UTF-8, never splitting a character.
+QString fitNameBytes(const QString &name, qsizetype maxBytes);
+// A name for a new folder from a text the user gave (invalid characters replaced, shortened to
+// fit a name) that none of the folders holds yet: the text itself, else with "(1)", "(2)"...
 QString folderNameFromText(const QString &text, const QStringList &folders);
 bool pathHasBang(const QDir &folder);
 // Copies source into target, overwriting files present in both. Links in the source are not

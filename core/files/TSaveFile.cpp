@@ -3,25 +3,74 @@
 #include "core/AppServices.h"
 #include "core/files/SavePathRegistry.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-TSaveFile::TSaveFile(const QString &path)
-    : QSaveFile(path), m_savePathPrefix(QFileInfo(path).absoluteFilePath() + QLatin1Char('.'))
+namespace {
+
+// The six characters Qt's temporary files put after the target's name. A name of six lower-case
+// letters is passed over: that is a word ("NAME.backup", "NAME.before") the user may have given
+// a copy of their own, while a random name is such a word only once in two hundred.
+bool isTemporarySuffix(QStringView suffix)
 {
-    if (auto *services = AppServices::instance()) {
-        services->savePaths().holdSavePath(m_savePathPrefix);
-        m_registered = true;
+    constexpr qsizetype randomLength = 6;
+    if (suffix.size() != randomLength)
+        return false;
+    bool word = true;
+    for (const QChar c : suffix) {
+        const char16_t u = c.unicode();
+        const bool lower = u >= u'a' && u <= u'z';
+        const bool other = (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!lower && !other)
+            return false;
+        word = word && lower;
+    }
+    return !word;
+}
+
+} // namespace
+
+QString TSaveFile::leftoverTarget(const QString &fileName)
+{
+    constexpr qsizetype randomLength = 6;
+    const qsizetype dot = fileName.size() - randomLength - 1;
+    if (dot < 1 || fileName.at(dot) != QLatin1Char('.') || !isTemporarySuffix(QStringView(fileName).mid(dot + 1)))
+        return {};
+    return fileName.left(dot);
+}
+
+void TSaveFile::removeLeftover(const QString &path)
+{
+    auto *services = AppServices::instance();
+    if (services && services->savePaths().isSavePathBusy(path))
+        return;
+    if (QFile::remove(path))
+        qDebug() << "Removed what a save that was cut short left:" << path;
+}
+
+void TSaveFile::removeLeftovers(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    QDir folder = target.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &entry : names) {
+        if (entry.startsWith(name) && leftoverTarget(entry) == name)
+            removeLeftover(folder.absoluteFilePath(entry));
     }
 }
 
-TSaveFile::~TSaveFile()
+TSaveFile::TSaveFile(const QString &path) : QSaveFile(path), m_savePathPrefix(cleanedPrefix(path)), m_hold(m_savePathPrefix)
 {
-    // Only a prefix this file entered is released; a save file made while no application ran
-    // must not lower another writer's count.
-    if (m_registered) {
-        if (auto *services = AppServices::instance())
-            services->savePaths().releaseSavePath(m_savePathPrefix);
-    }
+}
+
+// Runs before the save holds its own prefix, so its clean-up passes over only other saves.
+QString TSaveFile::cleanedPrefix(const QString &path)
+{
+    removeLeftovers(path);
+    return QFileInfo(path).absoluteFilePath() + QLatin1Char('.');
 }
 
 bool TSaveFile::commit()

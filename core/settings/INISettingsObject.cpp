@@ -1,5 +1,6 @@
 #include "core/settings/INISettingsObject.h"
 
+#include "core/AppServices.h"
 #include "core/files/PathRules.h"
 #include "core/settings/Setting.h"
 
@@ -128,7 +129,16 @@ void INISettingsObject::saveNow()
     if (!m_unreadablePath.isEmpty() && m_unreadablePath == m_path && !setAsideUnreadableFile())
         return;
     qDebug() << "Saving INI settings to" << m_path;
-    m_ini.save(m_path);
+    if (m_ini.save(m_path)) {
+        m_saveFailureReported = false;
+        return;
+    }
+    // The user learns once that changes are not kept, not at every change while the disk is full.
+    if (m_saveFailureReported)
+        return;
+    m_saveFailureReported = true;
+    if (auto *services = AppServices::instance())
+        services->reportFailedSave(m_ini.saveError());
 }
 
 bool INISettingsObject::setAsideUnreadableFile()

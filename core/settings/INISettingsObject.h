@@ -39,6 +39,7 @@ public:
     // The file is neither moved nor read again; the next save goes to the new path.
     virtual void setStoragePath(const QString &path);
 
+    // A save that fails is reported to the user through the application's services.
     void saveNow();
     // The file exists but could not be read: what is in memory is not what the user stored.
     bool isUnreadable() const { return !m_unreadablePath.isEmpty(); }
@@ -55,4 +56,6 @@ private:
     QString m_path;
     // The file that exists but failed to load, until it is loaded or set aside.
     QString m_unreadablePath;
+    // A failed save was reported, and no save has worked since.
+    bool m_saveFailureReported = false;
 };

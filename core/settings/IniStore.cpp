@@ -1,8 +1,11 @@
 #include "core/settings/IniStore.h"
 
 #include "core/WorkLock.h"
+#include "core/files/DiskRoom.h"
 #include "core/files/FileSystem.h"
 #include "core/files/RegularFile.h"
+#include "core/files/SavePathHold.h"
+#include "core/files/TSaveFile.h"
 #include "core/text/Json.h"
 
 #include <QDateTime>
@@ -235,9 +238,11 @@ void IniStore::removeLeftovers(const QString &path)
 {
     if (path.isEmpty())
         return;
-    // A save that was killed: the target holds the old or the new content, the rest is spare.
+    // A save that was killed: the target holds the old or the new content, the rest is spare:
+    // our own copy of the old file, and the temporary file of the settings class.
     const QString spare = path + QStringLiteral(".saving");
     QFile::remove(spare);
+    TSaveFile::removeLeftovers(path);
     // Taking a lock clears one whose owner is gone; one a running program holds stays. Where
     // there is none, taking one would only make a file and remove it again: a start reading a
     // thousand instances would do that two thousand times.
@@ -267,6 +272,9 @@ bool IniStore::save(const QString &path)
     // Beside the target, on the same disk, so that the renames below are atomic.
     const QString spare = path + QStringLiteral(".saving");
     removeLeftovers(path);
+    // The settings class writes a temporary file beside the target: a clean-up of what killed
+    // saves left, on another thread, spares it while this save runs.
+    const SavePathHold hold(QFileInfo(path).absoluteFilePath() + QLatin1Char('.'));
     const QFileInfo target(path);
     const bool first = !target.exists() && !target.isSymLink();
     SettingsWrite written;
@@ -301,17 +309,23 @@ bool IniStore::save(const QString &path)
         }
     }
     QFile::remove(spare);
+    m_saveError.clear();
     if (written.status == QSettings::NoError) {
         // In case the old file's permissions could not be narrowed beforehand.
         restrictToOwner(path);
         return true;
     }
 
-    if (written.status == QSettings::AccessError)
+    if (written.status == QSettings::AccessError) {
         qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";
-    else
+        // A full disk shows only as a file that did not arrive whole; the disk's room tells.
+        const DiskRoom room = DiskRoom::of(path, QFileInfo(path).size());
+        m_saveError = tr("Cannot save %1: it could not be written whole. %2").arg(path, room.note);
+    } else {
         qCritical() << "A format error occurred while saving INI file" << path
                     << "(this shouldn't be possible!)";
+        m_saveError = tr("Cannot save %1: the settings could not be put in its format").arg(path);
+    }
     return false;
 }
 

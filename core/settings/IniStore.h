@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@
 // file, readable by its owner only, since settings files hold secrets such as tokens.
 // Also reads plain key=value files such as Java properties files.
 class IniStore {
+    Q_DECLARE_TR_FUNCTIONS(IniStore)
+
 public:
     static const QString currentVersion;
 
@@ -20,6 +23,9 @@ public:
     // Leaves the old file or the new one, whole, also when the program is killed or the disk
     // fills: never a cut or empty one.
     bool save(const QString &path);
+    // Why the last save failed, for the user: the file and the reason, with its disk's room
+    // when the file could not be written whole. Empty after a save that worked.
+    const QString &saveError() const { return m_saveError; }
     // Removes what a save that was killed left beside the file: its spare copy and its lock,
     // unless a running program holds that lock.
     static void removeLeftovers(const QString &path);
@@ -43,4 +49,5 @@ private:
     bool loadLegacy(const QString &path);
 
     QMap<QString, QVariant> m_values;
+    QString m_saveError;
 };

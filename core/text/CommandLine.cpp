@@ -5,7 +5,7 @@
 
 namespace {
 
-bool isNameChar(QChar c)
+bool isVariableNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
@@ -32,7 +32,7 @@ qsizetype expandBareReference(const QString &text, qsizetype pos,
                               const QProcessEnvironment &environment, QString &out)
 {
     qsizetype end = pos + 1;
-    while (end < text.size() && isNameChar(text[end]))
+    while (end < text.size() && isVariableNameChar(text[end]))
         ++end;
     const QString value = environment.value(text.mid(pos + 1, end - pos - 1));
     if (!value.isEmpty()) {
@@ -124,7 +124,7 @@ QString expandVariables(const QString &text, const QProcessEnvironment &environm
         const QChar next = text[pos + 1];
         if (next == u'{') {
             pos = expandBracedReference(text, pos, environment, out);
-        } else if (isNameChar(next)) {
+        } else if (isVariableNameChar(next)) {
             pos = expandBareReference(text, pos, environment, out);
         } else {
             // Not a reference; the character after the dollar sign (another one included)

@@ -60,6 +60,8 @@ bool AccountList::readAccountsFile()
                     << "because it is a folder; it is left as it is and no accounts are saved there";
         return false;
     }
+    // A save killed before its rename leaves a full copy of the accounts beside the file.
+    TSaveFile::removeLeftovers(m_filePath);
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         // On a first start there is no file yet: nothing went wrong.

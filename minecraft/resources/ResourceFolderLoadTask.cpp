@@ -4,6 +4,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/SavePathRegistry.h"
+#include "core/files/TSaveFile.h"
 #include "minecraft/resources/ResourceReplacement.h"
 
 #include <QDebug>
@@ -83,6 +84,9 @@ void ResourceFolderLoadTask::loadIndex()
     m_indexDir.refresh();
     const QStringList names = m_indexDir.entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
+        // A record's save killed before its rename left its temporary file.
+        if (TSaveFile::leftoverTarget(name).endsWith(QLatin1String(".pw.toml")))
+            TSaveFile::removeLeftover(m_indexDir.filePath(name));
         if (!name.endsWith(QLatin1String(".pw.toml")))
             continue;
         const Packwiz::V1::Mod metadata = Packwiz::V1::loadMetadata(m_indexDir, name);

@@ -15,21 +15,23 @@ CopyWorldTask::CopyWorldTask(WorldList *list, QFileInfo source, QString targetFo
 
 void CopyWorldTask::executeTask()
 {
-    auto copied = std::make_shared<bool>(false);
+    auto copied = std::make_shared<Expected<void>>(Unexpected(QString()));
     startJob(
         tr("Copying world..."), m_newName,
         [copied, path = m_source.filePath(), target = m_targetFolder, newName = m_newName] {
             World world{QFileInfo(path)};
             if (!world.isValid())
                 return;
-            const auto installed = world.installInto(target, newName);
-            if (!installed)
-                qWarning() << "Cannot copy the world" << path << ":" << installed.error();
-            *copied = bool(installed);
+            *copied = world.installInto(target, newName);
+            if (!*copied)
+                qWarning() << "Cannot copy the world" << path << ":" << copied->error();
         },
         [this, copied] {
             if (!*copied) {
-                emitFailed(tr("Failed to copy world."));
+                // The reason names the disk when it was full.
+                const QString reason = copied->error();
+                emitFailed(reason.isEmpty() ? tr("Failed to copy world.")
+                                            : tr("Failed to copy world.") + QLatin1Char(' ') + reason);
                 return;
             }
             if (m_list)

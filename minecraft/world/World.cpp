@@ -2,13 +2,17 @@
 
 #include "core/archive/ArchiveOperations.h"
 #include "core/archive/ArchiveReader.h"
+#include "core/files/DiskRoom.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
+#include "core/files/SavePathHold.h"
 #include "core/nbt/TagCompound.h"
 #include "minecraft/world/LevelData.h"
+#include "platform/FileSystemSync.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <archive_entry.h>
@@ -19,6 +23,18 @@ namespace {
 
 const QString levelDatName = QStringLiteral("level.dat");
 const QString worldGenSettingsName = QStringLiteral("data/minecraft/world_gen_settings.dat");
+// The name a copy is made under until it is whole. Hidden, and not a name the game gives a world.
+const QString worldWorkFolderName = QStringLiteral(".world-copy");
+
+// The bytes of the files below a folder.
+qint64 bytesOfFilesBelow(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        total += files.nextFileInfo().size();
+    return total;
+}
 
 QString entryPathOf(archive_entry *entry)
 {
@@ -178,48 +194,123 @@ QString World::installName() const
     return isArchive() ? m_source.completeBaseName() : m_folderName;
 }
 
+bool World::isWorkFolder(const QString &folderName)
+{
+    return folderName.startsWith(worldWorkFolderName);
+}
+
+QString World::workFolderPattern()
+{
+    return worldWorkFolderName + QLatin1Char('*');
+}
+
+// Made with a name no other folder has, so that two copies at once never share one.
+QString World::makeWorkFolder(const QString &targetFolder)
+{
+    if (!FS::makeFolder(targetFolder))
+        return {};
+    constexpr int tries = 100;
+    for (int i = 0; i < tries; ++i) {
+        const QString path = FS::unusedPath(FS::joinPaths(targetFolder, worldWorkFolderName));
+        if (QDir().mkdir(path))
+            return path;
+    }
+    return {};
+}
+
+// The copy is made under a work name and takes its own name only once whole: a copy cut short
+// by a full disk or a kill is never listed, nor opened by the game, as a second world.
 Expected<void> World::installInto(const QString &targetFolder, const QString &newName)
 {
     if (!m_detailsLoaded)
         loadDetails();
     if (!m_valid)
         return Unexpected(tr("%1 holds no readable world").arg(m_source.absoluteFilePath()));
-    const QString name = installName();
-    const QString folderName = FS::folderNameFromText(name, {targetFolder});
-    if (folderName.isEmpty())
-        return Unexpected(tr("No free folder name for %1 in %2").arg(name, targetFolder));
-    const QString finalPath = FS::joinPaths(targetFolder, folderName);
-    if (!FS::makeFolder(finalPath))
-        return Unexpected(tr("Cannot create the folder %1").arg(finalPath));
+    // A clean-up of the work folders that killed copies left spares them while a copy runs.
+    const SavePathHold hold(QDir(targetFolder).absoluteFilePath(worldWorkFolderName));
+    const QString workPath = makeWorkFolder(targetFolder);
+    if (workPath.isEmpty())
+        return Unexpected(tr("Cannot create the folder %1").arg(FS::joinPaths(targetFolder, worldWorkFolderName)));
+    auto installed = fillFolder(workPath);
+    QString name = installName();
+    if (installed && !newName.isEmpty() && newName != m_levelName) {
+        if (const auto renamed = writeLevelName(QFileInfo(workPath), newName); renamed)
+            name = newName;
+        else
+            qWarning() << "The copy keeps its level name:" << renamed.error();
+    }
+    if (installed)
+        installed = placeFolder(workPath, name);
+    if (!installed)
+        FS::removePath(workPath);
+    return installed;
+}
 
-    Expected<void> installed;
+Expected<void> World::fillFolder(const QString &folder) const
+{
     if (isArchive()) {
         ZLRZip::ArchiveReader reader(m_source.absoluteFilePath());
         ZLRZip::ExtractionHooks hooks;
         hooks.acceptEntry = &World::checkArchiveEntry;
-        const auto extracted = ZLRZip::extractEntries(reader, m_levelFolderInArchive, finalPath, hooks);
+        const auto extracted = ZLRZip::extractEntries(reader, m_levelFolderInArchive, folder, hooks);
         if (!extracted)
-            installed = Unexpected(extracted.error());
-    } else if (m_source.isDir()) {
-        FS::copy copy(m_source.absoluteFilePath(), finalPath);
-        if (!copy.run(false))
-            installed = Unexpected(tr("Cannot copy %1 to %2").arg(m_source.absoluteFilePath(), finalPath));
-    } else {
-        installed = Unexpected(tr("%1 is neither a folder nor an archive").arg(m_source.absoluteFilePath()));
+            return Unexpected(extracted.error());
+        return {};
     }
-    // The folder was free before: whatever is in it now is a partial world.
-    if (!installed) {
-        FS::removePath(finalPath);
-        return installed;
-    }
+    if (!m_source.isDir())
+        return Unexpected(tr("%1 is neither a folder nor an archive").arg(m_source.absoluteFilePath()));
+    FS::copy copy(m_source.absoluteFilePath(), folder);
+    if (copy.run(false))
+        return {};
+    const QString reason = tr("Cannot copy %1 to %2").arg(m_source.absoluteFilePath(), folder);
+    const std::error_code error = copy.firstError();
+    const DiskRoom room = DiskRoom::of(folder, bytesOfFilesBelow(m_source.absoluteFilePath()) - bytesOfFilesBelow(folder));
+    // The standard library reports a write that failed part-way as an input/output error,
+    // whatever the system said: a full disk may read as that too.
+    if (!room.lacking && !DiskRoom::isNoRoomError(error.value()) && error != std::errc::io_error)
+        return Unexpected(reason);
+    return Unexpected(QStringLiteral("%1: %2. %3").arg(reason, QString::fromStdString(error.message()), room.note));
+}
 
-    if (!newName.isEmpty() && newName != m_levelName) {
-        World copy{QFileInfo(finalPath)};
-        if (copy.isValid()) {
-            if (const auto renamed = copy.renameLevel(newName); !renamed)
-                qWarning() << "The copy keeps its level name:" << renamed.error();
-        }
-    }
+// Renames the whole work folder after the name and makes it durable.
+Expected<void> World::placeFolder(const QString &workPath, const QString &name)
+{
+    const QFileInfo work(workPath);
+    const QString targetFolder = work.absolutePath();
+    const QString folderName = FS::folderNameFromText(name, {targetFolder});
+    if (folderName.isEmpty())
+        return Unexpected(tr("No free folder name for %1 in %2").arg(name, targetFolder));
+    // Never over a folder that took the name meanwhile.
+    if (!QDir(targetFolder).rename(work.fileName(), folderName))
+        return Unexpected(tr("Cannot rename the folder %1 to %2").arg(workPath, folderName));
+    const QString finalPath = FS::joinPaths(targetFolder, folderName);
+    if (QString error; !FileSystemSync::syncFileSystemsOf({finalPath}, &error))
+        return Unexpected(tr("Cannot make %1 durable: %2").arg(finalPath, error));
+    return {};
+}
+
+Expected<void> World::writeLevelName(const QFileInfo &folder, const QString &newName, QByteArray *old)
+{
+    const QString folderName = folder.fileName();
+    const auto current = LevelData::readWorldFile(folder, levelDatName);
+    if (!current)
+        return Unexpected(current.error());
+    if (current->isEmpty())
+        return Unexpected(tr("level.dat of %1 is empty").arg(folderName));
+    auto root = LevelData::levelDatFromBytes(*current);
+    if (!root)
+        return Unexpected(tr("Cannot read level.dat of %1: %2").arg(folderName, root.error()));
+    nbt::tag_compound *levelData = dataCompound(**root);
+    if (!levelData)
+        return Unexpected(tr("level.dat of %1 holds no \"Data\" compound").arg(folderName));
+    levelData->entry("LevelName") = nbt::value::fromString(newName.toStdString());
+    const QByteArray bytes = LevelData::levelDatToBytes(**root);
+    if (bytes.isEmpty())
+        return Unexpected(tr("Cannot write the level data of %1").arg(folderName));
+    if (const auto written = LevelData::writeLevelDat(folder, bytes); !written)
+        return Unexpected(tr("Cannot write the level data of %1: %2").arg(folderName, written.error()));
+    if (old)
+        *old = *current;
     return {};
 }
 
@@ -227,32 +318,17 @@ Expected<void> World::renameLevel(const QString &newName)
 {
     if (m_source.isFile())
         return Unexpected(tr("%1 is an archive; it cannot be renamed").arg(m_source.absoluteFilePath()));
-    const auto old = LevelData::readWorldFile(m_source, levelDatName);
-    if (!old)
-        return Unexpected(old.error());
-    if (old->isEmpty())
-        return Unexpected(tr("level.dat of %1 is empty").arg(m_folderName));
-    auto root = LevelData::levelDatFromBytes(*old);
-    if (!root)
-        return Unexpected(tr("Cannot read level.dat of %1: %2").arg(m_folderName, root.error()));
-    nbt::tag_compound *levelData = dataCompound(**root);
-    if (!levelData)
-        return Unexpected(tr("level.dat of %1 holds no \"Data\" compound").arg(m_folderName));
-    levelData->entry("LevelName") = nbt::value::fromString(newName.toStdString());
-    const QByteArray bytes = LevelData::levelDatToBytes(**root);
-    if (bytes.isEmpty())
-        return Unexpected(tr("Cannot write the level data of %1").arg(m_folderName));
-
     QDir parent = m_source.absoluteDir();
     const QString newFolder = FS::folderNameFromText(newName, {parent.absolutePath()});
     if (newFolder.isEmpty())
         return Unexpected(tr("No free folder name for %1 in %2").arg(newName, parent.absolutePath()));
-    if (const auto written = LevelData::writeLevelDat(m_source, bytes); !written)
-        return Unexpected(tr("Cannot write the level data of %1: %2").arg(m_folderName, written.error()));
+    QByteArray old;
+    if (const auto written = writeLevelName(m_source, newName, &old); !written)
+        return written;
     if (!parent.rename(m_source.fileName(), newFolder)) {
         // The name must not change without the folder: the old level data goes back.
         const QString levelDat = FS::joinPaths(m_source.absoluteFilePath(), levelDatName);
-        if (const auto restored = FS::writeBytes(levelDat, *old); !restored)
+        if (const auto restored = FS::writeBytes(levelDat, old); !restored)
             qWarning() << "Cannot restore" << levelDat << ":" << restored.error();
         return Unexpected(tr("Cannot rename the folder %1 to %2").arg(m_source.absoluteFilePath(), newFolder));
     }

@@ -29,11 +29,17 @@ public:
 
     // Copies the folder or extracts the archive's world into a new folder of targetFolder named
     // after the level name; a non-empty newName different from the level name then renames the
-    // copy. A failed copy or extraction leaves nothing behind.
+    // copy. The new folder appears whole and durable or not at all.
     Expected<void> installInto(const QString &targetFolder, const QString &newName = {});
-    // Writes the name into "level.dat" and renames the folder after it. On failure the world
+    // Writes the name into "level.dat" and renames the folder after it (shortened where the
+    // name is too long for a folder; the level name keeps the whole text). On failure the world
     // is as it was.
     Expected<void> renameLevel(const QString &newName);
+    // Whether a folder of a saves folder is one a copy is made in until it is whole: no world,
+    // but what a copy cut short left, unless a copy is writing it now.
+    static bool isWorkFolder(const QString &folderName);
+    // The name filter of such folders.
+    static QString workFolderPattern();
     // Moves the world to the trash, or else deletes it. A world reached through a link loses
     // the link only.
     bool removeFromDisk();
@@ -69,6 +75,11 @@ public:
     void clearIconPath() { m_iconPath.clear(); }
 
 private:
+    static QString makeWorkFolder(const QString &targetFolder);
+    Expected<void> fillFolder(const QString &folder) const;
+    static Expected<void> placeFolder(const QString &workPath, const QString &name);
+    // Writes the name into the "level.dat" of the world folder; old gets what it held.
+    static Expected<void> writeLevelName(const QFileInfo &folder, const QString &newName, QByteArray *old = nullptr);
     bool isArchive() const;
     void readFromZip(const QFileInfo &file);
     void loadLevelData(const QByteArray &data);

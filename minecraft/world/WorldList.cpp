@@ -1,6 +1,8 @@
 #include "minecraft/world/WorldList.h"
 
+#include "core/AppServices.h"
 #include "core/files/FileSystem.h"
+#include "core/files/SavePathRegistry.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/world/CopyWorldTask.h"
 #include "minecraft/world/DeleteWorldTask.h"
@@ -74,6 +76,7 @@ void WorldList::beginWatching()
     reload();
     m_watching = m_watcher->addPath(m_folder.absolutePath());
     qDebug() << (m_watching ? "Started watching" : "Failed to start watching") << m_folder.absolutePath();
+    watchNewFolders();
 }
 
 void WorldList::endWatching()
@@ -82,6 +85,42 @@ void WorldList::endWatching()
         return;
     m_watching = !m_watcher->removePath(m_folder.absolutePath());
     qDebug() << (m_watching ? "Failed to stop watching" : "Stopped watching") << m_folder.absolutePath();
+    watchNewFolders();
+}
+
+// The game makes a new world's folder first and writes its "level.dat" seconds later, once the
+// world is generated: a change inside the folder, which a watch of the saves folder does not
+// see. Folders without one are watched themselves until they become worlds or go.
+void WorldList::watchNewFolders()
+{
+    const QStringList wanted = m_watching ? m_foldersWithoutLevel : QStringList();
+    const QStringList watched = m_watcher->directories();
+    for (const QString &path : watched) {
+        if (path != m_folder.absolutePath() && !wanted.contains(path))
+            m_watcher->removePath(path);
+    }
+    for (const QString &path : wanted) {
+        if (!watched.contains(path))
+            m_watcher->addPath(path);
+    }
+}
+
+// A copy killed part-way leaves its work folder; one that no copy of this run is writing now
+// is removed, on a worker, since it may be a whole world's worth of files.
+void WorldList::removeLeftoverCopies()
+{
+    const QStringList leftovers =
+        m_folder.entryList({World::workFolderPattern()}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : leftovers) {
+        const QString path = m_folder.absoluteFilePath(name);
+        m_jobs.append(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
+            auto *services = AppServices::instance();
+            if (services && services->savePaths().isSavePathBusy(path))
+                return;
+            qDebug() << "Removing the work folder of a world copy that was cut short:" << path;
+            FS::removePath(path);
+        }));
+    }
 }
 
 void WorldList::directoryChanged(const QString &)
@@ -101,14 +140,19 @@ bool WorldList::reload()
         return false;
     m_folder.refresh();
     QList<World> found;
+    m_foldersWithoutLevel.clear();
     const QFileInfoList entries = m_folder.entryInfoList();
     for (const QFileInfo &entry : entries) {
-        if (!entry.isDir())
+        if (!entry.isDir() || World::isWorkFolder(entry.fileName()))
             continue;
         World world(entry);
         if (world.isValid())
             found.append(world);
+        else
+            m_foldersWithoutLevel.append(entry.absoluteFilePath());
     }
+    watchNewFolders();
+    removeLeftoverCopies();
     beginResetModel();
     m_worlds = std::move(found);
     endResetModel();

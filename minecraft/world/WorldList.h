@@ -105,12 +105,16 @@ private:
     QString linkText(const World &world) const;
     QString linkToolTip(const World &world) const;
     void stopJobs();
+    void watchNewFolders();
+    void removeLeftoverCopies();
 
     BaseInstance *m_instance = nullptr; // not owned: the owner
     QFileSystemWatcher *m_watcher = nullptr; // owned as a child
     bool m_watching = false;
     QDir m_folder;
     QList<World> m_worlds;
+    // Folders of the saves folder without "level.dat" at the last reload: worlds being made.
+    QStringList m_foldersWithoutLevel;
     QList<QFuture<void>> m_jobs;
     // Set when the list goes: jobs that have not begun stop at once.
     std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);

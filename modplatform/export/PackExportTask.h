@@ -17,7 +17,8 @@ class Resource;
 // What the Modrinth and CurseForge pack exports share: the scan of the game folder through the
 // user's file filter, one rescan of the mods folder model, the archive step with its mirrored
 // step progress, and abort. Every kept file that the platform step does not turn into a download
-// entry is written under "overrides/". A failed or aborted export leaves no output file.
+// entry is written under "overrides/". A failed, aborted or killed export leaves what was under
+// the output name before.
 class PackExportTask : public Task {
     Q_OBJECT
 

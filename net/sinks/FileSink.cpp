@@ -1,15 +1,14 @@
 #include "net/sinks/FileSink.h"
 
 #include "core/AppServices.h"
+#include "core/files/DiskRoom.h"
 #include "core/files/SavePathRegistry.h"
-#include "core/text/StringUtils.h"
 #include "net/ChecksumValidator.h"
 #include "net/DownloadFile.h"
 #include "net/NetLogging.h"
 
 #include <QFileInfo>
 #include <QNetworkRequest>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <optional>
@@ -143,24 +142,10 @@ QString FileSink::openFailure(const QString &file, const QString &reason)
     return error;
 }
 
-// A full disk reads as the system's terse reason alone; the user needs to know which disk it is
-// and how far it is from holding the file.
 FileSink::DiskRoom FileSink::roomFor(const QString &file, qint64 stillNeeded)
 {
-    const QStorageInfo disk(QFileInfo(file).absolutePath());
-    const qint64 free = disk.bytesAvailable();
-    DiskRoom room;
-    room.where = disk.device().isEmpty() ? disk.rootPath()
-                                         : tr("%1 (%2)").arg(disk.rootPath(), QString::fromLocal8Bit(disk.device()));
-    // A disk that could not be asked (-1) is not called full.
-    room.lacking = free == 0 || (free > 0 && stillNeeded > free);
-    if (stillNeeded > free)
-        room.note = tr("The disk at %1 has %2 free, %3 too little for the rest of the file.")
-                        .arg(room.where, StringUtils::formatFileSize(double(free), false),
-                             StringUtils::formatFileSize(double(stillNeeded - free), false));
-    else
-        room.note = tr("The disk at %1 has %2 free.").arg(room.where, StringUtils::formatFileSize(double(free), false));
-    return room;
+    const ::DiskRoom room = ::DiskRoom::of(file, stillNeeded);
+    return {room.where, room.note, room.lacking};
 }
 
 FileSink::FileSink(QString filename) : m_filename(std::move(filename)) {}

@@ -46,9 +46,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -184,6 +186,24 @@ private slots:
         QCOMPARE(m_app.capabilities(), before | flag);
         settings().resetValue(setting);
         QCOMPARE(m_app.capabilities(), before);
+    }
+
+    // A settings file that could not be saved, from whichever thread saved it, is told to the
+    // user in a box that does not wait.
+    void failedSaveIsShownWithoutWaiting()
+    {
+        QList<PromptRequest> shown;
+        Prompter::setHook([&shown](const PromptRequest &request) {
+            shown.append(request);
+            return int(QMessageBox::NoButton);
+        });
+        const auto restore = qScopeGuard([] { Prompter::setHook([](const PromptRequest &) { return int(QMessageBox::NoButton); }); });
+        std::thread saver([this] { m_app.reportFailedSave(QStringLiteral("Cannot save /data/instance.cfg: the disk is full")); });
+        saver.join();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.constFirst().kind, PromptRequest::Kind::Warning);
+        QCOMPARE(shown.constFirst().text, QStringLiteral("Cannot save /data/instance.cfg: the disk is full"));
+        QVERIFY(!shown.constFirst().blocking);
     }
 
     void twoSaveFilesHoldOneTargetUntilTheLastGoes()

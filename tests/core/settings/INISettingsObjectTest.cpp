@@ -4,6 +4,7 @@
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
 
 #include <QTest>
 #include <QFileInfo>
@@ -22,6 +23,13 @@ int savesIn(const LogCapture &log)
 {
     return int(log.messages(QtDebugMsg).filter(QStringLiteral("Saving INI settings to")).size());
 }
+
+// Keeps what the settings tell the user.
+class ReportingServices : public TestServices {
+public:
+    void reportFailedSave(const QString &message) override { reported.append(message); }
+    QStringList reported;
+};
 
 QString copyFixture(const QTemporaryDir &dir, const QString &name)
 {
@@ -438,6 +446,35 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(TestFiles::read(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("instance.cfg")});
+    }
+
+    // A change that could not be kept is told to the user, naming the file and its disk's room:
+    // once while saves keep failing, and again after one worked.
+    void failedSaveIsShownToTheUser()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("instance.cfg"));
+        ReportingServices services;
+        INISettingsObject settings(path);
+        settings.registerSettingKey(QStringLiteral("Notes"), QString());
+        settings.setValue(QStringLiteral("Notes"), QString(200, QLatin1Char('a')));
+        const auto failTwice = [&settings](QChar letter) {
+            LogCapture log;
+            FileSizeLimit limit(4096);
+            settings.setValue(QStringLiteral("Notes"), QString(8000, letter));
+            settings.setValue(QStringLiteral("Notes"), QString(9000, letter));
+        };
+        failTwice(QLatin1Char('b'));
+        QCOMPARE(services.reported.size(), 1);
+        const QString &message = services.reported.constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot save %1: ").arg(path)) &&
+                     message.contains(QStringLiteral("The disk at ")),
+                 qPrintable(message));
+
+        settings.setValue(QStringLiteral("Notes"), QStringLiteral("kept"));
+        QCOMPARE(services.reported.size(), 1);
+        failTwice(QLatin1Char('c'));
+        QCOMPARE(services.reported.size(), 2);
     }
 
     // Opening a named pipe in place of the file would wait for a writer: it is not opened, the

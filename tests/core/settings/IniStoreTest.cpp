@@ -1,6 +1,8 @@
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/IniStore.h"
+#include "core/files/FileSystem.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +61,47 @@ private slots:
         const auto started = std::make_unique<INISettingsObject>(path);
         QVERIFY(!started->isUnreadable());
         QCOMPARE(TestFiles::filesBelow(dir.path()), old.isEmpty() ? QStringList{} : QStringList{"instance.cfg"});
+    }
+
+    // A save killed between writing its temporary file and renaming it over the target leaves
+    // that file, maybe a whole copy of secrets; the next start or save of the same file removes
+    // it. Files of other names, a name the user may have given a copy, and the temporary file
+    // of a save running now stay.
+    void leftoversOfKilledSavesGo_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("settings read at start") << "start";
+        QTest::newRow("settings saved") << "settings save";
+        QTest::newRow("file saved") << "file save";
+    }
+
+    void leftoversOfKilledSavesGo()
+    {
+        QFETCH(QString, when);
+        QTemporaryDir dir;
+        QVERIFY2(dir.isValid(), qPrintable(dir.errorString()));
+        TestServices services;
+        const QString path = dir.filePath(QStringLiteral("accounts.json"));
+        QVERIFY(TestFiles::write(path, "[General]\nConfigVersion=1.3\n"));
+        const QStringList left{"accounts.json.Ab3xYz", "accounts.json.q9ZZ01"};
+        const QStringList kept{"accounts.json.backup", "accounts.json.Ab3xY", "accounts.json.Ab3xYz1",
+                               "other.json.Ab3xYz", "accounts.json.Busy12"};
+        for (const QString &name : left + kept)
+            QVERIFY(TestFiles::write(dir.filePath(name), "{\"token\": \"secret\"}"));
+        services.registry.holdSavePath(dir.filePath("accounts.json.Busy"));
+
+        if (when == "start") {
+            INISettingsObject started(path);
+        } else if (when == "settings save") {
+            IniStore store;
+            store.insert("name", "new");
+            QVERIFY(store.save(path));
+        } else {
+            QVERIFY(FS::writeBytes(path, "{}"));
+        }
+        QStringList expected = kept + QStringList{"accounts.json"};
+        expected.sort();
+        QCOMPARE(TestFiles::filesBelow(dir.path()), expected);
     }
 
     // A program killed while it held the lock of a save leaves the lock file; the next start

@@ -95,6 +95,11 @@ private slots:
         QTest::newRow("hostile file name is skipped")
             << QStringList{"a.jar"} << QStringList{"evil.pw.toml=../../victim.jar"} << true
             << QStringList{"a.jar: Unindexed"} << QStringList{".index/evil.pw.toml", "a.jar"};
+        // A record's save killed before its rename; a name of a word is the user's.
+        QTest::newRow("what a killed save of a record left goes")
+            << QStringList{"a.jar"} << QStringList{"a.pw.toml=a.jar", "a.pw.toml.Xq3z9A=a.jar", "a.pw.toml.backup=a.jar"}
+            << false << QStringList{"a.jar: Indexed +meta"}
+            << QStringList{".index/a.pw.toml", ".index/a.pw.toml.backup", "a.jar"};
         QTest::newRow("record in another case than the file keeps its record")
             << QStringList{"mod.jar"} << QStringList{"mod.pw.toml=Mod.jar"} << true
             << QStringList{"mod.jar: Unindexed"} << QStringList{".index/mod.pw.toml", "mod.jar"};

@@ -1,6 +1,7 @@
 #include "minecraft/world/WorldList.h"
 
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestServices.h"
 #include "tests/core/archive/PoolBlocker.h"
 #include "tests/minecraft/world/WorldFixtures.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QSortFilterProxyModel>
@@ -127,6 +129,82 @@ private slots:
         list.beginWatching();
         QVERIFY(writeWorld(saves + "/New World", Level{"Fresh"}));
         QTRY_COMPARE(names(list), QStringList{"Fresh"});
+    }
+
+    // The game makes a new world's folder, then writes its level data once the world is made.
+    void worldAppearsWhenItsLevelDataComesLater()
+    {
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        WorldList list(saves, nullptr);
+        list.beginWatching();
+        QSignalSpy reloaded(&list, &QAbstractItemModel::modelReset);
+        QVERIFY(QDir().mkpath(saves + "/New World/region"));
+        QVERIFY(reloaded.wait());
+        QCOMPARE(list.rowCount(), 0);
+
+        QVERIFY(writeWorld(saves + "/New World", Level{"Fresh"}));
+        QTRY_COMPARE(names(list), QStringList{"Fresh"});
+    }
+
+    // What a copy killed part-way left is no world, and goes, unless a copy writes it now.
+    void leftoverCopiesAreNotListedAndGo()
+    {
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        QVERIFY(writeWorld(saves + "/Alpha", Level{"Alpha"}));
+        for (const QString &work : {".world-copy", ".world-copy.1", ".world-copy.2"})
+            QVERIFY(writeWorld(saves + "/" + work, Level{"Alpha"}));
+        TestServices services;
+        services.registry.holdSavePath(QDir(saves).absoluteFilePath(".world-copy.2"));
+
+        WorldList list(saves, nullptr);
+        QVERIFY(list.reload());
+        QCOMPARE(folderNames(list.worlds()), QStringList{"Alpha"});
+        QTRY_VERIFY(!QFileInfo::exists(saves + "/.world-copy") && !QFileInfo::exists(saves + "/.world-copy.1"));
+        QTRY_VERIFY(allLoaded(list));
+        QVERIFY(QFileInfo::exists(saves + "/.world-copy.2/level.dat"));
+    }
+
+    // A copy killed at any point leaves the worlds there were, or those and the whole copy: never
+    // half a world listed beside the first. What the killed copy left goes at the next reload.
+    void killedCopyIsNeverListedHalfDone_data()
+    {
+        QTest::addColumn<int>("step"); // files copied before the kill; 0: not killed
+        QTest::newRow("at the first file") << 1;
+        QTest::newRow("half-way") << 100;
+        QTest::newRow("near the end") << 200;
+        QTest::newRow("not killed") << 0;
+    }
+
+    void killedCopyIsNeverListedHalfDone()
+    {
+        QFETCH(int, step);
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        QVERIFY(writeWorld(saves + "/Alpha", Level{"Alpha"}));
+        const QString source = dir.filePath("elsewhere/Alpha");
+        QVERIFY(writeWorld(source, Level{"Alpha"}));
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(TestFiles::write(source + QStringLiteral("/region/r.%1.0.mca").arg(i), QByteArray(4096, 'r')));
+        const int sourceFiles = int(TestFiles::filesBelow(source).size());
+
+        QProcess child;
+        child.start(QStringLiteral(WORLD_COPY_KILL_HELPER_PATH),
+                    {source, saves, QString::number(step > 0 ? step : sourceFiles + 1)});
+        QVERIFY(child.waitForFinished(30000));
+        if (step == 0)
+            QCOMPARE(child.exitCode(), 0);
+
+        WorldList list(saves, nullptr);
+        QVERIFY(list.reload());
+        const QStringList listed = folderNames(list.worlds());
+        if (step == 0 || listed != QStringList{"Alpha"}) {
+            QCOMPARE(listed, (QStringList{"Alpha", "Copy"}));
+            QCOMPARE(TestFiles::filesBelow(saves + "/Copy").size(), sourceFiles);
+        }
+        QTRY_COMPARE(QDir(saves).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), listed);
+        QTRY_VERIFY(allLoaded(list));
     }
 
     void infoColumnNamesProblems()

@@ -4,6 +4,7 @@
 #include "minecraft/world/WorldList.h"
 
 #include "minecraft/world/LevelData.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace WorldFixtures;
 using ArchiveFixtures::Entry;
@@ -153,13 +155,16 @@ private slots:
     void copyFailure_data()
     {
         QTest::addColumn<QString>("breakage");
-        QTest::newRow("target is a file") << "target";
-        QTest::newRow("level.dat gone") << "source";
+        QTest::addColumn<QString>("reason"); // after "Failed to copy world."; "…" ends a start
+        QTest::newRow("target is a file") << "target" << "Cannot create the folder %T/.world-copy";
+        QTest::newRow("level.dat gone") << "source" << "";
+        QTest::newRow("full disk") << "disk" << "Cannot copy %S to %T/.world-copy: … The disk at ";
     }
 
     void copyFailure()
     {
         QFETCH(QString, breakage);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString saves = dir.filePath("saves");
         QVERIFY(writeWorld(saves + "/My World", Level{"My World"}));
@@ -169,15 +174,29 @@ private slots:
         if (breakage == "target") {
             target = dir.filePath("file");
             QVERIFY(TestFiles::write(target, "a file where a folder should be"));
-        } else {
+        } else if (breakage == "source") {
             QVERIFY(QFile::remove(saves + "/My World/level.dat"));
+        } else {
+            QVERIFY(TestFiles::write(saves + "/My World/region/r.1.0.mca", QByteArray(256 * 1024, 'r')));
         }
 
         CopyWorldTask task(&list, list.worlds().first().source(), target, "Copy");
         TaskEndRecorder recorder(&task);
-        runToEnd(task, recorder);
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (breakage == "disk")
+                fullDisk.emplace(64 * 1024);
+            runToEnd(task, recorder);
+        }
         QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
-        QCOMPARE(task.failReason(), QString("Failed to copy world."));
+        // The system's own words between the two parts differ with the library.
+        const QStringList parts = QString("Failed to copy world. " + reason)
+                                      .replace("%T", target)
+                                      .replace("%S", list.worlds().first().source().absoluteFilePath())
+                                      .trimmed()
+                                      .split(QString::fromUtf8("…"));
+        const QString reported = task.failReason();
+        QVERIFY2(reported.startsWith(parts.first()) && reported.contains(parts.last()), qPrintable(reported));
         QCOMPARE(folders(saves), QStringList{"My World"});
         QCOMPARE(folders(dir.path()), breakage == "target" ? (QStringList{"file", "saves"}) : QStringList{"saves"});
     }

@@ -5,6 +5,7 @@
 #include "core/nbt/TagString.h"
 #include "minecraft/world/LevelData.h"
 #include "platform/FileLinks.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TestFiles.h"
 #include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/world/WorldFixtures.h"
@@ -223,6 +224,12 @@ private slots:
         QTest::newRow("slash in the name") << "My World" << "A/B" << "A-B";
         QTest::newRow("name of another folder") << "My World" << "Other" << "Other(1)";
         QTest::newRow("its own folder name") << "Other" << "Other" << "Other(1)";
+        // A folder name takes at most 255 bytes; the level name keeps the whole text.
+        QTest::newRow("name too long for a folder") << "My World" << QString(300, 'n') << QString(255, 'n');
+        QTest::newRow("long name of two-byte letters")
+            << "My World" << QString(200, QChar(0xfc)) << QString(127, QChar(0xfc));
+        QTest::newRow("long name whose short form is taken")
+            << "My World" << QString(300, 'O') << QString(252, 'O') + "(1)";
     }
 
     void renameRewritesLevelAndFolder()
@@ -235,6 +242,7 @@ private slots:
         // Written under a root name, which the rename does not keep.
         QVERIFY(writeWorld(saves + "/" + folder, gzip(nbtBytes(levelRoot(Level{"Old", 5, 1, 9, {}}), "kept?"))));
         QVERIFY(QDir().mkpath(saves + "/Other"));
+        QVERIFY(QDir().mkpath(saves + "/" + QString(255, 'O')));
 
         World world{QFileInfo(saves + "/" + folder)};
         const auto renamed = world.renameLevel(newName);
@@ -283,7 +291,6 @@ private slots:
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("reason");
         QTest::newRow("name too long for the level data") << QString(70000, 'n') << "level data";
-        QTest::newRow("name too long for a folder") << QString(300, 'n') << "rename the folder";
     }
 
     void failedRenameLeavesWorldAsItWas()
@@ -345,6 +352,29 @@ private slots:
         QCOMPARE(storedLevelName(saves + "/" + folder), storedName);
         QVERIFY(QFileInfo(saves + "/" + folder + "/icon.png").isFile());
         QVERIFY(QFileInfo(saves + "/" + folder + "/region/r.0.0.mca").isFile());
+    }
+
+    // A copy that fills the disk leaves no half world behind, listed or not, and says which disk
+    // lacks room.
+    void copyCutShortByFullDiskLeavesNothing()
+    {
+        QTemporaryDir dir;
+        const QString saves = dir.filePath("saves");
+        QVERIFY(writeWorld(saves + "/My World", Level{"My World"}));
+        const QString source = dir.filePath("elsewhere/w");
+        QVERIFY(writeWorld(source, Level{"Big"}));
+        QVERIFY(TestFiles::write(source + "/region/r.1.0.mca", QByteArray(256 * 1024, 'r')));
+
+        World world{QFileInfo(source)};
+        Expected<void> installed;
+        {
+            const FileSizeLimit fullDisk(64 * 1024);
+            installed = world.installInto(saves, "Copy");
+        }
+        QVERIFY(!installed);
+        QVERIFY2(installed.error().contains(source) && installed.error().contains("The disk at "),
+                 qPrintable(installed.error()));
+        QCOMPARE(entriesOf(saves), QStringList{"My World"});
     }
 
     void installExtractsOnlyTheWorldFolder()
