@@ -6,6 +6,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/SavePathHold.h"
+#include "core/nbt/ModifiedUtf8.h"
 #include "core/nbt/TagCompound.h"
 #include "minecraft/world/LevelData.h"
 #include "platform/FileSystemSync.h"
@@ -303,7 +304,7 @@ Expected<void> World::writeLevelName(const QFileInfo &folder, const QString &new
     nbt::tag_compound *levelData = dataCompound(**root);
     if (!levelData)
         return Unexpected(tr("level.dat of %1 holds no \"Data\" compound").arg(folderName));
-    levelData->entry("LevelName") = nbt::value::fromString(newName.toStdString());
+    levelData->entry("LevelName") = nbt::value::fromString(nbt::io::from_qstring(newName));
     const QByteArray bytes = LevelData::levelDatToBytes(**root);
     if (bytes.isEmpty())
         return Unexpected(tr("Cannot write the level data of %1").arg(folderName));

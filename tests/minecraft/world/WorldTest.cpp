@@ -264,13 +264,23 @@ private slots:
 
     // The game writes level.dat text in modified UTF-8, and its own reader refuses plain UTF-8
     // of characters outside the basic plane.
+    void renameWritesNameAsTheGameDoes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("Emoji \xf0\x9f\x98\x80 world")
+                                                 << QByteArray("\x00\x12" "Emoji \xed\xa0\xbd\xed\xb8\x80 world", 20);
+        // The game cuts a long name inside a surrogate pair and reads the half back as it is.
+        QTest::newRow("lone UTF-16 half") << QString("Cut ") + QChar(0xD83D) << QByteArray("\x00\x07" "Cut \xed\xa0\xbd", 9);
+    }
     void renameWritesNameAsTheGameDoes()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, written);
         QTemporaryDir dir;
         const QString saves = dir.filePath("saves");
         QVERIFY(writeWorld(saves + "/My World", Level{"Old", 5, 1, 9, {}}));
         World world{QFileInfo(saves + "/My World")};
-        const QString name = QString::fromUtf8("Emoji \xf0\x9f\x98\x80 world");
         const auto renamed = world.renameLevel(name);
         QVERIFY2(renamed, qPrintable(renamed.error()));
 
@@ -280,7 +290,7 @@ private slots:
         const QString folder = saves + "/" + folders.constFirst();
         const auto inflated = Gzip::inflateAll(TestFiles::read(folder + "/level.dat"), LevelData::maxBytes);
         QVERIFY(inflated);
-        QVERIFY(inflated->contains("LevelName" + QByteArray("\x00\x12", 2) + "Emoji \xed\xa0\xbd\xed\xb8\x80 world"));
+        QVERIFY(inflated->contains("LevelName" + written));
         World reread{QFileInfo(folder)};
         reread.loadDetails();
         QCOMPARE(reread.levelName(), name);
