@@ -1,7 +1,7 @@
 #include "modplatform/modrinth/ModrinthCreationTask.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "tests/common/TaskEndRecorder.h"

@@ -4,8 +4,8 @@
 // STEP counts the commit's changes of the disk from 0. Ends with 0 when the commit was done and
 // 1 when it failed; killed (SIGKILL) when it reached STEP.
 
-#include "minecraft/instances/CommitDisk.h"
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/CommitDisk.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 
 #include <QCoreApplication>
 #include <QStringList>

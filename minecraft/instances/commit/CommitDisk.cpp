@@ -1,4 +1,4 @@
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 
 #include "core/files/TSaveFile.h"
 

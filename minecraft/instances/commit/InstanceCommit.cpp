@@ -1,10 +1,10 @@
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 
 #include "core/archive/LinkFreePaths.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "minecraft/instances/CommitDisk.h"
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/CommitDisk.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
