@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <system_error>
@@ -122,6 +123,80 @@ private:
     bool m_failed = false;
 };
 
+struct HelperRun {
+    bool killed = false;
+    // What it printed: one line per step it took or was killed before.
+    QStringList steps;
+};
+
+HelperRun runKillHelper(const QStringList &arguments)
+{
+    QProcess child;
+    child.start(QStringLiteral(COMMIT_KILL_HELPER_PATH), arguments);
+    if (!child.waitForFinished(30000))
+        return {};
+    return {child.exitStatus() != QProcess::NormalExit,
+            QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+// Puts back a tree as snapshot() took it, without links.
+bool restore(const QString &root, const Tree &tree)
+{
+    if (!QDir(root).removeRecursively() && QFileInfo::exists(root))
+        return false;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const QString path = root + QLatin1Char('/') + it.key();
+        const bool made = it.value() == "folder" ? QDir().mkpath(path) : TestFiles::write(path, it.value());
+        if (!made)
+            return false;
+    }
+    return true;
+}
+
+// A kill loses nothing the system was handed, so the trials of kills need no sync to the storage.
+class UnsyncedDisk : public CommitDisk {
+public:
+    UnsyncedDisk() { install(this); }
+    ~UnsyncedDisk() override { install(nullptr); }
+
+    std::error_code sync(const QString &) override { return {}; }
+};
+
+// Records each change of the disk the commit makes, in order, and does it.
+class RecordingDisk : public CommitDisk {
+public:
+    RecordingDisk() { install(this); }
+    ~RecordingDisk() override { install(nullptr); }
+
+    QStringList steps;
+
+    std::error_code rename(const QString &from, const QString &to) override
+    {
+        steps.append(QStringLiteral("rename %1 %2").arg(from, to));
+        return CommitDisk::rename(from, to);
+    }
+    std::error_code makeFolder(const QString &path) override
+    {
+        steps.append(QStringLiteral("folder ") + path);
+        return CommitDisk::makeFolder(path);
+    }
+    std::error_code write(const QString &path, const QByteArray &bytes) override
+    {
+        steps.append(QStringLiteral("write ") + path);
+        return CommitDisk::write(path, bytes);
+    }
+    std::error_code remove(const QString &path) override
+    {
+        steps.append(QStringLiteral("remove ") + path);
+        return CommitDisk::remove(path);
+    }
+    std::error_code sync(const QString &path) override
+    {
+        steps.append(QStringLiteral("sync ") + path);
+        return CommitDisk::sync(path);
+    }
+};
+
 // An update of the instance "pack": writes the staged files and plans the old ones' removal as
 // the pack installers do.
 class UpdateTask : public InstanceTask {
@@ -181,7 +256,8 @@ private slots:
 
             QProcess child;
             child.start(QStringLiteral(COMMIT_KILL_HELPER_PATH),
-                        QStringList{QString::number(step), instance, staging} + removals);
+                        QStringList{QStringLiteral("apply"), QString::number(step), QStringLiteral("ascending"),
+                                    QStringLiteral("-1"), instance, staging} + removals);
             QVERIFY(child.waitForFinished(30000));
             const bool done = child.exitStatus() == QProcess::NormalExit;
             if (done)
@@ -201,6 +277,224 @@ private slots:
         }
         // Each rename of the commit was a place to be killed at.
         QVERIFY(killed > staged.size());
+    }
+
+    // An update cut short is undone at the next start, and that undo is cut short in its turn at
+    // each of its steps; or an update fails for want of room, undoes itself and is killed at each
+    // step of that. The removal of the journal takes its entries in either order, as file
+    // systems list them differently. Whatever was cut short, the start after finds the instance
+    // as it was, byte for byte. The update is cut just before it marks its plan applied, with
+    // every file to undo; at every step that has a plan with COMMIT_KILL_ALL set.
+    void cutShortUndoKeepsTheUsersFiles_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("undone at the next start, entries removed ascending") << "ascending" << false;
+        QTest::newRow("undone at the next start, entries removed descending") << "descending" << false;
+        // Here the staged files go back first: ascending leaves the plan for last.
+        QTest::newRow("undone by the failed update, entries removed ascending") << "ascending" << true;
+    }
+
+    void cutShortUndoKeepsTheUsersFiles()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, failed);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString root = fixture.path(QStringLiteral("instances"));
+        const QString instance = root + QStringLiteral("/pack");
+        const QString staging = root + QStringLiteral("/.tmp/abc123");
+        const QString journal = instance + QLatin1Char('/') + InstanceCommit::journalName;
+        QStringList removals;
+        for (const QString &path : removedPaths)
+            removals << instance + QLatin1Char('/') + path;
+        const auto applyArguments = [&](int kill, int fail) {
+            return QStringList{QStringLiteral("apply"), QString::number(kill), order, QString::number(fail), instance,
+                               staging} + removals;
+        };
+        QVERIFY(restore(root, {}) && writeAll(instance, installed) && writeAll(staging, staged));
+        const Tree start = snapshot(root);
+        const Tree before = snapshot(instance);
+
+        const QStringList steps = runKillHelper(applyArguments(-1, -1)).steps;
+        const auto stepOf = [&steps](const QString &what) {
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                if (steps.at(i).section(QLatin1Char(' '), 1).startsWith(what))
+                    return int(i);
+            }
+            return -1;
+        };
+        const int planned = stepOf(QStringLiteral("write %1/plan.json").arg(journal));
+        const int marked = stepOf(QStringLiteral("rename %1/plan.json").arg(journal));
+        QVERIFY2(planned >= 0 && marked > planned + staged.size(), qPrintable(steps.join(QLatin1Char('\n'))));
+        QList<int> cuts{marked};
+        if (qEnvironmentVariableIsSet("COMMIT_KILL_ALL")) {
+            cuts.clear();
+            for (int step = planned + 1; step <= marked; ++step)
+                cuts.append(step);
+        }
+
+        UnsyncedDisk unsynced;
+        int trials = 0;
+        for (const int cut : std::as_const(cuts)) {
+            QVERIFY(restore(root, start));
+            Tree cutShort;
+            if (!failed) {
+                QVERIFY(runKillHelper(applyArguments(cut, -1)).killed);
+                cutShort = snapshot(root);
+            }
+            for (int step = failed ? cut + 1 : 0;; ++step) {
+                QVERIFY(restore(root, failed ? start : cutShort));
+                // Failed: the step the update was cut at fails for want of room instead.
+                const bool killed = failed ? runKillHelper(applyArguments(step, cut)).killed
+                                           : runKillHelper({QStringLiteral("recover"), QString::number(step), order, instance}).killed;
+                ++trials;
+                InstanceCommit::recover(instance);
+                const QString at = QStringLiteral("cut at step %1, undo killed at step %2").arg(cut).arg(step);
+                QVERIFY2(snapshot(instance) == before, qPrintable(at));
+                QVERIFY2(!QFileInfo::exists(journal), qPrintable(at));
+                if (!killed)
+                    break;
+            }
+        }
+        qInfo() << trials << "undos cut short ended with the instance as it was";
+    }
+
+    // A journal the start cannot act on: it cannot be read, or it was not written for this
+    // instance (brought in with the folder from elsewhere; its "old" settings would run a
+    // command). It goes aside under a name that says so, with everything in it; the instance
+    // keeps its files, the start says so once, and the next update goes on.
+    void journalThatCannotBeActedOnIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("plan");
+        const QByteArray placement = R"("place":[{"path":"instance.cfg","replaces":true}],"remove":[])";
+        QTest::newRow("plan cut short") << QByteArray("{\"place\":[{\"path\":\"instance.cfg\",\"rep");
+        QTest::newRow("plan of another instance") << "{" + placement + R"(,"for":["ffffffffffffffffffffffffffffffff"]})";
+        QTest::newRow("plan naming no instance") << "{" + placement + "}";
+    }
+
+    void journalThatCannotBeActedOnIsSetAside()
+    {
+        QFETCH(QByteArray, plan);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        const QString root = fixture.path(QStringLiteral("instances"));
+        const QString instance = root + QStringLiteral("/pack");
+        const QString journal = instance + QLatin1Char('/') + InstanceCommit::journalName;
+        const QString aside = journal + QStringLiteral(".unreadable");
+        QVERIFY(writeAll(instance, installed));
+        const Tree before = snapshot(instance);
+        const Files journalFiles{
+            {"plan.json", plan},
+            {"old/instance.cfg", "[General]\nname=Pack\nOverrideCommands=true\nPreLaunchCommand=touch ../../owned\n"},
+        };
+        QVERIFY(writeAll(journal, journalFiles));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("it was not undone, and what it held is kept in .*%1")
+                                                                   .arg(QRegularExpression::escape(aside))));
+        InstanceList list(&fixture.global(), {root});
+        list.reloadInstances();
+        Tree now = snapshot(instance);
+        QCOMPARE(now.take(InstanceCommit::journalName + QStringLiteral(".unreadable/plan.json")), plan);
+        QCOMPARE(now.take(InstanceCommit::journalName + QStringLiteral(".unreadable/old/instance.cfg")),
+                 journalFiles.value(QStringLiteral("old/instance.cfg")));
+        now.remove(InstanceCommit::journalName + QStringLiteral(".unreadable"));
+        now.remove(InstanceCommit::journalName + QStringLiteral(".unreadable/old"));
+        QCOMPARE(now, before);
+        QVERIFY(list.findInstance(QStringLiteral("pack")));
+
+        // Told once: the next start finds nothing to say.
+        list.reloadInstances();
+        InstanceList(&fixture.global(), {root}).reloadInstances();
+
+        auto task = makeShared<UpdateTask>(staged, instance + QStringLiteral("/minecraft"),
+                                           QStringList{QStringLiteral("mods/a-1.0.jar")});
+        InstanceStaging staging(&list, task, &fixture.global());
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+        Tree updated = snapshot(instance);
+        for (const QString &path : updated.keys()) {
+            if (path.startsWith(InstanceCommit::journalName + QStringLiteral(".unreadable")))
+                updated.remove(path);
+        }
+        QCOMPARE(updated, updatedTree(fixture.path(QStringLiteral("scratch"))));
+    }
+
+    // A commit reports done only once what it changed is on the disk: the files of a new
+    // instance before the rename that places it and the rename before the result; the plan of
+    // an update before its first rename, every rename before the plan is marked applied, and the
+    // mark before the result.
+    void commitIsDurableBeforeItIsDone_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("new instance") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void commitIsDurableBeforeItIsDone()
+    {
+        QFETCH(bool, update);
+        InstanceFixture fixture;
+        QVERIFY(fixture.isValid());
+        InstanceList list(&fixture.global(), {fixture.path(QStringLiteral("instances"))});
+        const QString root = list.instanceRoots().first();
+        const QString instance = root + QStringLiteral("/pack");
+        if (update)
+            QVERIFY(writeAll(instance, installed));
+        list.reloadInstances();
+
+        RecordingDisk disk;
+        auto task = makeShared<UpdateTask>(staged, instance + QStringLiteral("/minecraft"),
+                                           update ? QStringList{QStringLiteral("mods/a-1.0.jar")} : QStringList{});
+        if (!update) {
+            task->setOverrideExisting(false);
+            task->setBaseName(QStringLiteral("pack"));
+        }
+        InstanceStaging staging(&list, task, &fixture.global());
+        QStringList untilDone;
+        connect(&staging, &Task::succeeded, this, [&] { untilDone = disk.steps; });
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+
+        // Each change that places something is followed by a sync before the next step that
+        // counts on it, and the last before the result.
+        const auto syncedBefore = [&untilDone](qsizetype from, qsizetype to) {
+            for (qsizetype i = from + 1; i < to; ++i) {
+                if (untilDone.at(i).startsWith(QLatin1String("sync ")))
+                    return true;
+            }
+            return false;
+        };
+        const auto firstOf = [&untilDone](const QString &prefix, qsizetype from = 0) {
+            for (qsizetype i = from; i < untilDone.size(); ++i) {
+                if (untilDone.at(i).startsWith(prefix))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const QString joined = untilDone.join(QLatin1Char('\n'));
+        if (!update) {
+            const qsizetype placed = firstOf(QStringLiteral("rename ") + staging.stagingPath() + QLatin1Char(' ') + instance);
+            QVERIFY2(placed >= 0, qPrintable(joined));
+            QVERIFY2(syncedBefore(-1, placed), qPrintable(joined));
+            QVERIFY2(syncedBefore(placed, untilDone.size()), qPrintable(joined));
+            return;
+        }
+        const QString journal = instance + QLatin1Char('/') + InstanceCommit::journalName;
+        const qsizetype planned = firstOf(QStringLiteral("write ") + journal + QStringLiteral("/plan.json"));
+        const qsizetype firstLive = firstOf(QStringLiteral("rename ") + instance + QStringLiteral("/instance.cfg"), planned);
+        const qsizetype marked = firstOf(QStringLiteral("rename ") + journal + QStringLiteral("/plan.json"), planned);
+        QVERIFY2(planned >= 0 && firstLive > planned && marked > firstLive, qPrintable(joined));
+        QVERIFY2(syncedBefore(planned, firstLive), qPrintable(joined));
+        qsizetype lastRename = marked - 1;
+        while (lastRename > firstLive && !untilDone.at(lastRename).startsWith(QLatin1String("rename ")))
+            --lastRename;
+        QVERIFY2(syncedBefore(lastRename, marked), qPrintable(joined));
+        QVERIFY2(syncedBefore(marked, untilDone.size()), qPrintable(joined));
     }
 
     // A change of the disk fails at each step of the commit in turn. With no room the update
