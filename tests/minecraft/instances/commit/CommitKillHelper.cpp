@@ -3,12 +3,12 @@
 // any moment.
 //   commit_kill_helper apply STEP ORDER FAIL INSTANCE STAGED [REMOVAL...]
 //   commit_kill_helper recover STEP ORDER INSTANCE
-// STEP counts the changes of the disk from 0, every entry a removal takes away one step; -1
-// never kills. ORDER is the order a removal takes the entries of a folder in, "ascending" or
-// "descending" by name, as file systems list them in an order of their own. FAIL is a step that
-// fails for want of room instead, -1 for none. Ends with 0 when the commit was done and 1 when
-// it failed; killed (SIGKILL) when it reached STEP. Prints each step before it is taken: its
-// number, what it does and its path ("3 rename FROM TO").
+// STEP counts the changes of the disk from 0; -1 never kills. ORDER is how a removal takes a
+// folder: "ascending" or "descending" by name, each entry one step, as file systems list entries
+// in an order of their own; "whole" in one step. FAIL is a step that fails for want of room
+// instead, -1 for none. Ends with 0 when the commit was done and 1 when it failed; killed
+// (SIGKILL) when it reached STEP. Prints each step before it is taken: its number, what it does
+// and its path ("3 rename FROM TO").
 
 #include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/instances/commit/InstanceCommit.h"
@@ -26,7 +26,7 @@ namespace {
 
 class KillingDisk : public CommitDisk {
 public:
-    KillingDisk(int step, bool ascending, int fail) : m_step(step), m_fail(fail), m_ascending(ascending) {}
+    KillingDisk(int step, const QString &order, int fail) : m_step(step), m_fail(fail), m_order(order) {}
 
     std::error_code rename(const QString &from, const QString &to) override
     {
@@ -54,10 +54,10 @@ public:
         const QFileInfo entry(path);
         if (!entry.exists() && !entry.isSymLink())
             return {};
-        if (entry.isDir() && !entry.isSymLink()) {
+        if (entry.isDir() && !entry.isSymLink() && m_order != QLatin1String("whole")) {
             QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             std::sort(names.begin(), names.end());
-            if (!m_ascending)
+            if (m_order == QLatin1String("descending"))
                 std::reverse(names.begin(), names.end());
             for (const QString &name : std::as_const(names)) {
                 if (const auto error = remove(path + QLatin1Char('/') + name))
@@ -84,7 +84,7 @@ private:
 
     int m_step;
     int m_fail;
-    bool m_ascending;
+    QString m_order;
     int m_done = 0;
 };
 
@@ -97,8 +97,7 @@ int main(int argc, char **argv)
     const bool apply = args.value(1) == QLatin1String("apply");
     if (args.size() < (apply ? 7 : 5))
         return 2;
-    const bool ascending = args.at(3) == QLatin1String("ascending");
-    KillingDisk disk(args.at(2).toInt(), ascending, apply ? args.at(4).toInt() : -1);
+    KillingDisk disk(args.at(2).toInt(), args.at(3), apply ? args.at(4).toInt() : -1);
     CommitDisk::install(&disk);
     bool done = true;
     if (apply)

@@ -256,7 +256,7 @@ private slots:
 
             QProcess child;
             child.start(QStringLiteral(COMMIT_KILL_HELPER_PATH),
-                        QStringList{QStringLiteral("apply"), QString::number(step), QStringLiteral("ascending"),
+                        QStringList{QStringLiteral("apply"), QString::number(step), QStringLiteral("whole"),
                                     QStringLiteral("-1"), instance, staging} + removals);
             QVERIFY(child.waitForFinished(30000));
             const bool done = child.exitStatus() == QProcess::NormalExit;
