@@ -28,7 +28,7 @@
 #include "meta/Index.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstancePrompter.h"
 #include "minecraft/instances/tasks/ModpackHandOver.h"

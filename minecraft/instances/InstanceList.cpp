@@ -7,10 +7,11 @@
 #include "core/settings/INISettingsObject.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/instances/InstanceDiscovery.h"
-#include "minecraft/instances/InstanceFactory.h"
-#include "minecraft/instances/InstanceListLoader.h"
+#include "minecraft/instances/discovery/InstanceDiscovery.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceListLoader.h"
 #include "minecraft/instances/InstanceLogging.h"
+#include "minecraft/instances/InstanceOwnedNames.h"
 #include "minecraft/instances/InstanceSettings.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 
@@ -499,15 +500,24 @@ InstanceCommit::Result InstanceList::placeStagedInstance(const QString &stagingP
     }
     const QString destination = FS::joinPaths(root, id);
 
+    // A folder copied or taken from elsewhere may carry the journal or the work files of another
+    // instance; the next start would act on them here.
+    const auto dropped = InstanceOwnedNames::dropWorkNames(stagingPath);
+    if (!dropped)
+        return blocked(dropped.error());
+    if (!dropped->isEmpty())
+        qWarning() << "Not placing" << *dropped << "of" << stagingPath << ": only work under way makes them";
+
     // The move is hidden from the watcher; the list reloads once, below.
     m_watcher.removePath(root);
     const auto watchAgain = qScopeGuard([this, root] { m_watcher.addPath(root); });
 
     InstanceCommit::Result result;
     if (!override) {
-        if (!FS::movePath(stagingPath, destination)) {
-            qWarning() << "Failed to move" << stagingPath << "to" << destination;
-            return blocked(tr("Cannot move %1 to %2").arg(stagingPath, destination));
+        result = InstanceCommit::place(stagingPath, destination);
+        if (!result) {
+            qWarning() << "Failed to move" << stagingPath << "to" << destination << ":" << result.message;
+            return result;
         }
         // The reload below must not replace this record with a first read of the file.
         if (!m_groupFileRead)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 #include "minecraft/instances/InstanceGroups.h"
 #include "minecraft/instances/InstanceTrash.h"
-#include "minecraft/instances/StagingFolder.h"
+#include "minecraft/instances/staging/StagingFolder.h"
 
 #include <QAbstractListModel>
 #include <QFileSystemWatcher>

@@ -6,7 +6,7 @@
 #include "core/files/FileSystem.h"
 #include "core/settings/INISettingsObject.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/instances/InstanceListLoader.h"
+#include "minecraft/instances/discovery/InstanceListLoader.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/WorkLock.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/instances/InstanceSettings.h"
 #include "minecraft/modindex/Packwiz.h"
 

@@ -4,7 +4,7 @@
 #include "client/ClientManager.h"
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/WorkingFolderScope.h"
 #include "tests/minecraft/profile/ProfileFixture.h"

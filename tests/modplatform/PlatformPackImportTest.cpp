@@ -1,7 +1,7 @@
 #include "modplatform/modpacks/PlatformPackHandOver.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"

@@ -1,6 +1,6 @@
 #include "modplatform/ResourceDownloadTask.h"
 
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "minecraft/packs/shaderpacks/ShaderPackFolderModel.h"
 #include "minecraft/profile/Component.h"

@@ -6,7 +6,7 @@
 // each change a commit makes on the disk, in the order they come. Ends with 0 when the update
 // succeeded and 1 when it failed; killed (SIGKILL) when it reached POINT.
 
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "modplatform/ResourceDownloadTask.h"
 #include "tests/minecraft/profile/ProfileFixture.h"

@@ -3,7 +3,7 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/BaseInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/profile/Component.h"
 #include "minecraft/profile/PackProfile.h"

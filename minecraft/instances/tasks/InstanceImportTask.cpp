@@ -11,6 +11,7 @@
 #include "net/NetJob.h"
 #include "net/Request.h"
 #include "net/WebUrl.h"
+#include "minecraft/instances/InstanceOwnedNames.h"
 #include "minecraft/instances/NullInstance.h"
 #include "minecraft/instances/tasks/ImportedSettings.h"
 
@@ -281,6 +282,15 @@ void InstanceImportTask::extractFinished()
 {
     setAbortable(false);
     repairPermissions();
+    // Journals, work files and pack records are acted on later as the program's own: an archive
+    // that brought one would have the program undo, remove or run what it names.
+    const auto dropped = InstanceOwnedNames::dropFromArchive(stagingPath());
+    if (!dropped) {
+        emitFailed(dropped.error());
+        return;
+    }
+    if (!dropped->isEmpty())
+        qWarning() << "The pack brought files only this program makes, which were not taken:" << *dropped;
     switch (m_packKind) {
     case PackKind::Undetected:
         emitFailed(tr("Archive does not contain a recognized modpack type."));
@@ -347,16 +357,6 @@ void InstanceImportTask::installZLRPack()
         return;
     }
 
-    // The managed client's state says which files it may delete as its own: a pack must not
-    // bring one that names the user's files.
-    for (const QString &folder : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
-        const QString state = FS::joinPaths(staging, folder + QStringLiteral("/.veltrane"));
-        if (QFileInfo::exists(state) && !FS::removePath(state)) {
-            emitFailed(tr("Could not remove %1 from the imported instance").arg(state));
-            return;
-        }
-    }
-
     instance.resetPlayTime();
     instance.regenerateUuid();
     instance.assignName(composedName());
@@ -367,7 +367,7 @@ void InstanceImportTask::installZLRPack()
     if (!stripped.isEmpty())
         qInfo() << "The imported instance does not keep its" << stripped.join(QStringLiteral(", "))
                 << "- commands, Java location and arguments, native library paths, environment variables, shortcuts,"
-                << "linked instances and a server to join are never taken from a pack";
+                << "linked instances, a server to join and folders outside the game folder are never taken from a pack";
 
     if (iconKey() != QLatin1String("default")) {
         instance.assignIcon(iconKey());

@@ -1,5 +1,5 @@
 #include "core/settings/Setting.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
 #include "tests/common/LogCapture.h"

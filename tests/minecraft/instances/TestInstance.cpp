@@ -1,7 +1,7 @@
 #include "tests/minecraft/instances/TestInstance.h"
 
 #include "core/settings/SettingsObject.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 
 void TestInstance::registerTypeSettings()
 {

@@ -2,7 +2,7 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/auth/AuthSession.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/LogCapture.h"

@@ -4,7 +4,7 @@
 #include "java/tools/BaseProfiler.h"
 #include "java/tools/BaseProfilerFactory.h"
 #include "minecraft/auth/AccountList.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/launch/LaunchTask.h"
 #include "tests/common/TaskEndRecorder.h"

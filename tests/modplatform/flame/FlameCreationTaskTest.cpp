@@ -5,7 +5,7 @@
 #include "meta/Version.h"
 #include "meta/VersionList.h"
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "tests/common/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "modplatform/modrinth/ModrinthCreationTask.h"
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/CommitDisk.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/commit/CommitDisk.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "tests/common/LogCapture.h"

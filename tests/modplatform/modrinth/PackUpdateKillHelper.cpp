@@ -7,8 +7,8 @@
 // and 1 when it failed; killed (SIGKILL) when it reached POINT in the kill mode.
 
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/CommitDisk.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/commit/CommitDisk.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "modplatform/modrinth/ModrinthCreationTask.h"

@@ -1,6 +1,6 @@
 #include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/InstanceCommit.h"
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 #include "minecraft/instances/InstanceList.h"
 #include "tests/common/TestFiles.h"
 #include "tests/minecraft/instances/InstanceFixture.h"

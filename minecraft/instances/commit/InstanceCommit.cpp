@@ -1,10 +1,11 @@
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 
 #include "core/archive/LinkFreePaths.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
-#include "minecraft/instances/CommitDisk.h"
+#include "core/settings/IniStore.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,6 +28,9 @@ const QString commitPlanName = QStringLiteral("plan.json");
 const QString commitAppliedName = QStringLiteral("applied.json");
 const QString commitNewName = QStringLiteral("new");
 const QString commitOldName = QStringLiteral("old");
+// Where the journal goes when it cannot be acted on.
+const QString setAsideSuffix = QStringLiteral(".unreadable");
+const QString settingsName = QStringLiteral("instance.cfg");
 
 bool isNoRoomError(const std::error_code &error)
 {
@@ -53,13 +57,18 @@ struct CommitPlacement {
 struct CommitPlan {
     QList<CommitPlacement> placements;
     QStringList removals;
+    // The uuids the instance has before and after the update: the plan is acted on only in the
+    // instance it was written for.
+    QStringList owners;
 
     QByteArray toJson() const
     {
         QJsonArray placed;
         for (const CommitPlacement &placement : placements)
             placed.append(QJsonObject{{QStringLiteral("path"), placement.path}, {QStringLiteral("replaces"), placement.replaces}});
-        const QJsonObject plan{{QStringLiteral("place"), placed}, {QStringLiteral("remove"), QJsonArray::fromStringList(removals)}};
+        const QJsonObject plan{{QStringLiteral("place"), placed},
+                               {QStringLiteral("remove"), QJsonArray::fromStringList(removals)},
+                               {QStringLiteral("for"), QJsonArray::fromStringList(owners)}};
         return QJsonDocument(plan).toJson(QJsonDocument::Compact);
     }
 
@@ -76,6 +85,8 @@ struct CommitPlan {
         }
         for (const QJsonValue &entry : document.object().value(QStringLiteral("remove")).toArray())
             plan.removals.append(entry.toString());
+        for (const QJsonValue &entry : document.object().value(QStringLiteral("for")).toArray())
+            plan.owners.append(entry.toString());
         // The journal is ours, but a path in it still may not lead out of the instance.
         const auto inside = [](const QString &path) { return FS::confinedPath(QStringLiteral("/i"), path).has_value(); };
         const bool confined = std::all_of(plan.placements.cbegin(), plan.placements.cend(),
@@ -104,23 +115,33 @@ public:
         const QFileInfo instance(m_instance);
         if (FS::entryExists(m_instance) && !instance.isDir())
             return blocked(tr("Cannot update %1: it is not a folder").arg(m_instance));
-        if (FS::entryExists(m_journal))
-            recover();
+        InstanceCommit::Result result;
+        if (FS::entryExists(m_journal)) {
+            if (const QString notice = recover(); !notice.isEmpty())
+                result.warnings.append(notice);
+        }
         if (FS::entryExists(m_journal))
             return blocked(tr("Cannot update %1: an earlier update of it could not be undone").arg(m_instance));
         if (const auto made = m_disk.makeFolder(m_journal))
             return failure(made, tr("Cannot create %1: %2").arg(m_journal, QString::fromStdString(made.message())));
 
         if (auto brought = bringIn(staged); brought.outcome != InstanceCommit::Outcome::Done) {
-            FS::removePath(m_journal);
+            removeJournal();
+            brought.warnings = result.warnings;
             return brought;
         }
-        InstanceCommit::Result result;
         auto ended = plan(removals, result.warnings);
         if (ended)
             ended = writePlan();
+        // The plan and the files it places reach the disk before the first rename: after a power
+        // cut the next start finds a plan it can undo.
+        if (ended)
+            ended = syncChanges();
         if (ended)
             ended = run();
+        // Every rename reaches the disk before the mark: a marked plan is never undone.
+        if (ended)
+            ended = syncChanges();
         if (ended) {
             // From here the update counts as done: a start that finds the journal finishes it.
             if (const auto marked = m_disk.rename(path(commitPlanName), path(commitAppliedName)))
@@ -128,36 +149,59 @@ public:
                                             .arg(m_instance, QString::fromStdString(marked.message())));
         }
         if (!ended) {
-            if (rollBack() && sendBack(staged))
-                FS::removePath(m_journal);
+            if (rollBack() && discardPlan() && sendBack(staged))
+                removeJournal();
             ended.warnings = result.warnings;
             return ended;
         }
-        if (!FS::removePath(m_journal))
+        // Done only once the mark is on the disk: a power cut afterwards keeps the update.
+        if (const auto error = m_disk.sync(m_instance))
+            result.warnings.append(tr("The system did not confirm that the update of %1 reached the disk: %2")
+                                       .arg(m_instance, QString::fromStdString(error.message())));
+        if (!removeJournal())
             qWarning() << "The files the update of" << m_instance << "replaced stay in" << m_journal << "until the next start";
         return result;
     }
 
-    void recover()
+    InstanceCommit::Result place(const QString &staged)
+    {
+        // The files first: a rename that reached the disk before them would leave a new instance
+        // of cut or empty files after a power cut.
+        if (const auto error = m_disk.sync(staged))
+            return failure(error, tr("Cannot write %1 to the disk: %2").arg(staged, QString::fromStdString(error.message())));
+        auto error = m_disk.rename(staged, m_instance);
+        if (error == std::errc::cross_device_link && FS::copyThenRemove(staged, m_instance))
+            error = {};
+        if (error)
+            return failure(error, tr("Cannot move %1 to %2: %3").arg(staged, m_instance, QString::fromStdString(error.message())));
+        if (const auto synced = m_disk.sync(m_instance))
+            return {InstanceCommit::Outcome::Done, {}, {tr("The system did not confirm that %1 reached the disk: %2")
+                                                            .arg(m_instance, QString::fromStdString(synced.message()))}};
+        return {};
+    }
+
+    QString recover()
     {
         if (!FS::entryExists(m_journal))
-            return;
+            return {};
         if (FS::entryExists(path(commitPlanName))) {
             const auto bytes = FS::readBytes(path(commitPlanName));
             const auto plan = bytes ? CommitPlan::fromJson(*bytes) : std::nullopt;
-            if (!plan) {
-                qCritical() << "The update of" << m_instance << "was cut short and its plan" << path(commitPlanName)
-                            << "cannot be read; the instance is left as it is";
-                return;
-            }
+            if (!plan)
+                return setAside(tr("An update of %1 was cut short, and its plan %2 cannot be read").arg(m_instance, path(commitPlanName)));
+            // Only a plan this program wrote for this instance may move its files: one that came
+            // with the folder from elsewhere would put its own files in place of the user's.
+            if (!plan->owners.contains(identity()))
+                return setAside(tr("The plan %1 of an update was not written for %2").arg(path(commitPlanName), m_instance));
             qWarning() << "Undoing the update of" << m_instance << "that was cut short";
             m_plan = *plan;
-            if (!rollBack())
-                return;
+            if (!rollBack() || !discardPlan())
+                return {};
         } else {
             qInfo() << "Removing what is left of an update of" << m_instance;
         }
-        FS::removePath(m_journal);
+        removeJournal();
+        return {};
     }
 
 private:
@@ -232,7 +276,70 @@ private:
         if (auto walked = planFolder(QString(), warnings); !walked)
             return walked;
         planRemovals(removals, warnings);
+        m_plan.owners = {identity()};
+        if (const QString after = uuidIn(staged(settingsName)); after != m_plan.owners.constFirst())
+            m_plan.owners.append(after);
         return {};
+    }
+
+    static QString uuidIn(const QString &settings)
+    {
+        IniStore store;
+        store.load(settings);
+        return store.value(QStringLiteral("uuid")).toString();
+    }
+
+    // The instance the folder holds: the uuid in its settings file, or in the one the update set
+    // aside while the new one is not in place yet.
+    QString identity() const
+    {
+        return uuidIn(FS::entryExists(live(settingsName)) ? live(settingsName) : kept(settingsName));
+    }
+
+    InstanceCommit::Result syncChanges()
+    {
+        if (const auto error = m_disk.sync(m_instance))
+            return failure(error, tr("Cannot write the update of %1 to the disk: %2").arg(m_instance, QString::fromStdString(error.message())));
+        return {};
+    }
+
+    // The plan goes before anything else of the journal, and durably: whatever order the system
+    // removes the rest in, and wherever that is cut short, what is left is only removed, never
+    // undone again by a plan whose renames were undone already.
+    bool discardPlan()
+    {
+        if (const auto error = m_disk.remove(path(commitPlanName))) {
+            qCritical() << "Cannot remove" << path(commitPlanName) << ":" << QString::fromStdString(error.message());
+            return false;
+        }
+        if (const auto error = m_disk.sync(m_instance)) {
+            qCritical() << "Cannot write the undo of the update of" << m_instance << "to the disk:" << QString::fromStdString(error.message());
+            return false;
+        }
+        return true;
+    }
+
+    bool removeJournal()
+    {
+        if (const auto error = m_disk.remove(m_journal)) {
+            qWarning() << "Cannot remove" << m_journal << ":" << QString::fromStdString(error.message());
+            return false;
+        }
+        return true;
+    }
+
+    // A journal that cannot be acted on goes out of the way of later updates, with everything in
+    // it: the files it set aside may be the user's.
+    QString setAside(const QString &reason)
+    {
+        const QString aside = FS::unusedPath(m_journal + setAsideSuffix);
+        if (const auto error = m_disk.rename(m_journal, aside)) {
+            qCritical().noquote() << reason << "- and it cannot be moved to" << aside << ":" << QString::fromStdString(error.message());
+            return {};
+        }
+        const QString notice = tr("%1; it was not undone, and what it held is kept in %2").arg(reason, aside);
+        qCritical().noquote() << notice;
+        return notice;
     }
 
     InstanceCommit::Result planFolder(const QString &relative, QStringList &warnings)
@@ -371,7 +478,12 @@ InstanceCommit::Result InstanceCommit::apply(const QString &instance, const QStr
     return CommitTransaction(instance).apply(staged, removals);
 }
 
-void InstanceCommit::recover(const QString &instance)
+InstanceCommit::Result InstanceCommit::place(const QString &staged, const QString &destination)
 {
-    CommitTransaction(instance).recover();
+    return CommitTransaction(destination).place(staged);
+}
+
+QString InstanceCommit::recover(const QString &instance)
+{
+    return CommitTransaction(instance).recover();
 }

@@ -1,7 +1,7 @@
-#include "minecraft/instances/InstanceListLoader.h"
+#include "minecraft/instances/discovery/InstanceListLoader.h"
 
 #include "core/files/FileSystem.h"
-#include "minecraft/instances/InstanceDiscovery.h"
+#include "minecraft/instances/discovery/InstanceDiscovery.h"
 
 #include <QMutexLocker>
 #include <QThreadPool>

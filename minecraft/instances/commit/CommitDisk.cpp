@@ -1,6 +1,7 @@
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 
 #include "core/files/TSaveFile.h"
+#include "platform/FileSystemSync.h"
 
 #include <QFileInfo>
 
@@ -64,4 +65,12 @@ std::error_code CommitDisk::remove(const QString &path)
             return error;
     }
     return error;
+}
+
+std::error_code CommitDisk::sync(const QString &path)
+{
+    errno = 0;
+    if (!FileSystemSync::syncFileSystemsOf({path}))
+        return commitDiskError();
+    return {};
 }

@@ -27,4 +27,7 @@ public:
     // The entry with everything in it; a link goes itself, never what it leads to. Nothing there
     // is no error.
     virtual std::error_code remove(const QString &path);
+    // Brings every change made so far on the file system that holds path to the storage, so that
+    // a power cut keeps it.
+    virtual std::error_code sync(const QString &path);
 };

@@ -1,4 +1,4 @@
-#include "minecraft/instances/InstanceFactory.h"
+#include "minecraft/instances/discovery/InstanceFactory.h"
 
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/NullInstance.h"

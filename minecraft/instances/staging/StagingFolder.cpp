@@ -1,8 +1,8 @@
-#include "minecraft/instances/StagingFolder.h"
+#include "minecraft/instances/staging/StagingFolder.h"
 
 #include "core/WorkLock.h"
 #include "core/files/FileSystem.h"
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/instances/InstanceSettings.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "minecraft/instances/CommitDisk.h"
+#include "minecraft/instances/commit/CommitDisk.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceStaging.h"
 #include "minecraft/instances/tasks/InstanceTask.h"

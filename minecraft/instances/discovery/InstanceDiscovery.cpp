@@ -1,9 +1,9 @@
-#include "minecraft/instances/InstanceDiscovery.h"
+#include "minecraft/instances/discovery/InstanceDiscovery.h"
 
 #include "core/files/FileSystem.h"
-#include "minecraft/instances/InstanceCommit.h"
+#include "minecraft/instances/commit/InstanceCommit.h"
 #include "minecraft/instances/InstanceLogging.h"
-#include "minecraft/instances/StagingFolder.h"
+#include "minecraft/instances/staging/StagingFolder.h"
 
 #include <QDebug>
 #include <QDir>

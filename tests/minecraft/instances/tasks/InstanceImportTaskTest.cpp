@@ -349,6 +349,66 @@ private slots:
         QVERIFY(QFileInfo::exists(m_staging + QStringLiteral("/minecraft/mods/a.jar")));
     }
 
+    // An exported instance brings names the program acts on later as its own: the journal of an
+    // update cut short whose "old" settings would run a command, the records of a pack naming
+    // files for the next update to remove, the work files of a mod replacement, the managed
+    // client's state. None of them is placed, and neither the reload after the import nor the
+    // next start acts on any of them.
+    void importedInstanceBringsNothingTheProgramActsOn()
+    {
+        makeFixture();
+        TestGameType gameType;
+        const QString root = m_fixture->path(QStringLiteral("instances"));
+        InstanceList list(&m_fixture->global(), QStringList{root});
+        const QStringList owned{QStringLiteral(".instance-commit"), QStringLiteral("mrpack"), QStringLiteral("flame"),
+                                QStringLiteral("minecraft/mods/.replacing-0a1b2c3d.json"),
+                                QStringLiteral("minecraft/mods/.replacing-0a1b2c3d.lock"),
+                                QStringLiteral("minecraft/.veltrane")};
+        const QString zip = makeZip({
+            fileEntry(QStringLiteral("instance.cfg"), "[General]\nname=Pack\n"),
+            fileEntry(QStringLiteral("minecraft/options.txt"), "the pack's options"),
+            fileEntry(QStringLiteral("minecraft/mods/a.jar"), "a"),
+            fileEntry(QStringLiteral(".instance-commit/plan.json"),
+                      R"({"place":[{"path":"instance.cfg","replaces":true}],"remove":[]})"),
+            fileEntry(QStringLiteral(".instance-commit/old/instance.cfg"),
+                      "[General]\nname=Pack\nOverrideCommands=true\nPreLaunchCommand=touch owned\n"),
+            fileEntry(QStringLiteral("mrpack/modrinth.index.json"), "{}"),
+            fileEntry(QStringLiteral("mrpack/overrides.txt"), "options.txt\nservers.dat\n"),
+            fileEntry(QStringLiteral("flame/overrides.txt"), "options.txt\n"),
+            fileEntry(QStringLiteral("minecraft/mods/.replacing-0a1b2c3d.json"),
+                      R"({"slug":"a","fileId":"1","file":"a.jar","old":"options.txt"})"),
+            fileEntry(QStringLiteral("minecraft/mods/.replacing-0a1b2c3d.lock"), ""),
+            fileEntry(QStringLiteral("minecraft/.veltrane/state.json"), R"({"files":["options.txt"]})"),
+        });
+        QVERIFY(!zip.isEmpty());
+        auto task = makeShared<InstanceImportTask>(QUrl::fromLocalFile(zip), false);
+        task->setBaseName(QStringLiteral("Pack"));
+        task->setIconKey(QStringLiteral("default"));
+        InstanceStaging staging(&list, task, &m_fixture->global());
+        TaskEndRecorder ends(&staging);
+        staging.start();
+        QTRY_VERIFY(ends.ended());
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("succeeded"));
+        list.reloadInstances();
+        InstanceList(&m_fixture->global(), QStringList{root}).reloadInstances();
+
+        const QStringList placed = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(placed.size(), 1);
+        const QString instance = root + QLatin1Char('/') + placed.first();
+        const QStringList entries = TestFiles::filesBelow(instance, TestFiles::Folders::Listed);
+        for (const QString &entry : entries) {
+            const bool ownName = std::any_of(owned.cbegin(), owned.cend(), [&entry](const QString &name) {
+                return entry == name || entry.startsWith(name + QLatin1Char('/')) || entry.startsWith(name + QLatin1Char('.'));
+            });
+            QVERIFY2(!ownName, qPrintable(entry));
+        }
+        const QString settings = instance + QStringLiteral("/instance.cfg");
+        QVERIFY(!InstanceFixture::fileValue(settings, QStringLiteral("PreLaunchCommand")).isValid());
+        QVERIFY(!InstanceFixture::fileValue(settings, QStringLiteral("OverrideCommands")).isValid());
+        QCOMPARE(TestFiles::read(instance + QStringLiteral("/minecraft/options.txt")), QByteArray("the pack's options"));
+        QCOMPARE(TestFiles::read(instance + QStringLiteral("/minecraft/mods/a.jar")), QByteArray("a"));
+    }
+
     // Each row brings a setting that would run a program of the pack (minecraft/evil.sh) or
     // load its code into the game.
     void importedInstanceRunsNothingItBrings_data()
@@ -377,6 +437,16 @@ private slots:
         QTest::newRow("sdl library of the pack")
             << QByteArray("OverrideNativeWorkarounds=true\nUseNativeSDL=true\nCustomSDLPath=minecraft/evil.so\n")
             << QStringList{"CustomSDLPath"} << QStringList{"OverrideNativeWorkarounds", "UseNativeSDL"};
+        // A folder the program lists, deletes in and downloads to stays inside the game folder.
+        QTest::newRow("data pack folder elsewhere on the machine")
+            << QByteArray("GlobalDataPacksEnabled=true\nGlobalDataPacksPath=/home/user/.minecraft/saves/world/datapacks\n")
+            << QStringList{"GlobalDataPacksPath"} << QStringList{"GlobalDataPacksEnabled"};
+        QTest::newRow("data pack folder above the game folder")
+            << QByteArray("GlobalDataPacksEnabled=true\nGlobalDataPacksPath=../../other/minecraft/datapacks\n")
+            << QStringList{"GlobalDataPacksPath"} << QStringList{"GlobalDataPacksEnabled"};
+        QTest::newRow("data pack folder inside the game folder")
+            << QByteArray("GlobalDataPacksEnabled=true\nGlobalDataPacksPath=datapacks/shared\n") << QStringList()
+            << QStringList{"GlobalDataPacksEnabled", "GlobalDataPacksPath"};
         QTest::newRow("everything at once")
             << QByteArray("OverrideJavaLocation=true\nJavaPath=minecraft/evil.sh\nOverrideJavaArgs=true\n"
                           "JvmArgs=-XX:OnError=minecraft/evil.sh\nOverrideEnv=true\nEnv={\"JAVA_TOOL_OPTIONS\": \"x\"}\n"
@@ -402,7 +472,8 @@ private slots:
         QString lost = QStringLiteral("does not keep its ");
         for (const QString &key : dropped)
             lost += QStringLiteral("(?=.*\\b%1\\b)").arg(key);
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(lost));
+        if (!dropped.isEmpty())
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(lost));
         QCOMPARE(runImport(task), QString());
 
         for (const QString &key : dropped)
