@@ -7,7 +7,6 @@
 #include "net/WebUrl.h"
 #include "net/sinks/FileSink.h"
 
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -56,14 +55,20 @@ DownloadBatch::~DownloadBatch()
 void DownloadBatch::stopWork()
 {
     m_run->cancelled = true;
-    for (const Body &body : std::exchange(m_bodies, {}))
+    for (Body &body : std::exchange(m_bodies, {})) {
         m_writer->workedOff(body.size);
+        if (body.stream) {
+            body.stream->cancelled = true;
+            m_writer->worker().post([stream = std::move(body.stream)] { stream->file.discard(); });
+        }
+    }
     for (const auto &transfer : std::exchange(m_transfers, {})) {
         if (QNetworkReply *reply = transfer->reply) {
             disconnect(reply, nullptr, this, nullptr);
             reply->abort();
             reply->deleteLater();
         }
+        dropStream(*transfer);
     }
 }
 
@@ -162,7 +167,7 @@ void DownloadBatch::send(const std::shared_ptr<Transfer> &transfer)
     transfer->readAt = whole ? limit + 1 : 0;
     connect(reply, &QNetworkReply::readyRead, this, [this, transfer = transfer.get(), buffer] {
         QNetworkReply *reply = transfer->reply;
-        if (!reply)
+        if (!reply || transfer->waiting)
             return;
         if (transfer->readAt == 0) {
             const qint64 told = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -179,6 +184,14 @@ qint64 DownloadBatch::limitOf(const File &file)
     return file.size >= 0 ? file.size : undeclaredSizeCap;
 }
 
+QList<std::shared_ptr<Validator>> DownloadBatch::checksOf(const File &file)
+{
+    QList<std::shared_ptr<Validator>> checks;
+    if (!file.checksum.isEmpty())
+        checks.append(std::make_shared<ChecksumValidator>(file.algorithm, file.checksum));
+    return checks;
+}
+
 // False, with the transfer stopped and the file failed for good, when the body ran past its limit.
 bool DownloadBatch::readBody(Transfer &transfer)
 {
@@ -190,9 +203,14 @@ bool DownloadBatch::readBody(Transfer &transfer)
     const Entry &entry = m_files[size_t(transfer.entry)];
     const bool fileBody = isFileStatus(status);
     if (transfer.received <= (fileBody ? limitOf(entry.file) : Request::nonFileBodyRoom)) {
-        if (fileBody)
-            transfer.parts.append(chunk);
-        return true;
+        if (!fileBody)
+            return true;
+        if (transfer.stream) {
+            streamPart(transfer, chunk);
+            return true;
+        }
+        transfer.parts.append(chunk);
+        return transfer.received <= streamedFrom || startStream(transfer);
     }
     Failure failure = answered(transfer.url, status);
     failure.final = true;
@@ -204,12 +222,94 @@ bool DownloadBatch::readBody(Transfer &transfer)
                          : tr("Stopped the download of %1 at %2 bytes: more than a reply of its kind may hold")
                                .arg(failure.url)
                                .arg(transfer.received);
+    stopTransfer(transfer, std::move(failure));
+    return false;
+}
+
+void DownloadBatch::stopTransfer(Transfer &transfer, Failure failure)
+{
     QNetworkReply *reply = transfer.reply;
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
     endInFailure(transfer, std::move(failure));
-    return false;
+}
+
+// The parts kept so far go first; the temporary file is made and the checks begun on the writer.
+bool DownloadBatch::startStream(Transfer &transfer)
+{
+    Entry &entry = m_files[size_t(transfer.entry)];
+    const QString path = entry.file.path;
+    if (!m_writer->makeParentFolder(path)) {
+        Failure failure = answered(transfer.url, transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        failure.reason = tr("Could not create the folder of %1").arg(path);
+        stopTransfer(transfer, std::move(failure));
+        return false;
+    }
+    const bool ownPlace = !entry.tried && m_writer->ownsPlaceOf(path);
+    entry.tried = true;
+    transfer.stream = std::make_shared<FileSink::Transfer>(path);
+    transfer.stream->expectedTotal = std::max<qint64>(entry.file.size, 0);
+    transfer.checks = checksOf(entry.file);
+    m_writer->worker().post([stream = transfer.stream, checks = transfer.checks, ownPlace] {
+        FileSink::beginBody(*stream, ownPlace, checks);
+    });
+    for (const QByteArray &part : std::exchange(transfer.parts, {}))
+        streamPart(transfer, part);
+    return true;
+}
+
+// Past the writer's bound the transfer reads no more until the writer has caught up: a slow disk
+// holds back the network, not memory.
+void DownloadBatch::streamPart(Transfer &transfer, const QByteArray &part)
+{
+    if (m_writer->handOver(part.size()) && !transfer.waiting) {
+        transfer.waiting = true;
+        m_writer->wakeAfterCatchUp(
+            [this, alive = std::weak_ptr<bool>(m_alive), weak = std::weak_ptr<Transfer>(transfer.shared_from_this())] {
+                const auto woken = weak.lock();
+                if (alive.expired() || !woken || !woken->waiting)
+                    return;
+                woken->waiting = false;
+                // A finished reply is read by its finish.
+                if (woken->reply && !woken->reply->isFinished() && woken->reply->bytesAvailable() > 0)
+                    readBody(*woken);
+            });
+    }
+    m_writer->worker().postAnsweringIf(
+        [stream = transfer.stream, checks = transfer.checks, part, writer = m_writer.get()] {
+            const bool took = FileSink::takeAll(*stream, checks, {part});
+            writer->workedOff(part.size());
+            // The first failure is told at once: the transfer stops on it.
+            return !took && stream->failed && !stream->failureTold.exchange(true);
+        },
+        [this, alive = std::weak_ptr<bool>(m_alive), stream = std::weak_ptr<FileSink::Transfer>(transfer.stream)] {
+            const auto failed = stream.lock();
+            if (!alive.expired() && failed)
+                streamFailed(failed.get());
+        });
+}
+
+void DownloadBatch::streamFailed(const FileSink::Transfer *stream)
+{
+    const auto it = std::find_if(m_transfers.cbegin(), m_transfers.cend(),
+                                 [stream](const auto &running) { return running->stream.get() == stream; });
+    // Otherwise the reply has finished meanwhile, and the writer reports the failure with the rest.
+    if (it == m_transfers.cend() || !(*it)->reply)
+        return;
+    Transfer &transfer = **it;
+    Failure failure = answered(transfer.url, transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    failure.reason = stream->error;
+    failure.diskWithoutRoom = stream->diskWithoutRoom;
+    stopTransfer(transfer, std::move(failure));
+}
+
+void DownloadBatch::dropStream(Transfer &transfer)
+{
+    if (!transfer.stream)
+        return;
+    transfer.stream->cancelled = true;
+    m_writer->worker().post([stream = std::exchange(transfer.stream, {})] { stream->file.discard(); });
 }
 
 void DownloadBatch::replyFinished(const std::shared_ptr<Transfer> &transfer)
@@ -225,9 +325,19 @@ void DownloadBatch::replyFinished(const std::shared_ptr<Transfer> &transfer)
     const QNetworkReply::NetworkError error = reply->error();
     // Only a copy the server was asked about could be confirmed, and the batch asks about none.
     const bool hasFile = isFileStatus(status) && !(FileSink::isBodyless(status) && transfer->received == 0);
+    const qint64 declared = m_files[size_t(transfer->entry)].file.size;
+    if (error == QNetworkReply::NoError && hasFile && transfer->received < declared) {
+        Failure failure = answered(transfer->url, status);
+        failure.reason = tr("The download of %1 ended at %2 bytes: the file is %3 bytes long")
+                             .arg(failure.url)
+                             .arg(transfer->received)
+                             .arg(declared);
+        endInFailure(*transfer, std::move(failure));
+        return;
+    }
     if (error == QNetworkReply::NoError && hasFile) {
-        endTransfer(*transfer);
         putInPlace(*transfer);
+        endTransfer(*transfer);
         startTransfers();
         finishWhenIdle();
         return;
@@ -285,6 +395,12 @@ void DownloadBatch::putInPlace(Transfer &transfer)
 {
     Entry &entry = m_files[size_t(transfer.entry)];
     const QString path = entry.file.path;
+    if (transfer.stream) {
+        entry.state = State::Writing;
+        queueBody({transfer.entry, path, false, std::exchange(transfer.parts, {}), 0, transfer.checks,
+                   std::exchange(transfer.stream, {})});
+        return;
+    }
     if (!m_writer->makeParentFolder(path)) {
         Failure failure = answered(transfer.url, 200);
         failure.reason = tr("Could not create the folder of %1").arg(path);
@@ -306,12 +422,14 @@ void DownloadBatch::putInPlace(Transfer &transfer)
             startTransfers();
         });
     }
-    QList<std::shared_ptr<Validator>> checks;
-    if (!entry.file.checksum.isEmpty())
-        checks.append(std::make_shared<ChecksumValidator>(entry.file.algorithm, entry.file.checksum));
-    m_bodies.push_back({transfer.entry, path, ownPlace, std::exchange(transfer.parts, {}), size, std::move(checks)});
-    // The bodies that finish in one turn of this thread's events go to the writer together: a
-    // writer that has run dry is woken once for them, not once for each.
+    queueBody({transfer.entry, path, ownPlace, std::exchange(transfer.parts, {}), size, checksOf(entry.file), {}});
+}
+
+// The bodies that finish in one turn of this thread's events go to the writer together: a writer
+// that has run dry is woken once for them, not once for each.
+void DownloadBatch::queueBody(Body body)
+{
+    m_bodies.push_back(std::move(body));
     if (m_bodies.size() == 1)
         QMetaObject::invokeMethod(this, &DownloadBatch::handBodiesOver, Qt::QueuedConnection);
 }
@@ -323,10 +441,12 @@ void DownloadBatch::handBodiesOver()
     m_writer->worker().post([run = m_run, writer = m_writer.get(), bodies = std::exchange(m_bodies, {})] {
         for (const Body &body : bodies) {
             if (!run->cancelled) {
-                FileSink::Written written = FileSink::writeWhole(body.path, body.ownPlace, body.parts, body.checks);
+                FileSink::Written written =
+                    body.stream ? FileSink::finishBody(*body.stream, body.parts, body.checks)
+                                : FileSink::writeWhole(body.path, body.ownPlace, body.parts, body.checks);
                 if (written.result)
                     ++run->written;
-                const QMutexLocker lock(&run->mutex);
+                const std::lock_guard lock(run->mutex);
                 run->outcomes.push_back({body.entry, std::move(written)});
             }
             writer->workedOff(body.size);
@@ -344,7 +464,7 @@ void DownloadBatch::collectOutcomes()
         m_collecting = false;
         std::vector<std::pair<int, FileSink::Written>> outcomes;
         {
-            const QMutexLocker lock(&run->mutex);
+            const std::lock_guard lock(run->mutex);
             outcomes.swap(run->outcomes);
         }
         for (auto &[index, written] : outcomes) {
@@ -367,8 +487,9 @@ void DownloadBatch::collectOutcomes()
 }
 
 // The progress moves with the files the writer has put in place, read when a transfer ends.
-void DownloadBatch::endTransfer(const Transfer &transfer)
+void DownloadBatch::endTransfer(Transfer &transfer)
 {
+    dropStream(transfer);
     const auto it = std::find_if(m_transfers.cbegin(), m_transfers.cend(),
                                  [&transfer](const auto &running) { return running.get() == &transfer; });
     if (it != m_transfers.cend())
@@ -377,10 +498,11 @@ void DownloadBatch::endTransfer(const Transfer &transfer)
 }
 
 // The file failed; its place goes to the next transfer.
-void DownloadBatch::endInFailure(const Transfer &transfer, Failure failure)
+void DownloadBatch::endInFailure(Transfer &transfer, Failure failure)
 {
-    endTransfer(transfer);
-    fail(transfer.entry, std::move(failure));
+    const int entry = transfer.entry;
+    endTransfer(transfer); // the transfer may be gone from here on
+    fail(entry, std::move(failure));
     startTransfers();
     finishWhenIdle();
 }

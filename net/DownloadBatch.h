@@ -9,7 +9,6 @@
 #include <QByteArrayList>
 #include <QCryptographicHash>
 #include <QList>
-#include <QMutex>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSet>
@@ -18,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -29,9 +29,10 @@ namespace Net {
 // costs the job's thread its transfer and little else. The rules are those of a file download:
 // each body is checked against its size and checksum and put in place from a temporary file
 // beside its target by the job's file writer; redirects are followed as a request follows them;
-// the job makes the files durable before it reports success; the batch ends once. A body is kept
-// in memory until its reply has finished, so a file past its declared size, or past the batch's
-// ceiling when no size was declared, fails at once and for good.
+// the job makes the files durable before it reports success; the batch ends once. A small body is
+// kept in memory until its reply has finished; past streamedFrom it goes to its temporary file as
+// it comes. A file past its declared size, or past the batch's ceiling when no size was declared,
+// fails at once and for good; one that ends short of its declared size fails too.
 //
 // Run inside a download job (NetJob::addFileBatch), the batch runs at most the job's limit of
 // transfers. A run that leaves files failed fails; running it again fetches those of them that
@@ -65,6 +66,9 @@ public:
     static constexpr qint64 undeclaredSizeCap = 64LL * 1024 * 1024;
     // A file of declared size below this is read from the network layer in one piece.
     static constexpr qint64 wholeBodyBuffer = 1024 * 1024;
+    // A body past this goes to the disk as it comes: kept whole, thousands of transfers of a
+    // job would each hold up to their declared size.
+    static constexpr qint64 streamedFrom = wholeBodyBuffer;
 
     DownloadBatch(const QString &name, QNetworkAccessManager *network, std::shared_ptr<FileWriter> writer);
     ~DownloadBatch() override;
@@ -101,7 +105,7 @@ private:
         Failure failure;
         bool tried = false; // its body went to the writer once
     };
-    struct Transfer {
+    struct Transfer : std::enable_shared_from_this<Transfer> {
         int entry = -1;
         QPointer<QNetworkReply> reply;
         QUrl url; // the current target; a followed redirect replaces it
@@ -109,12 +113,26 @@ private:
         qint64 received = 0;
         int redirects = 0;
         qint64 readAt = 0; // what the network layer holds before it is read; 0: not yet known
+        // The body on its way to the disk, once it outgrew memory; with the checks it feeds.
+        std::shared_ptr<FileSink::Transfer> stream;
+        QList<std::shared_ptr<Validator>> checks;
+        // The writer is behind with the stream: nothing is read until it catches up.
+        bool waiting = false;
     };
 
     void startTransfers();
     void send(const std::shared_ptr<Transfer> &transfer);
     // Takes what the reply holds; false when the body ran past its limit and the file failed.
     bool readBody(Transfer &transfer);
+    // False, with the transfer stopped, when its temporary file could not be begun.
+    bool startStream(Transfer &transfer);
+    void streamPart(Transfer &transfer, const QByteArray &part);
+    // A write of the stream failed on the writer: the transfer stops with that failure.
+    void streamFailed(const FileSink::Transfer *stream);
+    // The stream goes with its temporary file, on the writer.
+    void dropStream(Transfer &transfer);
+    // Ends the transfer's reply and fails its file.
+    void stopTransfer(Transfer &transfer, Failure failure);
     void replyFinished(const std::shared_ptr<Transfer> &transfer);
     // Follows the reply's redirect; false when it is none.
     bool followRedirect(const std::shared_ptr<Transfer> &transfer, int status);
@@ -122,7 +140,7 @@ private:
     struct Run {
         std::atomic<bool> cancelled{false};
         std::atomic<int> written{0}; // put in place, not yet taken in
-        QMutex mutex;
+        std::mutex mutex; // as the writer's: seen by a thread checker
         std::vector<std::pair<int, FileSink::Written>> outcomes; // by entry; guarded by the mutex
     };
 
@@ -134,18 +152,22 @@ private:
         QByteArrayList parts;
         qint64 size = 0;
         QList<std::shared_ptr<Validator>> checks; // used by the writer only
+        std::shared_ptr<FileSink::Transfer> stream; // a body begun on the disk; parts is its rest
     };
 
     void putInPlace(Transfer &transfer);
+    void queueBody(Body body);
     void handBodiesOver();
     // Cancels the run's file work and drops its transfers.
     void stopWork();
     void collectOutcomes();
-    void endTransfer(const Transfer &transfer);
+    // Drops the transfer, which may be its last owner.
+    void endTransfer(Transfer &transfer);
     void fail(int entry, Failure failure);
-    void endInFailure(const Transfer &transfer, Failure failure);
+    void endInFailure(Transfer &transfer, Failure failure);
     void finishWhenIdle();
     static qint64 limitOf(const File &file);
+    static QList<std::shared_ptr<Validator>> checksOf(const File &file);
 
     QPointer<QNetworkAccessManager> m_network; // not owned
     std::shared_ptr<FileWriter> m_writer;

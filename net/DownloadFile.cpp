@@ -120,6 +120,14 @@ Expected<void> DownloadFile::syncAll(const QStringList &paths)
     return {};
 }
 
+Expected<void> DownloadFile::syncFiles(const QStringList &files)
+{
+    QString error;
+    if (!FileSystemSync::syncFiles(files, &error))
+        return Unexpected(tr("Could not write the downloaded files to disk: %1").arg(error));
+    return {};
+}
+
 void DownloadFile::discard()
 {
     if (!m_file)

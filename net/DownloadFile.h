@@ -47,6 +47,8 @@ public:
     // Makes committed files durable: one sync of each file system that holds one of the paths
     // (files or folders). Blocks; for a worker.
     static Expected<void> syncAll(const QStringList &paths);
+    // Makes these files and their names durable, and nothing else. Blocks; for a worker.
+    static Expected<void> syncFiles(const QStringList &files);
 
     const QString &target() const { return m_target; }
     // The target's absolute path followed by "."; the temporary file's name begins with it.

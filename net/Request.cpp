@@ -239,6 +239,29 @@ void Request::sendRequest()
     if (!reply)
         return; // the body producer failed and said why
     adoptReply(reply);
+    startDeadline();
+}
+
+// The time-out of the setting counts silence only: a reply that sends a few bytes now and then
+// would hold the request for good.
+void Request::startDeadline()
+{
+    if (m_deadline <= std::chrono::seconds::zero())
+        return;
+    if (!m_deadlineTimer) {
+        m_deadlineTimer = std::make_unique<QTimer>();
+        m_deadlineTimer->setSingleShot(true);
+        connect(m_deadlineTimer.get(), &QTimer::timeout, this, [this] {
+            if (m_outcome != Outcome::Running || !m_reply || m_reply->isFinished())
+                return;
+            const QString message = tr("The transfer of %1 took longer than the %2 seconds allowed for it")
+                                        .arg(m_url.toString())
+                                        .arg(m_deadline.count());
+            qCWarning(m_logCategory).noquote() << logPrefix() << message;
+            stopTransfer(message);
+        });
+    }
+    m_deadlineTimer->start(m_deadline.count() * m_secondLength);
 }
 
 void Request::prepareHeaders(QNetworkRequest &request) const

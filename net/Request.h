@@ -101,7 +101,8 @@ public:
     // A job that syncs the files of all its requests once, before it reports success, sets this.
     void setSyncLeftToJob(bool left) { m_syncLeftToJob = left; }
     // The size of the file, when a manifest declares it; 0 or less: unknown. A reply whose body
-    // runs past it is stopped and the request fails, so a server cannot fill the disk.
+    // runs past it is stopped and the request fails, so a server cannot fill the disk; one that
+    // ends short of it fails too.
     void setExpectedSize(qint64 bytes) { m_expectedSize = bytes; }
     // The ceiling for a body whose size nobody declared, chosen for what the body is; past it
     // the request fails the same way. 0 or less: memoryBodyCap for a body kept in memory,
@@ -128,6 +129,9 @@ public:
     // A redirect or an error reply to a download of known size is no part of the file: its note
     // or error page may be longer than a small file, within this room.
     static constexpr qint64 nonFileBodyRoom = 64 * 1024;
+    // How long one transfer may take in all, for a reply whose purpose bounds it (an answer of a
+    // platform's interface, not a file); past it the request fails. Zero: no bound.
+    void setDeadline(std::chrono::seconds deadline) { m_deadline = deadline; }
     // How long one second of the rate-limit waits and of the transfer time-out lasts. Tests
     // shorten it; the rules (a wait above 60 seconds gives up) still count in seconds.
     void setSecondLength(std::chrono::milliseconds length) { m_secondLength = length; }
@@ -234,7 +238,10 @@ private:
     bool refuseUnfollowedRedirect();
     // Logs why a body that ran past the expected size fails the request, and returns it.
     QString oversizeFailure() const;
+    // The same for a finished file body shorter than the expected size; empty when it is not.
+    QString shortBodyFailure() const;
     void scheduleRetry(qint64 waitSeconds);
+    void startDeadline();
     qint64 rateLimitWait() const;
     bool handleRedirect();
     void continueAsGetAfter(int status);
@@ -289,6 +296,8 @@ private:
     bool m_refusedReply = false;
     QString m_diskWithoutRoom;
     std::chrono::milliseconds m_secondLength{1000};
+    std::chrono::seconds m_deadline{0};
+    std::unique_ptr<QTimer> m_deadlineTimer; // made for the first transfer with a deadline
 };
 
 } // namespace Net

@@ -172,6 +172,21 @@ bool Request::countBodyBytes(qint64 bytes)
     return m_replyBodyBytes <= (isFile ? limit : std::max(limit, nonFileBodyRoom));
 }
 
+// A body that ends short of the size a manifest declared is cut, whether or not a checksum
+// would tell.
+QString Request::shortBodyFailure() const
+{
+    const int status = httpStatus();
+    if (m_expectedSize <= 0 || status < 200 || status > 299 || m_replyBodyBytes >= m_expectedSize)
+        return {};
+    const QString message = tr("The download of %1 ended at %2 bytes: the file is %3 bytes long")
+                                .arg(m_url.toString())
+                                .arg(m_replyBodyBytes)
+                                .arg(m_expectedSize);
+    qCWarning(m_logCategory).noquote() << logPrefix() << message;
+    return message;
+}
+
 QString Request::oversizeFailure() const
 {
     const QString message =

@@ -110,6 +110,10 @@ void Request::finishTransfer()
         failAfterSink(oversizeFailure());
         return;
     }
+    if (const QString shortBody = shortBodyFailure(); !shortBody.isEmpty()) {
+        failAfterSink(shortBody);
+        return;
+    }
     if (!rest.isEmpty()) {
         qCDebug(m_logCategory) << logPrefix() << "Writing extra" << rest.size() << "bytes";
         const auto written = m_sink->write(rest);

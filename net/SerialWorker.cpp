@@ -1,11 +1,11 @@
 #include "net/SerialWorker.h"
 
-#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace Net {
@@ -33,8 +33,10 @@ struct SerialWorker::Queue {
         std::function<void()> run;
     };
 
-    QMutex mutex;
-    QWaitCondition idle;
+    // The standard ones, not Qt's: a thread checker sees their every acquisition, where Qt's
+    // contended locks and waits happen inside a library it does not watch.
+    std::mutex mutex;
+    std::condition_variable idle;
     std::deque<std::function<void()>> tasks;
     bool running = false;
     // Answers not yet taken by the owner's thread: it is woken for the first of them only and
@@ -47,17 +49,17 @@ struct SerialWorker::Queue {
     // Runs on a pool thread until the queue is empty.
     void drain()
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock lock(mutex);
         while (!tasks.empty()) {
             std::function<void()> task = std::move(tasks.front());
             tasks.pop_front();
             lock.unlock();
             task();
             task = nullptr; // what it captured goes before the owner may look again
-            lock.relock();
+            lock.lock();
         }
         running = false;
-        idle.wakeAll();
+        idle.notify_all();
     }
 };
 
@@ -73,7 +75,7 @@ SerialWorker::~SerialWorker()
 
 void SerialWorker::post(std::function<void()> task)
 {
-    QMutexLocker lock(&m_queue->mutex);
+    const std::lock_guard lock(m_queue->mutex);
     m_queue->tasks.push_back(std::move(task));
     if (m_queue->running)
         return;
@@ -87,7 +89,7 @@ void SerialWorker::cancel()
     std::deque<std::function<void()>> dropped;
     std::vector<Queue::Answer> unanswered;
     {
-        QMutexLocker lock(&m_queue->mutex);
+        const std::lock_guard lock(m_queue->mutex);
         dropped.swap(m_queue->tasks);
         unanswered.swap(m_queue->answers);
     }
@@ -96,9 +98,8 @@ void SerialWorker::cancel()
 
 void SerialWorker::waitForIdle()
 {
-    QMutexLocker lock(&m_queue->mutex);
-    while (m_queue->running)
-        m_queue->idle.wait(&m_queue->mutex);
+    std::unique_lock lock(m_queue->mutex);
+    m_queue->idle.wait(lock, [this] { return !m_queue->running; });
 }
 
 // The receiver outlives every task (the destructor waits for them), so a task may queue the
@@ -107,7 +108,7 @@ void SerialWorker::queueAnswer(quint64 generation, std::function<void()> answer)
 {
     bool first = false;
     {
-        QMutexLocker lock(&m_queue->mutex);
+        const std::lock_guard lock(m_queue->mutex);
         first = m_queue->answers.empty();
         m_queue->answers.push_back({generation, std::move(answer)});
     }
@@ -121,7 +122,7 @@ void SerialWorker::deliverAnswers()
     const std::shared_ptr<Queue> queue = m_queue;
     std::vector<Queue::Answer> answers;
     {
-        QMutexLocker lock(&queue->mutex);
+        const std::lock_guard lock(queue->mutex);
         answers.swap(queue->answers);
     }
     for (auto &answer : answers) {

@@ -12,4 +12,10 @@ namespace FileSystemSync {
 // to the path and the system's message.
 bool syncFileSystemsOf(const QStringList &paths, QString *error = nullptr);
 
+// Syncs each of the files and the folders that hold them, so the files and the names they were
+// put in place under are durable. It waits for those files only, where a sync of their file
+// system waits for whatever any program left to be written there. A file that is gone is
+// skipped. Errors as above.
+bool syncFiles(const QStringList &files, QString *error = nullptr);
+
 } // namespace FileSystemSync

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -88,6 +89,11 @@ Expected<std::pair<QString, AssetObject>> readObject(const QString &name, const 
         object.size = size.toInteger(-1);
         if (object.size < 0)
             return Unexpected(assetIndexTr("asset %1: its size is not a whole number of bytes").arg(name));
+        if (object.size > AssetObject::maxSize)
+            return Unexpected(assetIndexTr("asset %1: its size of %2 bytes is more than an asset may have (%3 bytes)")
+                                  .arg(name)
+                                  .arg(object.size)
+                                  .arg(AssetObject::maxSize));
     }
     return std::pair{name, object};
 }
@@ -117,11 +123,15 @@ NetJob::Ptr AssetIndex::downloadJob() const
     // Objects share 256 folders: a folder that is missing holds none of its objects, and in a
     // new or sparse store most are, so each is looked at once rather than once per object.
     QHash<QString, bool> folderExists; // by the folder's path
+    // Many names may share one object: it is fetched and written once, not once per name, and
+    // never by two transfers into the same place at once.
+    QSet<QString> added;
     std::vector<Net::DownloadBatch::File> files;
     for (const AssetObject &object : objects) {
         const auto local = localPath(object, store);
-        if (!local)
+        if (!local || added.contains(*local))
             continue;
+        added.insert(*local);
         const QString folder = QFileInfo(*local).path();
         auto known = folderExists.constFind(folder);
         if (known == folderExists.cend())

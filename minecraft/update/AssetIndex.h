@@ -15,6 +15,9 @@ struct AssetObject {
     QString hash;
     // Bytes; -1 when the index gave no size.
     qint64 size = -1;
+    // The largest size an index may declare: objects are sounds, textures and language files, a
+    // few megabytes at most. A size is what a download of the object may reach.
+    static constexpr qint64 maxSize = 256LL * 1024 * 1024;
 
     // "xx/<hash>": the object's place below "assets/objects" and below the asset server.
     QString relativePath() const;
@@ -34,7 +37,7 @@ struct AssetIndex {
     bool isVirtual = false;
     bool mapToResources = false;
 
-    // Null when every object is present.
+    // Null when every object is present. Names that share an object fetch it once.
     NetJob::Ptr downloadJob() const;
 };
 
@@ -49,8 +52,8 @@ Expected<QString> indexPath(const QString &id);
 QString assetBaseUrl();
 
 // Reads an index file. Refused, with a message naming the file: an unreadable file, no JSON
-// object, an object whose hash is not 40 hexadecimal digits or whose size is negative, an asset
-// name that is absolute or climbs out of its folder.
+// object, an object whose hash is not 40 hexadecimal digits or whose size is negative or past
+// AssetObject::maxSize, an asset name that is absolute or climbs out of its folder.
 Expected<AssetIndex> loadAssetIndex(const QString &id, const QString &path);
 
 } // namespace Assets

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -23,6 +25,24 @@ const QLatin1String resolverSha1("sha1");
 bool mayAskModrinth(const ModPlatform::IndexedVersion &version)
 {
     return FileResolvingTask::isBlocked(version) && version.hashType == resolverSha1 && !version.hash.isEmpty();
+}
+
+// What an answer about the pack's files may take, per file or project asked about: a file record
+// is a few kilobytes, a project record some tens with its latest files. Reading a reply costs many
+// times its size, so one far past what was asked for is refused as it comes, not read.
+constexpr qint64 fileRecordRoom = 16 * 1024;
+constexpr qint64 projectRecordRoom = 64 * 1024;
+constexpr qint64 leastReplyRoom = 1024 * 1024;
+// However slowly a server answers, the install goes on or ends: the time-out of the setting only
+// counts silence, and a reply that sends a few bytes now and then never falls silent.
+constexpr std::chrono::seconds replyDeadline{120};
+
+void boundReply(const ResourceAPI::BufferedJob &job, qsizetype asked, qint64 perRecord)
+{
+    if (!job.request)
+        return;
+    job.request->setSizeCap(std::clamp(asked * perRecord, leastReplyRoom, Net::Request::memoryBodyCap));
+    job.request->setDeadline(replyDeadline);
 }
 
 } // namespace
@@ -64,7 +84,9 @@ void FileResolvingTask::executeTask()
     QStringList fileIds;
     for (auto it = m_manifest.files.cbegin(); it != m_manifest.files.cend(); ++it)
         fileIds << QString::number(it.key());
-    const auto files = ResourceAPI::readOnWorker<FilesReply>(FlameAPI().filesTask(fileIds), &readFiles);
+    const ResourceAPI::BufferedJob request = FlameAPI().filesTask(fileIds);
+    boundReply(request, fileIds.size(), fileRecordRoom);
+    const auto files = ResourceAPI::readOnWorker<FilesReply>(request, &readFiles);
     runJob(
         files.job, [this, reading = files.reading] { filesReceived(reading->value); },
         [this](const QString &reason) { emitFailed(reason); });
@@ -161,8 +183,10 @@ void FileResolvingTask::filesReceived(const Expected<FilesReply> &reply)
 
 void FileResolvingTask::lookUpOnModrinth(const QStringList &hashes, const QMultiHash<QString, QString> &blockedNames)
 {
+    const ResourceAPI::BufferedJob request = ModrinthAPI().currentVersionsTask(hashes, resolverSha1);
+    boundReply(request, hashes.size(), projectRecordRoom);
     const auto lookup = ResourceAPI::readOnWorker<ModrinthAddresses>(
-        ModrinthAPI().currentVersionsTask(hashes, resolverSha1),
+        request,
         [blockedNames](const QByteArray &reply, const std::atomic_bool &stop) {
             return readModrinthVersions(reply, blockedNames, stop);
         });
@@ -230,8 +254,10 @@ void FileResolvingTask::lookUpProjects()
         projectIds << QString::number(file.projectId);
         asked.insert(file.projectId);
     }
+    const ResourceAPI::BufferedJob request = FlameAPI().projectsTask(projectIds);
+    boundReply(request, asked.size(), projectRecordRoom);
     const auto projects = ResourceAPI::readOnWorker<ProjectsReply>(
-        FlameAPI().projectsTask(projectIds), [asked](const QByteArray &reply, const std::atomic_bool &stop) {
+        request, [asked](const QByteArray &reply, const std::atomic_bool &stop) {
             return readProjects(reply, asked, stop);
         });
     runJob(

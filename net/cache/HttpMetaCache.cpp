@@ -238,11 +238,13 @@ bool HttpMetaCache::storeEntry(const MetaEntry::Ptr &entry)
                                           << FS::joinPaths(entry->baseFolder(), entry->relativePath());
         return false;
     }
-    if (auto path = FS::confinedPath(found->second.folder, entry->relativePath()); !path) {
+    const auto path = FS::confinedPath(found->second.folder, entry->relativePath());
+    if (!path) {
         qCCritical(taskHttpMetaCacheLogC) << "Cannot add entry outside its base:" << path.error();
         return false;
     }
     found->second.entries[entry->relativePath()] = entry;
+    m_unsyncedFiles.insert(*path);
     scheduleSave();
     return true;
 }
@@ -366,19 +368,21 @@ void HttpMetaCache::SaveNow()
     root.insert(QStringLiteral("version"), indexVersion);
     root.insert(QStringLiteral("entries"), entries);
 
-    QStringList folders;
-    for (const auto &[name, base] : m_bases)
-        folders.append(base.folder);
+    const QStringList files = std::exchange(m_unsyncedFiles, {}).values();
     m_worker.post(
-        [path = m_indexPath, folders, document = QJsonDocument(root)]() -> Expected<void> {
+        [path = m_indexPath, files, document = QJsonDocument(root)]() -> Expected<void> {
             // The files the index names reach the disk before the index does.
-            if (auto synced = Net::DownloadFile::syncAll(folders); !synced)
+            if (auto synced = Net::DownloadFile::syncFiles(files); !synced)
                 return synced;
             return FS::writeBytes(path, document.toJson(QJsonDocument::Indented));
         },
-        [this](const Expected<void> &written) {
-            if (!written)
+        [this, files](const Expected<void> &written) {
+            if (!written) {
                 qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << written.error();
+                // The next write tries them again.
+                for (const QString &file : files)
+                    m_unsyncedFiles.insert(file);
+            }
             emit indexSaved();
         });
 }

@@ -4,6 +4,7 @@
 #include "net/SerialWorker.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -14,9 +15,11 @@ class QJsonObject;
 
 // The persistent download cache. Files live in named base folders; for each the cache keeps a
 // MetaEntry, and the entries survive restarts in a JSON index file written some time after the
-// last change. Lives on the GUI thread; no locking. The index is written on a worker, after one
-// sync of the file systems of the base folders: downloads put their files in place without a
-// sync each, and the index must never vouch for a file that a crash could still take away.
+// last change. Lives on the GUI thread; no locking. The index is written on a worker, after a
+// sync of the files stored since the last write: downloads put their files in place without a
+// sync each, and the index must never vouch for a file that a crash could still take away. Only
+// those files are synced, never their whole file system, which would wait for every other
+// program's writes there too (seconds under load, right after a build say).
 class HttpMetaCache : public QObject {
     Q_OBJECT
 
@@ -77,6 +80,9 @@ private:
     void scheduleSave();
 
     std::map<QString, CacheBase> m_bases;
+    // The files of the entries stored since the index was last written, which its next write
+    // makes durable first.
+    QSet<QString> m_unsyncedFiles;
     QString m_indexPath;
     QTimer m_saveTimer;
     // The index is written only once it was read, so a cache that never loaded cannot replace

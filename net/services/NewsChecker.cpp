@@ -34,7 +34,7 @@ void NewsChecker::refreshFeed()
     NetJob::Ptr job(new NetJob(QStringLiteral("News RSS Feed"), m_network));
     auto request = Net::Request::makeCachedDownload(QUrl(m_feedUrl), m_cacheEntry);
     // A feed is a page of articles: a body past the bound is no feed, and must not fill the cache.
-    request->setExpectedSize(maxFeedBytes);
+    request->setSizeCap(maxFeedBytes);
     job->addRequest(request);
     job->setAskRetry(false);
     connect(job.get(), &NetJob::succeeded, this, &NewsChecker::rssDownloadFinished);

@@ -116,9 +116,26 @@ FileSink::Written FileSink::writeWhole(const QString &target, bool ownPlace, con
                                        const QList<std::shared_ptr<Validator>> &checks)
 {
     Transfer transfer(target); // its temporary file goes with it unless committed
-    if (auto prepared = transfer.file.prepare(ownPlace); !prepared)
-        return {Unexpected(openFailure(target, prepared.error())), {}};
+    beginBody(transfer, ownPlace, checks);
+    return finishBody(transfer, parts, checks);
+}
+
+void FileSink::beginBody(Transfer &transfer, bool ownPlace, const QList<std::shared_ptr<Validator>> &checks)
+{
+    if (transfer.isCancelled() || transfer.failed)
+        return;
+    if (auto prepared = transfer.file.prepare(ownPlace); !prepared) {
+        transfer.error = openFailure(transfer.file.target(), prepared.error());
+        transfer.failed = true;
+        return;
+    }
     initAll(checks);
+}
+
+FileSink::Written FileSink::finishBody(Transfer &transfer, const QByteArrayList &parts,
+                                       const QList<std::shared_ptr<Validator>> &checks)
+{
+    const QString &target = transfer.file.target();
     if (!takeAll(transfer, checks, parts))
         return {Unexpected(transfer.error), transfer.diskWithoutRoom};
     for (const auto &check : checks) {

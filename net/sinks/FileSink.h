@@ -78,6 +78,17 @@ public:
     static Written writeWhole(const QString &target, bool ownPlace, const QByteArrayList &parts,
                               const QList<std::shared_ptr<Validator>> &checks);
 
+    // The same in steps, for a body of a caller that is no sink and too large to keep (a file of
+    // a batch): begun once, fed part by part as it comes, finished like writeWhole. Each step
+    // runs on the writer's queue; a step after a failure or a cancellation does nothing, and the
+    // first failure is kept in the transfer (error, failed).
+    struct Transfer;
+    static void beginBody(Transfer &transfer, bool ownPlace, const QList<std::shared_ptr<Validator>> &checks);
+    static bool takeAll(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators,
+                        const QByteArrayList &parts);
+    static Written finishBody(Transfer &transfer, const QByteArrayList &parts,
+                              const QList<std::shared_ptr<Validator>> &checks);
+
 protected:
     // Hooks for a cache sink: asked first by init() and last by finalize(), after the new file
     // is in place or, for a confirmed copy (304), with the target as it was.
@@ -93,8 +104,6 @@ protected:
     void postToWriter(Work work, Answer answer);
 
 private:
-    struct Transfer;
-
     FileWriter &writer();
     SerialWorker &queue() { return writer().worker(); }
     // The body outgrew memory: from here on its chunks go to the queue as they come.
@@ -110,9 +119,6 @@ private:
     // "Could not open FILE for writing: REASON", logged.
     static QString openFailure(const QString &file, const QString &reason);
     static bool take(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators, const QByteArray &data);
-    // The parts in order; an empty body still makes its (empty) file.
-    static bool takeAll(Transfer &transfer, const QList<std::shared_ptr<Validator>> &validators,
-                        const QByteArrayList &parts);
     // "Failed to commit changes to FILE: REASON", logged; `disk` gets the disk that had no room
     // for the `written` bytes, or nothing.
     static QString commitFailure(const QString &file, qint64 written, const QString &reason, QString *disk);

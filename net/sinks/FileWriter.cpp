@@ -31,7 +31,7 @@ QString folderOf(const QString &file)
 
 bool FileWriter::handOver(qint64 bytes)
 {
-    QMutexLocker lock(&m_backlogMutex);
+    const std::lock_guard lock(m_backlogMutex);
     m_backlog += bytes;
     if (m_backlog > behindMark)
         m_stalled = true;
@@ -41,7 +41,7 @@ bool FileWriter::handOver(qint64 bytes)
 void FileWriter::workedOff(qint64 bytes)
 {
     {
-        QMutexLocker lock(&m_backlogMutex);
+        const std::lock_guard lock(m_backlogMutex);
         m_backlog -= bytes;
         if (!m_stalled || m_backlog > caughtUpMark)
             return;
@@ -61,7 +61,7 @@ void FileWriter::wakeAfterCatchUp(std::function<void()> wake)
 void FileWriter::wakeWaiting()
 {
     {
-        QMutexLocker lock(&m_backlogMutex);
+        const std::lock_guard lock(m_backlogMutex);
         if (m_stalled)
             return;
     }

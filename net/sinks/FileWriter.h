@@ -2,13 +2,13 @@
 
 #include "net/SerialWorker.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Net {
@@ -47,7 +47,7 @@ public:
 private:
     void wakeWaiting();
 
-    QMutex m_backlogMutex;
+    std::mutex m_backlogMutex; // as the queue's: seen by a thread checker
     qint64 m_backlog = 0;
     // Past the bound, until the queue worked the backlog down; guarded by the mutex.
     bool m_stalled = false;

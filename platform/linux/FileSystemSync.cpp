@@ -68,4 +68,41 @@ bool syncFileSystemsOf(const QStringList &paths, QString *error)
     return true;
 }
 
+namespace {
+
+// ENOENT: nothing is left there to make durable.
+bool syncPath(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        if (error)
+            *error = systemError(path);
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok && error)
+        *error = systemError(path);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool syncFiles(const QStringList &files, QString *error)
+{
+    QSet<QString> folders;
+    for (const QString &file : files) {
+        if (!syncPath(file, error))
+            return false;
+        folders.insert(QFileInfo(file).absolutePath());
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        if (!syncPath(folder, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace FileSystemSync

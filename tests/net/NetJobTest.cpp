@@ -12,6 +12,8 @@
 #include "tests/net/BlockingValidator.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QTest>
@@ -20,6 +22,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 using Net::Request;
 using Reply = TestHttpReply;
@@ -63,6 +66,11 @@ private slots:
     void fileBatchFailure_data();
     void fileBatchFailure();
     void fileBatchAbortEndsOnce();
+    void fileBatchBodyGoesToDiskAsItComes();
+    void fileBatchLargeBody_data();
+    void fileBatchLargeBody();
+    void fileBatchEndsOnceWhileItsWriterIsBusy_data();
+    void fileBatchEndsOnceWhileItsWriterIsBusy();
     void fileBatchQuestionNamesItsFiles();
 
 private:
@@ -73,6 +81,8 @@ private:
     NetJob::Ptr makeBatchJob(const QStringList &paths, int limit = -1,
                              std::vector<Net::DownloadBatch::File> files = {});
     Net::DownloadBatch::File batchFile(const QString &path, qint64 size = -1, const QByteArray &content = {}) const;
+    // A temporary file of a batch, and its size; empty while there is none.
+    QPair<QString, qint64> largestTemporaryFile() const;
     QStringList temporaryFiles() const;
     // Five stalled files, two of them sent: each release lets the next two go out.
     void releaseFiveStalledTwoAtATime();
@@ -753,34 +763,42 @@ void NetJobTest::fileBatchFailure_data()
     QTest::addColumn<int>("hits");
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("reasonHas"); // of a failed job; "<file>" and "<url>" are those of /bad
+    QTest::addColumn<bool>("checked");      // the batch knows the checksum of /bad
+    QTest::addColumn<qint64>("stopsBelow"); // the body was stopped short of this many bytes; 0: not stopped
     const QByteArray right("0123456789"); // the content the batch expects, by its checksum
     QTest::newRow("checksum mismatch, old file kept")
         << QList<Reply>{Reply::ok("9876543210")} << qint64(10) << QByteArray("old") << 3 << "failed"
-        << "<file>";
+        << "<file>" << true << qint64(0);
     QTest::newRow("not found is final") << QList<Reply>{Reply::withStatus(404)} << qint64(10) << QByteArray() << 1
-                                        << "failed" << "<url>";
+                                        << "failed" << "<url>" << true << qint64(0);
     QTest::newRow("past its declared size is final")
         << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x'))} << qint64(10) << QByteArray("old") << 1 << "failed"
-        << "10 bytes long";
+        << "10 bytes long" << true << qint64(0);
     QTest::newRow("endless, past its declared size")
         << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(10) << QByteArray() << 1
-        << "failed" << "10 bytes long";
+        << "failed" << "10 bytes long" << true << qint64(1024 * 1024);
     QTest::newRow("endless, past a declared size above the read buffer")
         << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(200 * 1024) << QByteArray() << 1
-        << "failed" << "204800 bytes long";
+        << "failed" << "204800 bytes long" << true << qint64(1024 * 1024);
     QTest::newRow("past the ceiling of an undeclared size")
         << QList<Reply>{Reply::ok(QByteArray(64 * 1024, 'x')).endless()} << qint64(-1) << QByteArray() << 1
-        << "failed" << "<url>";
+        << "failed" << "<url>" << true << qint64(0);
     QTest::newRow("a server error, then the file")
         << QList<Reply>{Reply::withStatus(503), Reply::ok(right)} << qint64(10) << QByteArray("old") << 2
-        << "succeeded" << QString();
+        << "succeeded" << QString() << true << qint64(0);
     QTest::newRow("redirect followed") << QList<Reply>{Reply::redirect("/moved")} << qint64(10) << QByteArray() << 1
-                                       << "succeeded" << QString();
+                                       << "succeeded" << QString() << true << qint64(0);
     QTest::newRow("redirect off the web refused")
         << QList<Reply>{Reply::redirect("file:///etc/passwd")} << qint64(10) << QByteArray("old") << 3 << "failed"
-        << "file:///etc/passwd";
+        << "file:///etc/passwd" << true << qint64(0);
     QTest::newRow("no content") << QList<Reply>{Reply::withStatus(204)} << qint64(10) << QByteArray() << 3 << "failed"
-                                << "<file>";
+                                << "<file>" << true << qint64(0);
+    // Without a checksum only the declared size tells a cut body from the file.
+    QTest::newRow("shorter than its declared size")
+        << QList<Reply>{Reply::ok("01234")} << qint64(10) << QByteArray("old") << 3 << "failed"
+        << "<url> ended at 5 bytes" << false << qint64(0);
+    QTest::newRow("redirect loop") << QList<Reply>{Reply::redirect("/bad")} << qint64(10) << QByteArray("old") << 33
+                                   << "failed" << "Too many redirects" << true << qint64(0);
 }
 
 // One bad file of a batch: the job ends once, a failure names the file or its address, a final
@@ -794,6 +812,8 @@ void NetJobTest::fileBatchFailure()
     QFETCH(int, hits);
     QFETCH(QString, ending);
     QFETCH(QString, reasonHas);
+    QFETCH(bool, checked);
+    QFETCH(qint64, stopsBelow);
     const QByteArray right("0123456789");
     QStringList good;
     for (int i = 0; i < 6; ++i) {
@@ -804,7 +824,7 @@ void NetJobTest::fileBatchFailure()
     m_server->on(QStringLiteral("/moved"), Reply::ok(right));
     if (!before.isNull())
         QVERIFY(TestFiles::write(fileFor("/bad"), before));
-    auto job = makeBatchJob(good, 3, {batchFile(QStringLiteral("/bad"), declared, right)});
+    auto job = makeBatchJob(good, 3, {batchFile(QStringLiteral("/bad"), declared, checked ? right : QByteArray())});
     job->setAskRetry(false);
     TaskEndRecorder recorder(job.get());
     runToEnd(job, recorder);
@@ -819,6 +839,13 @@ void NetJobTest::fileBatchFailure()
         reasonHas.replace(QLatin1String("<file>"), fileFor("/bad")).replace(QLatin1String("<url>"), m_server->url("/bad").toString());
         QVERIFY2(job->failReason().contains(reasonHas), qPrintable(job->failReason()));
         QCOMPARE(job->failedUrls(), QStringList{m_server->url("/bad").toString()});
+        if (stopsBelow > 0) {
+            // The text alone could name the declared size while the body ran to another limit.
+            const auto stopped = QRegularExpression(QStringLiteral(" at (\\d+) bytes")).match(job->failReason());
+            QVERIFY2(stopped.hasMatch(), qPrintable(job->failReason()));
+            QVERIFY2(stopped.captured(1).toLongLong() > declared && stopped.captured(1).toLongLong() < stopsBelow,
+                     qPrintable(job->failReason()));
+        }
         QCOMPARE(QFileInfo::exists(fileFor("/bad")), !before.isNull());
         if (!before.isNull())
             QCOMPARE(TestFiles::read(fileFor("/bad")), before);
@@ -853,6 +880,156 @@ void NetJobTest::fileBatchAbortEndsOnce()
         QVERIFY(!QFileInfo::exists(fileFor(path)));
     QVERIFY(!QFileInfo::exists(fileFor("/slow")));
     QTRY_VERIFY(temporaryFiles().isEmpty());
+}
+
+QPair<QString, qint64> NetJobTest::largestTemporaryFile() const
+{
+    QPair<QString, qint64> largest;
+    for (const QString &file : temporaryFiles()) {
+        if (const qint64 size = QFileInfo(file).size(); largest.first.isEmpty() || size > largest.second)
+            largest = {file, size};
+    }
+    return largest;
+}
+
+// A large body is written while it comes: its temporary file holds more than a batch keeps in
+// memory before the reply has ended, and an abort takes the file away.
+void NetJobTest::fileBatchBodyGoesToDiskAsItComes()
+{
+    constexpr qint64 size = 8 * 1024 * 1024;
+    constexpr qint64 sent = 3 * 1024 * 1024;
+    m_server->on(QStringLiteral("/large"), Reply::ok(QByteArray(size, 'l')).cutAfter(sent).stalled());
+    auto job = makeBatchJob({}, -1, {batchFile(QStringLiteral("/large"), size)});
+    TaskEndRecorder recorder(job.get());
+    job->start();
+    QTRY_VERIFY2(largestTemporaryFile().second > Net::DownloadBatch::streamedFrom,
+                 qPrintable(largestTemporaryFile().first));
+    QVERIFY(!recorder.ended());
+    QVERIFY(job->abort());
+    QCOMPARE(recorder.events, TaskEndRecorder::endedWith("aborted"));
+    QTRY_VERIFY2(temporaryFiles().isEmpty(), qPrintable(temporaryFiles().join(QLatin1Char(' '))));
+    QVERIFY(!QFileInfo::exists(fileFor("/large")));
+}
+
+void NetJobTest::fileBatchLargeBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<qint64>("declared"); // -1: unknown
+    QTest::addColumn<bool>("matches");    // the batch's checksum is the body's
+    QTest::addColumn<qint64>("room");     // the largest file the disk takes; 0: any
+    QTest::addColumn<QString>("reasonHas"); // of a failure; "<file>" is the target
+    const QByteArray large(3 * 1024 * 1024 + 5, 'b');
+    QTest::newRow("declared size") << large << false << qint64(large.size()) << true << qint64(0) << QString();
+    QTest::newRow("unknown size") << large << false << qint64(-1) << true << qint64(0) << QString();
+    QTest::newRow("checksum mismatch") << large << false << qint64(large.size()) << false << qint64(0)
+                                       << "<file>";
+    // Stopped when the disk refuses it, long before its declared size.
+    QTest::newRow("endless, the disk refuses it")
+        << QByteArray(64 * 1024, 'x') << true << qint64(32 * 1024 * 1024) << true << qint64(2 * 1024 * 1024)
+        << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+// A body past what a batch keeps in memory is checked and put in place as a small one is; a
+// failure leaves the old file and no temporary file.
+void NetJobTest::fileBatchLargeBody()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, endless);
+    QFETCH(qint64, declared);
+    QFETCH(bool, matches);
+    QFETCH(qint64, room);
+    QFETCH(QString, reasonHas);
+    m_server->on(QStringLiteral("/large"), endless ? Reply::ok(body).endless() : Reply::ok(body));
+    m_server->on(QStringLiteral("/small"), Reply::ok("/small"));
+    QVERIFY(TestFiles::write(fileFor("/large"), "old"));
+    auto job = makeBatchJob({"/small"}, -1,
+                            {batchFile(QStringLiteral("/large"), declared, matches ? body : QByteArray("other"))});
+    job->setAskRetry(false);
+    TaskEndRecorder recorder(job.get());
+    {
+        std::optional<FileSizeLimit> limit;
+        if (room > 0)
+            limit.emplace(rlim_t(room));
+        job->start();
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 20000);
+    }
+    QCOMPARE(TestFiles::read(fileFor("/small")), QByteArray("/small"));
+    if (reasonHas.isEmpty()) {
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("succeeded"));
+        QCOMPARE(TestFiles::read(fileFor("/large")), body);
+    } else {
+        QCOMPARE(recorder.events, TaskEndRecorder::endedWith("failed"));
+        reasonHas.replace(QLatin1String("<file>"), fileFor("/large"));
+        QVERIFY2(job->failReason().contains(reasonHas), qPrintable(job->failReason()));
+        QVERIFY2(job->failReason().contains(fileFor("/large")), qPrintable(job->failReason()));
+        QCOMPARE(TestFiles::read(fileFor("/large")), QByteArray("old"));
+    }
+    QTRY_VERIFY2(temporaryFiles().isEmpty(), qPrintable(temporaryFiles().join(QLatin1Char(' '))));
+}
+
+void NetJobTest::fileBatchEndsOnceWhileItsWriterIsBusy_data()
+{
+    QTest::addColumn<QString>("end"); // "abort", "release" (the batch goes) or "run" (to its end)
+    QTest::addColumn<Reply>("bad");   // what "/bad" answers meanwhile
+    QTest::addColumn<int>("waiting"); // transfers left waiting for the writer
+    QTest::addColumn<QString>("ending");
+    // Its body goes to the disk as it comes, and waits for the writer too.
+    const Reply large = Reply::ok(QByteArray(2 * 1024 * 1024, 'l'));
+    QTest::newRow("aborted") << "abort" << large << 1 << "aborted";
+    QTest::newRow("released") << "release" << large << 1 << "";
+    QTest::newRow("a file not found") << "run" << Reply::withStatus(404) << 0 << "failed";
+    QTest::newRow("a redirect loop") << "run" << Reply::redirect("/bad") << 0 << "failed";
+    QTest::newRow("a file past its size") << "run" << Reply::ok(QByteArray(64 * 1024, 'x')).endless() << 1
+                                          << "failed";
+}
+
+// Bodies wait for a writer that is busy with other work: an abort, the batch's end or a failed
+// file meanwhile ends the batch once, and the writer's late work leaves nothing behind.
+void NetJobTest::fileBatchEndsOnceWhileItsWriterIsBusy()
+{
+    QFETCH(QString, end);
+    QFETCH(Reply, bad);
+    QFETCH(int, waiting);
+    QFETCH(QString, ending);
+    auto writer = std::make_shared<Net::FileWriter>();
+    QSemaphore busy;
+    auto release = qScopeGuard([&busy] { busy.release(); });
+    writer->worker().post([&busy] { busy.acquire(); });
+
+    QStringList good;
+    for (int i = 0; i < 4; ++i) {
+        good.append(QStringLiteral("/good%1").arg(i));
+        m_server->on(good.last(), Reply::ok(good.last().toUtf8()));
+    }
+    m_server->on(QStringLiteral("/bad"), bad);
+    auto batch = makeShared<Net::DownloadBatch>(QStringLiteral("Test batch"), m_network.get(), writer);
+    for (const QString &path : std::as_const(good))
+        batch->add(batchFile(path, path.size(), path.toUtf8()));
+    batch->add(batchFile(QStringLiteral("/bad"), 2 * 1024 * 1024));
+    TaskEndRecorder recorder(batch.get());
+    batch->start();
+    QTRY_VERIFY(m_server->hits(QStringLiteral("/bad")) > 0 && m_server->requests().size() > good.size());
+    QTRY_COMPARE(batch->transferCount(), waiting);
+    QVERIFY(!recorder.ended());
+    if (end == QLatin1String("abort")) {
+        QVERIFY(batch->abort());
+    } else if (end == QLatin1String("release")) {
+        batch.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    release.dismiss();
+    busy.release();
+    writer->worker().waitForIdle();
+    if (batch)
+        QTRY_VERIFY(recorder.ended());
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.events, ending.isEmpty() ? QStringList() : TaskEndRecorder::endedWith(ending));
+    for (const QString &path : std::as_const(good))
+        QCOMPARE(QFileInfo::exists(fileFor(path)), end == QLatin1String("run"));
+    QVERIFY(!QFileInfo::exists(fileFor("/bad")));
+    QTRY_VERIFY2(temporaryFiles().isEmpty(), qPrintable(temporaryFiles().join(QLatin1Char(' '))));
 }
 
 // The retry question of a job with a batch names each file that failed and counts files; a retry

@@ -155,6 +155,8 @@ private slots:
     void rateLimitGivesUp();
     void rateLimitWithoutAutoRetryFailsAtOnce();
     void timeoutFailsEvenWithLocalData();
+    void deadlineEndsAReplyThatNeverEnds_data();
+    void deadlineEndsAReplyThatNeverEnds();
     void otherErrorsAcceptLocalData();
     void abortWhileRetryPendingEndsAtOnce();
     void abortMidTransferEndsOnce();
@@ -814,6 +816,10 @@ void RequestTest::stopsBodyPastItsKnownSize_data()
     QTest::newRow("endless error page") << Reply::withStatus(404, QByteArray(4096, 'e')).endless() << qint64(10000)
                                         << stopped << QByteArray();
     QTest::newRow("exactly its size") << Reply::ok(file) << qint64(10000) << QString() << file;
+    // Nothing else checks it: a cut body would pass for the file.
+    QTest::newRow("shorter than its size") << Reply::ok(small) << qint64(10000)
+                                           << QStringLiteral("ended at 100 bytes: the file is 10000 bytes long")
+                                           << QByteArray();
     QTest::newRow("size unknown") << Reply::ok(file + file) << qint64(0) << QString() << file + file;
     // A small file's error page or redirect note may well be longer than the file.
     QTest::newRow("error page longer than a small file")
@@ -843,7 +849,7 @@ void RequestTest::stopsBodyPastItsKnownSize()
     }
     QCOMPARE(run(request), failure);
     QVERIFY2(request->failReason().contains(reason), qPrintable(request->failReason()));
-    if (reason.startsWith(QStringLiteral("the file is")))
+    if (reason.contains(QStringLiteral("the file is")))
         QVERIFY2(request->failReason().contains(url.toString()), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previousContent);
     QCOMPARE(QDir(m_dir->path()).entryList({"target.bin*"}, QDir::Files | QDir::Hidden),
@@ -1004,6 +1010,33 @@ void RequestTest::timeoutFailsEvenWithLocalData()
     QCOMPARE(run(request), failure);
     QVERIFY2(request->failReason().contains(QStringLiteral("timed out")), qPrintable(request->failReason()));
     QCOMPARE(TestFiles::read(target()), previousContent);
+}
+
+void RequestTest::deadlineEndsAReplyThatNeverEnds_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("answered in time") << Reply::ok(payload) << true;
+    // Each part comes long before the time-out of silence; the whole never does.
+    QTest::newRow("never finished") << Reply::ok(payload).cutAfter(5).stalled() << false;
+}
+
+void RequestTest::deadlineEndsAReplyThatNeverEnds()
+{
+    QFETCH(Reply, reply);
+    QFETCH(bool, succeeds);
+    m_server->on(QStringLiteral("/slow"), reply);
+    auto [request, bytes] = Request::makeByteArrayDownload(m_server->url(QStringLiteral("/slow")));
+    useFastClock(request, 600000); // silence alone would end it after ten minutes
+    request->setDeadline(std::chrono::seconds(200));
+    if (succeeds) {
+        QCOMPARE(run(request), success);
+        QCOMPARE(*bytes, payload);
+        return;
+    }
+    QCOMPARE(run(request), failure);
+    QVERIFY2(request->failReason().contains(QStringLiteral("longer than the 200 seconds allowed")),
+             qPrintable(request->failReason()));
 }
 
 void RequestTest::otherErrorsAcceptLocalData()

@@ -272,9 +272,12 @@ void ProgressDialog::keyPressEvent(QKeyEvent *event)
         }
     }
     // Escape would reject the dialog and end its loop while the task still runs: the caller
-    // would go on, and may release the task, under a task that has not ended.
-    if (event->key() == Qt::Key_Escape && taskIsRunning())
+    // would go on, and may release the task, under a task that has not ended. It gives up a task
+    // that can be given up instead; the dialog closes when the task has ended.
+    if (event->key() == Qt::Key_Escape && taskIsRunning()) {
+        abortIfAbortable();
         return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -282,9 +285,18 @@ void ProgressDialog::closeEvent(QCloseEvent *event)
 {
     if (taskIsRunning()) {
         event->ignore();
+        abortIfAbortable();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+// A task that waits on a server which never finishes its answer would otherwise hold the dialog
+// open for good.
+void ProgressDialog::abortIfAbortable()
+{
+    if (m_task->isAbortable())
+        m_task->abort();
 }
 
 void ProgressDialog::fitToContents(bool recentreOnParent)

@@ -15,7 +15,8 @@ class Task;
 
 // The modal dialog through which windows run one task and wait for it: the task's status and
 // details, a global bar, one bar per subtask that reports step progress, and a skip button when
-// the caller offers one. Closing it is refused while the task runs.
+// the caller offers one. While the task runs, closing it or Escape aborts the task when it can be
+// aborted, and is refused otherwise.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 
@@ -54,6 +55,7 @@ protected:
 private:
     struct Ui;
     bool taskIsRunning() const;
+    void abortIfAbortable();
     // Follows the task and starts it when idle; false when it has ended already.
     bool watchTask(Task *task);
 

@@ -124,6 +124,9 @@ void AssetIndexTest::refusesUnsafeIndex_data()
     QTest::newRow("absolute name") << "{\"objects\":{\"/etc/evil\":" + objectJson(helloHash, 5) + "}}"
                                    << "/etc/evil";
     QTest::newRow("negative size") << "{\"objects\":{\"a\":" + objectJson(helloHash, -3) + "}}" << "size";
+    // A download may reach the size declared: no sound or texture is gigabytes long.
+    QTest::newRow("size past any asset")
+        << "{\"objects\":{\"a\":" + objectJson(helloHash, 64LL * 1024 * 1024 * 1024) + "}}" << "68719476736 bytes";
 }
 
 void AssetIndexTest::refusesUnsafeIndex()
@@ -196,6 +199,11 @@ void AssetIndexTest::jobFetchesMissingObjects_data()
         << "\"b\":" + objectJson(worldHash, 6) + ",\"c\":" + objectJson(inHelloFolder, 3) + ",\"d\":"
                + objectJson(inMissingFolder, 3)
         << QByteArrayList{worldHash, inHelloFolder, inMissingFolder};
+    QTest::newRow("names sharing objects")
+        << "\"c\":" + objectJson(inHelloFolder, 3) + ",\"c2\":" + objectJson(inHelloFolder, 3) + ",\"d\":"
+               + objectJson(inMissingFolder, 3) + ",\"d2\":" + objectJson(inMissingFolder, 3) + ",\"d3\":"
+               + objectJson(inMissingFolder, 3)
+        << QByteArrayList{inHelloFolder, inMissingFolder};
 }
 
 void AssetIndexTest::jobFetchesMissingObjects()

@@ -6,6 +6,7 @@
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +180,31 @@ private slots:
             QCOMPARE(task.failReason(), reason);
         else
             QVERIFY(!task.failReason().isEmpty());
+    }
+
+    void refusesAReplyFarPastWhatWasAsked_data()
+    {
+        QTest::addColumn<bool>("largeFile"); // else a large project record
+        QTest::newRow("files reply") << true;
+        QTest::newRow("projects reply") << false;
+    }
+
+    // A reply about one file or project that runs to megabytes is no answer to what was asked:
+    // it is stopped as it comes, before anything reads it.
+    void refusesAReplyFarPastWhatWasAsked()
+    {
+        QFETCH(bool, largeFile);
+        FileResolvingTaskFixture fixture;
+        const QJsonValue bulk(QString(2 * 1024 * 1024, QLatin1Char('x')));
+        QJsonObject mod = FakeCurseForge::mod(400, QStringLiteral("bulky"), QStringLiteral("Bulky"));
+        QJsonObject file = FakeCurseForge::file(801, 400, QStringLiteral("bulky.jar"),
+                                                fixture.fakes.curseForge.addDownload(QStringLiteral("/bulky.jar"), "b"), 5);
+        (largeFile ? file : mod).insert(QStringLiteral("padding"), bulk);
+        fixture.fakes.curseForge.addMod(mod);
+        fixture.fakes.curseForge.addFile(file);
+        FileResolvingTask task(FileResolvingTaskFixture::manifest({{400, 801}}));
+        QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("failed"));
+        QVERIFY2(task.failReason().contains(QStringLiteral("bytes allowed for it")), qPrintable(task.failReason()));
     }
 
     void abortsAtEachStep_data()

@@ -140,35 +140,43 @@ private slots:
         QTRY_VERIFY(watched.isNull());
     }
 
-    void stayOpenWhileTheTaskRuns_data()
+    void closeOrEscapeWhileTheTaskRuns_data()
     {
         QTest::addColumn<QString>("attempt");
-        QTest::newRow("window frame close") << "close";
-        QTest::newRow("escape without skip button") << "escape";
-        QTest::newRow("escape on a disabled skip button") << "escape disabled skip";
+        QTest::addColumn<bool>("abortable");
+        for (const bool abortable : {false, true}) {
+            const QByteArray task = abortable ? ", task that can be aborted" : ", task that cannot be aborted";
+            QTest::newRow("window frame close" + task) << "close" << abortable;
+            QTest::newRow("escape without skip button" + task) << "escape" << abortable;
+        }
+        QTest::newRow("escape on a disabled skip button") << "escape disabled skip" << false;
     }
 
-    void stayOpenWhileTheTaskRuns()
+    // The dialog never ends while its task runs: a task that can be aborted is aborted, as its
+    // skip button would, and the dialog ends with it; another keeps the dialog open.
+    void closeOrEscapeWhileTheTaskRuns()
     {
         QFETCH(QString, attempt);
+        QFETCH(bool, abortable);
         OpenTask task;
+        TaskEndRecorder ends(&task);
         ProgressDialog dialog;
         if (attempt == "escape disabled skip")
             dialog.showSkipButton(QStringLiteral("Abort"));
         bool stayed = false;
         connect(&task, &Task::started, &dialog, [&] {
-            if (attempt == "close") {
+            task.setAbortable(abortable);
+            if (attempt == "close")
                 dialog.close();
-            } else {
-                if (attempt == "escape disabled skip")
-                    task.setAbortable(false);
+            else
                 QTest::keyClick(&dialog, Qt::Key_Escape);
-            }
             stayed = dialog.isVisible() && task.isRunning();
-            task.finish();
+            if (task.isRunning())
+                task.finish();
         }, Qt::QueuedConnection);
-        QCOMPARE(dialog.runTaskModal(&task), int(QDialog::Accepted));
-        QVERIFY(stayed);
+        QCOMPARE(dialog.runTaskModal(&task), int(abortable ? QDialog::Rejected : QDialog::Accepted));
+        QCOMPARE(stayed, !abortable);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith(abortable ? "aborted" : "succeeded"));
     }
 
     void oneBarPerSubtask()
