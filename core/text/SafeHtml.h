@@ -17,8 +17,8 @@ inline constexpr qsizetype maxInputLength = 256 * 1024;
 inline constexpr int maxDepth = 32;
 inline constexpr int maxTableDepth = 2;
 // Counted as the view makes them: every row as wide as the widest row of its table.
-inline constexpr qint64 maxTableCells = 1000;
-inline constexpr qsizetype maxPieceLength = 20000;
+inline constexpr qint64 maxTableCells = 500;
+inline constexpr qsizetype maxPieceLength = 10000;
 inline constexpr int maxImages = 100;
 
 // cut: something of the input is not shown (past a bound above).

@@ -27,10 +27,10 @@ private slots:
         QTest::newRow("ordinary table") << intro + table(3, 20, "| x | y | z |") << QString();
         QTest::newRow("table in a quote") << "> | a | b |\n> |---|---|\n> | 1 | 2 |\n" << QString();
         QTest::newRow("rows filled to a wide header")
-            << intro + table(50, 30, "x") << intro + table(50, 19, "x");
+            << intro + table(50, 30, "x") << intro + table(50, 9, "x");
         QTest::newRow("rows of tables one after the other")
-            << intro + table(10, 60, "x") + "\n" + table(10, 60, "x")
-            << intro + table(10, 60, "x") + "\n" + table(10, 38, "x");
+            << intro + table(10, 30, "x") + "\n" + table(10, 30, "x")
+            << intro + table(10, 30, "x") + "\n" + table(10, 18, "x");
         QTest::newRow("table wider than the bound")
             << intro + table(RemoteText::maxTableColumns + 1, 1, "x") << intro;
         QTest::newRow("table as wide as the bound") << intro + table(RemoteText::maxTableColumns, 1, "x") << QString();

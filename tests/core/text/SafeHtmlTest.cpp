@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("rows count as wide as the widest")
             << table("<tr>" + QString("<td>w</td>").repeated(100) + "</tr>" + QString("<tr><td>x</td></tr>").repeated(10)) + "after"
             << 1 << 0 << true;
-        QTest::newRow("cells of all tables count") << table(QString("<tr><td>x</td></tr>").repeated(600)).repeated(2) + "after"
+        QTest::newRow("cells of all tables count") << table(QString("<tr><td>x</td></tr>").repeated(300)).repeated(2) + "after"
                                                    << 2 << 0 << true;
         QTest::newRow("images up to the bound") << image.repeated(SafeHtml::maxImages) + "after" << 0 << SafeHtml::maxImages << false;
         QTest::newRow("images past the bound dropped") << image.repeated(SafeHtml::maxImages + 5) << 0

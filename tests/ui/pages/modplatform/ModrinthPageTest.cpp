@@ -465,7 +465,8 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("cut");
-        const QStringList cut{"wide header, one-cell rows", "wide table", "long table", "deep quotes"};
+        const QStringList cut{"wide header, one-cell rows", "wide table",    "long table", "nested emphasis",
+                              "bare addresses",             "one long word", "deep quotes"};
         for (const HostileTexts::Text &text : HostileTexts::all(16 * 1024, QStringLiteral("https://127.0.0.1:9"))) {
             if (text.format == RemoteText::Format::Markdown)
                 QTest::newRow(qPrintable(text.name)) << text.text << cut.contains(text.name);
