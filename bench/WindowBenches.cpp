@@ -8,6 +8,7 @@ int versionFilterBench(int argc, char **argv);
 int logViewBench(int argc, char **argv);
 int screenshotsBench(int argc, char **argv);
 int modsPageBench(int argc, char **argv);
+int remoteTextBench(int argc, char **argv);
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
 int modpackSearchBench(int argc, char **argv);
 #endif
@@ -28,6 +29,7 @@ extern "C" Q_DECL_EXPORT int veltraneRunWindowBench(int argc, char **argv)
         {"logview", logViewBench},
         {"screenshots", screenshotsBench},
         {"mods-page", modsPageBench},
+        {"remote-text", remoteTextBench},
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
         {"modpack-search", modpackSearchBench},
 #endif

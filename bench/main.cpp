@@ -153,6 +153,9 @@ std::map<QString, Subcommand> subcommands()
     commands[QStringLiteral("screenshots")] = {QStringLiteral("[N]  (default 200 full-HD PNG files)"), nullptr};
     // mods-page (opens windows: run from the window module)
     commands[QStringLiteral("mods-page")] = {QStringLiteral("[N]  (default 2000 mod jars)"), nullptr};
+    // remote-text (opens windows: run from the window module)
+    commands[QStringLiteral("remote-text")] = {
+        QStringLiteral("[SIZE...]  (hostile descriptions of about SIZE characters; default 6144 262144 8388608)"), nullptr};
 #ifdef VELTRANE_BENCH_MODPACK_SEARCH
     // modpack-search (opens windows: run from the window module)
     commands[QStringLiteral("modpack-search")] = {QStringLiteral("[N]  (default 100 results)"), nullptr};

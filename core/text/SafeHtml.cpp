@@ -40,6 +40,24 @@ bool dropsContent(const QString &name)
            name == QLatin1String("iframe") || name == QLatin1String("object") || name == QLatin1String("noscript");
 }
 
+// Elements that start a piece of their own in the view's layout.
+bool isBlock(const QString &name)
+{
+    static const QSet<QString> blocks{
+        QStringLiteral("p"),  QStringLiteral("hr"), QStringLiteral("pre"), QStringLiteral("blockquote"),
+        QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("li"),  QStringLiteral("dl"),
+        QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("h1"),  QStringLiteral("h2"),
+        QStringLiteral("h3"), QStringLiteral("h4"), QStringLiteral("h5"),  QStringLiteral("h6"),
+        QStringLiteral("div"), QStringLiteral("center")};
+    return blocks.contains(name);
+}
+
+bool isTablePart(const QString &name)
+{
+    return name == QLatin1String("thead") || name == QLatin1String("tbody") || name == QLatin1String("tfoot") ||
+           name == QLatin1String("tr") || name == QLatin1String("td") || name == QLatin1String("th");
+}
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
@@ -77,7 +95,7 @@ class Sanitizer {
 public:
     Sanitizer(QStringView input, SafeHtml::Images images) : m_in(input), m_images(images) {}
 
-    QString run()
+    SafeHtml::Result run()
     {
         while (m_pos < m_in.size()) {
             const QChar c = m_in[m_pos];
@@ -90,13 +108,19 @@ public:
         }
         while (!m_open.isEmpty())
             closeTop();
-        return m_out;
+        return {m_out, m_cut};
     }
+
+    void markCut() { m_cut = true; }
 
 private:
     void text(QChar c)
     {
         ++m_pos;
+        if (c == u'\n' && m_tables.isEmpty() && m_open.contains(QLatin1String("pre")))
+            m_pieceLength = 0;
+        else
+            grow(1);
         if (c == u'>')
             m_out += QLatin1String("&gt;");
         else if (c == u'"')
@@ -114,6 +138,7 @@ private:
         const qsizetype nameStart = end;
         while (end < m_in.size() && end - nameStart < 32 && m_in[end].isLetterOrNumber())
             ++end;
+        grow(1);
         if (end > nameStart && end < m_in.size() && m_in[end] == u';') {
             m_out += m_in.mid(m_pos, end + 1 - m_pos);
             m_pos = end + 1;
@@ -121,6 +146,17 @@ private:
         }
         m_out += QLatin1String("&amp;");
         ++m_pos;
+    }
+
+    // The view lays out a paragraph, or a table with all it holds, in one piece, at every width
+    // it takes; past the bound the text ends.
+    void grow(qsizetype characters)
+    {
+        m_pieceLength += characters;
+        if (m_pieceLength <= SafeHtml::maxPieceLength)
+            return;
+        m_pos = m_in.size();
+        m_cut = true;
     }
 
     void markup()
@@ -241,6 +277,10 @@ private:
         }
         if (!isKeptTag(tag.name))
             return;
+        if (m_tables.isEmpty() && isBlock(tag.name))
+            m_pieceLength = 0;
+        if ((tag.name == QLatin1String("table") || isTablePart(tag.name)) && !tablePartKept(tag))
+            return;
         if (tag.closing) {
             close(tag.name);
             return;
@@ -262,6 +302,47 @@ private:
         m_open.append(tag.name);
     }
 
+    // Qt lays a table out whole, at every width the view takes, with every row filled to the
+    // widest one, and nested tables cost it steeply more. Tables deeper than the bound lose
+    // their structure (a row starts a line, a cell is a space); past the cell bound the text
+    // ends. Returns whether the tag goes on as usual.
+    bool tablePartKept(const Tag &tag)
+    {
+        const bool table = tag.name == QLatin1String("table");
+        if (m_flattened > 0 || (table && !tag.closing && m_tables.size() >= SafeHtml::maxTableDepth) ||
+            (!table && m_tables.isEmpty())) {
+            if (table)
+                m_flattened = std::max(0, m_flattened + (tag.closing ? -1 : 1));
+            else if (!tag.closing && tag.name == QLatin1String("tr"))
+                m_out += QLatin1String("<br>");
+            else if (!tag.closing && (tag.name == QLatin1String("td") || tag.name == QLatin1String("th")))
+                m_out += QLatin1Char(' ');
+            return false;
+        }
+        if (tag.closing || m_open.size() >= SafeHtml::maxDepth)
+            return true;
+        if (table) {
+            m_tables.append(TableShape{});
+            return true;
+        }
+        TableShape &shape = m_tables.last();
+        if (tag.name == QLatin1String("tr")) {
+            ++shape.rows;
+            shape.cellsInRow = 0;
+        } else if (tag.name == QLatin1String("td") || tag.name == QLatin1String("th")) {
+            shape.rows = std::max(shape.rows, qint64(1));
+            shape.columns = std::max(shape.columns, ++shape.cellsInRow);
+        }
+        qint64 cells = m_closedCells;
+        for (const TableShape &open : std::as_const(m_tables))
+            cells += open.rows * open.columns;
+        if (cells <= SafeHtml::maxTableCells)
+            return true;
+        m_pos = m_in.size();
+        m_cut = true;
+        return false;
+    }
+
     // A table gets lines between its cells, or its columns run into each other; a cell keeps
     // only a known alignment.
     void tableAttributes(const Tag &tag)
@@ -281,6 +362,11 @@ private:
         const QString src = webAddress(decodeReferences(tag.src));
         if (src.isEmpty())
             return;
+        // Each image is fetched, decoded and laid out by the view.
+        if (++m_imageCount > SafeHtml::maxImages) {
+            m_cut = true;
+            return;
+        }
         m_out += QLatin1String("<img src=\"") + src + QLatin1Char('"');
         if (!tag.alt.isEmpty())
             m_out += QLatin1String(" alt=\"") + decodeReferences(tag.alt).toHtmlEscaped() + QLatin1Char('"');
@@ -304,7 +390,14 @@ private:
 
     void closeTop()
     {
-        m_out += QLatin1String("</") + m_open.takeLast() + QLatin1Char('>');
+        const QString name = m_open.takeLast();
+        if (name == QLatin1String("table") && !m_tables.isEmpty()) {
+            const TableShape shape = m_tables.takeLast();
+            m_closedCells += shape.rows * shape.columns;
+            if (m_tables.isEmpty())
+                m_pieceLength = 0;
+        }
+        m_out += QLatin1String("</") + name + QLatin1Char('>');
     }
 
     // The few references an address needs to be read as written.
@@ -318,20 +411,41 @@ private:
         return value;
     }
 
+    // The cells Qt makes of a table: every row as wide as its widest.
+    struct TableShape {
+        qint64 rows = 0;
+        qint64 columns = 0;
+        qint64 cellsInRow = 0;
+    };
+
     QStringView m_in;
     SafeHtml::Images m_images;
     qsizetype m_pos = 0;
     QString m_out;
     QList<QString> m_open;
+    QList<TableShape> m_tables; // the kept tables open now, outermost first
+    qint64 m_closedCells = 0;
+    qsizetype m_pieceLength = 0; // characters of the piece laid out as one so far
+    int m_flattened = 0; // tables open past the depth bound
+    int m_imageCount = 0;
+    bool m_cut = false;
 };
 
 } // namespace
 
 namespace SafeHtml {
 
+Result sanitize(const QString &html, Images images)
+{
+    Sanitizer sanitizer(QStringView(html).left(maxInputLength), images);
+    if (html.size() > maxInputLength)
+        sanitizer.markCut();
+    return sanitizer.run();
+}
+
 QString fromHtml(const QString &html, Images images)
 {
-    return Sanitizer(QStringView(html).left(maxInputLength), images).run();
+    return sanitize(html, images).html;
 }
 
 QString fromPlainText(const QString &text)

@@ -1,7 +1,6 @@
 // The current project's description, the links in it, and version-change mode.
 #include "ui/resourcedownload/ResourcePage.h"
 
-#include "core/text/Markdown.h"
 #include "ui/DesktopShell.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
 #include "ui/resourcedownload/ResourceDownloadDialog.h"
@@ -29,14 +28,15 @@ void ResourcePage::updateUi(const QModelIndex &index)
         m_packDescription->setDescriptionHtml(QString());
         return;
     }
-    QString text = PackDescriptionHtml::titleAndAuthors(*pack, tr(" by "));
+    QString lead = PackDescriptionHtml::titleAndAuthors(*pack, tr(" by "));
     if (pack->extraDataLoaded)
-        text += PackDescriptionHtml::extraInfo(pack->extraData);
-    text += QStringLiteral("<hr>");
+        lead += PackDescriptionHtml::extraInfo(pack->extraData);
     // Every part comes from the platform: the view keeps only safe markup and web links.
-    text += pack->extraData.body.isEmpty() ? pack->description.toHtmlEscaped()
-                                           : renderMarkdownHtml(pack->extraData.body);
-    m_packDescription->setDescriptionHtml(text);
+    const bool hasBody = !pack->extraData.body.isEmpty();
+    m_packDescription->setDescription({.leadHtml = lead + QStringLiteral("<hr>"),
+                                       .text = hasBody ? pack->extraData.body : pack->description.toHtmlEscaped(),
+                                       .format = hasBody ? RemoteText::Format::Markdown : RemoteText::Format::Html,
+                                       .pageUrl = pack->websiteUrl});
     refreshVersionComboBox();
     restoreSelectedVersion(pack);
 }

@@ -3,7 +3,6 @@
 #include "core/AppServices.h"
 #include "core/tasks/ConcurrentTask.h"
 #include "core/text/Json.h"
-#include "core/text/Markdown.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "minecraft/profile/PackProfile.h"
@@ -414,10 +413,10 @@ void ResourceUpdateDialog::addUpdateEntry(const CheckUpdateTask::UpdateCandidate
     auto *view = new ProjectDescriptionPage(m_tree);
     view->setLineWrapMode(QTextEdit::WidgetWidth);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QString html = candidate.provider == ModPlatform::ResourceProvider::MODRINTH
-                             ? renderMarkdownHtml(candidate.changelog)
-                             : candidate.changelog;
-    view->setDescriptionHtml(html, SafeHtml::Images::Drop);
+    const bool markdown = candidate.provider == ModPlatform::ResourceProvider::MODRINTH;
+    view->setDescription({.text = candidate.changelog,
+                          .format = markdown ? RemoteText::Format::Markdown : RemoteText::Format::Html,
+                          .images = SafeHtml::Images::Drop});
     m_tree->setItemWidget(changelogItem, 0, view);
     row->setExpanded(true);
 }

@@ -101,6 +101,54 @@ private slots:
         QVERIFY(safe.endsWith("x</p>"));
     }
 
+    // The view lays a table out whole, every row as wide as the widest, at each width it takes,
+    // and nested tables cost it steeply more: what it would have to lay out is bounded.
+    void boundsWhatTheViewLaysOut_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("tables"); // kept
+        QTest::addColumn<int>("images"); // kept
+        QTest::addColumn<bool>("cut");
+        const auto table = [](const QString &rows) { return "<table>" + rows + "</table>"; };
+        const QString nest = table("<tr><td>1" + table("<tr><td>2" + table("<tr><td>3</td><td>4</td></tr>") +
+                                                       "</td></tr>") + "</td></tr>");
+        const QString image = QStringLiteral("<img src=\"https://e.org/a.png\">");
+        QTest::newRow("ordinary table") << table("<tr><th>a</th></tr>" + QString("<tr><td>b</td></tr>").repeated(50)) + "after"
+                                        << 1 << 0 << false;
+        QTest::newRow("tables nested past the bound lose their structure") << nest + "after" << 2 << 0 << false;
+        QTest::newRow("cells past the bound end the text")
+            << table(QString("<tr><td>x</td></tr>").repeated(int(SafeHtml::maxTableCells) + 1)) + "after" << 1 << 0 << true;
+        QTest::newRow("rows count as wide as the widest")
+            << table("<tr>" + QString("<td>w</td>").repeated(100) + "</tr>" + QString("<tr><td>x</td></tr>").repeated(10)) + "after"
+            << 1 << 0 << true;
+        QTest::newRow("cells of all tables count") << table(QString("<tr><td>x</td></tr>").repeated(300)).repeated(2) + "after"
+                                                   << 2 << 0 << true;
+        QTest::newRow("images up to the bound") << image.repeated(SafeHtml::maxImages) + "after" << 0 << SafeHtml::maxImages << false;
+        QTest::newRow("images past the bound dropped") << image.repeated(SafeHtml::maxImages + 5) << 0
+                                                       << SafeHtml::maxImages << true;
+        QTest::newRow("paragraph past the bound ends the text")
+            << "<p>" + QString(SafeHtml::maxPieceLength + 1, 'x') + "</p><p>after</p>" << 0 << 0 << true;
+        QTest::newRow("many paragraphs each within the bound")
+            << QString("<p>" + QString(1000, 'x') + "</p>").repeated(40) + "after" << 0 << 0 << false;
+        QTest::newRow("lines of preformatted text each within the bound")
+            << "<pre>" + QString(QString(1000, 'x') + "\n").repeated(40) + "after</pre>" << 0 << 0 << false;
+        QTest::newRow("a table's text counts whole")
+            << table(QString("<tr><td>" + QString(1000, 'x') + "</td></tr>").repeated(40)) + "after" << 1 << 0 << true;
+    }
+
+    void boundsWhatTheViewLaysOut()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, cut);
+        const SafeHtml::Result result = SafeHtml::sanitize(html, SafeHtml::Images::KeepWeb);
+        QTEST(int(result.html.count("<table")), "tables");
+        QTEST(int(result.html.count("<img")), "images");
+        QCOMPARE(result.cut, cut);
+        QCOMPARE(result.html.contains("after"), !cut);
+        QCOMPARE(result.html.count("<table"), result.html.count("</table>"));
+        QVERIFY(result.html.count("<td>") <= SafeHtml::maxTableCells);
+    }
+
     // Outside text for a tool tip keeps every character as text: no tag of its own survives, so
     // a view that renders rich text shows the markup instead of loading what it names.
     void plainTextStaysText_data()

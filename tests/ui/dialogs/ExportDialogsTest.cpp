@@ -346,7 +346,9 @@ private slots:
         child<QCheckBox>(dialog, "urlCheckBox")->setChecked(true);
         child<QComboBox>(dialog, "formatComboBox")->setCurrentIndex(1);
 
-        const QTextDocument *preview = child<QTextBrowser>(dialog, "resultText")->document();
+        auto *view = child<QTextBrowser>(dialog, "resultText");
+        QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("A <img")));
+        const QTextDocument *preview = view->document();
         const QString html = preview->toHtml();
         QVERIFY2(!html.contains(QStringLiteral("<img")), qPrintable(html));
         QVERIFY2(preview->toPlainText().contains(details.name), qPrintable(preview->toPlainText()));

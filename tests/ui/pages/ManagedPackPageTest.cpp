@@ -195,7 +195,7 @@ void ManagedPackPageTest::reopeningDoesNotFetchAgainButReloadDoes()
     const QString path = "/v2/project/proj1/version";
     page.opened();
     QTRY_VERIFY(page.isLoaded());
-    QVERIFY(page.findChild<ProjectDescriptionPage *>()->toPlainText().contains("Changes of 1.1"));
+    QTRY_VERIFY(page.findChild<ProjectDescriptionPage *>()->toPlainText().contains("Changes of 1.1"));
     page.opened();
     QTest::qWait(50);
     QCOMPARE(m_fakes->modrinth.api.requests(path).size(), 1);

@@ -38,8 +38,8 @@ private slots:
         QVERIFY(bench.openMods());
         QVERIFY(bench.rowsShown(1));
         bench.page()->packView()->setCurrentIndex(bench.page()->model()->index(0, 0));
-        QTextDocument *document = bench.page()->packDescription()->document();
-        QTRY_VERIFY(document->toPlainText().contains("Hello"));
+        QTRY_VERIFY(bench.page()->packDescription()->toPlainText().contains("Hello"));
+        const QTextDocument *document = bench.page()->packDescription()->document();
         const QString text = document->toPlainText();
         QVERIFY2(text.contains("<b>Alpha</b>"), qPrintable(text)); // the name is text, not markup
         QVERIFY(!text.contains("alert(1)"));

@@ -5,6 +5,8 @@
 #include "minecraft/mod/Mod.h"
 #include "minecraft/mod/ModFolderModel.h"
 #include "net/NetJob.h"
+#include "tests/common/HostileTexts.h"
+#include "tests/common/StallMeter.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/profile/ProfileFixture.h"
@@ -273,7 +275,7 @@ private slots:
                                      "New Version Type: Release", "Changelog of the latest version"}));
         auto *view = qobject_cast<ProjectDescriptionPage *>(tree->itemWidget(row->child(4)->child(0), 0));
         QVERIFY2(view, "the changelog is shown in the safe view, also after the sort");
-        QVERIFY(view->toPlainText().contains("Fixed"));
+        QTRY_VERIFY(view->toPlainText().contains("Fixed"));
         const QString html = view->document()->toHtml();
         QVERIFY(html.contains("https://example.org/a"));
         QVERIFY(!html.contains("javascript"));
@@ -282,6 +284,39 @@ private slots:
         row->setCheckState(0, Qt::Unchecked);
         QVERIFY(dialog->selectedUpdateTasks().isEmpty());
         QVERIFY2(f.requestsTo(f.fakes.modrinth.api, "version_files/update") == 1, "one request for all");
+    }
+
+    // Changelogs shaped to be slow to render or lay out are shown without stopping the window,
+    // also when it is widened.
+    void hostileChangelogsDoNotStopTheWindow_data()
+    {
+        QTest::addColumn<QString>("changelog");
+        for (const HostileTexts::Text &text : HostileTexts::all(16 * 1024, QStringLiteral("https://127.0.0.1:9"))) {
+            if (text.format == RemoteText::Format::Markdown)
+                QTest::newRow(qPrintable(text.name)) << text.text;
+        }
+    }
+
+    void hostileChangelogsDoNotStopTheWindow()
+    {
+        QFETCH(QString, changelog);
+        Fixture f;
+        f.addModrinthMod("alpha.jar", "Alpha", true, false, changelog);
+        auto dialog = f.makeDialog();
+        dialog->resize(900, 700);
+        StallMeter meter;
+        runCheck(*dialog, {});
+        QTreeWidgetItem *row = treeOf(*dialog)->topLevelItem(0)->child(0);
+        auto *view = qobject_cast<ProjectDescriptionPage *>(treeOf(*dialog)->itemWidget(row->child(4)->child(0), 0));
+        QVERIFY(view);
+        QTRY_VERIFY(view->toPlainText().contains(HostileTexts::firstLine));
+        dialog->grab();
+        dialog->resize(1020, 700);
+        dialog->grab();
+        const qint64 ticks = meter.ticks();
+        QTRY_VERIFY(meter.ticks() > ticks + 20);
+        const qint64 longest = meter.longestMs();
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
     }
 
     void curseForgeChangelogGoesThroughTheSafeView()
@@ -301,7 +336,7 @@ private slots:
         QCOMPARE(changelog->text(0), QStringLiteral("Changelog of the latest version"));
         auto *view = qobject_cast<ProjectDescriptionPage *>(tree->itemWidget(changelog->child(0), 0));
         QVERIFY(view);
-        QVERIFY(view->toPlainText().contains("New"));
+        QTRY_VERIFY(view->toPlainText().contains("New"));
         const QString html = view->document()->toHtml();
         QVERIFY(html.contains("https://example.org/c"));
         QVERIFY(!html.contains("javascript") && !html.contains("steal"));

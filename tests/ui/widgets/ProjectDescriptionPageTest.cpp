@@ -2,18 +2,21 @@
 #include "ui/widgets/projects/VariableSizedImageObject.h"
 
 #include "core/settings/INISettingsObject.h"
-#include "core/text/Markdown.h"
 #include "net/cache/HttpMetaCache.h"
+#include "tests/common/HostileTexts.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/StallMeter.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/mod/ModJars.h"
+#include "tests/ui/DocumentLinks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -91,7 +94,9 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, form);
         ProjectDescriptionPage page;
-        page.setDescriptionHtml(renderMarkdownHtml(markdown));
+        QSignalSpy made(&page, &ProjectDescriptionPage::descriptionShown);
+        page.setDescription({.text = markdown, .format = RemoteText::Format::Markdown});
+        QVERIFY(made.wait());
         QTextDocument *doc = page.document();
         QCOMPARE(doc->toPlainText().trimmed(), shown);
         int tables = 0;
@@ -111,6 +116,69 @@ private slots:
         QCOMPARE(tables, form == "table" ? 1 : 0);
         QCOMPARE(struck, form == "struck");
         QCOMPARE(anchor, form == "link" ? QStringLiteral("https://example.org/wiki") : QString());
+    }
+
+    // Whatever a description holds, the window keeps turning while it is shown and when its view
+    // is widened: the text is bounded and made into a document on a worker, and what passes a
+    // bound is shown cut, with a link to the project's page.
+    void hostileTextNeitherStallsShowingNorResizing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("format");
+        for (const HostileTexts::Text &text : HostileTexts::all(300 * 1024, QStringLiteral("IMAGES")))
+            QTest::newRow(qPrintable(text.name)) << text.text << int(text.format);
+    }
+
+    void hostileTextNeitherStallsShowingNorResizing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, format);
+        PageFixture fixture;
+        fixture.server.on("/i.png", TestHttpReply::ok(ModJars::png(40, 30)));
+        text.replace(QStringLiteral("IMAGES"), fixture.server.url("").toString().chopped(1));
+        ProjectDescriptionPage page;
+        page.setCacheBase("PackImages");
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy shown(&page, &ProjectDescriptionPage::descriptionShown);
+        StallMeter meter;
+        page.setDescription({.leadHtml = QStringLiteral("<h1>Pack</h1>"),
+                             .text = text,
+                             .format = RemoteText::Format(format),
+                             .pageUrl = QStringLiteral("https://example.org/pack")});
+        QVERIFY(shown.wait(30000));
+        page.viewport()->grab();
+        page.resize(920, 600);
+        page.viewport()->grab();
+        // The rest of the layout runs in steps between the timer's ticks.
+        const qint64 ticks = meter.ticks();
+        QTRY_VERIFY(meter.ticks() > ticks + 20);
+        const qint64 longest = meter.longestMs();
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+
+        const QString shownText = page.toPlainText();
+        QVERIFY(shownText.startsWith(QStringLiteral("Pack")));
+        QVERIFY(shownText.contains(HostileTexts::firstLine));
+        QVERIFY2(shownText.contains(QStringLiteral("Only the beginning of this text is shown here.")),
+                 qPrintable(shownText.right(200)));
+        QVERIFY(linksOf(page.document()).contains(QStringLiteral("https://example.org/pack")));
+    }
+
+    // The document is made elsewhere and put in the view's place: its images are still the
+    // view's to fetch and size.
+    void imagesOfAShownDescriptionAreFetched()
+    {
+        PageFixture fixture;
+        fixture.server.on("/image.png", TestHttpReply::ok(ModJars::png(40, 30)));
+        ProjectDescriptionPage page;
+        page.setCacheBase("PackImages");
+        page.show();
+        QSignalSpy shown(&page, &ProjectDescriptionPage::descriptionShown);
+        page.setDescriptionHtml(QStringLiteral("<p>a</p><img src=\"%1\">").arg(fixture.server.url("/image.png").toString()));
+        QVERIFY(shown.wait());
+        page.viewport()->grab();
+        QTRY_COMPARE(imageSizes(page.document()), QList<QSize>{QSize(40, 30)});
     }
 
     void imagesAreSizedAsAsked_data()

@@ -3,7 +3,6 @@
 #include "ui/dialogs/export/ExportProgress.h"
 
 #include "core/files/FileSystem.h"
-#include "core/text/Markdown.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
@@ -197,7 +196,8 @@ void ExportToModListDialog::triggerImp()
         text = ModListExport::toMarkdown(m_mods, fields);
         // Mod names and home pages come from the mods' files: the preview goes through the
         // sanitizer like every other rich text from outside.
-        m_resultText->setDescriptionHtml(renderMarkdownHtml(text), SafeHtml::Images::Drop);
+        m_resultText->setDescription(
+            {.text = text, .format = RemoteText::Format::Markdown, .images = SafeHtml::Images::Drop});
         break;
     case ModListExport::PlainText:
         text = ModListExport::toPlainText(m_mods, fields);

@@ -229,7 +229,7 @@ private slots:
         QVERIFY(fixture.offered());
         QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Test Pack"));
         QCOMPARE(fixture.dialog->suggestedVersion(), QStringLiteral("2.0"));
-        QVERIFY(fixture.page->packDescription()->toPlainText().contains(
+        QTRY_VERIFY(fixture.page->packDescription()->toPlainText().contains(
             QStringLiteral("About Test Pack\nsecond line")));
 
         fixture.page->versionSelectionBox()->setCurrentIndex(1);

@@ -1,6 +1,8 @@
 #include "core/BuildInfo.h"
 #include "net/cache/HttpMetaCache.h"
+#include "tests/common/HostileTexts.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/StallMeter.h"
 #include "tests/modplatform/fakes/FakeCurseForge.h"
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "ui/pages/PageContainer.h"
@@ -321,6 +323,32 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) < text.indexOf(QStringLiteral("Source code: ")));
         QVERIFY(text.indexOf(QStringLiteral("Wiki: ")) >= 0);
         QVERIFY(!text.contains(QStringLiteral("alert")));
+    }
+
+    // A description of nested tables (forty nests of ten tables) kept the window still for
+    // seconds when shown and again when widened: nesting past the bound loses its structure.
+    void nestedTablesDoNotStopTheWindow()
+    {
+        FlameBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.addPack(12, {QStringLiteral("https://127.0.0.1:9/p.zip")});
+        const HostileTexts::Text nested = HostileTexts::all(52 * 1024, QString()).at(3);
+        QCOMPARE(nested.name, QStringLiteral("nested tables"));
+        fixture.curseforge.descriptions.insert(12, nested.text);
+        fixture.dialog->resize(900, 700);
+        fixture.dialog->show();
+        QVERIFY(fixture.openAndList(1));
+        ProjectDescriptionPage *view = fixture.page->packDescription();
+        StallMeter meter;
+        fixture.select(0);
+        QTRY_VERIFY(view->toPlainText().contains(HostileTexts::firstLine));
+        fixture.dialog->grab();
+        fixture.dialog->resize(1020, 700);
+        fixture.dialog->grab();
+        const qint64 ticks = meter.ticks();
+        QTRY_VERIFY(meter.ticks() > ticks + 20);
+        const qint64 longest = meter.longestMs();
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
     }
 
     // The categories are read on a worker: a list with a category that does not read is logged

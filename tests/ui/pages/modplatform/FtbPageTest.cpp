@@ -410,8 +410,8 @@ private slots:
         QVERIFY(fixture.open());
         QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
         fixture.select(0);
+        QTRY_VERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("Hello")));
         const QString html = fixture.page->packDescription()->toHtml();
-        QVERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("Hello")));
         QVERIFY2(!html.contains(QStringLiteral("javascript")), qPrintable(html));
         QVERIFY(!fixture.page->packDescription()->toPlainText().contains(QStringLiteral("bad()")));
         QVERIFY(html.contains(QStringLiteral("https://example.org/")));

@@ -188,7 +188,7 @@ private slots:
         fixture.select(PackType::Public, 0);
         QTRY_VERIFY(fixture.offered());
         QCOMPARE(fixture.dialog->suggestedName(), QStringLiteral("Sky Public"));
-        QVERIFY(fixture.page->packDescription(PackType::Public)->toPlainText().contains("About Sky Public"));
+        QTRY_VERIFY(fixture.page->packDescription(PackType::Public)->toPlainText().contains("About Sky Public"));
         fixture.page->tabWidget()->setCurrentIndex(1);
         QCOMPARE(fixture.shown(PackType::ThirdParty), QStringList{"Sky Third"});
         QVERIFY(!fixture.offered());

@@ -1,7 +1,9 @@
 #include "tests/ui/pages/modplatform/ModrinthBench.h"
 
 #include "tests/ui/DocumentLinks.h"
+#include "tests/common/HostileTexts.h"
 #include "tests/common/LogCapture.h"
+#include "tests/common/StallMeter.h"
 #include "tests/common/ToolTipText.h"
 #include "ui/widgets/projects/ModFilterWidget.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -20,6 +22,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+
+#include <algorithm>
 
 using Modrinth::ModpackListModel;
 
@@ -531,6 +535,52 @@ private slots:
             emit view->anchorClicked(QUrl(QString::fromLatin1(address)));
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://example.org/page")});
         QVERIFY(view->toPlainText().contains(title)); // a click does not replace the description
+    }
+
+    // Descriptions shaped to be slow to render or lay out are shown without stopping the window,
+    // also when it is widened; what passes a bound is cut, with a link to the pack's page.
+    void hostileDescriptionsDoNotStopTheWindow_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("cut");
+        const QStringList cut{"wide header, one-cell rows", "wide table",    "long table", "nested emphasis",
+                              "bare addresses",             "one long word", "deep quotes"};
+        for (const HostileTexts::Text &text : HostileTexts::all(16 * 1024, QStringLiteral("https://127.0.0.1:9"))) {
+            if (text.format == RemoteText::Format::Markdown)
+                QTest::newRow(qPrintable(text.name)) << text.text << cut.contains(text.name);
+        }
+    }
+
+    void hostileDescriptionsDoNotStopTheWindow()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, cut);
+        ModrinthBench fixture;
+        QVERIFY(fixture.setUp());
+        QJsonObject project = FakeModrinth::project("abc", "abc", "Pack abc", "modpack");
+        project.insert("body", body);
+        fixture.addPack(QStringLiteral("abc"), project);
+        fixture.dialog->resize(900, 700);
+        fixture.dialog->show();
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->model()->rowCount(), 1);
+        ProjectDescriptionPage *view = fixture.page->packDescription();
+        StallMeter meter;
+        fixture.select(0);
+        QTRY_VERIFY(view->toPlainText().contains(HostileTexts::firstLine));
+        fixture.dialog->grab();
+        fixture.dialog->resize(1020, 700);
+        fixture.dialog->grab();
+        const qint64 ticks = meter.ticks();
+        QTRY_VERIFY(meter.ticks() > ticks + 20);
+        const qint64 longest = meter.longestMs();
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+        QCOMPARE(view->toPlainText().contains(QStringLiteral("Only the beginning of this text is shown here.")), cut);
+        // The pack's name links to its page; so does the line under a text that is cut.
+        const QStringList links = linksOf(view->document());
+        const auto toPage = std::count_if(links.cbegin(), links.cend(),
+                                          [](const QString &link) { return link.endsWith(QLatin1String("/mod/abc")); });
+        QCOMPARE(toPage, cut ? 2 : 1);
     }
 
     void archivedNoticeOnlyForExactStatus_data()

@@ -460,6 +460,7 @@ private slots:
                                                fixture.technic.base(QStringLiteral("/img/d.png")) + "\">"}});
         QVERIFY(fixture.selectPack(QStringLiteral("abc")));
         QTRY_VERIFY(fixture.offered());
+        QTRY_VERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("About")));
         const QString text = fixture.page->packDescription()->toPlainText();
         QVERIFY2(text.contains(QStringLiteral("<b>Bold</b> & co")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("<i>me</i>")));

@@ -1,7 +1,5 @@
 #include "ui/pages/instance/managed/ModrinthManagedPackPage.h"
 
-#include "core/text/Markdown.h"
-#include "core/text/StringUtils.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "modplatform/modrinth/ModrinthAPI.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -24,7 +22,7 @@ bool ModrinthManagedPackPage::isInstalled(const ModPlatform::IndexedVersion &ver
 
 void ModrinthManagedPackPage::showChangelog(const ModPlatform::IndexedVersion &version)
 {
-    m_changelog->setDescriptionHtml(StringUtils::fixHtmlListSpacing(renderMarkdownHtml(version.changelog)));
+    m_changelog->setDescription({.text = version.changelog, .format = RemoteText::Format::Markdown});
 }
 
 QString ModrinthManagedPackPage::recordedName(const ModPlatform::IndexedVersion &version) const

@@ -161,10 +161,12 @@ void FlamePage::updateUi()
             if (!url.isEmpty())
                 text += QStringLiteral("- ") + format.arg(url.toHtmlEscaped()) + QStringLiteral("<br>");
         }
-        // CurseForge's description is HTML already; the view keeps only what is safe of it.
         if (!extra.body.isEmpty())
-            text += QStringLiteral("<hr>") + extra.body;
+            text += QStringLiteral("<hr>");
     }
-    text += pack.description.toHtmlEscaped();
-    packDescription()->setDescriptionHtml(text);
+    // CurseForge's description is HTML already; the view keeps only what is safe of it.
+    packDescription()->setDescription({.leadHtml = text,
+                                       .text = pack.extraDataLoaded ? pack.extraData.body : QString(),
+                                       .tailHtml = pack.description.toHtmlEscaped(),
+                                       .pageUrl = pack.websiteUrl});
 }

@@ -1,6 +1,5 @@
 #include "ui/pages/modplatform/ftb/FtbPage.h"
 
-#include "core/text/Markdown.h"
 #include "modplatform/ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/ModpackPageFrame.h"
@@ -139,7 +138,7 @@ void FtbPage::onSelectionChanged(const QModelIndex &current, const QModelIndex &
         return;
     m_selected = pack;
     // The description is the pack author's Markdown: it goes through the one sanitizing view.
-    m_packDescription->setDescriptionHtml(renderMarkdownHtml(m_selected.description));
+    m_packDescription->setDescription({.text = m_selected.description, .format = RemoteText::Format::Markdown});
     // Newest last in the reply: listed newest first, and the first added is chosen.
     for (auto version = m_selected.versions.crbegin(); version != m_selected.versions.crend(); ++version)
         m_versionSelectionBox->addItem(version->name);

@@ -1,6 +1,5 @@
 #include "ui/pages/modplatform/modrinth/ModrinthPage.h"
 
-#include "core/text/Markdown.h"
 #include "net/WebUrl.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
 #include "ui/pages/modplatform/PackDescriptionHtml.h"
@@ -150,10 +149,12 @@ void ModrinthPage::updateUi()
     if (!m_current)
         return;
     const ModPlatform::IndexedPack &pack = *m_current;
-    QString text = PackDescriptionHtml::titleAndAuthors(pack, tr(" by "));
+    QString lead = PackDescriptionHtml::titleAndAuthors(pack, tr(" by "));
     if (pack.extraDataLoaded)
-        text += PackDescriptionHtml::extraInfo(pack.extraData);
-    text += QStringLiteral("<hr>") + renderMarkdownHtml(pack.extraData.body);
-    text += pack.description.toHtmlEscaped();
-    packDescription()->setDescriptionHtml(text);
+        lead += PackDescriptionHtml::extraInfo(pack.extraData);
+    packDescription()->setDescription({.leadHtml = lead + QStringLiteral("<hr>"),
+                                       .text = pack.extraData.body,
+                                       .format = RemoteText::Format::Markdown,
+                                       .tailHtml = pack.description.toHtmlEscaped(),
+                                       .pageUrl = pack.websiteUrl});
 }
