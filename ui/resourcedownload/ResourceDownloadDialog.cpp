@@ -108,11 +108,8 @@ void ResourceDownloadDialog::setupPages(const QList<BasePage *> &pages)
     m_container->addButtons(&m_buttons);
     connect(m_container, &PageContainer::selectedPageChanged, this, &ResourceDownloadDialog::selectedPageChanged);
     connectDialogButtons();
-    if (!m_geometryKey.isEmpty()) {
-        const QByteArray geometry = WindowSettings::readBytes(m_geometryKey);
-        if (!geometry.isEmpty())
-            restoreGeometry(geometry);
-    }
+    if (!m_geometryKey.isEmpty())
+        WindowSettings::restore(this, m_geometryKey);
 }
 
 void ResourceDownloadDialog::connectDialogButtons()
