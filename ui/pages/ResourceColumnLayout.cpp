@@ -69,10 +69,11 @@ int ResourceColumnLayout::headerTextWidth(int column) const
     option.section = column;
     option.orientation = Qt::Horizontal;
     option.text = header->model() ? header->model()->headerData(column, Qt::Horizontal).toString() : QString();
-    const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
-    // Room for the sort mark too, as the header keeps it, wherever the mark is at the moment.
-    const int mark = size.height() + header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
-    return std::max(size.width() + mark, header->minimumSectionSize());
+    QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+    // The column sorted by shows its sort mark beside its title.
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        size.rwidth() += size.height() + header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    return std::max(size.width(), header->minimumSectionSize());
 }
 
 int ResourceColumnLayout::nameRoom(int viewWidth) const
