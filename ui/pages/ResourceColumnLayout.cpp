@@ -48,6 +48,9 @@ void ResourceColumnLayout::setColumnWidth(int column, int width)
 
 ResourceFolderModel::ResizeMode ResourceColumnLayout::resizeMode(int column) const
 {
+    // A column narrowed for the names is still one sized to its contents.
+    if (byContents(column))
+        return ResourceFolderModel::ResizeMode::ResizeToContents;
     return ResourceFolderModel::ResizeMode(m_view->header()->sectionResizeMode(column));
 }
 
@@ -88,12 +91,23 @@ bool ResourceColumnLayout::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+int ResourceColumnLayout::contentsWidth(int column) const
+{
+    // Public on the base class only.
+    return static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(column);
+}
+
+bool ResourceColumnLayout::byContents(int column) const
+{
+    return m_model && m_model->columnResizeModes().value(column) == ResourceFolderModel::ResizeMode::ResizeToContents;
+}
+
 void ResourceColumnLayout::onSectionResized(int column, int, int newWidth)
 {
     if (m_fitting || column == ResourceFolderModel::NameColumn || m_view->isColumnHidden(column))
         return;
     // A width the user dragged to is the one asked for from now on.
-    if (m_view->header()->sectionResizeMode(column) == QHeaderView::Interactive)
+    if (!byContents(column) && m_view->header()->sectionResizeMode(column) == QHeaderView::Interactive)
         m_wanted.insert(column, newWidth);
     // Not from inside the header's own handling of the drag or of its layout.
     if (m_fitQueued)
@@ -114,13 +128,14 @@ void ResourceColumnLayout::fit()
     const int room = m_view->viewport()->width();
     if (room <= 0 || header->count() == 0)
         return;
-    // The columns the user sizes, and the width all the others take besides the names.
+    // The columns that give way (those the user sizes and those sized to their contents), and
+    // the width all the others take besides the names.
     QList<int> sized;
     int taken = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (column == ResourceFolderModel::NameColumn || m_view->isColumnHidden(column))
             continue;
-        if (header->sectionResizeMode(column) == QHeaderView::Interactive)
+        if (byContents(column) || header->sectionResizeMode(column) == QHeaderView::Interactive)
             sized.append(column);
         else
             taken += header->sectionSize(column);
@@ -133,7 +148,9 @@ void ResourceColumnLayout::fit()
     for (const int column : sized) {
         // No column narrower than its title, whatever was stored for it.
         floors.append(headerTextWidth(column));
-        asked.append(std::max(floors.last(), m_wanted.value(column, header->sectionSize(column))));
+        const int wish = byContents(column) ? std::max(header->sectionSizeHint(column), contentsWidth(column))
+                                            : m_wanted.value(column, header->sectionSize(column));
+        asked.append(std::max(floors.last(), wish));
         wanted += asked.last();
         least += floors.last();
     }
@@ -145,7 +162,11 @@ void ResourceColumnLayout::fit()
         // What is short is taken from each column in proportion to what it has above its title.
         if (wanted > left && wanted > least)
             width = floor + int(qint64(width - floor) * std::max(0, left - least) / (wanted - least));
-        if (header->sectionSize(column) != width)
+        // A column sized to its contents keeps to them while they fit, and is sized here while not.
+        if (byContents(column))
+            header->setSectionResizeMode(column, width < asked.at(at) ? QHeaderView::Interactive
+                                                                      : QHeaderView::ResizeToContents);
+        if (header->sectionResizeMode(column) == QHeaderView::Interactive && header->sectionSize(column) != width)
             header->resizeSection(column, width);
     }
     m_fitting = false;

@@ -12,8 +12,9 @@ class QTreeView;
 // The column layout of one resource page's tree view: applies the stored layout when made,
 // saves it on request, and builds the header's context menu that changes it. A child of the view.
 // The names are what a row is known by: however narrow the view and whatever widths were stored,
-// the other columns give up room (down to their titles, never below) before the name column does. The
-// widths asked for are kept and saved, not the narrowed ones, and come back when there is room.
+// the other columns give up room (down to their titles, never below) before the name column does,
+// those sized to their contents too. The widths asked for are kept and saved, not the narrowed
+// ones, and come back when there is room.
 class ResourceColumnLayout : public QObject, public ResourceColumnView {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ protected:
 private:
     // The width the header needs to show a column's title and sort mark whole.
     int headerTextWidth(int column) const;
+    // Whether the model has the column sized to its contents.
+    bool byContents(int column) const;
+    // The width the rows in view need in the column.
+    int contentsWidth(int column) const;
     void onSectionResized(int column, int oldWidth, int newWidth);
     // Narrows the columns the user sizes until the name column has its room, or widens them
     // back towards the widths asked for.

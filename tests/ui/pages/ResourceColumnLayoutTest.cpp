@@ -121,6 +121,8 @@ private slots:
         };
         for (const auto &[name, sizes] : stored) {
             QTest::addRow("%s, narrow list", name) << sizes << 400 << 1.0;
+            // The dates give way too.
+            QTest::addRow("%s, narrowest list", name) << sizes << 300 << 1.0;
             QTest::addRow("%s, narrow list, large font", name) << sizes << 600 << 1.5;
             QTest::addRow("%s, wide list", name) << sizes << 900 << 1.0;
         }
