@@ -109,6 +109,7 @@ void RoadDriver::tick()
     if (done) {
         ++m_next;
         report(QStringLiteral("ok ") + step);
+        m_stillWrong.clear();
         m_deadline.setRemainingTime(roadStepTimeoutMs);
         // Said at once: the last step may well end the program.
         if (m_next >= m_steps.size()) {
@@ -119,7 +120,8 @@ void RoadDriver::tick()
         return;
     }
     if (m_deadline.hasExpired())
-        fail(QStringLiteral("timed out; the text there: ") + RoadWidgets::textFor(name).left(2000));
+        fail(m_stillWrong.isEmpty() ? QStringLiteral("timed out; the text there: ") + RoadWidgets::textFor(name).left(2000)
+                                    : QStringLiteral("timed out; ") + m_stillWrong);
 }
 
 bool RoadDriver::runStep(const QString &command, const QString &name, const QString &argument)
@@ -169,8 +171,13 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return settled(name);
     if (command == QLatin1String("fits"))
         return checked(RoadDrawnChecks::fits(RoadWidgets::find(name)));
-    if (command == QLatin1String("legible"))
-        return checked(RoadDrawnChecks::legible(RoadWidgets::find(name)));
+    if (command == QLatin1String("legible")) {
+        // A window repaints a moment after a theme changes: faint text fails the step only if
+        // it stays faint until the step's time runs out.
+        const Expected<bool> result = RoadDrawnChecks::legible(RoadWidgets::find(name));
+        m_stillWrong = result ? QString() : result.error();
+        return result && *result;
+    }
     if (command == QLatin1String("onscreen"))
         return checked(RoadDrawnChecks::onScreen(RoadWidgets::find(name)));
     if (command == QLatin1String("reachable"))

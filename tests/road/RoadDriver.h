@@ -51,7 +51,8 @@
 //                               (but for those in a view that scrolls)
 //   columns <name>              no column of a list in the widget's window narrower than its title
 //   legible <name>              every text of the widget's window stands out from what it is
-//                               drawn on, as the screen shows it
+//                               drawn on, as the screen shows it (waited for: a window repaints
+//                               a moment after a change of theme)
 //   shot <name> <file>          the widget's window as the screen shows it, saved as <file>.png
 //                               in VELTRANE_ROAD_SHOTS
 //   close <name>                the widget's window closed
@@ -94,6 +95,8 @@ private:
     QTimer m_timer;
     QFile m_report;
     QString m_failure;
+    // Why what is drawn is still wrong, for a step that waits for it to come right.
+    QString m_stillWrong;
     RoadActions m_actions;
     RoadDrawnChecks m_checks;
     QPointer<QAbstractItemModel> m_watchedModel;
