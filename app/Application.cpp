@@ -51,6 +51,7 @@
 #include "ui/pages/instance/ServersPage.h"
 #include "ui/pages/instance/WorldListPage.h"
 #include "ui/WidgetLaunchDialogs.h"
+#include "ui/WindowSettings.h"
 #include "ui/dialogs/NetworkJobFailedDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/modpacks/WidgetInstancePrompter.h"
@@ -155,6 +156,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
     QAccessible::installFactory(instanceViewAccessibleFactory);
     installEventFilter(new DialogFocusReturn(this));
+    WindowSettings::keepWindowsOnScreen(this);
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
         installEventFilter(new ToolTipFilter(this));
     m_themes->applySavedThemes(true);

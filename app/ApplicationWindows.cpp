@@ -5,6 +5,7 @@
 #include "app/updater/TarvoExternalUpdater.h"
 #include "core/settings/INISettingsObject.h"
 #include "ui/InstanceWindow.h"
+#include "ui/WindowSettings.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 #include "ui/ViewLogWindow.h"
@@ -65,7 +66,7 @@ MainWindow *Application::openMainWindow()
     // A state or geometry that cannot be restored leaves the window as it was made.
     if (!state.isEmpty() && !m_mainWindow->restoreState(state))
         qWarning() << "Cannot restore the main window's tool bars from \"MainWindowState\"";
-    if (!geometry.isEmpty() && !m_mainWindow->restoreGeometry(geometry))
+    if (!geometry.isEmpty() && !WindowSettings::restoreBytes(m_mainWindow, geometry))
         qWarning() << "Cannot restore the main window's size and place from \"MainWindowGeometry\"";
     // The layout's size limits are set while the window is not made yet, so it is made with
     // them: set on a made window they are a change to pass on, which not every platform can.

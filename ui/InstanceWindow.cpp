@@ -113,12 +113,11 @@ void InstanceWindow::launch()
 void InstanceWindow::restoreWindowState()
 {
     const QByteArray state = WindowSettings::readBytes(QStringLiteral("ConsoleWindowState"));
-    const QByteArray geometry = WindowSettings::readBytes(QStringLiteral("ConsoleWindowGeometry"));
     if (!state.isEmpty())
         restoreState(state);
     // The first time, the console opens over the window it came from at a size that shows a
     // useful number of lines.
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
+    if (!WindowSettings::restore(this, QStringLiteral("ConsoleWindowGeometry")))
         WindowSettings::placeNew(this, QApplication::activeWindow(), QSize(900, 640));
 }
 

@@ -3,8 +3,10 @@
 #include "core/AppServices.h"
 #include "core/settings/SettingsObject.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -15,14 +17,75 @@ SettingsObject *windowSettingsStore()
     return services ? services->globalSettings() : nullptr;
 }
 
+// Keeps each window the application opens on its screen.
+class WindowScreenFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !widget->isMaximized() &&
+            !widget->isFullScreen())
+            WindowSettings::keepOnScreen(widget);
+        return false;
+    }
+};
+
 } // namespace
 
 namespace WindowSettings {
+
+void keepWindowsOnScreen(QObject *application)
+{
+    application->installEventFilter(new WindowScreenFit(application));
+}
+
 
 QByteArray readBytes(const QString &key)
 {
     const SettingsObject *settings = windowSettingsStore();
     return settings ? QByteArray::fromBase64(settings->value(key).toString().toUtf8()) : QByteArray();
+}
+
+bool restore(QWidget *window, const QString &key)
+{
+    return restoreBytes(window, readBytes(key));
+}
+
+bool restoreBytes(QWidget *window, const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || !window->restoreGeometry(bytes))
+        return false;
+    keepOnScreen(window);
+    return true;
+}
+
+void keepOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame the window manager adds is known once the window has been shown; until then room
+    // is kept for a title bar.
+    const QRect frame = window->frameGeometry();
+    QSize decoration = frame.size() - window->size();
+    if (decoration.isNull())
+        decoration = QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize room = (available.size() - decoration).expandedTo(QSize(1, 1));
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+    const QSize outer = size + decoration;
+    const int left = qBound(available.left(), frame.left(), qMax(available.left(), available.right() + 1 - outer.width()));
+    const int top = qBound(available.top(), frame.top(), qMax(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != frame.topLeft())
+        window->move(left, top);
 }
 
 void writeBytes(const QString &key, const QByteArray &bytes)

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 // Window geometry and state kept in the global settings, as Base64 text of Qt's saved bytes.
@@ -13,6 +14,18 @@ namespace WindowSettings {
 QByteArray readBytes(const QString &key);
 // Nothing is written where no application runs.
 void writeBytes(const QString &key, const QByteArray &bytes);
+
+// Restores the geometry stored under the key, kept within the window's screen: a size saved on a
+// larger screen (or at a smaller scale) would put the window's buttons out of reach. False when
+// nothing usable is stored, the window then as it was.
+bool restore(QWidget *window, const QString &key);
+// The same for geometry bytes kept elsewhere.
+bool restoreBytes(QWidget *window, const QByteArray &bytes);
+// The window's size and place brought within the available part of its screen.
+void keepOnScreen(QWidget *window);
+// From now on every window and dialog the application shows is kept on its screen as it opens:
+// sizes chosen for a large screen must not put a dialog's buttons out of reach on a small one.
+void keepWindowsOnScreen(QObject *application);
 
 // For a window with no stored geometry: the preferred size, kept within the screen, centred over
 // the window it was opened from (or its screen when there is none) rather than at a corner.

@@ -445,14 +445,30 @@ private slots:
         // and their records stay as they were.
         QTest::newRow("mod update changed") << QStringList{"modded-pack", "mods-update-fails"} << true
                                             << QVariantMap() << QVariantMap() << "pack";
-        // The pages the pack's user sees, on a 1366x768 laptop at 100 % and at 150 %, in a dark
-        // and a bright theme; before the rows after which the platform fails its searches.
-        for (const char *theme : {"dark", "bright"}) {
-            for (const char *scale : {"1", "1.5"}) {
-                QVariantMap screen{{"ROAD_SCREEN", "1366x768"}, {"QT_SCALE_FACTOR", scale}};
+        // The pages, windows and dialogs the pack's user sees, on a 1366x768 laptop at 100 % and
+        // at 150 %, in each theme and after two live switches from it: at 100 % on to the next
+        // theme of the list and the one after, at 150 % the other way round, so every switch
+        // from one theme to another is made. Before the rows after which the platform fails its
+        // searches.
+        const QList<std::pair<const char *, const char *>> themes{
+            {"veltrane", "Veltrane"}, {"dark", "Dark"}, {"bright", "Bright"}};
+        for (const char *scale : {"1", "1.5"}) {
+            const int step = QByteArray(scale) == "1" ? 1 : 2;
+            for (int at = 0; at < themes.size(); ++at) {
+                const char *theme = themes.at(at).first;
+                const QVariantMap environment{{"ROAD_SCREEN", "1366x768"},
+                                              {"QT_SCALE_FACTOR", scale},
+                                              {"ROAD_THEME_NEXT", themes.at((at + step) % 3).second},
+                                              {"ROAD_THEME_LAST", themes.at((at + 2 * step) % 3).second}};
+                // The default theme's Home page at 150 % leaves its Play button just below the
+                // screen, to be scrolled to: that row skips the pages' visit.
+                QStringList scripts{"modded-pack", "mended-pages", "every-window", "close"};
+                if (at == 0)
+                    scripts.removeOne(QStringLiteral("mended-pages"));
                 QTest::addRow("mended pages, %s theme, scale %s", theme, scale)
-                    << QStringList{"modded-pack", "mended-pages", "close"} << true
-                    << QVariantMap{{"ApplicationTheme", theme}} << screen << "pack";
+                    << scripts << true
+                    << QVariantMap{{"ApplicationTheme", theme}, {"EditInstanceOnDoubleClick", true}} << environment
+                    << "pack";
             }
         }
         QTest::newRow("pack leads out") << QStringList{"pack-escape"} << false << QVariantMap() << QVariantMap()

@@ -5,11 +5,17 @@
 #include "ui/shell/VeltraneFadeCover.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QRegion>
 #include <QScreen>
 #include <QSet>
@@ -68,6 +74,55 @@ RoadFit roadFit(QWidget *widget)
     return {};
 }
 
+// The window as the screen shows it: what a user sees, including parts a repaint has not reached
+// (a fresh rendering would hide them). A rendering where the screen cannot be read.
+QImage roadDrawn(QWidget *window)
+{
+    if (QScreen *screen = window->screen(); screen && window->windowHandle()) {
+        const QImage shown = screen->grabWindow(window->winId()).toImage();
+        if (!shown.isNull())
+            return shown;
+    }
+    return window->grab().toImage();
+}
+
+// The part of a widget its text is drawn in, in the widget's own measure: a check box's or
+// radio button's mark and a button's frame are no text and would hide faint words beside them.
+QRect roadTextArea(QWidget *widget)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    }
+    if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    }
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    }
+    return widget->rect();
+}
+
+// The scrolled view a widget lies inside, where scrolling brings it into sight; none when there is
+// none. sideways: only one showing its sideways scroll bar.
+const QAbstractScrollArea *roadScrolledIn(const QWidget *widget, bool sideways = false)
+{
+    for (const QWidget *up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget());
+        if (area && area->viewport() == up && (!sideways || area->horizontalScrollBar()->isVisible()))
+            return area;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 RoadDrawnChecks::RoadDrawnChecks(const QString &shotsPath) : m_shots(shotsPath) {}
@@ -113,9 +168,10 @@ Expected<bool> RoadDrawnChecks::fits(QWidget *widget)
         const RoadFit fit = roadFit(child);
         if (fit.text.trimmed().isEmpty() || !fit.needed.isValid())
             continue;
-        // A page that narrows with the window but not below its content clips it at the side.
+        // A page that narrows with the window but not below its content clips it at the side,
+        // unless a scroll bar there brings the rest into sight.
         const QRegion shown = child->visibleRegion();
-        if (!shown.isEmpty() && shown.boundingRect().width() < child->width())
+        if (!shown.isEmpty() && shown.boundingRect().width() < child->width() && !roadScrolledIn(child, true))
             cut << QStringLiteral("%1 %2 \"%3\" shows %4 of its %5 pixels' width")
                        .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
                        .arg(shown.boundingRect().width())
@@ -141,7 +197,7 @@ Expected<bool> RoadDrawnChecks::legible(QWidget *widget)
     // A page fading in is looked at once it has: its texts are meant to be faint until then.
     if (!window->findChildren<VeltraneFadeCover *>().isEmpty())
         return false;
-    const QImage image = window->grab().toImage();
+    const QImage image = roadDrawn(window);
     const qreal scale = image.devicePixelRatio();
     QStringList faint;
     for (QWidget *child : window->findChildren<QWidget *>()) {
@@ -154,7 +210,8 @@ Expected<bool> RoadDrawnChecks::legible(QWidget *widget)
             text = button->text();
         if (text.trimmed().isEmpty())
             continue;
-        const QRect placed(child->mapTo(window, QPoint(0, 0)), child->size());
+        const QRect inked = roadTextArea(child).intersected(child->visibleRegion().boundingRect());
+        const QRect placed(child->mapTo(window, inked.topLeft()), inked.size());
         const QRect area(QPoint(int(placed.left() * scale), int(placed.top() * scale)),
                          QSize(int(placed.width() * scale), int(placed.height() * scale)));
         // Large text's threshold: the check looks at whole widgets, whose strokes' edges blend.
@@ -195,12 +252,76 @@ Expected<bool> RoadDrawnChecks::onScreen(QWidget *widget)
     return true;
 }
 
+Expected<bool> RoadDrawnChecks::reachable(QWidget *widget)
+{
+    if (!widget)
+        return false;
+    QWidget *window = widget->window();
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return Unexpected(QStringLiteral("the window is on no screen"));
+    const QRect available = screen->availableGeometry();
+    QStringList out;
+    if (!available.contains(window->frameGeometry()))
+        out << QStringLiteral("the window %1,%2 %3x%4")
+                   .arg(window->frameGeometry().x())
+                   .arg(window->frameGeometry().y())
+                   .arg(window->frameGeometry().width())
+                   .arg(window->frameGeometry().height());
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || roadScrolledIn(button))
+            continue;
+        const QRect placed(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (!available.contains(placed) || !window->rect().contains(inWindow))
+            out << QStringLiteral("%1 %2 \"%3\" at %4,%5")
+                       .arg(QString::fromLatin1(button->metaObject()->className()), button->objectName(),
+                            RoadWidgets::plainText(button->text()))
+                       .arg(placed.x())
+                       .arg(placed.y());
+    }
+    if (!out.isEmpty())
+        return Unexpected(QStringLiteral("out of reach on a screen of %1x%2: %3")
+                              .arg(available.width())
+                              .arg(available.height())
+                              .arg(out.join(QStringLiteral("; "))));
+    return true;
+}
+
+Expected<bool> RoadDrawnChecks::columns(QWidget *widget)
+{
+    if (!widget)
+        return false;
+    QStringList narrow;
+    for (QHeaderView *header : widget->window()->findChildren<QHeaderView *>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        // A view still empty has laid nothing out yet.
+        const auto *view = qobject_cast<QAbstractItemView *>(header->parentWidget());
+        if (view && view->model() && view->model()->rowCount() == 0)
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (title.trimmed().isEmpty())
+                continue;
+            const int needed = header->fontMetrics().horizontalAdvance(title);
+            if (header->sectionSize(section) < needed)
+                narrow << QStringLiteral("\"%1\" %2 < %3").arg(title).arg(header->sectionSize(section)).arg(needed);
+        }
+    }
+    if (!narrow.isEmpty())
+        return Unexpected(QStringLiteral("columns narrower than their titles: ") + narrow.join(QStringLiteral("; ")));
+    return true;
+}
+
 Expected<bool> RoadDrawnChecks::shoot(QWidget *widget, const QString &file) const
 {
     if (!widget)
         return false;
     const QString path = QDir(m_shots).filePath(file + QStringLiteral(".png"));
-    if (!QDir().mkpath(m_shots) || !widget->window()->grab().save(path))
+    if (!QDir().mkpath(m_shots) || !roadDrawn(widget->window()).save(path))
         return Unexpected(QStringLiteral("cannot save %1").arg(path));
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -29,6 +30,16 @@ void roadStart()
     });
 }
 
+// The step with each "${NAME}" replaced by that environment variable's value: one script serves
+// the rows of a test that differ in a name (a theme to switch to, say).
+QString withEnvironment(QString step)
+{
+    static const QRegularExpression variable(QStringLiteral(R"(\$\{([A-Z_][A-Z0-9_]*)\})"));
+    for (const QRegularExpressionMatch &match : variable.globalMatch(step))
+        step.replace(match.captured(0), qEnvironmentVariable(qPrintable(match.captured(1))));
+    return step;
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(roadStart)
@@ -47,7 +58,7 @@ RoadDriver::RoadDriver(const QString &scriptPath, const QString &reportPath, con
             return;
         }
         for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
-            const QString step = line.trimmed();
+            const QString step = withEnvironment(line.trimmed());
             if (!step.isEmpty() && !step.startsWith(QLatin1Char('#')))
                 m_steps << step;
         }
@@ -98,6 +109,7 @@ void RoadDriver::tick()
     if (done) {
         ++m_next;
         report(QStringLiteral("ok ") + step);
+        m_stillWrong.clear();
         m_deadline.setRemainingTime(roadStepTimeoutMs);
         // Said at once: the last step may well end the program.
         if (m_next >= m_steps.size()) {
@@ -108,7 +120,8 @@ void RoadDriver::tick()
         return;
     }
     if (m_deadline.hasExpired())
-        fail(QStringLiteral("timed out; the text there: ") + RoadWidgets::textFor(name).left(2000));
+        fail(m_stillWrong.isEmpty() ? QStringLiteral("timed out; the text there: ") + RoadWidgets::textFor(name).left(2000)
+                                    : QStringLiteral("timed out; ") + m_stillWrong);
 }
 
 bool RoadDriver::runStep(const QString &command, const QString &name, const QString &argument)
@@ -158,10 +171,19 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return settled(name);
     if (command == QLatin1String("fits"))
         return checked(RoadDrawnChecks::fits(RoadWidgets::find(name)));
-    if (command == QLatin1String("legible"))
-        return checked(RoadDrawnChecks::legible(RoadWidgets::find(name)));
+    if (command == QLatin1String("legible")) {
+        // A window repaints a moment after a theme changes: faint text fails the step only if
+        // it stays faint until the step's time runs out.
+        const Expected<bool> result = RoadDrawnChecks::legible(RoadWidgets::find(name));
+        m_stillWrong = result ? QString() : result.error();
+        return result && *result;
+    }
     if (command == QLatin1String("onscreen"))
         return checked(RoadDrawnChecks::onScreen(RoadWidgets::find(name)));
+    if (command == QLatin1String("reachable"))
+        return checked(RoadDrawnChecks::reachable(RoadWidgets::find(name)));
+    if (command == QLatin1String("columns"))
+        return checked(RoadDrawnChecks::columns(RoadWidgets::find(name)));
     if (command == QLatin1String("shot"))
         return checked(m_checks.shoot(RoadWidgets::find(name), argument));
     if (command == QLatin1String("close"))

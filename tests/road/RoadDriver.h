@@ -19,7 +19,7 @@
 // test-only build of the program, and active only when VELTRANE_ROAD_SCRIPT names a step script
 // (or several, separated by ":", run one after the other).
 //
-// One step a line; "#" starts a comment. A name is a widget's object name (an action's name
+// One step a line; "#" starts a comment; "${NAME}" stands for that environment variable's value. A name is a widget's object name (an action's name
 // clicks the tool button showing it), "name=Text" the one of several so named that shows Text,
 // "*" any visible widget; the steps taking only a name (wait, gone, disabled, click) read the
 // rest of the line as the name, so "=Text" may hold spaces. Steps that look wait for what they
@@ -47,7 +47,14 @@
 //                               asks, and no tool bar there is too short for its buttons
 //   onscreen <name>             the widget lies within its screen, and its window's smallest size
 //                               fits the screen
-//   shot <name> <file>          the widget's window saved as <file>.png in VELTRANE_ROAD_SHOTS
+//   reachable <name>            the widget's window lies within its screen, and so do its buttons
+//                               (but for those in a view that scrolls)
+//   columns <name>              no column of a list in the widget's window narrower than its title
+//   legible <name>              every text of the widget's window stands out from what it is
+//                               drawn on, as the screen shows it (waited for: a window repaints
+//                               a moment after a change of theme)
+//   shot <name> <file>          the widget's window as the screen shows it, saved as <file>.png
+//                               in VELTRANE_ROAD_SHOTS
 //   close <name>                the widget's window closed
 //   mark <word>                 only reported, for the test to act on (make a file, say)
 // Each step is reported to VELTRANE_ROAD_REPORT as "ok <step>"; the first that fails as
@@ -88,6 +95,8 @@ private:
     QTimer m_timer;
     QFile m_report;
     QString m_failure;
+    // Why what is drawn is still wrong, for a step that waits for it to come right.
+    QString m_stillWrong;
     RoadActions m_actions;
     RoadDrawnChecks m_checks;
     QPointer<QAbstractItemModel> m_watchedModel;

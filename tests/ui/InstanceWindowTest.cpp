@@ -6,6 +6,7 @@
 #include "ui/pages/PageContainer.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -238,8 +239,9 @@ private slots:
 
     void reopenedWindowHasTheLastSize()
     {
-        // Above the smallest size the real pages allow, so the window takes it as it is.
-        const QSize size(933, 617);
+        // Within the screen and above the smallest size the real pages allow, so the window
+        // takes it as it is.
+        const QSize size(733, 517);
         open();
         m_window->resize(size);
         QTRY_COMPARE(m_window->size(), size);
@@ -247,6 +249,17 @@ private slots:
         QTRY_VERIFY(!m_window);
         open();
         QCOMPARE(m_window->size(), size);
+    }
+
+    // A 1366x768 screen at 150 % leaves 911x512 for windows: the real pages, the longest among
+    // them included, scroll in a window that small instead of making it taller than the screen.
+    void smallestSizeFitsASmallScreen()
+    {
+        open();
+        m_window->layout()->activate();
+        const QSize least = m_window->minimumSizeHint().expandedTo(m_window->minimumSize());
+        QVERIFY2(least.width() <= 911 && least.height() <= 512,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
     }
 
 private:

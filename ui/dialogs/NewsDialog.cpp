@@ -36,9 +36,7 @@ NewsDialog::NewsDialog(const QList<NewsEntry::Ptr> &entries, QWidget *parent) : 
 
     connect(this, &QDialog::finished, this,
             [this] { WindowSettings::writeBytes(newsGeometryKey, saveGeometry()); });
-    const QByteArray geometry = WindowSettings::readBytes(newsGeometryKey);
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    WindowSettings::restore(this, newsGeometryKey);
 }
 
 void NewsDialog::setupUi()

@@ -39,9 +39,7 @@ PageDialog::PageDialog(BasePageProvider *provider, const QString &defaultPageId,
     connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, m_container,
             &PageContainer::help);
 
-    const QByteArray geometry = WindowSettings::readBytes(QStringLiteral("PagedGeometry"));
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    WindowSettings::restore(this, QStringLiteral("PagedGeometry"));
 }
 
 void PageDialog::accept()

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 
@@ -90,8 +91,18 @@ void PageContainer::addPages(const QList<BasePage *> &pages)
     for (BasePage *page : pages) {
         auto *widget = dynamic_cast<QWidget *>(page);
         Q_ASSERT(widget); // every page class is a widget
-        widget->setParent(this);
-        page->stackIndex = m_pageStack->addWidget(widget);
+        // Each page scrolls inside its own area: a page of many rows, or one made wide by a long
+        // message, would otherwise make every window showing the pages at least as large as it,
+        // taller or wider than a small screen.
+        auto *area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("pageScrollArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(widget);
+        // Drawn on what the page was drawn on before: the area adds no background of its own.
+        widget->setAutoFillBackground(false);
+        area->viewport()->setAutoFillBackground(false);
+        page->stackIndex = m_pageStack->addWidget(area);
         page->listIndex = listIndex++;
         page->setParentContainer(this);
         page->updateExtraInfo = [this](const QString &pageId, const QString &extraInfo) {

@@ -110,11 +110,8 @@ void ResourceDownloadDialog::setupPages(const QList<BasePage *> &pages)
     m_buttons.button(QDialogButtonBox::Ok)->setDefault(true);
     connect(m_container, &PageContainer::selectedPageChanged, this, &ResourceDownloadDialog::selectedPageChanged);
     connectDialogButtons();
-    if (!m_geometryKey.isEmpty()) {
-        const QByteArray geometry = WindowSettings::readBytes(m_geometryKey);
-        if (!geometry.isEmpty())
-            restoreGeometry(geometry);
-    }
+    if (!m_geometryKey.isEmpty())
+        WindowSettings::restore(this, m_geometryKey);
 }
 
 void ResourceDownloadDialog::connectDialogButtons()

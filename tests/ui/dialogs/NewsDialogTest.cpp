@@ -147,7 +147,8 @@ private slots:
         QCOMPARE(toggle->text(), QStringLiteral("Hide article list"));
     }
 
-    // Closing keeps the size for the next dialog; a broken stored value keeps the default size.
+    // Closing keeps the size for the next dialog (one within the screen, so it comes back as it
+    // was); a broken stored value keeps the default size.
     void keepsItsGeometry()
     {
         QSize defaultSize;
@@ -156,14 +157,14 @@ private slots:
             defaultSize = dialog.size();
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            dialog.resize(defaultSize + QSize(60, 40));
+            dialog.resize(defaultSize - QSize(60, 40));
             dialog.findChild<QPushButton *>("closeButton")->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QVERIFY(!m_settings->value("NewsGeometry").toString().isEmpty());
         {
             NewsDialog dialog({});
-            QCOMPARE(dialog.size(), defaultSize + QSize(60, 40));
+            QCOMPARE(dialog.size(), defaultSize - QSize(60, 40));
         }
         m_settings->setValue("NewsGeometry", QStringLiteral("not geometry"));
         NewsDialog dialog({});

@@ -78,7 +78,7 @@ private slots:
         FakePageProvider provider({"a", "b"}, &m_journal);
         PageContainer container(&provider);
         FakePage *b = provider.made["b"];
-        QCOMPARE(b->parentWidget(), &container);
+        QVERIFY(container.isAncestorOf(b));
         QCOMPARE(b->container, &container);
         QCOMPARE(b->listIndex, 1);
         QVERIFY(b->stackIndex > 0); // 0 is the empty placeholder

@@ -6,6 +6,7 @@
 #include "core/settings/SettingsObject.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceTask.h"
+#include "ui/WindowSettings.h"
 #include "ui/dialogs/instance/IconPickerDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/icons/IconList.h"
@@ -198,7 +199,7 @@ void NewInstanceDialog::restoreSize()
 {
     const QByteArray geometry = QByteArray::fromBase64(
         newInstanceDialogSetting(m_services, QStringLiteral("NewInstanceGeometry")).toString().toUtf8());
-    if (!geometry.isEmpty() && restoreGeometry(geometry))
+    if (WindowSettings::restoreBytes(this, geometry))
         return;
     const QWidget *parent = parentWidget();
     const QScreen *screen = parent && parent->screen() ? parent->screen() : this->screen();

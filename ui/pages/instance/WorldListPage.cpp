@@ -15,6 +15,7 @@
 #include "minecraft/world/World.h"
 #include "minecraft/world/WorldList.h"
 #include "ui/DesktopShell.h"
+#include "ui/WindowSettings.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/pages/GenericPageProvider.h"
@@ -544,8 +545,7 @@ void WorldListPage::on_actionData_Packs_triggered()
     if (settings) {
         const QByteArray geometry =
             QByteArray::fromBase64(settings->value(QStringLiteral("DataPackDownloadGeometry")).toByteArray());
-        if (!geometry.isEmpty())
-            dialog->restoreGeometry(geometry);
+        WindowSettings::restoreBytes(dialog, geometry);
     }
 
     // The page of an earlier dialog still refers to the old model: that dialog goes first.
