@@ -155,6 +155,7 @@ public:
     MainWindow *openMainWindow();
     void quitApplication() override { quitLater(0); }
     void reportFailedSave(const QString &message) override;
+    void warnUser(const QString &title, const QString &message) override;
     // The icon list's icon of the key, as a size-by-size PNG image.
     bool saveIconImage(const QString &iconKey, int size, const QString &path) const override;
     // Null without an instance. pageId, when given, is the page to show.

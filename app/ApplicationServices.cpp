@@ -128,13 +128,18 @@ bool Application::saveIconImage(const QString &iconKey, int size, const QString 
 
 void Application::reportFailedSave(const QString &message)
 {
-    // Saves run on workers too; the box is shown by the interface thread, and left open.
+    warnUser(tr("Settings not saved"), message);
+}
+
+void Application::warnUser(const QString &title, const QString &message)
+{
+    // Called from workers too; the box is shown by the interface thread, and left open.
     QMetaObject::invokeMethod(
         this,
-        [message] {
+        [title, message] {
             PromptRequest request;
             request.kind = PromptRequest::Kind::Warning;
-            request.title = tr("Settings not saved");
+            request.title = title;
             request.text = message;
             request.blocking = false;
             Prompter::ask(request);

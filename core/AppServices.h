@@ -60,6 +60,9 @@ public:
     // the file holding it could not be saved; callable from any thread. Nothing where there is
     // no application (the log has it).
     virtual void reportFailedSave(const QString &message) { Q_UNUSED(message) }
+    // Tells the user something found on disk that needs no answer (work set aside at start-up),
+    // without waiting; callable from any thread. Nothing where there is no application.
+    virtual void warnUser(const QString &title, const QString &message) { Q_UNUSED(title) Q_UNUSED(message) }
 
     // Flags set once at start-up from the build information and the settings.
     enum Capability {

@@ -50,6 +50,7 @@ public:
         return iconSaver ? iconSaver(key, size, path) : false;
     }
     void quitApplication() override { ++quitRequests; }
+    void warnUser(const QString &title, const QString &message) override { userWarnings.append(title + ": " + message); }
 
     SettingsObject *settings = nullptr;           // not owned
     SettingsObject *playTime = nullptr;           // not owned
@@ -75,4 +76,5 @@ public:
     QString msaClient = QStringLiteral("test-client-id");
     std::function<bool(const QString &key, int size, const QString &path)> iconSaver; // empty: no icons
     int quitRequests = 0;
+    QStringList userWarnings; // what the user was told without being asked
 };

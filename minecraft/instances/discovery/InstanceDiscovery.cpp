@@ -1,16 +1,30 @@
 #include "minecraft/instances/discovery/InstanceDiscovery.h"
 
+#include "core/AppServices.h"
 #include "core/files/FileSystem.h"
 #include "minecraft/instances/commit/InstanceCommit.h"
 #include "minecraft/instances/InstanceLogging.h"
 #include "minecraft/instances/staging/StagingFolder.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace {
+
+// The journal of an update that could not be acted on was moved aside once, now: the user hears
+// of it once, as later starts find nothing to move.
+void tellSetAside(const QString &notice)
+{
+    if (!notice.isEmpty() && AppServices::instance())
+        AppServices::instance()->warnUser(QCoreApplication::translate("InstanceDiscovery", "An update was set aside"), notice);
+}
+
+} // namespace
 
 namespace InstanceDiscovery {
 
@@ -51,7 +65,7 @@ QStringList scan(const QStringList &roots, QHash<QString, QString> &rootOfId)
             const QFileInfo entry = entries.fileInfo();
             // An update cut short may have set the settings file aside: it is ended first.
             if (QFileInfo::exists(FS::joinPaths(entry.absoluteFilePath(), InstanceCommit::journalName)))
-                InstanceCommit::recover(entry.absoluteFilePath());
+                tellSetAside(InstanceCommit::recover(entry.absoluteFilePath()));
             if (!QFileInfo::exists(FS::joinPaths(entry.absoluteFilePath(), QStringLiteral("instance.cfg"))))
                 continue;
             // Its folder is found where it really is, or would be two instances at once.

@@ -404,8 +404,11 @@ private slots:
         QVERIFY(list.findInstance(QStringLiteral("pack")));
 
         // Told once: the next start finds nothing to say.
+        QCOMPARE(fixture.services().userWarnings.size(), 1);
+        QVERIFY(fixture.services().userWarnings.constFirst().contains(aside));
         list.reloadInstances();
         InstanceList(&fixture.global(), {root}).reloadInstances();
+        QCOMPARE(fixture.services().userWarnings.size(), 1);
 
         auto task = makeShared<UpdateTask>(staged, instance + QStringLiteral("/minecraft"),
                                            QStringList{QStringLiteral("mods/a-1.0.jar")});
