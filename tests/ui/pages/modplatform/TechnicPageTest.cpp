@@ -472,6 +472,22 @@ private slots:
         QCOMPARE(fixture.technic.requests(QStringLiteral("/img/d.png")).size(), 0);
     }
 
+    // A description past what the view shows ends with a line that says so and leads to the
+    // pack's own page.
+    void cutDescriptionLeadsToItsPage()
+    {
+        TechnicBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.servePack(QStringLiteral("abc"), {{"url", "https://127.0.0.1:9/p.zip"},
+                                                   {"version", "1"},
+                                                   {"displayName", "Long"},
+                                                   {"platformUrl", "https://technic.example/modpack/long"},
+                                                   {"description", "<p>" + QString(50000, QLatin1Char('x')) + "</p>"}});
+        QVERIFY(fixture.selectPack(QStringLiteral("abc")));
+        QTRY_VERIFY(fixture.page->packDescription()->toPlainText().contains(QStringLiteral("Only the beginning")));
+        QVERIFY(fixture.page->packDescription()->toHtml().contains(QStringLiteral("https://technic.example/modpack/long")));
+    }
+
     void logoAtHandIsSuggested()
     {
         TechnicBench fixture;

@@ -1,6 +1,5 @@
 #include "ui/pages/instance/managed/FlameManagedPackPage.h"
 
-#include "core/text/StringUtils.h"
 #include "minecraft/instances/BaseInstance.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
@@ -43,7 +42,7 @@ void FlameManagedPackPage::showChangelog(const ModPlatform::IndexedVersion &vers
         return;
     connect(m_changelogJob.get(), &Task::succeeded, this, [this, changelog = request.changelog] {
         if (!changelog->isEmpty())
-            m_changelog->setDescriptionHtml(StringUtils::fixHtmlListSpacing(*changelog));
+            m_changelog->setDescriptionHtml(*changelog);
     });
     m_changelogJob->start();
 }

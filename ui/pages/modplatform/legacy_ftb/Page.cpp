@@ -2,7 +2,6 @@
 
 #include "core/text/SafeHtml.h"
 #include "core/AppServices.h"
-#include "core/text/StringUtils.h"
 #include "modplatform/legacy_ftb/PackFetchTask.h"
 #include "modplatform/legacy_ftb/PackInstallTask.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
@@ -284,7 +283,7 @@ void Page::selectPack(const std::optional<Modpack> &pack)
                          QStringLiteral("<br>Minecraft ") + pack->mcVersion.toHtmlEscaped() +
                          QStringLiteral("<br><br>") + pack->description + QStringLiteral("<ul><li>") + mods +
                          QStringLiteral("</li></ul>");
-    m_currentModpackInfo->setDescriptionHtml(StringUtils::fixHtmlListSpacing(html), SafeHtml::Images::Drop);
+    m_currentModpackInfo->setDescriptionHtml(html, SafeHtml::Images::Drop);
     for (const QString &version : pack->oldVersions)
         m_versionSelectionBox->addItem(version);
     if (!pack->oldVersions.contains(pack->currentVersion))

@@ -2,7 +2,6 @@
 
 #include "core/AppServices.h"
 #include "core/text/Json.h"
-#include "core/text/StringUtils.h"
 #include "modplatform/technic/SingleZipPackInstallTask.h"
 #include "modplatform/technic/SolderPackInstallTask.h"
 #include "modplatform/technic/SolderPackManifest.h"
@@ -265,8 +264,10 @@ void TechnicPage::metadataLoaded()
     if (!m_current.author.isEmpty())
         text += QStringLiteral("<br>") + tr(" by ") + m_current.author.toHtmlEscaped();
     text += QStringLiteral("<br><br>");
-    m_packDescription->setDescriptionHtml(StringUtils::fixHtmlListSpacing(text + m_current.description),
-                                          SafeHtml::Images::Drop);
+    m_packDescription->setDescription({.leadHtml = text,
+                                       .text = m_current.description,
+                                       .pageUrl = m_current.websiteUrl,
+                                       .images = SafeHtml::Images::Drop});
 
     if (m_current.isSolder) {
         while (m_current.url.endsWith(QLatin1Char('/')))
