@@ -24,7 +24,10 @@ void fitWholeTitle(QMessageBox &box, const QString &title)
     int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(shown);
     if (const QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width() / 2);
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+    // A minimum width replaces the label's own minimum, its text's width: given to a text wider
+    // than the title it would let the box cut that text. Only a short text needs the room.
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (label && width > QFontMetrics(label->font()).size(0, label->text()).width())
         label->setMinimumWidth(width);
 }
 
