@@ -216,7 +216,20 @@ bool RoadActions::close(const QString &name)
 
 bool RoadActions::choosePage(const QString &text)
 {
-    return pickIn([](const QAbstractItemView *view) { return view->inherits("PageView"); }, text);
+    // Done once the page is the current one: the click is made later, and on a list that was
+    // still being laid out (a page just shown, on a busy machine) it can land on another row;
+    // it is then made again.
+    const auto isPageView = [](const QAbstractItemView *view) { return view->inherits("PageView"); };
+    for (QWidget *widget : RoadWidgets::visible()) {
+        const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+        if (!view || !view->model() || !isPageView(view))
+            continue;
+        const QModelIndex row = roadRowShowing(view->model(), text);
+        if (row.isValid() && view->currentIndex().isValid() && view->currentIndex().siblingAtColumn(row.column()) == row)
+            return true;
+    }
+    pickIn(isPageView, text);
+    return false;
 }
 
 bool RoadActions::chooseTab(const QString &name, const QString &text)
