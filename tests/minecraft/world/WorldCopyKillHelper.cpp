@@ -2,7 +2,8 @@
 // the system once the copy has made the chosen number of files, as a user's program
 // may be at any moment.
 //   world_copy_kill_helper SOURCE SAVES STEP
-// Ends with 0 when the copy succeeded and 1 when it failed; killed (SIGKILL) at STEP.
+// Ends with 0 when the copy succeeded and 1 when it failed; killed (SIGKILL) at STEP, never
+// when STEP is 0.
 
 #include "minecraft/world/World.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
     // Counted over the whole saves folder, whatever name the copy is made under.
     const qint64 before = filesBelow(saves);
     std::thread killer([&done, saves, step, before] {
-        while (!done.load()) {
+        while (step > 0 && !done.load()) {
             if (filesBelow(saves) - before >= step)
                 std::raise(SIGKILL);
         }

@@ -189,9 +189,10 @@ private slots:
             QVERIFY(TestFiles::write(source + QStringLiteral("/region/r.%1.0.mca").arg(i), QByteArray(4096, 'r')));
         const int sourceFiles = int(TestFiles::filesBelow(source).size());
 
+        // Not killed: a count past the copy's files could still be reached while the renamed
+        // copy's level data is saved beside itself.
         QProcess child;
-        child.start(QStringLiteral(WORLD_COPY_KILL_HELPER_PATH),
-                    {source, saves, QString::number(step > 0 ? step : sourceFiles + 1)});
+        child.start(QStringLiteral(WORLD_COPY_KILL_HELPER_PATH), {source, saves, QString::number(step)});
         QVERIFY(child.waitForFinished(30000));
         if (step == 0)
             QCOMPARE(child.exitCode(), 0);
