@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // An instance folder with a game folder, its tree model and the proxy over it.
@@ -192,6 +194,16 @@ private slots:
         QVERIFY(f.load());
         QCOMPARE(f.proxy.blockedPaths().paths(), paths);
         QVERIFY(f.excluded(QStringLiteral("minecraft/config/a.json")));
+    }
+
+    // A named pipe in the list's place is not opened: the read would wait for a writer for ever.
+    void namedPipeIsNotRead()
+    {
+        Fixture f;
+        const QString file = f.dir.filePath(QStringLiteral(".packignore"));
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        QVERIFY(f.load());
+        QVERIFY(f.proxy.blockedPaths().paths().isEmpty());
     }
 
     // A list that could not be read is not replaced by what the dialog shows: a save keeps it.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/export/FileIgnoreProxy.h"
 
 #include "core/files/FileSystem.h"
+#include "core/files/RegularFile.h"
 #include "core/Expected.h"
 #include "core/text/StringUtils.h"
 
@@ -193,6 +194,9 @@ Expected<std::shared_ptr<PathPrefixTree>> readBlockedPaths(const QString &fileNa
     QFile file(fileName);
     if (!file.exists())
         return paths;
+    // An archive can bring a named pipe under that name, whose opening would wait for ever.
+    if (const auto regular = FS::checkRegularFile(fileName); !regular)
+        return Unexpected(regular.error());
     if (file.size() > FileIgnoreProxy::maxBlockedPathsBytes)
         return Unexpected(QStringLiteral("%1 is %2 bytes long, more than a list of excluded files takes (%3 bytes)")
                               .arg(fileName)
