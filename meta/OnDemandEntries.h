@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 // Reading the list of a web reply one entry at a time. A QJsonDocument of a whole reply takes
 // about ten times the reply's size (a platform's list of a project's files runs to tens of
@@ -24,6 +25,12 @@ struct ListPlace {
     std::string_view within;
 };
 
+// The members of an entry its reader uses; empty: every member. Only these are made into the
+// entry's object: a record's other members (a file's modules, a project's latest files) are
+// judged as QJsonDocument would judge them, but no tree is built of them, which for small nested
+// records costs many times their text.
+using EntryMembers = std::vector<std::string_view>;
+
 enum class ListReading {
     Read,     // every entry went to the reader, and the rest of the text is JSON
     NotTaken, // read it whole; the entries given so far are to be dropped
@@ -34,12 +41,12 @@ enum class ListReading {
 // as QJsonValue::toObject() has it.
 ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
                             const std::function<void(const QJsonObject &entry)> &read,
-                            const std::atomic_bool &stop);
+                            const std::atomic_bool &stop, const EntryMembers &members = {});
 
 // Hands each member of the root object, in order, to `read` with its name; a value that is no
 // object as an empty one. A name given twice is left to the whole reader.
 ListReading readObjectMembers(const QByteArray &bytes,
                               const std::function<void(const QString &name, const QJsonObject &value)> &read,
-                              const std::atomic_bool &stop);
+                              const std::atomic_bool &stop, const EntryMembers &members = {});
 
 } // namespace Meta::OnDemand

@@ -541,7 +541,7 @@ EnsureMetadataTask::readFlameProjects(const QByteArray &reply, const QMap<QStrin
             }
             found.append({hash, pack});
         },
-        stop);
+        stop, FlameJson::projectMembers());
     if (!found && !stop.load(std::memory_order_relaxed)) {
         qWarning() << "Error while parsing JSON response from Flame projects task:" << found.error();
         qWarning() << reply;

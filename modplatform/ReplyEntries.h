@@ -21,18 +21,19 @@
 namespace ReplyEntries {
 
 // The entries of the reply's list (at `place`), each given to readEntry, which keeps in
-// `result` what reads; wholeList finds the list in a reply read whole.
+// `result` what reads; wholeList finds the list in a reply read whole. With `members`, an entry
+// holds only those members: the ones readEntry reads.
 template <typename Result>
 Expected<Result> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place, const QString &what,
                           const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
                           const std::function<void(const QJsonObject &, Result &)> &readEntry,
-                          const std::atomic_bool &stop)
+                          const std::atomic_bool &stop, const Meta::OnDemand::EntryMembers &members = {})
 {
     using Meta::OnDemand::ListReading;
     if (!place.member.empty() || place.rootArray) {
         Result result{};
         const ListReading reading = Meta::OnDemand::readListEntries(
-            bytes, place, [&](const QJsonObject &entry) { readEntry(entry, result); }, stop);
+            bytes, place, [&](const QJsonObject &entry) { readEntry(entry, result); }, stop, members);
         if (reading == ListReading::Read)
             return result;
         if (reading == ListReading::Stopped)
@@ -52,17 +53,18 @@ Expected<Result> readList(const QByteArray &bytes, const Meta::OnDemand::ListPla
 }
 
 // The members of the reply's root object (a reply keyed by what was asked), each given to
-// readMember with its name.
+// readMember with its name; with `members`, each value holds only those of its own members.
 template <typename Result>
 Expected<Result> readMembers(const QByteArray &bytes, const QString &what,
                              const std::function<void(const QString &, const QJsonObject &, Result &)> &readMember,
-                             const std::atomic_bool &stop)
+                             const std::atomic_bool &stop, const Meta::OnDemand::EntryMembers &members = {})
 {
     using Meta::OnDemand::ListReading;
     {
         Result result{};
         const ListReading reading = Meta::OnDemand::readObjectMembers(
-            bytes, [&](const QString &name, const QJsonObject &value) { readMember(name, value, result); }, stop);
+            bytes, [&](const QString &name, const QJsonObject &value) { readMember(name, value, result); }, stop,
+            members);
         if (reading == ListReading::Read)
             return result;
         if (reading == ListReading::Stopped)

@@ -142,7 +142,7 @@ Expected<FileResolvingTask::FilesReply> FileResolvingTask::readFiles(const QByte
             }
             files.versions.append(std::move(*version));
         },
-        stop);
+        stop, FlameJson::fileVersionMembers());
     if (!files && !stop.load(std::memory_order_relaxed)) {
         qCritical() << "Failed to parse CurseForge files response";
         qCritical() << "Parse error:" << files.error();
@@ -289,7 +289,7 @@ FileResolvingTask::readProjects(const QByteArray &reply, const QSet<qint32> &pro
             }
             projects.projects.append(std::move(pack));
         },
-        stop);
+        stop, FlameJson::projectMembers());
     if (!projects && !stop.load(std::memory_order_relaxed)) {
         qWarning() << "Error while parsing CurseForge projects response:" << projects.error();
         qWarning() << reply;

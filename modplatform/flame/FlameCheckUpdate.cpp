@@ -93,7 +93,7 @@ Expected<FlameCheckUpdate::FileList> FlameCheckUpdate::readFileList(const QByteA
             else if (*file)
                 reading.files << std::move(**file);
         },
-        stop);
+        stop, FlameJson::fileVersionMembers());
     if (stop.load(std::memory_order_relaxed))
         return Unexpected(QString());
     const QString error = !read ? read.error() : read->unreadable;
@@ -244,7 +244,7 @@ FlameCheckUpdate::readBlockedProjects(const QByteArray &response, const QSet<QSt
             }
             projects.append({QString::number(*id), project});
         },
-        stop);
+        stop, FlameJson::projectMembers());
     if (!projects && !stop.load(std::memory_order_relaxed)) {
         qWarning().noquote() << "Error while parsing JSON response from Flame projects task:" << projects.error();
         qWarning().noquote() << response;

@@ -142,6 +142,13 @@ Expected<void> flameReadLogoAndAuthors(ModPlatform::IndexedPack &pack, const QJs
 
 } // namespace
 
+const Meta::OnDemand::EntryMembers &projectMembers()
+{
+    static const Meta::OnDemand::EntryMembers members{"id",   "name",    "slug",    "links",
+                                                      "summary", "logo", "authors", "classId"};
+    return members;
+}
+
 Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &object)
 {
     const auto id = Json::integerMemberOrError(object, QStringLiteral("id"));
@@ -172,6 +179,14 @@ Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &ob
     if (!pack.extraData.body.isEmpty())
         pack.extraDataLoaded = true;
     return {};
+}
+
+const Meta::OnDemand::EntryMembers &fileVersionMembers()
+{
+    static const Meta::OnDemand::EntryMembers members{"gameVersions", "modId",       "id",     "fileDate",
+                                                      "displayName",  "downloadUrl", "fileName", "releaseType",
+                                                      "hashes",       "dependencies"};
+    return members;
 }
 
 Expected<ModPlatform::IndexedVersion> readFileVersion(const QJsonObject &file)

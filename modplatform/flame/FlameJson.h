@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Expected.h"
+#include "meta/OnDemandEntries.h"
 #include "minecraft/modindex/ModIndex.h"
 
 #include <QJsonArray>
@@ -20,6 +21,11 @@ Expected<void> readProject(ModPlatform::IndexedPack &pack, const QJsonObject &ob
 // One file of a project. The download address is empty when the author does not allow
 // downloads by other programs.
 Expected<ModPlatform::IndexedVersion> readFileVersion(const QJsonObject &file);
+// The members of a record readProject and readFileVersion read, each list kept beside its reader:
+// a reply's records are read with only these, as a project's latest files or a file's modules
+// would cost many times their text.
+const Meta::OnDemand::EntryMembers &projectMembers();
+const Meta::OnDemand::EntryMembers &fileVersionMembers();
 // Replaces the pack's versions with the files, newest first; the pack is left as it was when
 // any file cannot be read.
 Expected<void> readFileVersions(ModPlatform::IndexedPack &pack, const QJsonArray &files);

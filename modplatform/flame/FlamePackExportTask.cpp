@@ -137,7 +137,7 @@ Expected<QList<ModPlatform::IndexedPack>> readProjects(const QByteArray &reply, 
         projects.append(std::move(project));
     };
     auto projects = ReplyEntries::readList<QList<ModPlatform::IndexedPack>>(
-        reply, {"data"}, QStringLiteral("Document"), wholeList, readProject, stop);
+        reply, {"data"}, QStringLiteral("Document"), wholeList, readProject, stop, FlameJson::projectMembers());
     if (!projects && !stop) {
         qWarning() << "Error while parsing JSON response from CurseForge projects task:" << projects.error();
         qWarning() << reply;

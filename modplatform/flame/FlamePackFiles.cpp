@@ -83,7 +83,7 @@ Expected<QList<ModPlatform::IndexedVersion>> readFileRecords(const QByteArray &r
         records.read.append(std::move(*version));
     };
     auto records = ReplyEntries::readList<Records>(reply, {"data"}, QStringLiteral("Document"), wholeList,
-                                                   readRecord, stop);
+                                                   readRecord, stop, FlameJson::fileVersionMembers());
     if (!records)
         return Unexpected(records.error());
     return std::move(records->read);

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
+
+using Meta::OnDemand::EntryMembers;
 using Meta::OnDemand::ListPlace;
 using Meta::OnDemand::ListReading;
 
@@ -12,12 +15,26 @@ Q_DECLARE_METATYPE(ListReading)
 namespace {
 
 QList<QJsonObject> readEntries(const QByteArray &text, const ListPlace &place, ListReading &outcome,
-                               bool stopped = false)
+                               bool stopped = false, const EntryMembers &members = {})
 {
     QList<QJsonObject> entries;
     const std::atomic_bool stop(stopped);
     outcome = Meta::OnDemand::readListEntries(
-        text, place, [&entries](const QJsonObject &entry) { entries.append(entry); }, stop);
+        text, place, [&entries](const QJsonObject &entry) { entries.append(entry); }, stop, members);
+    return entries;
+}
+
+// The entries with only those members, as an entry reader asking for them sees them.
+QList<QJsonObject> onlyMembers(QList<QJsonObject> entries, const EntryMembers &members)
+{
+    for (QJsonObject &entry : entries) {
+        for (const QString &key : entry.keys()) {
+            const QByteArray name = key.toUtf8();
+            if (std::find(members.cbegin(), members.cend(), std::string_view(name.constData(), name.size())) ==
+                members.cend())
+                entry.remove(key);
+        }
+    }
     return entries;
 }
 
@@ -201,6 +218,17 @@ private slots:
         QByteArray tooDeep(1022, '[');
         tooDeep.append(1022, ']');
         QTest::newRow("nested one deeper") << "{\"data\":[{\"a\":" + tooDeep + "}]}";
+
+        // What lies in a member no reader asks for, in an entry or around the list.
+        QTest::newRow("number with a leading zero") << QByteArray(R"({"data":[{"id":1,"x":[{"n":01}]}]})");
+        QTest::newRow("unknown escape") << QByteArray("{\"data\":[{\"id\":1,\"x\":{\"s\":\"a\\qb\"}}]}");
+        QTest::newRow("misspelt literal") << QByteArray(R"({"data":[{"id":1,"x":[tru]}]})");
+        QTest::newRow("number without digits") << QByteArray(R"({"data":[{"id":1}],"x":{"n":-}})");
+        QTest::newRow("sound records around the asked members")
+            << QByteArray("{\"data\":[{\"x\":[{\"n\":-1.5e3,\"s\":\"\\u00e9\\n\"},true,null],\"id\":7,"
+                          "\"n\\u0061me\":\"caf\\u00e9\",\"y\":{}},{\"name\":[1,{\"a\":[]}]},[2],3],"
+                          "\"x\":{\"z\":[false]}}");
+        QTest::newRow("asked member named twice") << QByteArray(R"({"data":[{"id":1,"x":2,"id":3}]})");
     }
     void agreesWithTheWholeReader()
     {
@@ -214,6 +242,13 @@ private slots:
         QCOMPARE(got, taken ? ListReading::Read : ListReading::NotTaken);
         if (taken)
             QCOMPARE(entries, wholeList(text, QStringLiteral("data")));
+
+        // Members an entry's reader does not ask for are judged all the same.
+        const EntryMembers asked{"id", "name"};
+        const QList<QJsonObject> some = readEntries(text, {"data"}, got, false, asked);
+        QCOMPARE(got, taken ? ListReading::Read : ListReading::NotTaken);
+        if (taken)
+            QCOMPARE(some, onlyMembers(wholeList(text, QStringLiteral("data")), asked));
 
         const std::atomic_bool stop(false);
         int members = 0;

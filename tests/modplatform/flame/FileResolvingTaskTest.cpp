@@ -1,11 +1,13 @@
 #include "core/settings/INISettingsObject.h"
 #include "modplatform/flame/FileResolvingTask.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestServices.h"
 #include "tests/modplatform/LoggingThreads.h"
 #include "tests/modplatform/fakes/PlatformFakes.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -205,6 +207,46 @@ private slots:
         FileResolvingTask task(FileResolvingTaskFixture::manifest({{400, 801}}));
         QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("failed"));
         QVERIFY2(task.failReason().contains(QStringLiteral("bytes allowed for it")), qPrintable(task.failReason()));
+    }
+
+    // A file record whose modules and the game versions it sorts by run to megabytes of small
+    // records, which nothing reads: read with memory near the reply's size, not many times it,
+    // and to the same result.
+    void readsNestedRecordsWithMemoryNearTheirSize()
+    {
+        FileResolvingTaskFixture fixture;
+        QJsonObject file = FakeCurseForge::file(801, 100, QStringLiteral("nested.jar"),
+                                                fixture.fakes.curseForge.addDownload(QStringLiteral("/nested.jar"), "n"), 5);
+        QJsonArray modules;
+        for (int module = 0; module < 150000; ++module)
+            modules.append(QJsonObject{{"f", module % 10}});
+        QJsonArray dependencies;
+        for (int dependency = 0; dependency < 20; ++dependency)
+            dependencies.append(QJsonObject{{"modId", 300 + dependency}, {"relationType", 3}});
+        file.insert(QStringLiteral("modules"), modules);
+        file.insert(QStringLiteral("sortableGameVersions"), modules);
+        file.insert(QStringLiteral("dependencies"), dependencies);
+        fixture.fakes.curseForge.addFile(file);
+        // The reply may be as large as what 300 files take.
+        QList<QPair<int, int>> asked{{100, 801}};
+        for (int other = 0; other < 299; ++other)
+            asked.append({100, 90000 + other});
+        FileResolvingTask task(FileResolvingTaskFixture::manifest(asked));
+        const qint64 reply = QJsonDocument(file).toJson(QJsonDocument::Compact).size();
+        modules = {};
+        file = {};
+
+        if (!PeakMemory::start())
+            QSKIP("the system keeps no peak of the memory held");
+        const qint64 before = PeakMemory::resident();
+        QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
+        const qint64 grown = PeakMemory::growthSince(before);
+        // The reply, its copies on the way and the fake's own work stay well within this; a tree of
+        // the records takes some forty times the reply.
+        QVERIFY2(grown < 16 * reply, qPrintable(QStringLiteral("%1 bytes for a reply of %2").arg(grown).arg(reply)));
+        const FileRef resolved = task.results().value(801);
+        QCOMPARE(resolved.version.fileName, QStringLiteral("nested.jar"));
+        QCOMPARE(resolved.version.dependencies.size(), 20);
     }
 
     void abortsAtEachStep_data()
