@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -253,6 +254,13 @@ TestHttpReply TestHttpReply::endless() const
     return copy;
 }
 
+TestHttpReply TestHttpReply::trickled(int intervalMs) const
+{
+    TestHttpReply copy = endless();
+    copy.trickleMs = intervalMs;
+    return copy;
+}
+
 TestHttpServer::TestHttpServer(Scheme scheme, QObject *parent) : QObject(parent), m_scheme(scheme)
 {
     if (scheme == Scheme::Https) {
@@ -424,7 +432,10 @@ void TestHttpServer::send(QTcpSocket *socket, const TestHttpRequest &request, co
 {
     if (reply.isEndless && hasBody(request, reply.status)) {
         socket->write(head(request, reply, false));
-        sendForever(socket, reply.body);
+        if (reply.trickleMs > 0)
+            sendSlowly(socket, reply.body, reply.trickleMs);
+        else
+            sendForever(socket, reply.body);
         return;
     }
     const bool closeAfter = request.header("Connection").toLower() == "close" || reply.bodyCut >= 0;
@@ -472,6 +483,20 @@ void TestHttpServer::sendAsRead(QTcpSocket *socket, const QByteArray &answer, bo
     };
     *topUpConnection = connect(socket, &QTcpSocket::bytesWritten, this, topUp);
     topUp();
+}
+
+// The timer goes with the connection.
+void TestHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body, int intervalMs)
+{
+    Q_ASSERT(!body.isEmpty()); // an empty chunk would end the body
+    const QByteArray chunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
+    socket->write(chunk);
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, chunk] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(chunk);
+    });
+    timer->start(intervalMs);
 }
 
 // Tops up what waits to be sent whenever some of it went out, so the body keeps coming exactly as

@@ -40,6 +40,7 @@ struct TestHttpReply {
     qint64 bodyCut = -1;         // after this many body bytes the connection closes (or stalls)
     bool stalls = false;         // the answer is held until releaseStalled(), or forever
     bool isEndless = false;      // the body is sent again and again, as chunks, until the client goes
+    int trickleMs = 0;           // with isEndless: one chunk each this many milliseconds, not as read
     QByteArray rawHead;          // when set, sent verbatim in place of status line and headers
 
     static TestHttpReply ok(const QByteArray &body = {});
@@ -63,6 +64,9 @@ struct TestHttpReply {
     // A body that never ends: the body (not empty) is sent as a chunk over and over while the
     // client reads, however much it has already taken.
     TestHttpReply endless() const;
+    // A body that never ends and never falls silent either: the body (not empty) is sent as one
+    // chunk every intervalMs, as by a server that answers a few bytes at a time.
+    TestHttpReply trickled(int intervalMs) const;
 };
 
 // Replies travel in QtTest data tables.
@@ -126,6 +130,7 @@ private:
     TestHttpReply answerFor(const TestHttpRequest &request);
     void send(QTcpSocket *socket, const TestHttpRequest &request, const TestHttpReply &reply);
     void sendForever(QTcpSocket *socket, const QByteArray &body);
+    void sendSlowly(QTcpSocket *socket, const QByteArray &body, int intervalMs);
     void sendAsRead(QTcpSocket *socket, const QByteArray &answer, bool closeAfter);
 
     Scheme m_scheme;

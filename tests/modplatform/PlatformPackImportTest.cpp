@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -311,6 +312,50 @@ private slots:
                  QStringLiteral("written while it downloaded"));
         QCOMPARE(InstanceFixture::fileValue(cfg, "totalTimePlayed").toInt(), 4242);
         QCOMPARE(InstanceFixture::fileValue(cfg, "ManagedPackVersionName").toString(), QStringLiteral("2.0"));
+    }
+
+    // CurseForge answers the question about the pack's files a few bytes at a time, so the
+    // install never falls silent and never ends by itself: while it resolves the files, the
+    // whole chain from the staging down says it can be aborted, and the abort ends it at once,
+    // once, with nothing of it left.
+    void abortsWhileTheFilesReplyTrickles()
+    {
+        PackImport env;
+        QVERIFY(env.isValid());
+        env.serveJei("jei bytes");
+        env.fakes.curseForge.api.trickleMs = 100;
+        env.fakes.curseForge.api.fail(FakePlatformServer::Failure::Trickle, QStringLiteral("/v1/mods/files"));
+        const QJsonArray files{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}};
+        const QString zip = env.archive({fileEntry("manifest.json", PackImport::flameManifest("overrides", files)),
+                                         fileEntry("overrides/config/a.cfg", "a")});
+        auto task = makeShared<InstanceImportTask>(QUrl::fromLocalFile(zip), true, nullptr,
+                                                   std::make_shared<QMap<QString, QString>>());
+        task->setBaseName(QStringLiteral("Pack"));
+        task->setIconKey(QStringLiteral("default"));
+        task->setAskSimilarPack(false);
+        InstanceStaging staging(&env.instances(), task, &env.fixture.global());
+        TaskEndRecorder ends(&staging);
+        bool offered = false; // as the progress dialog's abort button shows it
+        connect(&staging, &Task::abortStatusChanged, this, [&offered](bool canAbort) { offered = canAbort; });
+        staging.start();
+        const auto trickled = [&env] {
+            return env.fakes.curseForge.api.requests(QStringLiteral("/v1/mods/files")).size() == 1;
+        };
+        QVERIFY(QTest::qWaitFor(trickled, 10000));
+        QTest::qWait(300);
+        QVERIFY(!ends.ended());
+        QVERIFY(offered);
+        QVERIFY(staging.isAbortable());
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(staging.abort());
+        QVERIFY(QTest::qWaitFor([&ends] { return ends.ended(); }, 5000));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(200);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+        QCOMPARE(QDir(env.fixture.path("instances")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     // The manifest names an overrides folder twelve levels deep holding a link that stays inside

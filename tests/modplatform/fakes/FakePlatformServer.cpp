@@ -123,6 +123,11 @@ TestHttpReply FakePlatformServer::applyFault(Failure failure, const TestHttpRepl
         return right.stalled();
     case Failure::Hang:
         return right.stalled();
+    case Failure::Trickle: {
+        TestHttpReply slow = right;
+        slow.body = QByteArray(100, ' ');
+        return slow.trickled(trickleMs);
+    }
     case Failure::CutOff:
         return right.cutAfter(right.body.size() / 2);
     case Failure::NotJson:

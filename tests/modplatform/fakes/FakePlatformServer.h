@@ -31,6 +31,7 @@ public:
         ServerError, // 500
         Delay,       // the right answer, delayMs late (releasing every held answer)
         Hang,        // no answer until releaseHeld()
+        Trickle,     // the right answer's head, then 100 bytes every trickleMs, never ending
         CutOff,      // the right answer's head, then half its body, then the connection closes
         NotJson,     // 200 with an HTML page
         WrongShape,  // 200 with JSON of another shape than the route's
@@ -70,6 +71,7 @@ public:
     void failOnce(Failure failure, const QString &pathPrefix = QString());
     int retryAfterSeconds = 1;
     int delayMs = 200;
+    int trickleMs = 2000;
     void releaseHeld() { m_server.releaseStalled(); }
 
     QList<TestHttpRequest> requests() const { return m_server.requests(); }
