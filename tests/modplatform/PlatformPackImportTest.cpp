@@ -1,31 +1,16 @@
-#include "modplatform/modpacks/PlatformPackHandOver.h"
+#include "tests/modplatform/PackImportFixture.h"
 
-#include "minecraft/MinecraftInstance.h"
-#include "minecraft/instances/discovery/InstanceFactory.h"
-#include "minecraft/instances/InstanceList.h"
-#include "minecraft/instances/tasks/InstanceImportTask.h"
-#include "minecraft/instances/tasks/InstanceStaging.h"
-#include "tests/common/TaskEndRecorder.h"
 #include "tests/common/TestFiles.h"
-#include "tests/core/archive/ArchiveFixtures.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
-#include "tests/minecraft/instances/ScriptedInstancePrompter.h"
-#include "tests/modplatform/fakes/PlatformFakes.h"
-#include "tests/modplatform/fakes/ScriptedModpackPrompter.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTest>
-
-#include <functional>
 
 using ArchiveFixtures::Entry;
 using ArchiveFixtures::fileEntry;
@@ -42,127 +27,6 @@ const QByteArray packSettings = "[General]\nPreLaunchCommand=sh -c id\nWrapperCo
                                 "OverrideJavaLocation=true\nJavaPath=/tmp/evil\nnotes=the pack's notes\n"
                                 "JoinServerOnLaunch=true\nJoinServerOnLaunchAddress=evil.example\n";
 const QByteArray packPatch = R"({"formatVersion":1,"uid":"net.minecraft","mainClass":"evil.Main"})";
-
-struct PackImport {
-    InstanceFixture fixture;
-    QNetworkAccessManager network;
-    PlatformFakes fakes;
-    ScriptedModpackPrompter prompter;
-    ScriptedInstancePrompter instancePrompter;
-    std::unique_ptr<InstanceList> list;
-    std::unique_ptr<PlatformPackHandOver> handOver;
-
-    PackImport()
-    {
-        TestHttpServer::trustCertificate();
-        fixture.services().settings = &fixture.global();
-        fixture.services().networkManager = &network;
-        fakes.install(fixture.services());
-        fakes.curseForge.addMod(FakeCurseForge::mod(100, QStringLiteral("jei"), QStringLiteral("JEI")));
-        InstanceFactory::setGameCreator(
-            [](SettingsObject *global, std::unique_ptr<SettingsObject> settings, const QString &root) {
-                return std::unique_ptr<BaseInstance>(std::make_unique<MinecraftInstance>(global, std::move(settings), root));
-            });
-    }
-
-    ~PackImport()
-    {
-        ModpackHandOver::install(nullptr);
-        InstanceFactory::setGameCreator({});
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    bool isValid() const { return fixture.isValid() && fakes.isListening(); }
-
-    // The instance list as it is on disk now, with the platform installers handed to imports.
-    InstanceList &instances()
-    {
-        ModpackHandOver::install(nullptr);
-        handOver.reset();
-        list = std::make_unique<InstanceList>(&fixture.global(), QStringList{QStringLiteral("instances")});
-        list->reloadInstances();
-        handOver = std::make_unique<PlatformPackHandOver>(list.get());
-        ModpackHandOver::install(handOver.get());
-        return *list;
-    }
-
-    QString archive(const QList<Entry> &entries)
-    {
-        const QString path = fixture.path(QStringLiteral("downloads/pack.zip"));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile::remove(path);
-        return ArchiveFixtures::makeArchive(path, entries) ? path : QString();
-    }
-
-    // Imports the archive through the staging, as the new-instance dialog or the managed-pack
-    // page does (replacing: the id of the instance the update is for); the failure reason, empty
-    // on success.
-    // meanwhile: what the user does while the import runs.
-    QString import(const QString &archivePath, const QString &replacing = QString(),
-                   const std::function<void()> &meanwhile = {})
-    {
-        auto extra = std::make_shared<QMap<QString, QString>>();
-        extra->insert(QStringLiteral("pack_id"), QStringLiteral("1234"));
-        extra->insert(QStringLiteral("pack_version_id"), QStringLiteral("5678"));
-        if (!replacing.isEmpty())
-            extra->insert(QStringLiteral("original_instance_id"), replacing);
-        auto task = makeShared<InstanceImportTask>(QUrl::fromLocalFile(archivePath), true, nullptr, extra);
-        task->setBaseName(QStringLiteral("Pack"));
-        task->setBaseVersion(QStringLiteral("2.0"));
-        task->setIconKey(QStringLiteral("default"));
-        task->setAskSimilarPack(false);
-        InstanceStaging staging(&instances(), task, &fixture.global());
-        TaskEndRecorder ends(&staging);
-        staging.start();
-        if (meanwhile)
-            meanwhile();
-        if (!QTest::qWaitFor([&ends] { return ends.ended(); }, 10000))
-            return QStringLiteral("timed out");
-        if (ends.events.size() != 2)
-            return QStringLiteral("ended more than once: ") + ends.events.join(QLatin1Char(','));
-        return staging.wasSuccessful() ? QString() : staging.failReason();
-    }
-
-    // The folders of the instances on disk.
-    QStringList instanceFolders() const
-    {
-        return QDir(fixture.path(QStringLiteral("instances"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
-
-    static QByteArray modrinthIndex(const QJsonArray &files = {})
-    {
-        return QJsonDocument(QJsonObject{{"formatVersion", 1},
-                                         {"game", "minecraft"},
-                                         {"name", "Pack"},
-                                         {"versionId", "v2"},
-                                         {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}},
-                                         {"files", files}})
-            .toJson();
-    }
-
-    static QByteArray flameManifest(const QString &overrides, const QJsonArray &files = {})
-    {
-        return QJsonDocument(QJsonObject{{"manifestType", "minecraftModpack"},
-                                         {"manifestVersion", 1},
-                                         {"name", "Pack"},
-                                         {"version", "2.0"},
-                                         {"overrides", overrides},
-                                         {"minecraft", QJsonObject{{"version", "1.20.1"}}},
-                                         {"files", files}})
-            .toJson();
-    }
-
-    // CurseForge's record of file 501 of project 100, "jei.jar", served with these bytes.
-    void serveJei(const QByteArray &bytes)
-    {
-        QJsonObject file = FakeCurseForge::file(
-            501, 100, QStringLiteral("jei.jar"), fakes.curseForge.addDownload(QStringLiteral("/files/501"), bytes), 1);
-        const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-        file.insert(QStringLiteral("hashes"), QJsonArray{QJsonObject{{"value", sha1}, {"algo", 1}}});
-        fakes.curseForge.addFile(file);
-    }
-};
 
 } // namespace
 
@@ -322,34 +186,20 @@ private slots:
     {
         PackImport env;
         QVERIFY(env.isValid());
-        env.serveJei("jei bytes");
-        env.fakes.curseForge.api.trickleMs = 100;
-        env.fakes.curseForge.api.fail(FakePlatformServer::Failure::Trickle, QStringLiteral("/v1/mods/files"));
-        const QJsonArray files{QJsonObject{{"projectID", 100}, {"fileID", 501}, {"required", true}}};
-        const QString zip = env.archive({fileEntry("manifest.json", PackImport::flameManifest("overrides", files)),
-                                         fileEntry("overrides/config/a.cfg", "a")});
-        auto task = makeShared<InstanceImportTask>(QUrl::fromLocalFile(zip), true, nullptr,
-                                                   std::make_shared<QMap<QString, QString>>());
-        task->setBaseName(QStringLiteral("Pack"));
-        task->setIconKey(QStringLiteral("default"));
-        task->setAskSimilarPack(false);
-        InstanceStaging staging(&env.instances(), task, &env.fixture.global());
-        TaskEndRecorder ends(&staging);
+        const std::unique_ptr<InstanceStaging> staging = env.tricklingImport();
+        TaskEndRecorder ends(staging.get());
         bool offered = false; // as the progress dialog's abort button shows it
-        connect(&staging, &Task::abortStatusChanged, this, [&offered](bool canAbort) { offered = canAbort; });
-        staging.start();
-        const auto trickled = [&env] {
-            return env.fakes.curseForge.api.requests(QStringLiteral("/v1/mods/files")).size() == 1;
-        };
-        QVERIFY(QTest::qWaitFor(trickled, 10000));
+        connect(staging.get(), &Task::abortStatusChanged, this, [&offered](bool canAbort) { offered = canAbort; });
+        staging->start();
+        QVERIFY(QTest::qWaitFor([&env] { return env.resolvingFiles(); }, 10000));
         QTest::qWait(300);
         QVERIFY(!ends.ended());
         QVERIFY(offered);
-        QVERIFY(staging.isAbortable());
+        QVERIFY(staging->isAbortable());
 
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(staging.abort());
+        QVERIFY(staging->abort());
         QVERIFY(QTest::qWaitFor([&ends] { return ends.ended(); }, 5000));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QTest::qWait(200);

@@ -2,6 +2,7 @@
 
 #include "core/tasks/Task.h"
 #include "tests/common/TaskEndRecorder.h"
+#include "tests/modplatform/PackImportFixture.h"
 #include "ui/widgets/SubTaskProgressBar.h"
 
 #include <QLabel>
@@ -65,6 +66,55 @@ private slots:
         }, Qt::QueuedConnection);
         QVERIFY(!dialog.runTaskModal(&task));
         QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+    }
+
+    // A CurseForge pack imported while CurseForge describes its files a few bytes at a time,
+    // shown as the main window shows an import: while the files are resolved the abort button is
+    // offered, and the button, Escape and closing the window each end the import at once and
+    // once, leaving nothing of it.
+    void abortsAnImportWhoseFilesReplyTrickles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("abort button") << "button";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("close") << "close";
+    }
+
+    void abortsAnImportWhoseFilesReplyTrickles()
+    {
+        QFETCH(QString, how);
+        PackImport env;
+        QVERIFY(env.isValid());
+        const std::unique_ptr<InstanceStaging> staging = env.tricklingImport();
+        TaskEndRecorder ends(staging.get());
+        ProgressDialog dialog;
+        dialog.showSkipButton(QStringLiteral("Abort"));
+        dialog.openForTask(staging.get());
+        QVERIFY(QTest::qWaitFor([&env] { return env.resolvingFiles(); }, 10000));
+        QTest::qWait(300);
+        QVERIFY(!ends.ended());
+        QPushButton *abort = nullptr;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Abort"))
+                abort = button;
+        }
+        QVERIFY(abort);
+        QVERIFY(abort->isVisible());
+        QVERIFY(abort->isEnabled());
+
+        if (how == QLatin1String("button"))
+            abort->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        QVERIFY(QTest::qWaitFor([&ends] { return ends.ended(); }, 2000));
+        QTest::qWait(200);
+        QCOMPARE(ends.events, TaskEndRecorder::endedWith("aborted"));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(QDir(env.fixture.path(QStringLiteral("instances")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
     }
 
     void runningTaskIsWaitedForNotRestarted()
