@@ -20,9 +20,29 @@ inline qint64 statusKiB(const QByteArray &key)
     return -1;
 }
 
-// False where the system keeps no such peak.
+// Whether the memory freed is given back for reuse: AddressSanitizer keeps it aside for a while
+// to catch late uses, so the peak there counts everything allocated.
+constexpr bool freedMemoryIsReused()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+// False where the peak says nothing of the memory a piece of work held at once: where the system
+// keeps no such peak, or keeps freed memory aside.
 inline bool start()
 {
+    if (!freedMemoryIsReused())
+        return false;
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && statusKiB("VmHWM:") >= 0;
 }

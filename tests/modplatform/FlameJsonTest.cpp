@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QJsonObject object(const QByteArray &json)
@@ -25,6 +27,18 @@ QJsonObject fileWith(const QByteArray &members)
     for (auto it = extra.begin(); it != extra.end(); ++it)
         file.insert(it.key(), it.value());
     return file;
+}
+
+// The record as a reply's entries reach their reader: with only the members the reader names.
+QJsonObject onlyMembers(QJsonObject record, const Meta::OnDemand::EntryMembers &members)
+{
+    for (const QString &key : record.keys()) {
+        const QByteArray name = key.toUtf8();
+        if (std::find(members.cbegin(), members.cend(), std::string_view(name.constData(), size_t(name.size()))) ==
+            members.cend())
+            record.remove(key);
+    }
+    return record;
 }
 
 QStringList dependencyTexts(const QList<ModPlatform::Dependency> &dependencies)
@@ -121,25 +135,28 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, expected);
         QFETCH(QString, error);
-        const auto version = FlameJson::readFileVersion(fileWith(members));
-        if (!error.isEmpty()) {
-            QVERIFY(!version);
-            QVERIFY2(version.error().contains(error), qPrintable(version.error()));
-            return;
+        const QJsonObject file = fileWith(members);
+        for (const QJsonObject &record : {file, onlyMembers(file, FlameJson::fileVersionMembers())}) {
+            const auto version = FlameJson::readFileVersion(record);
+            if (!error.isEmpty()) {
+                QVERIFY(!version);
+                QVERIFY2(version.error().contains(error), qPrintable(version.error()));
+                continue;
+            }
+            QVERIFY2(version, qPrintable(version.error()));
+            QString actual;
+            if (field == QLatin1String("downloadUrl"))
+                actual = version->downloadUrl;
+            else if (field == QLatin1String("hash"))
+                actual = version->hashType + ':' + version->hash;
+            else if (field == QLatin1String("releaseType"))
+                actual = QString::number(int(version->releaseType));
+            else if (field == QLatin1String("dependencies"))
+                actual = dependencyTexts(version->dependencies).join(',');
+            else if (field == QLatin1String("fileName"))
+                actual = version->fileName;
+            QCOMPARE(actual, expected);
         }
-        QVERIFY2(version, qPrintable(version.error()));
-        QString actual;
-        if (field == QLatin1String("downloadUrl"))
-            actual = version->downloadUrl;
-        else if (field == QLatin1String("hash"))
-            actual = version->hashType + ':' + version->hash;
-        else if (field == QLatin1String("releaseType"))
-            actual = QString::number(int(version->releaseType));
-        else if (field == QLatin1String("dependencies"))
-            actual = dependencyTexts(version->dependencies).join(',');
-        else if (field == QLatin1String("fileName"))
-            actual = version->fileName;
-        QCOMPARE(actual, expected);
     }
 
     void readsProject_data()
@@ -167,15 +184,17 @@ private slots:
         project.insert("id", 238222);
         project.insert("name", "Just Enough Items");
         project.insert("slug", "jei");
-        ModPlatform::IndexedPack pack;
-        const auto read = FlameJson::readProject(pack, project);
-        QVERIFY2(read, qPrintable(read.error()));
-        QCOMPARE(pack.projectId.toInt(), 238222);
-        QCOMPARE(pack.provider, ModPlatform::ResourceProvider::FLAME);
-        QCOMPARE(pack.logoUrl, logoUrl);
-        QCOMPARE(int(pack.resourceType), type);
-        QCOMPARE(pack.extraData.issuesUrl, issuesUrl);
-        QVERIFY(!pack.extraDataLoaded);
+        for (const QJsonObject &record : {project, onlyMembers(project, FlameJson::projectMembers())}) {
+            ModPlatform::IndexedPack pack;
+            const auto read = FlameJson::readProject(pack, record);
+            QVERIFY2(read, qPrintable(read.error()));
+            QCOMPARE(pack.projectId.toInt(), 238222);
+            QCOMPARE(pack.provider, ModPlatform::ResourceProvider::FLAME);
+            QCOMPARE(pack.logoUrl, logoUrl);
+            QCOMPARE(int(pack.resourceType), type);
+            QCOMPARE(pack.extraData.issuesUrl, issuesUrl);
+            QVERIFY(!pack.extraDataLoaded);
+        }
     }
 
     void projectAuthors()

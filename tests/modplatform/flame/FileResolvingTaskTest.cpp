@@ -237,7 +237,7 @@ private slots:
         file = {};
 
         if (!PeakMemory::start())
-            QSKIP("the system keeps no peak of the memory held");
+            QSKIP("the peak of the memory held cannot be measured here");
         const qint64 before = PeakMemory::resident();
         QCOMPARE(fixture.run(task), TaskEndRecorder::endedWith("succeeded"));
         const qint64 grown = PeakMemory::growthSince(before);
