@@ -1,6 +1,7 @@
 #include "modplatform/atlauncher/IndexedPack.h"
 
 #include "core/text/Json.h"
+#include "net/WebUrl.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -41,6 +42,10 @@ Expected<void> readIndexedPack(IndexedPack &pack, const QJsonObject &object)
 
     pack.system = object.value(QStringLiteral("system")).toBool(false);
     pack.description = object.value(QStringLiteral("description")).toString();
+    // Optional; shown as a link, so nothing but a web address is taken.
+    const QString website = object.value(QStringLiteral("websiteURL")).toString();
+    if (WebUrl::isWeb(QUrl(website)))
+        pack.websiteUrl = website;
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9]"));
     pack.safeName = QString(pack.name).remove(unsafe).toLower() + QStringLiteral(".png");
     return {};

@@ -26,6 +26,8 @@ struct IndexedPack {
     QList<IndexedVersion> versions;
     bool system = false;
     QString description;
+    // The pack's web page ("websiteURL"), kept only when it is an http(s) address; else empty.
+    QString websiteUrl;
     // The logo's file name: the name's ASCII letters and digits, lower-cased, with ".png".
     QString safeName;
 };

@@ -2,6 +2,7 @@
 
 #include "core/text/Json.h"
 #include "minecraft/modindex/Hashing.h"
+#include "net/WebUrl.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -114,6 +115,19 @@ QString logoNameOf(QString name)
     return name.remove(notLetterOrDigit).toLower() + QStringLiteral(".png");
 }
 
+// The pack's web page among its links; a links list that is missing or of another shape
+// leaves the pack without one instead of failing it.
+QString websiteOf(const QJsonValue &links)
+{
+    for (const QJsonValue &link : links.toArray()) {
+        const QJsonObject object = link.toObject();
+        const QString address = object.value(QStringLiteral("link")).toString();
+        if (object.value(QStringLiteral("type")).toString() == QLatin1String("website") && WebUrl::isWeb(QUrl(address)))
+            return address;
+    }
+    return {};
+}
+
 } // namespace
 
 Expected<void> readPackSpecs(PackSpecs &specs, const QJsonObject &object)
@@ -174,6 +188,7 @@ Expected<void> readModpack(Modpack &pack, const QJsonObject &object)
     if (!members.result())
         return members.result();
     pack.logoName = logoNameOf(pack.name);
+    pack.websiteUrl = websiteOf(object.value(QStringLiteral("links")));
     return members.text("synopsis", pack.synopsis)
         .text("description", pack.description)
         .text("type", pack.type)

@@ -66,6 +66,9 @@ struct Modpack {
     QList<PackAuthor> authors;
     QList<PackVersion> versions;
     QList<PackTag> tags;
+    // The pack's web page: the first http(s) entry of type "website" in "links", which is
+    // optional; else empty.
+    QString websiteUrl;
     // The name's ASCII letters and digits in lower case, with ".png": the cached logo's file
     // name, which can never leave the logo folder.
     QString logoName;

@@ -1,15 +1,14 @@
 #include "ui/dialogs/NewsDialog.h"
 
-#include "core/text/SafeHtml.h"
 #include "ui/DesktopShell.h"
 #include "ui/WindowSettings.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,11 +66,10 @@ void NewsDialog::setupUi()
     connect(m_articleTitle, &QLabel::linkActivated, this,
             [](const QString &link) { DesktopShell::openWebUrl(QUrl(link)); });
     right->addWidget(m_articleTitle);
-    m_articleContent = new QTextBrowser(this);
+    // The view opens only web links, in the browser, and makes the feed's markup into a
+    // document on a worker, bounded, so no article stops the window.
+    m_articleContent = new ProjectDescriptionPage(this);
     m_articleContent->setObjectName(QStringLiteral("currentArticleContentBrowser"));
-    m_articleContent->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    m_articleContent->setOpenLinks(false);
-    connect(m_articleContent, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
     right->addWidget(m_articleContent);
     columns->addLayout(right);
     layout->addLayout(columns);
@@ -100,7 +98,8 @@ void NewsDialog::selectedArticleChanged(const QString &newTitle)
     // address is quoted with the one quote mark the escape covers.
     m_articleTitle->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                 .arg(entry->link.toHtmlEscaped(), entry->title.toHtmlEscaped()));
-    m_articleContent->setHtml(SafeHtml::fromHtml(entry->content));
+    m_articleContent->setDescription(
+        {.text = entry->content, .pageUrl = entry->link, .images = SafeHtml::Images::Drop});
 }
 
 void NewsDialog::toggleArticleList()

@@ -9,8 +9,8 @@
 
 class QLabel;
 class QListWidget;
+class ProjectDescriptionPage;
 class QPushButton;
-class QTextBrowser;
 
 // The articles of the news feed: their titles in a list beside the chosen article. The feed's
 // words and markup come from outside: titles are escaped, the content goes through the safe
@@ -33,6 +33,6 @@ private:
     bool m_articleListHidden = false;
     QListWidget *m_articleList = nullptr;
     QLabel *m_articleTitle = nullptr;
-    QTextBrowser *m_articleContent = nullptr;
+    ProjectDescriptionPage *m_articleContent = nullptr;
     QPushButton *m_toggleListButton = nullptr;
 };

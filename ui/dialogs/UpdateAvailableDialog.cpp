@@ -1,17 +1,13 @@
 #include "ui/dialogs/UpdateAvailableDialog.h"
 
 #include "core/BuildInfo.h"
-#include "core/text/Markdown.h"
-#include "core/text/SafeHtml.h"
-#include "core/text/StringUtils.h"
-#include "ui/DesktopShell.h"
+#include "ui/widgets/projects/ProjectDescriptionPage.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,13 +68,11 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString &currentVersion, cons
     notesLabel->setObjectName(QStringLiteral("releaseNotesLabel"));
     main->addWidget(notesLabel);
 
-    // The notes come from the update's publisher: only plain formatting is shown, and only web
-    // links open, in the browser.
-    auto *notes = new QTextBrowser(this);
+    // The notes come from the update's publisher: only plain formatting is shown, made into a
+    // document on a worker at a bounded cost, and only web links open, in the browser.
+    auto *notes = new ProjectDescriptionPage(this);
     notes->setObjectName(QStringLiteral("releaseNotes"));
-    notes->setOpenLinks(false);
-    notes->setHtml(StringUtils::fixHtmlListSpacing(SafeHtml::fromHtml(renderMarkdownHtml(releaseNotes))));
-    connect(notes, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DesktopShell::openWebUrl(url); });
+    notes->setDescription({.text = releaseNotes, .format = RemoteText::Format::Markdown, .images = SafeHtml::Images::Drop});
     main->addWidget(notes);
     columns->addLayout(main, 1);
     layout->addLayout(columns);

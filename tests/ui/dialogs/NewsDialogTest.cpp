@@ -1,7 +1,10 @@
 #include "ui/dialogs/NewsDialog.h"
 
 #include "core/settings/INISettingsObject.h"
+#include "tests/common/HostileTexts.h"
 #include "tests/common/TestServices.h"
+#include "tests/ui/DocumentLinks.h"
+#include "tests/ui/ShownTextStall.h"
 #include "ui/dialogs/WidgetMainWindowDialogs.h"
 
 #include <QApplication>
@@ -11,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -105,15 +107,16 @@ private slots:
         NewsDialog dialog(entriesOf(articles));
         auto *list = dialog.findChild<QListWidget *>("articleListWidget");
         auto *label = dialog.findChild<QLabel *>("articleTitleLabel");
-        auto *browser = dialog.findChild<QTextBrowser *>("currentArticleContentBrowser");
+        auto *browser = dialog.findChild<ProjectDescriptionPage *>("currentArticleContentBrowser");
 
         QCOMPARE(listedTitles(dialog), titles);
         QCOMPARE(label->text(), labels.first());
-        QCOMPARE(browser->toPlainText(), contents.first());
+        // The content is made into a document on a worker and shown a moment later.
+        QTRY_COMPARE(browser->toPlainText(), contents.first());
         for (int row = 1; row < titles.size(); ++row) {
             list->setCurrentRow(row);
             QCOMPARE(label->text(), labels[row]);
-            QCOMPARE(browser->toPlainText(), contents[row]);
+            QTRY_COMPARE(browser->toPlainText(), contents[row]);
         }
         for (const char *name : {"javascript", "passwd", "img"})
             QVERIFY2(!browser->toHtml().contains(name), qPrintable(browser->toHtml()));
@@ -128,7 +131,33 @@ private slots:
         timer.start();
         NewsDialog dialog(entriesOf({{"Deep", content, ""}}));
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(dialog.findChild<QTextBrowser *>("currentArticleContentBrowser")->toPlainText(), QStringLiteral("deep"));
+        auto *view = dialog.findChild<ProjectDescriptionPage *>("currentArticleContentBrowser");
+        QTRY_VERIFY(view->toPlainText().startsWith(QStringLiteral("deep")));
+        // Nested past the bound: the reader is told the text is cut.
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Only the beginning of this text is shown here.")));
+    }
+
+    // However an article is shaped, the window keeps turning while it is shown and when the
+    // dialog is widened; what passes a bound is shown cut, with a link to the article.
+    void hostileArticleNeitherStallsShowingNorResizing_data()
+    {
+        QTest::addColumn<QString>("content");
+        for (const HostileTexts::Text &text : HostileTexts::all(300 * 1024, QStringLiteral("https://127.0.0.1:9")))
+            QTest::newRow(qPrintable(text.name)) << text.text;
+    }
+
+    void hostileArticleNeitherStallsShowingNorResizing()
+    {
+        QFETCH(QString, content);
+        StallMeter meter;
+        NewsDialog dialog(entriesOf({{"Long", content, "https://news.example/long"}}));
+        auto *browser = dialog.findChild<ProjectDescriptionPage *>("currentArticleContentBrowser");
+        const qint64 longest = stallShowingAndWidening(meter, dialog, *browser);
+        QVERIFY2(longest >= 0, "the article was not shown");
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+        QVERIFY(browser->toPlainText().contains(HostileTexts::firstLine));
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("Only the beginning of this text is shown here.")));
+        QVERIFY(linksOf(browser->document()).contains(QStringLiteral("https://news.example/long")));
     }
 
     void toggleHidesAndRestoresTheList()

@@ -1,12 +1,14 @@
 #include "ui/dialogs/UpdateAvailableDialog.h"
 
+#include "tests/common/HostileTexts.h"
+#include "tests/ui/ShownTextStall.h"
+
 #include <QDesktopServices>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
 
 class UpdateAvailableDialogTest : public QObject {
@@ -67,7 +69,9 @@ private slots:
         QFETCH(int, listItems);
         QFETCH(QStringList, links);
         UpdateAvailableDialog dialog("1.0.0", "1.1.0", markdown);
-        auto *notes = dialog.findChild<QTextBrowser *>("releaseNotes");
+        auto *notes = dialog.findChild<ProjectDescriptionPage *>("releaseNotes");
+        QSignalSpy shown(notes, &ProjectDescriptionPage::descriptionShown);
+        QVERIFY(shown.wait());
 
         QCOMPARE(plainLines(notes), text);
         int items = 0;
@@ -91,6 +95,30 @@ private slots:
         emit notes->anchorClicked(QUrl("file:///bin/sh"));
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(m_opened.size(), links.size());
+    }
+
+    // However the notes are shaped, the window keeps turning while they are shown and when the
+    // dialog is widened; what passes a bound is shown cut.
+    void hostileNotesNeitherStallShowingNorResizing_data()
+    {
+        QTest::addColumn<QString>("notes");
+        for (const HostileTexts::Text &text : HostileTexts::all(300 * 1024, QStringLiteral("https://127.0.0.1:9"))) {
+            if (text.format == RemoteText::Format::Markdown)
+                QTest::newRow(qPrintable(text.name)) << text.text;
+        }
+    }
+
+    void hostileNotesNeitherStallShowingNorResizing()
+    {
+        QFETCH(QString, notes);
+        StallMeter meter;
+        UpdateAvailableDialog dialog("1.0.0", "1.1.0", notes);
+        auto *view = dialog.findChild<ProjectDescriptionPage *>("releaseNotes");
+        const qint64 longest = stallShowingAndWidening(meter, dialog, *view);
+        QVERIFY2(longest >= 0, "the notes were not shown");
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
+        QVERIFY(view->toPlainText().contains(HostileTexts::firstLine));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Only the beginning of this text is shown here.")));
     }
 
 private:

@@ -5,11 +5,11 @@
 #include "net/cache/HttpMetaCache.h"
 #include "tests/common/HostileTexts.h"
 #include "tests/common/LogCapture.h"
-#include "tests/common/StallMeter.h"
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/mod/ModJars.h"
 #include "tests/ui/DocumentLinks.h"
+#include "tests/ui/ShownTextStall.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCryptographicHash>
@@ -141,20 +141,13 @@ private slots:
         page.resize(800, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QSignalSpy shown(&page, &ProjectDescriptionPage::descriptionShown);
         StallMeter meter;
         page.setDescription({.leadHtml = QStringLiteral("<h1>Pack</h1>"),
                              .text = text,
                              .format = RemoteText::Format(format),
                              .pageUrl = QStringLiteral("https://example.org/pack")});
-        QVERIFY(shown.wait(30000));
-        page.viewport()->grab();
-        page.resize(920, 600);
-        page.viewport()->grab();
-        // The rest of the layout runs in steps between the timer's ticks.
-        const qint64 ticks = meter.ticks();
-        QTRY_VERIFY(meter.ticks() > ticks + 20);
-        const qint64 longest = meter.longestMs();
+        const qint64 longest = stallShowingAndWidening(meter, page, page);
+        QVERIFY2(longest >= 0, "the text was not shown");
         QVERIFY2(longest < 500, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest)));
 
         const QString shownText = page.toPlainText();
@@ -163,6 +156,25 @@ private slots:
         QVERIFY2(shownText.contains(QStringLiteral("Only the beginning of this text is shown here.")),
                  qPrintable(shownText.right(200)));
         QVERIFY(linksOf(page.document()).contains(QStringLiteral("https://example.org/pack")));
+    }
+
+    // A text longer than the view is laid out once, at the width it is then shown at: the view
+    // does not narrow for a scroll bar once the text is in it, which would lay the top of the
+    // text (a whole table) out again before the window could turn.
+    void longTextIsShownAtTheWidthItWasLaidOutFor()
+    {
+        ProjectDescriptionPage page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int width = page.viewport()->width();
+        QSignalSpy shown(&page, &ProjectDescriptionPage::descriptionShown);
+        page.setDescription({.text = QStringLiteral("| mod | side |\n|---|---|\n") +
+                                     QStringLiteral("| Quick Stacks | both |\n").repeated(100),
+                             .format = RemoteText::Format::Markdown});
+        QVERIFY(shown.wait());
+        QVERIFY(page.document()->size().height() > page.viewport()->height());
+        QCOMPARE(page.viewport()->width(), width);
     }
 
     // The document is made elsewhere and put in the view's place: its images are still the

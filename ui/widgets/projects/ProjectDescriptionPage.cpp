@@ -37,6 +37,10 @@ QTextDocument *makeDocument(const ProjectDescriptionPage::Content &content, cons
 
 ProjectDescriptionPage::ProjectDescriptionPage(QWidget *parent) : QTextBrowser(parent)
 {
+    // A document is set whole and laid out at the view's width: a scroll bar that appeared only
+    // then would narrow the view and have the top of the document laid out a second time at
+    // once, which for a table is most of what showing it costs the window.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_imageObject = new VariableSizedImageObject;
     m_imageObject->setParent(this);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_imageObject);

@@ -3,6 +3,7 @@
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/ToolTipText.h"
+#include "tests/ui/DocumentLinks.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/atlauncher/AtlFilterModel.h"
 #include "ui/pages/modplatform/atlauncher/AtlListModel.h"
@@ -245,6 +246,37 @@ private slots:
         fixture.page->packView()->setCurrentIndex({});
         QVERIFY(!fixture.offered());
     }
+    // A description cut at the view's bounds leads to the pack's web page when the index names
+    // one as a web address; otherwise the cut line stands without a link.
+    void cutDescriptionLeadsToItsPage_data()
+    {
+        QTest::addColumn<QJsonValue>("website");
+        QTest::addColumn<QString>("link"); // empty: none
+        QTest::newRow("web page") << QJsonValue("https://atl.example/pack/long") << "https://atl.example/pack/long";
+        QTest::newRow("script") << QJsonValue("javascript:alert(1)") << "";
+        QTest::newRow("local file") << QJsonValue("file:///etc/passwd") << "";
+        QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << "";
+    }
+
+    void cutDescriptionLeadsToItsPage()
+    {
+        QFETCH(QJsonValue, website);
+        QFETCH(QString, link);
+        QJsonObject long_ = pack(1, 1, "Long");
+        long_["description"] = QString(50000, QLatin1Char('x'));
+        if (!website.isUndefined())
+            long_["websiteURL"] = website;
+        AtlBench fixture;
+        QVERIFY(fixture.setUp(index({long_})));
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
+        fixture.page->packView()->setCurrentIndex(fixture.page->filterModel()->index(0, 0));
+        ProjectDescriptionPage *description = fixture.page->packDescription();
+        QTRY_VERIFY(description->toPlainText().contains(QStringLiteral("Only the beginning")));
+        QCOMPARE(linksOf(description->document()), link.isEmpty() ? QStringList() : QStringList{link});
+        QVERIFY(fixture.offered());
+    }
+
     void logoIsOfferedOnceLoaded_data()
     {
         QTest::addColumn<bool>("served");

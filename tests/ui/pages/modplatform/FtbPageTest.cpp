@@ -3,6 +3,7 @@
 #include "tests/ui/dialogs/NewInstanceBench.h"
 #include "tests/common/LogCapture.h"
 #include "tests/common/ToolTipText.h"
+#include "tests/ui/DocumentLinks.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/modplatform/ftb/FilterModel.h"
 #include "ui/pages/modplatform/ftb/FtbPage.h"
@@ -415,6 +416,45 @@ private slots:
         QVERIFY2(!html.contains(QStringLiteral("javascript")), qPrintable(html));
         QVERIFY(!fixture.page->packDescription()->toPlainText().contains(QStringLiteral("bad()")));
         QVERIFY(html.contains(QStringLiteral("https://example.org/")));
+    }
+
+    // A description cut at the view's bounds leads to the pack's web page when its links name
+    // one as a web address; otherwise the cut line stands without a link, and the pack is listed.
+    void cutDescriptionLeadsToItsPage_data()
+    {
+        QTest::addColumn<QJsonValue>("links");
+        QTest::addColumn<QString>("link"); // empty: none
+        const auto entry = [](const QString &type, const QString &address) {
+            return QJsonObject{{"id", 1}, {"name", "Link"}, {"type", type}, {"link", address}};
+        };
+        QTest::newRow("web page among others")
+            << QJsonValue(QJsonArray{entry("issues", "https://issues.example/long"),
+                                     entry("website", "https://ftb.example/pack/long")})
+            << "https://ftb.example/pack/long";
+        QTest::newRow("script") << QJsonValue(QJsonArray{entry("website", "javascript:alert(1)")}) << "";
+        QTest::newRow("issue tracker only") << QJsonValue(QJsonArray{entry("issues", "https://issues.example/long")}) << "";
+        QTest::newRow("not a list") << QJsonValue("https://ftb.example/pack/long") << "";
+        QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << "";
+    }
+
+    void cutDescriptionLeadsToItsPage()
+    {
+        QFETCH(QJsonValue, links);
+        QFETCH(QString, link);
+        QJsonObject pack = packJson(5, "Long");
+        pack["description"] = QString(50000, QLatin1Char('x'));
+        if (!links.isUndefined())
+            pack["links"] = links;
+        FtbBench fixture;
+        QVERIFY(fixture.setUp());
+        fixture.list({5});
+        fixture.addPack(pack);
+        QVERIFY(fixture.open());
+        QTRY_COMPARE(fixture.page->listModel()->rowCount(), 1);
+        fixture.select(0);
+        ProjectDescriptionPage *description = fixture.page->packDescription();
+        QTRY_VERIFY(description->toPlainText().contains(QStringLiteral("Only the beginning")));
+        QCOMPARE(linksOf(description->document()), link.isEmpty() ? QStringList() : QStringList{link});
     }
 };
 

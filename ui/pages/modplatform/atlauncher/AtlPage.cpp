@@ -119,7 +119,7 @@ void AtlPage::onSelectionChanged(const QModelIndex &first, const QModelIndex &se
         return;
     m_selected = pack;
     m_selected.description.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    m_packDescription->setDescriptionHtml(m_selected.description);
+    m_packDescription->setDescription({.text = m_selected.description, .pageUrl = m_selected.websiteUrl});
     for (const ATLauncher::IndexedVersion &version : std::as_const(m_selected.versions))
         m_versionSelectionBox->addItem(version.version);
     suggestCurrent();

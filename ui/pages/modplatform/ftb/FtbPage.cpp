@@ -138,7 +138,8 @@ void FtbPage::onSelectionChanged(const QModelIndex &current, const QModelIndex &
         return;
     m_selected = pack;
     // The description is the pack author's Markdown: it goes through the one sanitizing view.
-    m_packDescription->setDescription({.text = m_selected.description, .format = RemoteText::Format::Markdown});
+    m_packDescription->setDescription(
+        {.text = m_selected.description, .format = RemoteText::Format::Markdown, .pageUrl = m_selected.websiteUrl});
     // Newest last in the reply: listed newest first, and the first added is chosen.
     for (auto version = m_selected.versions.crbegin(); version != m_selected.versions.crend(); ++version)
         m_versionSelectionBox->addItem(version->name);
