@@ -152,7 +152,8 @@ std::map<QString, Subcommand> subcommands()
     // screenshots (opens windows: run from the window module)
     commands[QStringLiteral("screenshots")] = {QStringLiteral("[N]  (default 200 full-HD PNG files)"), nullptr};
     // mods-page (opens windows: run from the window module)
-    commands[QStringLiteral("mods-page")] = {QStringLiteral("[N]  (default 2000 mod jars)"), nullptr};
+    commands[QStringLiteral("mods-page")] = {
+        QStringLiteral("[N] [--quiet]  (default 2000 mod jars, typed into while they load; --quiet: once loaded)"), nullptr};
     // remote-text (opens windows: run from the window module)
     commands[QStringLiteral("remote-text")] = {
         QStringLiteral("[SIZE...]  (hostile descriptions of about SIZE characters; default 6144 262144 8388608)"), nullptr};

@@ -304,7 +304,7 @@ void ModFolderModel::onParseSucceeded(int ticket, const QString &resourceId)
     mod->setReadError(result->readError);
     if (!result->details.iconFile.isEmpty())
         mod->resetIconReadAttempt();
-    emit dataChanged(index(row, 0), index(row, NUM_COLUMNS - 1));
+    noteRowParsed(row);
 }
 
 void ModFolderModel::onParseFinished()

@@ -13,11 +13,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // The check-and-start of a scan is one step for all models of the process.
 QMutex resourceUpdateLock;
+
+// Parse results are taken in batches: each batch is one change of rows, which a view sorts and
+// lays out once, where a change per result had it do so for each mod of a folder of thousands
+// while the user types. The interval lets a batch gather; the limit bounds its cost.
+constexpr int endedParsesInterval = 50; // milliseconds
+constexpr qsizetype endedParsesBatch = 256;
 
 int parseTaskLimit()
 {
@@ -68,6 +75,9 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
     m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
     m_parsePool.setMaxThreadCount(m_parseLimit);
+    m_endedParsesTimer.setSingleShot(true);
+    m_endedParsesTimer.setInterval(endedParsesInterval);
+    connect(&m_endedParsesTimer, &QTimer::timeout, this, &ResourceFolderModel::takeEndedParses);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
 }
 
@@ -311,11 +321,8 @@ void ResourceFolderModel::resolveResource(const Resource::Ptr &resource)
     resource->setResolving(true, ticket);
     m_activeParseTasks.insert(ticket, task);
 
-    connect(task.get(), &Task::succeeded, this,
-            [this, ticket, resource] { onParseSucceeded(ticket, resource->internalId()); }, Qt::QueuedConnection);
-    connect(task.get(), &Task::failed, this,
-            [this, ticket, resource] { onParseFailed(ticket, resource->internalId()); }, Qt::QueuedConnection);
-    connect(task.get(), &Task::finished, this, [this, ticket] { parseEnded(ticket); }, Qt::QueuedConnection);
+    connect(task.get(), &Task::finished, this, [this, ticket, resource] { parseRan(ticket, resource); },
+            Qt::QueuedConnection);
 
     m_queuedParses.append(ticket);
     startQueuedParses();
@@ -333,6 +340,53 @@ void ResourceFolderModel::startQueuedParses()
         // thread, by its deferred deletion) only once the run is over.
         m_parsePool.start([task] { task->run(); });
     }
+}
+
+void ResourceFolderModel::parseRan(int ticket, const Resource::Ptr &resource)
+{
+    // The pool's thread is free for the next parse at once; the result waits for its batch.
+    m_startedParses.remove(ticket);
+    startQueuedParses();
+    m_endedParses.append({ticket, resource});
+    if (!m_endedParsesTimer.isActive())
+        m_endedParsesTimer.start();
+}
+
+void ResourceFolderModel::takeEndedParses()
+{
+    const qsizetype count = std::min(m_endedParses.size(), endedParsesBatch);
+    const QList<EndedParse> batch = m_endedParses.first(count);
+    m_endedParses.remove(0, count);
+    if (!m_endedParses.isEmpty())
+        m_endedParsesTimer.start();
+
+    // The rows that took a result are told of first, in one change; failed parses then take
+    // their rows away, which moves the rows below them.
+    QList<const EndedParse *> failed;
+    for (const EndedParse &ended : batch) {
+        const Task::Ptr task = m_activeParseTasks.value(ended.ticket);
+        if (task && task->wasSuccessful())
+            onParseSucceeded(ended.ticket, ended.resource->internalId());
+        else if (task && task->runState() == Task::RunState::Failed)
+            failed.append(&ended);
+    }
+    if (m_parsedLast >= 0) {
+        const int first = std::exchange(m_parsedFirst, -1);
+        const int last = std::exchange(m_parsedLast, -1);
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+    for (const EndedParse *ended : std::as_const(failed))
+        onParseFailed(ended->ticket, ended->resource->internalId());
+    for (const EndedParse &ended : batch) {
+        m_activeParseTasks.remove(ended.ticket);
+        emit parseFinished();
+    }
+}
+
+void ResourceFolderModel::noteRowParsed(int row)
+{
+    m_parsedFirst = m_parsedFirst < 0 ? row : std::min(m_parsedFirst, row);
+    m_parsedLast = std::max(m_parsedLast, row);
 }
 
 void ResourceFolderModel::parseEnded(int ticket)
@@ -361,7 +415,7 @@ void ResourceFolderModel::onParseSucceeded(int ticket, const QString &resourceId
         return;
     // The parse filled the resource's texts on its worker.
     resource.refreshSearchText();
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    noteRowParsed(row);
 }
 
 void ResourceFolderModel::onParseFailed(int ticket, const QString &resourceId)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -32,8 +33,8 @@ class ResourceColumnView;
 // global thread pool when update() asks for it or, while watched, when it changes; the result
 // is merged into the rows without a reset. New resources are parsed on the model's own thread
 // pool by the tasks createParseTask() makes, as many at once as the setting allows; a parse
-// queued meanwhile starts as soon as one ends. Results come back through queued signals. GUI
-// thread only.
+// queued meanwhile starts as soon as one ends. Results come back through queued signals and are
+// taken in batches, each told of in one change of rows. GUI thread only.
 class ResourceFolderModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -214,7 +215,8 @@ protected:
     QList<Resource::Ptr> m_resources;
     QMap<QString, int> m_resourcesIndex;
 
-    // Every parse not yet ended, queued or started, by ticket.
+    // Every parse not yet ended, queued or started, by ticket; an ended one until its result is
+    // taken.
     QMap<int, Task::Ptr> m_activeParseTasks;
     QList<int> m_queuedParses;
     QSet<int> m_startedParses;
@@ -222,12 +224,30 @@ protected:
     QThreadPool m_parsePool;
     std::atomic<int> m_nextResolutionTicket = 0;
 
+    // Called by onParseSucceeded for the row whose resource took its parse's result: the rows of
+    // one batch of results are told of in one change.
+    void noteRowParsed(int row);
+
 private:
+    // A parse whose task has ended on the pool, its result not taken yet.
+    struct EndedParse {
+        int ticket = 0;
+        Resource::Ptr resource;
+    };
+
     void startUpdateTask(const Task::Ptr &task);
     void updateEnded();
     void abortParse(const Resource &resource);
     void startQueuedParses();
+    void parseRan(int ticket, const Resource::Ptr &resource);
+    void takeEndedParses();
     void parseEnded(int ticket);
+
+    QList<EndedParse> m_endedParses;
+    QTimer m_endedParsesTimer;
+    // The rows that took a result since the last change told of.
+    int m_parsedFirst = -1;
+    int m_parsedLast = -1;
     bool toggleUpdateLock(int row, bool locked);
     void rebuildIndex();
 };

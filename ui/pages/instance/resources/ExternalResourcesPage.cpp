@@ -152,7 +152,7 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance *instance, ResourceFol
             &ExternalResourcesPage::refreshHeaderInfo);
     if (model) {
         connect(model, &ResourceFolderModel::updateFinished, this, &ExternalResourcesPage::refreshHeaderInfo);
-        connect(model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::refreshHeaderInfo);
+        connect(model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::refreshHeaderInfoLater);
     }
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::followSelection);
@@ -348,6 +348,20 @@ void ExternalResourcesPage::refreshHeaderInfo()
 {
     if (updateExtraInfo)
         updateExtraInfo(id(), countsText());
+}
+
+void ExternalResourcesPage::refreshHeaderInfoLater()
+{
+    if (m_headerRefreshQueued)
+        return;
+    m_headerRefreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_headerRefreshQueued = false;
+            refreshHeaderInfo();
+        },
+        Qt::QueuedConnection);
 }
 
 void ExternalResourcesPage::updateActions()

@@ -106,6 +106,9 @@ public:
     // " (N installed, M enabled, K selected)", the parts that apply; for the container's header.
     QString countsText() const;
     void refreshHeaderInfo();
+    // Once the event loop comes back: the counts go over every row, and parses end by the
+    // hundred in one go.
+    void refreshHeaderInfoLater();
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,4 +190,5 @@ private:
     QString m_filterText;
     // While a filter changes the rows, the current row is set aside and its details stay.
     bool m_filtering = false;
+    bool m_headerRefreshQueued = false;
 };
