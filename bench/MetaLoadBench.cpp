@@ -1,6 +1,7 @@
 #include "bench/BenchServices.h"
 #include "core/files/FileSystem.h"
 #include "core/text/Json.h"
+#include "meta/BaseEntityLoadTask.h"
 #include "meta/Index.h"
 #include "meta/VersionList.h"
 #include "net/cache/HttpMetaCache.h"
@@ -19,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -146,9 +147,9 @@ bool runToEnd(const QList<Task::Ptr> &tasks, QTextStream &err)
     return true;
 }
 
-// As a refresh that downloads the same documents reads them: from their bytes, on the pool,
-// and through the JSON document only when the entity's reader does not take them; then each is
-// merged on this thread.
+// As a refresh that downloads the same documents reads them: from their bytes, on the threads the
+// mirror files are read on, and through the JSON document only when the entity's reader does not
+// take them; then each is merged on this thread.
 struct ReadDocument {
     QByteArray bytes;
     std::shared_ptr<Meta::BaseEntity> parsed;
@@ -185,22 +186,34 @@ Expected<void> mergeDocument(Meta::BaseEntity &entity, const QString &path, cons
     return entity.loadFromJson(*object);
 }
 
-// Parses every document again and merges it into the loaded entities.
+// Parses every document again and merges it into the loaded entities, each as soon as it is
+// read, as the refresh's load tasks do: the fresh copy of a list is dropped once merged, not
+// kept until every other document has been read too.
 bool mergeAgain(const QString &mirror, Meta::Index &index, QTextStream &err)
 {
     QList<std::pair<Meta::BaseEntity *, QString>> entities{{&index, mirror + QStringLiteral("/index.json")}};
     for (const auto &list : index.lists())
         entities.append({list.get(), mirror + QLatin1Char('/') + list->mirrorFileName()});
     QThread *home = QThread::currentThread();
-    const QList<ReadDocument> documents =
-        QtConcurrent::blockingMapped(entities, [home](const std::pair<Meta::BaseEntity *, QString> &entity) {
-            return readDocument(entity.second, entity.first->documentReader(), home);
+    QEventLoop loop;
+    qsizetype waiting = entities.size();
+    QString failure;
+    for (const auto &[entity, path] : std::as_const(entities)) {
+        Meta::BaseEntityLoadTask::readingPool().start([&loop, &waiting, &failure, home, entity, path] {
+            auto document = std::make_shared<ReadDocument>(readDocument(path, entity->documentReader(), home));
+            QMetaObject::invokeMethod(&loop, [&loop, &waiting, &failure, entity, path, document] {
+                if (auto merged = mergeDocument(*entity, path, *document); !merged && failure.isEmpty())
+                    failure = merged.error();
+                if (--waiting == 0)
+                    loop.quit();
+            });
         });
-    for (qsizetype i = 0; i < entities.size(); ++i) {
-        if (auto merged = mergeDocument(*entities.at(i).first, entities.at(i).second, documents.at(i)); !merged) {
-            err << "Merge failed: " << merged.error() << '\n';
-            return false;
-        }
+    }
+    if (waiting > 0)
+        loop.exec();
+    if (!failure.isEmpty()) {
+        err << "Merge failed: " << failure << '\n';
+        return false;
     }
     return true;
 }

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace Meta {
 
@@ -24,6 +27,15 @@ QString entityFileSha256(const QByteArray &bytes)
 }
 
 } // namespace
+
+QThreadPool &BaseEntityLoadTask::readingPool()
+{
+    struct ReadingPool : QThreadPool {
+        ReadingPool() { setMaxThreadCount(std::min(2, QThread::idealThreadCount())); }
+    };
+    static ReadingPool pool;
+    return pool;
+}
 
 BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity *entity, NetworkMode mode, bool forceUpdate)
     : Task(true),
@@ -93,7 +105,7 @@ void BaseEntityLoadTask::executeTask()
 
     setStatus(tr("Loading local file"));
     const bool parse = entity->state() == BaseEntity::State::Unloaded;
-    m_worker = QtConcurrent::run(&BaseEntityLoadTask::readLocalCopy, m_path, parse, entity->documentParser(),
+    m_worker = QtConcurrent::run(&readingPool(), &BaseEntityLoadTask::readLocalCopy, m_path, parse, entity->documentParser(),
                                  entity->documentReader(), thread());
     m_workerWatcher.setFuture(m_worker);
 }

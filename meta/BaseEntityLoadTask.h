@@ -9,6 +9,8 @@
 #include <QFutureWatcher>
 #include <QString>
 
+class QThreadPool;
+
 #include <memory>
 
 namespace Meta {
@@ -31,6 +33,12 @@ public:
     ~BaseEntityLoadTask() override;
 
     bool isAbortable() const override;
+
+    // The threads mirror files are read and parsed on, at most two at once. Each thread the C
+    // library gives a heap of its own, and the records a parse makes live on in it: every further
+    // thread spreads the same lists over more fresh memory, and touching fresh memory for the
+    // first time is what building thousands of versions costs most.
+    static QThreadPool &readingPool();
 
     // Told by the dying entity. The task ends from the event loop: ending at once would let
     // receivers of its end signals reach into the entity being destroyed.

@@ -120,12 +120,6 @@ public:
     // Every running transfer may hold this much; the connection's socket buffers in the system
     // keep it busy while the sink takes a part.
     static constexpr qint64 readBufferSize = 64 * 1024;
-    // A file's body is taken from the reply in parts of at least this size, or whole when the
-    // reply finishes: the network layer hands it over a few kilobytes at a time, and each read is
-    // a hop between its thread and this one. Below the read buffer's size, or the network layer
-    // would wait for a read that never comes.
-    static constexpr qint64 readBatch = 32 * 1024;
-    static_assert(readBatch < readBufferSize);
     // A redirect or an error reply to a download of known size is no part of the file: its note
     // or error page may be longer than a small file, within this room.
     static constexpr qint64 nonFileBodyRoom = 64 * 1024;
@@ -227,8 +221,6 @@ private:
     void endAfterSink(std::function<void()> end);
     void failAfterSink(const QString &reason);
     void keepErrorBody(const QByteArray &chunk);
-    // Whether what the reply holds is read now rather than with more of it.
-    bool takesBodyNow() const;
     // Counts the chunk against the expected size; false when the body ran past it.
     bool countBodyBytes(qint64 bytes);
     // The declared size, else the ceiling for a body of this kind.

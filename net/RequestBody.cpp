@@ -78,9 +78,12 @@ void Request::downloadReadyRead()
     }
     if (m_readPaused)
         return; // the sink asks for more when it has caught up
-    if (!takesBodyNow())
-        return; // the next readyRead or the finish takes it
+    // Taken as it comes: the network layer hands the body over in byte arrays, and reading just
+    // what it holds passes its array on as it is, where gathering several first would copy every
+    // byte of the body once more.
     const QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
+    if (chunk.isEmpty())
+        return;
     if (!countBodyBytes(chunk.size())) {
         m_refusedReply = true;
         stopTransfer(oversizeFailure());
@@ -109,19 +112,6 @@ void Request::stopTransfer(const QString &reason)
     // once and release the reply.
     disconnect(m_reply, &QNetworkReply::errorOccurred, this, nullptr);
     m_reply->abort();
-}
-
-// An error page or a redirect note is taken as it comes (the log quotes the first), and so is
-// the part of a body that runs past its known size, so it is stopped there.
-bool Request::takesBodyNow() const
-{
-    const qint64 available = m_reply->bytesAvailable();
-    if (available >= readBatch)
-        return true;
-    const int status = httpStatus();
-    if (status < 200 || status > 299)
-        return true;
-    return m_replyBodyBytes + available > bodyLimit();
 }
 
 void Request::sinkCaughtUp()

@@ -201,7 +201,12 @@ Expected<QByteArray> readBytes(const QString &path)
     const qint64 size = file.size();
     if (size > qint64(std::numeric_limits<qsizetype>::max() / 2))
         return Unexpected(translated("Error reading data from %1: %2").arg(path, translated("the file is too large")));
-    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    // The buffer keeps some room past the data: the JSON reader that reads a little past the
+    // text then takes it as it is, instead of copying a document of megabytes first.
+    constexpr qsizetype roomAfter = 64;
+    QByteArray data;
+    data.reserve(qsizetype(size) + roomAfter);
+    data.resize(qsizetype(size));
     const qint64 read = size > 0 ? file.read(data.data(), size) : 0;
     if (read != size)
         return Unexpected(translated("Error reading data from %1: %2").arg(path, file.errorString()));
