@@ -888,6 +888,7 @@ private slots:
 
     // The Home page takes the width it is given: on the small scaled screen its cards stack and
     // nothing lies past the right edge to scroll to; on a big screen Play sits beside the selector.
+    // Either way Play and its buttons are in sight without scrolling down.
     void homePageReflowsToItsWidth_data()
     {
         QTest::addColumn<QSize>("size");
@@ -920,6 +921,14 @@ private slots:
             QVERIFY(widget);
             const QRect placed(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
             QVERIFY2(placed.right() <= viewport.right(), qPrintable(widget->objectName()));
+        }
+        for (QWidget *widget : QList<QWidget *>{moreSquare(shell), settingsSquare(shell), playButton(shell)}) {
+            const QRect placed(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            QVERIFY2(placed.bottom() <= viewport.bottom(),
+                     qPrintable(QStringLiteral("%1 reaches %2 below a view of %3")
+                                    .arg(widget->objectName())
+                                    .arg(placed.bottom())
+                                    .arg(viewport.height())));
         }
         auto *selector = shell.findChild<QFrame *>(QStringLiteral("veltraneProfileSelector"));
         QCOMPARE(playButton(shell)->mapTo(&shell, QPoint(0, 0)).y() == selector->mapTo(&shell, QPoint(0, 0)).y(),
