@@ -349,7 +349,7 @@ private slots:
     }
 
     // The product sheet parses cleanly and styles the dashboard by object name and property:
-    // a running game turns the Play button red.
+    // Play's label is legible on its orange, and a running game turns the button red.
     void productSheetStylesTheDashboard()
     {
         const LookScope scope;
@@ -377,7 +377,11 @@ private slots:
 
         // Left of the label, clear of the rounded corners.
         const QPoint middle(12, play->height() / 2);
-        QCOMPARE(play->grab().toImage().pixelColor(middle), QColor(0xff, 0x6d, 0x2b));
+        const QImage playImage = play->grab().toImage();
+        QCOMPARE(playImage.pixelColor(middle), QColor(0xee, 0x5f, 0x24));
+        // Its white label stands out from the orange as large text must.
+        QVERIFY2(ImageChecks::inkContrast(playImage, playImage.rect()) >= 3.0,
+                 qPrintable(QString::number(ImageChecks::inkContrast(playImage, playImage.rect()))));
         play->setProperty("running", true);
         play->style()->unpolish(play);
         play->style()->polish(play);
