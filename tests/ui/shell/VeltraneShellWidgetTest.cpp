@@ -788,6 +788,27 @@ private slots:
         }
     }
 
+    // Pages cleared from the shown embedded page leave the view at once, before they are deleted:
+    // their page list, the page they showed marked, does not stand beside the pages shown next.
+    void clearedPagesLeaveTheViewAtOnce()
+    {
+        QStringList journal;
+        FakePageProvider provider({QStringLiteral("a"), QStringLiteral("b")}, &journal);
+        VeltraneShellWidget shell;
+        QPointer<PageContainer> container = new PageContainer(&provider, QStringLiteral("b"));
+        shell.embeddedBodyLayout->addWidget(container, 1);
+        shell.setPage(VeltraneShellWidget::Settings);
+        shell.resize(1200, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(container->isVisible());
+        QVERIFY(shell.clearEmbeddedPage());
+        QVERIFY(container);
+        QVERIFY(!container->isVisible());
+        flushDeletes();
+        QVERIFY(!container);
+    }
+
     // The embedded settings have no OK button: leaving them for another page stores their
     // edits, and edits the pages refuse keep the user there.
     void leavingEmbeddedPageApplies_data()
