@@ -460,11 +460,7 @@ private slots:
                                               {"QT_SCALE_FACTOR", scale},
                                               {"ROAD_THEME_NEXT", themes.at((at + step) % 3).second},
                                               {"ROAD_THEME_LAST", themes.at((at + 2 * step) % 3).second}};
-                // The default theme's mods page at 150 % still moves the last actions of its side
-                // bar into the bar's extension menu: that row skips the pages' visit after Home.
-                QStringList scripts{"modded-pack", "mended-home", "mended-pages", "every-window", "close"};
-                if (at == 0 && step == 2)
-                    scripts.removeOne(QStringLiteral("mended-pages"));
+                const QStringList scripts{"modded-pack", "mended-home", "mended-pages", "every-window", "close"};
                 QTest::addRow("mended pages, %s theme, scale %s", theme, scale)
                     << scripts << true
                     << QVariantMap{{"ApplicationTheme", theme}, {"EditInstanceOnDoubleClick", true}} << environment
