@@ -460,11 +460,7 @@ private slots:
                                               {"QT_SCALE_FACTOR", scale},
                                               {"ROAD_THEME_NEXT", themes.at((at + step) % 3).second},
                                               {"ROAD_THEME_LAST", themes.at((at + 2 * step) % 3).second}};
-                // The default theme's Home page at 150 % leaves its Play button just below the
-                // screen, to be scrolled to: that row skips the pages' visit.
-                QStringList scripts{"modded-pack", "mended-pages", "every-window", "close"};
-                if (at == 0)
-                    scripts.removeOne(QStringLiteral("mended-pages"));
+                const QStringList scripts{"modded-pack", "mended-home", "mended-pages", "every-window", "close"};
                 QTest::addRow("mended pages, %s theme, scale %s", theme, scale)
                     << scripts << true
                     << QVariantMap{{"ApplicationTheme", theme}, {"EditInstanceOnDoubleClick", true}} << environment

@@ -168,7 +168,7 @@ bool RoadActions::pickIn(const std::function<bool(const QAbstractItemView *)> &a
     return true;
 }
 
-bool RoadActions::select(const QString &name, const QString &text)
+bool RoadActions::select(const QString &name, const QString &text, bool atOnce)
 {
     auto *box = qobject_cast<QComboBox *>(RoadWidgets::find(name));
     if (!box || !box->isEnabled())
@@ -176,13 +176,22 @@ bool RoadActions::select(const QString &name, const QString &text)
     const int wanted = box->findText(text);
     if (wanted < 0)
         return false;
-    // Arrow keys, as a user steps through a closed list: each step is a choice the box reports.
-    later(box, [wanted](QWidget *target) {
+    later(box, [wanted, atOnce](QWidget *target) {
         auto *combo = static_cast<QComboBox *>(target);
         combo->setFocus();
         const int steps = wanted - combo->currentIndex();
+        const Qt::Key key = steps > 0 ? Qt::Key_Down : Qt::Key_Up;
+        if (!atOnce) {
+            for (int step = 0; step < std::abs(steps); ++step)
+                QTest::keyClick(combo, key);
+            return;
+        }
+        // The list opened, the entry stepped to inside it and taken with Enter.
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
         for (int step = 0; step < std::abs(steps); ++step)
-            QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(list, key);
+        QTest::keyClick(list, Qt::Key_Return);
     });
     return true;
 }

@@ -21,7 +21,10 @@ public:
     // The field's text (a line or number field, usable) replaced by typing.
     bool type(const QString &name, const QString &text);
     bool pick(const QString &name, const QString &text, bool twice = false);
-    bool select(const QString &name, const QString &text);
+    // The combo box's entry showing the text; at once: picked in the box's open list, the box
+    // reporting one choice, else stepped to with the arrow keys on the closed box, each step a
+    // choice it reports.
+    bool select(const QString &name, const QString &text, bool atOnce = false);
     bool scrollTo(const QString &name, const QString &text);
     bool close(const QString &name);
     bool choosePage(const QString &text);

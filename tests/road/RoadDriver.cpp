@@ -165,6 +165,8 @@ bool RoadDriver::runStep(const QString &command, const QString &name, const QStr
         return m_actions.pick(name, argument, true);
     if (command == QLatin1String("select"))
         return m_actions.select(name, argument);
+    if (command == QLatin1String("jump"))
+        return m_actions.select(name, argument, true);
     if (command == QLatin1String("scroll"))
         return m_actions.scrollTo(name, argument);
     if (command == QLatin1String("settle"))

@@ -43,6 +43,7 @@
 //   settle <view>               the view shows rows and its model has not changed for a while
 //                               (a search typed into a field answered, no other on its way)
 //   select <box> <text>         the combo box's entry showing the text, chosen with the arrow keys
+//   jump <box> <text>           the same, picked in the box's open list: one choice, however far
 //   fits <name>                 no button or label in the widget's window is smaller than its text
 //                               asks, and no tool bar there is too short for its buttons
 //   onscreen <name>             the widget lies within its screen, and its window's smallest size

@@ -103,7 +103,9 @@ void paintHeroShades(QPainter &painter, double w, double h)
 VeltraneHeroFrame::VeltraneHeroFrame(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("veltraneHeroCard"));
-    setMinimumHeight(296);
+    // As tall as what it holds asks (the avatar's stage, while the width leaves room for it):
+    // on a small or scaled screen, where the stage is hidden, a taller card would push Play off
+    // the page's first screen.
     setMaximumHeight(330);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The painted sky is dark in every theme: its text stays light, also under a bright palette.

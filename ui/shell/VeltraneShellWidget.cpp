@@ -417,8 +417,12 @@ bool VeltraneShellWidget::clearEmbeddedPage()
         }
     }
     while (QLayoutItem *item = embeddedBodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        // Hidden at once: until it is deleted, the old page list would still be shown, the page
+        // it showed marked, beside the content of the pages that replace it.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     return true;

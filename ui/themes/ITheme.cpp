@@ -5,9 +5,42 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <array>
+
+namespace {
+
+// Qt takes a removed application sheet off one widget after another, and putting one widget's
+// font back lays out its neighbours, whose sizes are then asked of the sheet's style again: that
+// marks those already done as styled by a sheet once more. A widget so marked takes no palette or
+// font from its parent any more, so it kept the old theme's colours after a live switch (a dark
+// box, pale text on a bright page) until its page was made again. Where no sheet styles a
+// widget, the mark goes and the widget takes its palette and font anew.
+void themeReleaseStaleSheetMarks()
+{
+    if (!qApp->styleSheet().isEmpty())
+        return;
+    QList<QWidget *> released;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->testAttribute(Qt::WA_StyleSheet) && !widget->style()->inherits("QStyleSheetStyle")) {
+            widget->setAttribute(Qt::WA_StyleSheet, false);
+            released << widget;
+        }
+    }
+    // Once all marks are gone: a widget resolved here passes its palette on to children that
+    // were marked too.
+    for (QWidget *widget : std::as_const(released)) {
+        QEvent palette(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(widget, &palette);
+        QEvent font(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(widget, &font);
+    }
+}
+
+} // namespace
 
 void ITheme::apply(bool initial) const
 {
@@ -17,6 +50,7 @@ void ITheme::apply(bool initial) const
     QApplication::setStyle(new HintOverrideProxyStyle(QStyleFactory::create(widgetStyle())));
     QApplication::setPalette(palette());
     qApp->setStyleSheet(styleSheet());
+    themeReleaseStaleSheetMarks();
     QDir::setSearchPaths(QStringLiteral("theme"), resourceSearchPaths());
 }
 

@@ -49,6 +49,13 @@ QPalette VeltraneTheme::palette() const
         {QPalette::Highlight, QColor(255, 111, 43)},
         {QPalette::HighlightedText, QColor(255, 255, 255)},
         {QPalette::PlaceholderText, QColor(120, 125, 135)},
+        // The shades of sunken and raised lines and panels: the default ones are white and
+        // light grey, which drew dividers as white lines on the dark page.
+        {QPalette::Light, QColor(43, 48, 56)},
+        {QPalette::Midlight, QColor(32, 36, 42)},
+        {QPalette::Mid, QColor(21, 24, 29)},
+        {QPalette::Dark, QColor(4, 5, 7)},
+        {QPalette::Shadow, QColor(0, 0, 0)},
     });
 }
 

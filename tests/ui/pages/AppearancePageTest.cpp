@@ -1,5 +1,6 @@
 #include "ui/pages/global/launcher/AppearancePage.h"
 
+#include "tests/common/ImageChecks.h"
 #include "tests/common/TestFiles.h"
 #include "tests/ui/pages/SettingsPageFixture.h"
 #include "ui/themes/ThemeRegistry.h"
@@ -9,10 +10,12 @@
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -42,6 +45,30 @@ QTextBlock previewLine(const AppearanceWidget &widget, const QString &start)
             return block;
     }
     return {};
+}
+
+// Where the page draws a widget's text and where its box (a button's face, a check box's mark, a
+// number field), in the page's own measure; an empty box for a widget that has none.
+struct DrawnParts {
+    QRect text;
+    QRect box;
+};
+
+DrawnParts drawnParts(QWidget *page, QWidget *widget)
+{
+    const QPoint at = widget->mapTo(page, QPoint(0, 0));
+    if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        QStyle *style = check->style();
+        return {style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).translated(at),
+                style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).translated(at)};
+    }
+    const QRect whole(at, widget->size());
+    if (qobject_cast<QPushButton *>(widget) || qobject_cast<QSpinBox *>(widget))
+        return {whole, whole};
+    return {whole, {}};
 }
 
 } // namespace
@@ -244,6 +271,57 @@ private slots:
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(page->findChild<QPushButton *>("catPreview")->graphicsEffect());
         QVERIFY(effect);
         QCOMPARE(effect->opacity(), opacity);
+    }
+
+    // A theme picked on the shown page draws the whole page in its colours at once, in each
+    // direction between the themes: no text stays in the old theme's colour on the new ground
+    // and no button, check mark or number field stays a box of the old theme's colours.
+    void pickedThemeRedrawsTheShownPage_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("veltrane to bright") << "veltrane" << "bright";
+        QTest::newRow("veltrane to dark") << "veltrane" << "dark";
+        QTest::newRow("dark to bright") << "dark" << "bright";
+        QTest::newRow("bright to veltrane") << "bright" << "veltrane";
+    }
+
+    void pickedThemeRedrawsTheShownPage()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        m_env->settings->setValue("ApplicationTheme", from);
+        m_themes->applySavedThemes(false);
+        const auto page = makePage();
+        page->resize(760, 720);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        auto *themes = page->findChild<QComboBox *>("widgetStyleComboBox");
+        themes->setCurrentIndex(themes->findData(to));
+        QCOMPARE(m_env->stored("ApplicationTheme").toString(), to);
+        QCoreApplication::processEvents();
+
+        const QImage image = page->grab().toImage();
+        const QColor ground = ImageChecks::commonColour(image, image.rect());
+        QStringList wrong;
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            const QString text = label ? label->text() : button ? button->text() : QString();
+            if (!widget->isVisible() || !widget->isEnabled() || (text.isEmpty() && !button && !qobject_cast<QSpinBox *>(widget)))
+                continue;
+            const DrawnParts parts = drawnParts(page.get(), widget);
+            if (!text.isEmpty()) {
+                if (const double ink = ImageChecks::inkContrast(image, parts.text); ink < 3.0)
+                    wrong << QStringLiteral("%1 \"%2\": text at %3:1").arg(widget->objectName(), text).arg(ink);
+            }
+            if (parts.box.isValid()) {
+                const QColor box = ImageChecks::commonColour(image, parts.box);
+                if (const double ratio = ImageChecks::contrast(box, ground); ratio > 1.6)
+                    wrong << QStringLiteral("%1: a %2 box on %3").arg(widget->objectName(), box.name(), ground.name());
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void opensThemeFolders()

@@ -24,6 +24,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +99,48 @@ private slots:
                               "actionViewFolder", "actionViewConfigs"}));
         QVERIFY(m_page->form().actionDownloadItem->isEnabled());
         QCOMPARE(m_page->form().actionDownloadItem->text(), QStringLiteral("Download Mods"));
+    }
+
+    // A page shorter than the bar's buttons, as a small screen at a large scale gives, scrolls
+    // the bar: none of its buttons goes into the bar's extension menu, each can be brought into
+    // sight and they keep the bar's order. A taller page needs no scrolling.
+    void barButtonsStayOnThePageWhateverItsHeight_data()
+    {
+        QTest::addColumn<double>("heightOfBar");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("half the bar's height") << 0.5 << true;
+        QTest::newRow("twice the bar's height") << 2.0 << false;
+    }
+    void barButtonsStayOnThePageWhateverItsHeight()
+    {
+        QFETCH(double, heightOfBar);
+        QFETCH(bool, scrolls);
+        openPage();
+        QFont font = m_page->font();
+        font.setPointSizeF(font.pointSizeF() * 1.5);
+        m_page->setFont(font);
+        WideBar *bar = m_page->form().actionsToolbar;
+        m_page->resize(700, int(bar->sizeHint().height() * heightOfBar));
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+
+        const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        auto *area = qobject_cast<QScrollArea *>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        int previousTop = -1;
+        for (const WideBar::BarEntry &entry : bar->entries()) {
+            if (!entry.action || !entry.action->isVisible())
+                continue;
+            QWidget *button = bar->widgetForAction(entry.barAction);
+            QVERIFY2(button && button->isVisible(), qPrintable(entry.action->objectName()));
+            QVERIFY2(button->y() > previousTop, qPrintable(entry.action->objectName()));
+            previousTop = button->y();
+            area->ensureWidgetVisible(button, 0, 0);
+            QVERIFY2(button->visibleRegion().boundingRect() == button->rect(),
+                     qPrintable(entry.action->objectName()));
+        }
     }
 
     void verifyDependenciesFollowsTheSettingLive()

@@ -49,7 +49,7 @@ using PageMaker = std::function<std::unique_ptr<ToolBarPage>(PageHost &host)>;
 QStringList barTexts(const ToolBarPage &page)
 {
     QStringList texts;
-    for (const QToolBar *bar : page.findChildren<QToolBar *>(Qt::FindDirectChildrenOnly)) {
+    for (const QToolBar *bar : page.findChildren<QToolBar *>()) {
         if (!bar->windowTitle().isEmpty())
             texts << bar->windowTitle();
         for (const QAction *action : bar->actions())
@@ -61,7 +61,7 @@ QStringList barTexts(const ToolBarPage &page)
 
 void spoilBarTexts(ToolBarPage &page)
 {
-    for (QToolBar *bar : page.findChildren<QToolBar *>(Qt::FindDirectChildrenOnly)) {
+    for (QToolBar *bar : page.findChildren<QToolBar *>()) {
         if (!bar->windowTitle().isEmpty())
             bar->setWindowTitle(QStringLiteral("stale"));
         for (QAction *action : bar->actions())
@@ -114,7 +114,7 @@ private slots:
         PageHost host;
         QVERIFY(host.fixture.isValid());
         const std::unique_ptr<ToolBarPage> page = rowPage(host);
-        const QList<QToolBar *> bars = page->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly);
+        const QList<QToolBar *> bars = page->findChildren<QToolBar *>();
         QVERIFY(!bars.isEmpty());
 
         const std::unique_ptr<QMenu> menu(page->createPopupMenu());

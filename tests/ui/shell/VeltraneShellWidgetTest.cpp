@@ -788,6 +788,27 @@ private slots:
         }
     }
 
+    // Pages cleared from the shown embedded page leave the view at once, before they are deleted:
+    // their page list, the page they showed marked, does not stand beside the pages shown next.
+    void clearedPagesLeaveTheViewAtOnce()
+    {
+        QStringList journal;
+        FakePageProvider provider({QStringLiteral("a"), QStringLiteral("b")}, &journal);
+        VeltraneShellWidget shell;
+        QPointer<PageContainer> container = new PageContainer(&provider, QStringLiteral("b"));
+        shell.embeddedBodyLayout->addWidget(container, 1);
+        shell.setPage(VeltraneShellWidget::Settings);
+        shell.resize(1200, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QVERIFY(container->isVisible());
+        QVERIFY(shell.clearEmbeddedPage());
+        QVERIFY(container);
+        QVERIFY(!container->isVisible());
+        flushDeletes();
+        QVERIFY(!container);
+    }
+
     // The embedded settings have no OK button: leaving them for another page stores their
     // edits, and edits the pages refuse keep the user there.
     void leavingEmbeddedPageApplies_data()
@@ -888,6 +909,7 @@ private slots:
 
     // The Home page takes the width it is given: on the small scaled screen its cards stack and
     // nothing lies past the right edge to scroll to; on a big screen Play sits beside the selector.
+    // Either way Play and its buttons are in sight without scrolling down.
     void homePageReflowsToItsWidth_data()
     {
         QTest::addColumn<QSize>("size");
@@ -920,6 +942,14 @@ private slots:
             QVERIFY(widget);
             const QRect placed(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
             QVERIFY2(placed.right() <= viewport.right(), qPrintable(widget->objectName()));
+        }
+        for (QWidget *widget : QList<QWidget *>{moreSquare(shell), settingsSquare(shell), playButton(shell)}) {
+            const QRect placed(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            QVERIFY2(placed.bottom() <= viewport.bottom(),
+                     qPrintable(QStringLiteral("%1 reaches %2 below a view of %3")
+                                    .arg(widget->objectName())
+                                    .arg(placed.bottom())
+                                    .arg(viewport.height())));
         }
         auto *selector = shell.findChild<QFrame *>(QStringLiteral("veltraneProfileSelector"));
         QCOMPARE(playButton(shell)->mapTo(&shell, QPoint(0, 0)).y() == selector->mapTo(&shell, QPoint(0, 0)).y(),

@@ -20,9 +20,11 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -349,7 +351,7 @@ private slots:
     }
 
     // The product sheet parses cleanly and styles the dashboard by object name and property:
-    // a running game turns the Play button red.
+    // Play's label is legible on its orange, and a running game turns the button red.
     void productSheetStylesTheDashboard()
     {
         const LookScope scope;
@@ -377,7 +379,11 @@ private slots:
 
         // Left of the label, clear of the rounded corners.
         const QPoint middle(12, play->height() / 2);
-        QCOMPARE(play->grab().toImage().pixelColor(middle), QColor(0xff, 0x6d, 0x2b));
+        const QImage playImage = play->grab().toImage();
+        QCOMPARE(playImage.pixelColor(middle), QColor(0xee, 0x5f, 0x24));
+        // Its white label stands out from the orange as large text must.
+        QVERIFY2(ImageChecks::inkContrast(playImage, playImage.rect()) >= 3.0,
+                 qPrintable(QString::number(ImageChecks::inkContrast(playImage, playImage.rect()))));
         play->setProperty("running", true);
         play->style()->unpolish(play);
         play->style()->polish(play);
@@ -436,6 +442,38 @@ private slots:
         QVERIFY2(accentPixels(tickedImage) > 20, qPrintable(QString::number(accentPixels(tickedImage))));
         QCOMPARE(accentPixels(emptyImage), 0);
         QVERIFY2(lightest(line->grab().toImage(), line->rect()) < 128, "the separator is drawn near white");
+    }
+
+    // Divider lines of the product sheet are dark lines on its dark page, however they are
+    // shaded: a sunken or raised one is drawn from the palette's light and dark shades, which
+    // must not be white there.
+    void productSheetDividersStayDark_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("shadow");
+        QTest::newRow("plain across") << int(QFrame::HLine) << int(QFrame::Plain);
+        QTest::newRow("sunken across") << int(QFrame::HLine) << int(QFrame::Sunken);
+        QTest::newRow("sunken upright") << int(QFrame::VLine) << int(QFrame::Sunken);
+        QTest::newRow("raised upright") << int(QFrame::VLine) << int(QFrame::Raised);
+    }
+
+    void productSheetDividersStayDark()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, shadow);
+        const LookScope scope;
+        VeltraneTheme().apply(false);
+        QDialog page;
+        auto *layout = new QHBoxLayout(&page);
+        auto *line = new QFrame(&page);
+        line->setFrameShape(QFrame::Shape(shape));
+        line->setFrameShadow(QFrame::Shadow(shadow));
+        line->setMinimumSize(40, 40);
+        layout->addWidget(line);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int light = lightest(page.grab().toImage(), QRect(line->pos(), line->size()));
+        QVERIFY2(light < 96, qPrintable(QStringLiteral("a divider of lightness %1").arg(light)));
     }
 
     // Every control the product sheet draws shows where the keys are: with the focus it looks

@@ -7,6 +7,7 @@
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/ResourceColumnLayout.h"
 #include "ui/pages/instance/VersionPage.h"
+#include "ui/widgets/BarScrollArea.h"
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/views/ModListView.h"
 #include "ui/widgets/views/TextSizeCacheDelegate.h"
@@ -225,7 +226,8 @@ void ExternalResourcesPage::setupForm()
     ui.actionsToolbar->setObjectName(QStringLiteral("actionsToolbar"));
     ui.actionsToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ui.actionsToolbar->setProperty("useDefaultAction", true);
-    addToolBar(Qt::RightToolBarArea, ui.actionsToolbar);
+    // Beside the list and its details, scrolling when the page is shorter than the bar's buttons.
+    ui.gridLayout->addWidget(new BarScrollArea(ui.actionsToolbar, ui.centralwidget), 1, 3, 3, 1);
 
     ui.actionAddItem = newAction("actionAddItem");
     ui.actionRemoveItem = newAction("actionRemoveItem");

@@ -30,7 +30,8 @@ class WideBar;
 // The base of every instance page that lists one resource folder (mods, packs, data packs): the
 // list over a filtering proxy, the information frame of the current entry, the filter line and
 // the action bar with what every folder offers. Subclasses place the platform actions and supply
-// the page's identity. A main window for its vertical action bar.
+// the page's identity. The action bar stands beside the list and scrolls where the page is
+// shorter than its buttons.
 //
 // The folder model belongs to the instance, which may drop it (the instance-wide data packs do on
 // a settings change): the page holds it guarded and does nothing with a model that is gone.
