@@ -1,5 +1,7 @@
 #include "net/SerialWorker.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,6 +26,25 @@ QThreadPool &filePool()
     Q_UNUSED(configured)
     return pool;
 }
+
+// Wakes the owner's thread with a plain event. The event is made under the queue's lock and
+// looked at under it again, a hand-off a thread checker can see: through a queued functor it
+// could not, as Qt's own locks are hidden from it, and every run of a download reported a race.
+class AnswerReceiver : public QObject {
+public:
+    explicit AnswerReceiver(std::function<bool(const QEvent *)> deliver) : m_deliver(std::move(deliver)) {}
+
+    static QEvent::Type wakeType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    bool event(QEvent *event) override { return m_deliver(event) || QObject::event(event); }
+
+private:
+    std::function<bool(const QEvent *)> m_deliver;
+};
 
 } // namespace
 
@@ -63,7 +84,10 @@ struct SerialWorker::Queue {
     }
 };
 
-SerialWorker::SerialWorker() : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<QObject>()) {}
+SerialWorker::SerialWorker()
+    : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<AnswerReceiver>([this](const QEvent *event) { return deliverAnswers(event); }))
+{
+}
 
 SerialWorker::~SerialWorker()
 {
@@ -106,29 +130,33 @@ void SerialWorker::waitForIdle()
 // delivery to it; a delivery left queued when the receiver goes goes with it.
 void SerialWorker::queueAnswer(quint64 generation, std::function<void()> answer)
 {
-    bool first = false;
+    QEvent *wake = nullptr;
     {
         const std::lock_guard lock(m_queue->mutex);
-        first = m_queue->answers.empty();
+        if (m_queue->answers.empty())
+            wake = new QEvent(AnswerReceiver::wakeType());
         m_queue->answers.push_back({generation, std::move(answer)});
     }
-    if (first)
-        QMetaObject::invokeMethod(m_receiver.get(), [this] { deliverAnswers(); }, Qt::QueuedConnection);
+    if (wake)
+        QCoreApplication::postEvent(m_receiver.get(), wake);
 }
 
-void SerialWorker::deliverAnswers()
+bool SerialWorker::deliverAnswers(const QEvent *event)
 {
     // Held here: an answer may destroy this object, whose destructor cancels the ones after it.
     const std::shared_ptr<Queue> queue = m_queue;
     std::vector<Queue::Answer> answers;
     {
         const std::lock_guard lock(queue->mutex);
+        if (event->type() != AnswerReceiver::wakeType())
+            return false;
         answers.swap(queue->answers);
     }
     for (auto &answer : answers) {
         if (answer.generation == queue->generation)
             answer.run();
     }
+    return true;
 }
 
 quint64 SerialWorker::generation() const

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+class QEvent;
+
 namespace Net {
 
 // Runs the file work of one owner (writing, hashing, renaming, syncing) on a pool thread, one
@@ -49,8 +51,9 @@ private:
     // From a task: queues `answer` to the owner's thread, where it runs unless cancel() or the
     // destructor came first.
     void queueAnswer(quint64 generation, std::function<void()> answer);
-    // Owner's thread: runs every answer queued so far, in order.
-    void deliverAnswers();
+    // Owner's thread, for each event its receiver gets: when it is the wake of queueAnswer(),
+    // runs every answer queued so far, in order, and says it took the event.
+    bool deliverAnswers(const QEvent *event);
     // Counted up by cancel() and the destructor; the owner's thread only.
     quint64 generation() const;
 
