@@ -1,7 +1,7 @@
 #include "net/SerialWorker.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include "net/LockedWake.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -26,25 +26,6 @@ QThreadPool &filePool()
     Q_UNUSED(configured)
     return pool;
 }
-
-// Wakes the owner's thread with a plain event. The event is made under the queue's lock and
-// looked at under it again, a hand-off a thread checker can see: through a queued functor it
-// could not, as Qt's own locks are hidden from it, and every run of a download reported a race.
-class AnswerReceiver : public QObject {
-public:
-    explicit AnswerReceiver(std::function<bool(const QEvent *)> deliver) : m_deliver(std::move(deliver)) {}
-
-    static QEvent::Type wakeType()
-    {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-
-    bool event(QEvent *event) override { return m_deliver(event) || QObject::event(event); }
-
-private:
-    std::function<bool(const QEvent *)> m_deliver;
-};
 
 } // namespace
 
@@ -85,7 +66,7 @@ struct SerialWorker::Queue {
 };
 
 SerialWorker::SerialWorker()
-    : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<AnswerReceiver>([this](const QEvent *event) { return deliverAnswers(event); }))
+    : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<LockedWake>(m_queue->mutex, [this] { deliverAnswers(); }))
 {
 }
 
@@ -134,29 +115,26 @@ void SerialWorker::queueAnswer(quint64 generation, std::function<void()> answer)
     {
         const std::lock_guard lock(m_queue->mutex);
         if (m_queue->answers.empty())
-            wake = new QEvent(AnswerReceiver::wakeType());
+            wake = m_receiver->make();
         m_queue->answers.push_back({generation, std::move(answer)});
     }
     if (wake)
-        QCoreApplication::postEvent(m_receiver.get(), wake);
+        m_receiver->send(wake);
 }
 
-bool SerialWorker::deliverAnswers(const QEvent *event)
+void SerialWorker::deliverAnswers()
 {
     // Held here: an answer may destroy this object, whose destructor cancels the ones after it.
     const std::shared_ptr<Queue> queue = m_queue;
     std::vector<Queue::Answer> answers;
     {
         const std::lock_guard lock(queue->mutex);
-        if (event->type() != AnswerReceiver::wakeType())
-            return false;
         answers.swap(queue->answers);
     }
     for (auto &answer : answers) {
         if (answer.generation == queue->generation)
             answer.run();
     }
-    return true;
 }
 
 quint64 SerialWorker::generation() const

@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <utility>
 
-class QEvent;
-
 namespace Net {
+
+class LockedWake;
 
 // Runs the file work of one owner (writing, hashing, renaming, syncing) on a pool thread, one
 // task after another in the order posted, and brings answers back to the thread that made it,
@@ -51,14 +51,13 @@ private:
     // From a task: queues `answer` to the owner's thread, where it runs unless cancel() or the
     // destructor came first.
     void queueAnswer(quint64 generation, std::function<void()> answer);
-    // Owner's thread, for each event its receiver gets: when it is the wake of queueAnswer(),
-    // runs every answer queued so far, in order, and says it took the event.
-    bool deliverAnswers(const QEvent *event);
+    // Owner's thread: runs every answer queued so far, in order.
+    void deliverAnswers();
     // Counted up by cancel() and the destructor; the owner's thread only.
     quint64 generation() const;
 
     std::shared_ptr<Queue> m_queue;
-    std::unique_ptr<QObject> m_receiver; // lives on the owner's thread; answers are queued to it
+    std::unique_ptr<LockedWake> m_receiver; // lives on the owner's thread; wakes it for answers
 };
 
 template <typename Work, typename Answer>
