@@ -1,5 +1,7 @@
 #include "net/SerialWorker.h"
 
+#include "net/LockedWake.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -63,7 +65,10 @@ struct SerialWorker::Queue {
     }
 };
 
-SerialWorker::SerialWorker() : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<QObject>()) {}
+SerialWorker::SerialWorker()
+    : m_queue(std::make_shared<Queue>()), m_receiver(std::make_unique<LockedWake>(m_queue->mutex, [this] { deliverAnswers(); }))
+{
+}
 
 SerialWorker::~SerialWorker()
 {
@@ -106,14 +111,15 @@ void SerialWorker::waitForIdle()
 // delivery to it; a delivery left queued when the receiver goes goes with it.
 void SerialWorker::queueAnswer(quint64 generation, std::function<void()> answer)
 {
-    bool first = false;
+    QEvent *wake = nullptr;
     {
         const std::lock_guard lock(m_queue->mutex);
-        first = m_queue->answers.empty();
+        if (m_queue->answers.empty())
+            wake = m_receiver->make();
         m_queue->answers.push_back({generation, std::move(answer)});
     }
-    if (first)
-        QMetaObject::invokeMethod(m_receiver.get(), [this] { deliverAnswers(); }, Qt::QueuedConnection);
+    if (wake)
+        m_receiver->send(wake);
 }
 
 void SerialWorker::deliverAnswers()

@@ -10,6 +10,8 @@
 
 namespace Net {
 
+class LockedWake;
+
 // Runs the file work of one owner (writing, hashing, renaming, syncing) on a pool thread, one
 // task after another in the order posted, and brings answers back to the thread that made it,
 // so that thread never waits on the disk. Answers that come while that thread is busy wait for
@@ -55,7 +57,7 @@ private:
     quint64 generation() const;
 
     std::shared_ptr<Queue> m_queue;
-    std::unique_ptr<QObject> m_receiver; // lives on the owner's thread; answers are queued to it
+    std::unique_ptr<LockedWake> m_receiver; // lives on the owner's thread; wakes it for answers
 };
 
 template <typename Work, typename Answer>

@@ -1,9 +1,9 @@
 #include "net/sinks/FileWriter.h"
 
 #include "core/files/FileSystem.h"
+#include "net/LockedWake.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 
 #include <utility>
 
@@ -38,17 +38,23 @@ bool FileWriter::handOver(qint64 bytes)
     return m_stalled;
 }
 
+FileWriter::FileWriter() : m_receiver(std::make_unique<LockedWake>(m_backlogMutex, [this] { wakeWaiting(); })) {}
+
+FileWriter::~FileWriter() = default;
+
 void FileWriter::workedOff(qint64 bytes)
 {
+    QEvent *wake = nullptr;
     {
         const std::lock_guard lock(m_backlogMutex);
         m_backlog -= bytes;
         if (!m_stalled || m_backlog > caughtUpMark)
             return;
         m_stalled = false;
+        wake = m_receiver->make();
     }
     // The receiver goes after the queue has run dry, and takes a wake not yet delivered along.
-    QMetaObject::invokeMethod(m_receiver.get(), [this] { wakeWaiting(); }, Qt::QueuedConnection);
+    m_receiver->send(wake);
 }
 
 void FileWriter::wakeAfterCatchUp(std::function<void()> wake)

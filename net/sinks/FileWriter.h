@@ -13,6 +13,8 @@
 
 namespace Net {
 
+class LockedWake;
+
 // The file work of one download job, shared by its file sinks: the bodies they write whole,
 // the hashing of their validators and the renames run here one after another on one worker, and
 // the folders the files go to are made once, not once per file. Lives on the job's thread; a
@@ -24,6 +26,9 @@ namespace Net {
 // backlog down; then all of them read on.
 class FileWriter {
 public:
+    FileWriter();
+    ~FileWriter();
+
     SerialWorker &worker() { return m_worker; }
 
     // Owner's thread: counts `bytes` handed to the queue. True when the backlog is past its
@@ -53,7 +58,7 @@ private:
     bool m_stalled = false;
     std::vector<std::function<void()>> m_waiting;
     // Lives on the owner's thread; the queue tells it the backlog is worked down.
-    std::unique_ptr<QObject> m_receiver = std::make_unique<QObject>();
+    std::unique_ptr<LockedWake> m_receiver;
     QSet<QString> m_folders;
     // The folders this writer made, and every path on the way to one of them below the nearest
     // folder that existed, each without its closing "/".

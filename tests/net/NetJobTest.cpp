@@ -580,10 +580,16 @@ void NetJobTest::badFileEndsBatchOnceWithoutTemporaryFile()
     const QDir out(m_dir->filePath(QStringLiteral("out")));
     const QStringList temporary{QStringLiteral("*") + Net::DownloadFile::temporarySuffix()};
     if (abortMidway) {
-        // A body going to the disk is aborted once its file is there.
+        // A body going to the disk is aborted once its own file is there. The good files' temporary
+        // files come and go while they are put in place: one seen by the wait may be gone when it
+        // looks again, and the wait fails.
         const bool onDisk = declared > 1024 * 1024;
-        QTRY_VERIFY(m_server->hits(QStringLiteral("/bad")) == 1
-                    && (!onDisk || !out.entryList(temporary, QDir::Files | QDir::Hidden).isEmpty()));
+        const QStringList badTemporary{QStringLiteral("bad.*") + Net::DownloadFile::temporarySuffix()};
+        QTRY_VERIFY2(m_server->hits(QStringLiteral("/bad")) == 1
+                         && (!onDisk || !out.entryList(badTemporary, QDir::Files | QDir::Hidden).isEmpty()),
+                     qPrintable(QStringLiteral("/bad asked for %1 times; in the folder: %2")
+                                    .arg(m_server->hits(QStringLiteral("/bad")))
+                                    .arg(out.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')))));
         QVERIFY(job->abort());
     }
     QTRY_VERIFY(recorder.ended());
