@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 namespace {
 
@@ -53,6 +55,17 @@ void TSaveFile::removeLeftover(const QString &path)
 void TSaveFile::removeLeftovers(const QString &path)
 {
     const QFileInfo target(path);
+    // Once for each target in a run: only a killed save leaves such a file, and saves of this
+    // run are alive or done. Listing the folder at every save made saving each of a thousand
+    // records in one folder read that folder a thousand times.
+    {
+        static QMutex mutex;
+        static QSet<QString> cleaned;
+        const QMutexLocker lock(&mutex);
+        if (cleaned.contains(target.absoluteFilePath()))
+            return;
+        cleaned.insert(target.absoluteFilePath());
+    }
     const QString name = target.fileName();
     QDir folder = target.absoluteDir();
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);

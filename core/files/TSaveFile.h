@@ -25,7 +25,8 @@ public:
 
     // Removes the temporary files that saves of path killed before their rename left beside it
     // ("NAME.XXXXXX", as Qt's save file and settings class name them), except those a save of
-    // this run is writing now. Each may be a whole copy of the file, secrets included.
+    // this run is writing now. Each may be a whole copy of the file, secrets included. Looks
+    // once for each target in a run.
     static void removeLeftovers(const QString &path);
     // For a folder of many saved files, listed once: the name of the file a name in it is such a
     // leftover of, else empty; and the removal of one leftover, unless a save writes it now.
