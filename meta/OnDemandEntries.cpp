@@ -338,9 +338,23 @@ bool skeletonIsJson(std::string_view text)
     return want == Want::Nothing;
 }
 
+// Where the JSON text starts: QJsonDocument steps over one UTF-8 byte order mark at the very
+// start, and over nothing else (a second mark, or one after white space, it refuses).
+qsizetype textStart(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// Whether the text past the byte order mark may be read on demand at all.
+bool mayRead(const QByteArray &bytes)
+{
+    const qsizetype from = textStart(bytes);
+    return skeletonIsJson(std::string_view(bytes.constData() + from, std::size_t(bytes.size() - from)));
+}
+
 // The document's root, or nothing when the reader does not take the text.
 struct Root {
-    explicit Root(const QByteArray &bytes) : input(bytes) {}
+    explicit Root(const QByteArray &bytes) : input(bytes, textStart(bytes)) {}
     PaddedInput input;
     od::parser parser;
     od::document document;
@@ -366,7 +380,7 @@ ListReading readListEntries(const QByteArray &bytes, const ListPlace &place,
                             const std::function<void(const QJsonObject &entry)> &read,
                             const std::atomic_bool &stop, const EntryMembers &members)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF") || !skeletonIsJson(std::string_view(bytes.constData(), bytes.size())))
+    if (!mayRead(bytes))
         return ListReading::NotTaken;
     Root root(bytes);
     if (!root.open())
@@ -391,7 +405,7 @@ ListReading readObjectMembers(const QByteArray &bytes,
                               const std::function<void(const QString &name, const QJsonObject &value)> &read,
                               const std::atomic_bool &stop, const EntryMembers &members)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF") || !skeletonIsJson(std::string_view(bytes.constData(), bytes.size())))
+    if (!mayRead(bytes))
         return ListReading::NotTaken;
     Root root(bytes);
     od::object object;

@@ -12,9 +12,10 @@
 // about ten times the reply's size (a platform's list of a project's files runs to tens of
 // megabytes); read this way, what is held is the reply, the parser's index of it and one entry.
 // Each entry is read by QJsonDocument from its own text, so it reads as it would in the whole
-// document. Whatever this reader does not take (no JSON, a byte order mark, a list missing or
-// named twice, a value QJsonDocument refuses) is reported, so that the caller reads the reply
-// whole and the outcome, or its message, is the whole reader's.
+// document; a byte order mark at the start is stepped over, as QJsonDocument steps over it.
+// Whatever this reader does not take (no JSON, a list missing or named twice, a value
+// QJsonDocument refuses) is reported, so that the caller reads the reply whole and the outcome,
+// or its message, is the whole reader's.
 namespace Meta::OnDemand {
 
 // Where the list is: the member `member` of the root object, or of the root object's member

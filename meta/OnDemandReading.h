@@ -100,17 +100,18 @@ bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &te
 
 // The parser reads a little past the end of the text; a buffer without that room is copied.
 // The room is what the array has allocated past its bytes: raw data the array does not own
-// (QByteArray::fromRawData) has none at all.
+// (QByteArray::fromRawData) has none at all. With `from`, the text starts that many bytes in.
 class PaddedInput {
 public:
-    explicit PaddedInput(const QByteArray &bytes)
+    explicit PaddedInput(const QByteArray &bytes, qsizetype from = 0)
     {
+        const char *start = bytes.constData() + from;
+        const auto size = size_t(bytes.size() - from);
         const qsizetype room = Json::roomAfter(bytes);
         if (room >= qsizetype(simdjson::SIMDJSON_PADDING))
-            m_view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
-                                                  size_t(bytes.size() + room));
+            m_view = simdjson::padded_string_view(start, size, size + size_t(room));
         else {
-            m_copy = simdjson::padded_string(bytes.constData(), size_t(bytes.size()));
+            m_copy = simdjson::padded_string(start, size);
             m_view = m_copy;
         }
     }

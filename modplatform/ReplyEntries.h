@@ -16,18 +16,42 @@
 
 // Reading a platform's reply one entry at a time, on the worker that reads it: what is held is
 // the reply and one entry, not a document of ten times its size. A reply the entry reader does
-// not take is read whole, so that its outcome and message are the whole reader's. A stopped
-// reading has no outcome anyone reads.
+// not take is read whole, so that its outcome and message are the whole reader's, as long as it
+// is small enough for that. A stopped reading has no outcome anyone reads.
 namespace ReplyEntries {
 
+// How large a reply may be to be read whole, by what it holds. Read whole, a reply takes ten to
+// forty times its size in memory, so each is a few times the largest real reply of its kind,
+// and a larger one is refused before the whole reader sees it.
+//
+// A reply the entry reader did not take: text that is no JSON, JSON of another shape, a list
+// named twice. Only the whole reader's reason is wanted of it; a sound list of any size is read
+// entry by entry. The largest such replies that are still sound are pages of search results: a
+// few hundred KiB for fifty CurseForge records with their latest files.
+constexpr qint64 untakenCap = 4 * 1024 * 1024;
+// A list of categories: about a hundred short records, some tens of KiB.
+constexpr qint64 categoriesCap = 1024 * 1024;
+// One project or file record, or a share code's pack: tens of KiB; a Modrinth project with its
+// description and the ids of all its versions some hundreds.
+constexpr qint64 recordCap = 2 * 1024 * 1024;
+// A project's description or a file's changelog, HTML written by its author: cut to a quarter
+// of a million characters before it is shown, a few hundred KiB.
+constexpr qint64 authoredTextCap = 4 * 1024 * 1024;
+
+// The reply read whole, or refused unread when it is larger than `cap`.
+Expected<QJsonDocument> parseWhole(const QByteArray &bytes, const QString &what, qint64 cap);
+// The same for a reply that must be one object.
+Expected<QJsonObject> parseWholeObject(const QByteArray &bytes, const QString &what, qint64 cap);
+
 // The entries of the reply's list (at `place`), each given to readEntry, which keeps in
-// `result` what reads; wholeList finds the list in a reply read whole. With `members`, an entry
-// holds only those members: the ones readEntry reads.
+// `result` what reads; wholeList finds the list in a reply read whole, no larger than wholeCap.
+// With `members`, an entry holds only those members: the ones readEntry reads.
 template <typename Result>
 Expected<Result> readList(const QByteArray &bytes, const Meta::OnDemand::ListPlace &place, const QString &what,
                           const std::function<Expected<QJsonArray>(const QJsonDocument &)> &wholeList,
                           const std::function<void(const QJsonObject &, Result &)> &readEntry,
-                          const std::atomic_bool &stop, const Meta::OnDemand::EntryMembers &members = {})
+                          const std::atomic_bool &stop, const Meta::OnDemand::EntryMembers &members = {},
+                          qint64 wholeCap = untakenCap)
 {
     using Meta::OnDemand::ListReading;
     if (!place.member.empty() || place.rootArray) {
@@ -39,7 +63,7 @@ Expected<Result> readList(const QByteArray &bytes, const Meta::OnDemand::ListPla
         if (reading == ListReading::Stopped)
             return Unexpected(QString());
     }
-    const auto document = Json::parseDocumentOrError(bytes, what);
+    const auto document = parseWhole(bytes, what, wholeCap);
     const auto list = document ? wholeList(*document) : Expected<QJsonArray>(Unexpected(document.error()));
     if (!list)
         return Unexpected(list.error());
@@ -70,7 +94,7 @@ Expected<Result> readMembers(const QByteArray &bytes, const QString &what,
         if (reading == ListReading::Stopped)
             return Unexpected(QString());
     }
-    const auto object = Json::parseObjectOrError(bytes, what);
+    const auto object = parseWholeObject(bytes, what, untakenCap);
     if (!object)
         return Unexpected(object.error());
     Result result{};
@@ -82,14 +106,14 @@ Expected<Result> readMembers(const QByteArray &bytes, const QString &what,
     return result;
 }
 
-// A reply of one object read whole into a value by `read` (a manifest, a build): small enough,
-// and of no list to walk. What does not read is logged with the reply, naming the service.
+// A reply of one object read whole into a value by `read` (a manifest, a build): of no list to
+// walk, and no larger than `cap`. What does not read is logged with the reply, naming the service.
 template <typename T>
-Expected<T> readObject(const QByteArray &bytes, const QString &what, const QString &service,
+Expected<T> readObject(const QByteArray &bytes, const QString &what, const QString &service, qint64 cap,
                        const std::function<Expected<void>(T &, const QJsonObject &)> &read)
 {
     T value{};
-    const auto object = Json::parseObjectOrError(bytes, what);
+    const auto object = parseWholeObject(bytes, what, cap);
     const Expected<void> done = object ? read(value, *object) : Expected<void>(Unexpected(object.error()));
     if (!done) {
         qWarning().noquote() << QStringLiteral("Error while parsing JSON response from %1:").arg(service)

@@ -185,7 +185,8 @@ Expected<ModPlatform::IndexedVersion> readDependencyReply(std::shared_ptr<const 
     auto versions = ReplyEntries::readList<QList<ModPlatform::IndexedVersion>>(
         bytes, single ? Meta::OnDemand::ListPlace{} : Meta::OnDemand::ListPlace{"data", true},
         QStringLiteral("ResourceAPI::getDependencyVersions"), candidates,
-        versionReader(std::move(api), ModPlatform::ResourceType::Mod, args.dependency.projectId), stop);
+        versionReader(std::move(api), ModPlatform::ResourceType::Mod, args.dependency.projectId), stop, {},
+        single ? ReplyEntries::recordCap : ReplyEntries::untakenCap);
     if (!versions) {
         if (!stop) {
             qWarning().noquote() << "Error while parsing JSON response for getting dependency version:"

@@ -37,7 +37,8 @@ constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
 Expected<PackVersion> readManifest(const QByteArray &bytes)
 {
     return ReplyEntries::readObject<PackVersion>(bytes, QStringLiteral("ATLauncher pack manifest"),
-                                                 QStringLiteral("ATLauncher"), &readPackVersion);
+                                                 QStringLiteral("ATLauncher"), manifestSizeCap,
+                                                 &readPackVersion);
 }
 
 QString lookupKey(const QString &uid, const QString &version)

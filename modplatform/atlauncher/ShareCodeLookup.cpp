@@ -1,7 +1,7 @@
 #include "modplatform/atlauncher/ShareCodeLookup.h"
 
 #include "core/AppServices.h"
-#include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -49,7 +49,7 @@ void ShareCodeLookup::start(const QString &code)
 
 ShareCodeLookup::Result ShareCodeLookup::readReply(const QByteArray &reply)
 {
-    const auto document = Json::parseDocumentOrError(reply, QStringLiteral("Document"));
+    const auto document = ReplyEntries::parseWhole(reply, QStringLiteral("Document"), ReplyEntries::recordCap);
     if (!document) {
         qWarning() << "Error while parsing JSON response from ATL:" << document.error();
         qWarning() << reply;

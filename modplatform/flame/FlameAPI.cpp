@@ -186,7 +186,7 @@ Expected<ModPlatform::Category> readCategory(const QJsonObject &object)
 
 Expected<QList<ModPlatform::Category>> readWholeCategories(const QByteArray &response)
 {
-    const auto reply = Json::parseObjectOrError(response, QStringLiteral("Document"));
+    const auto reply = ReplyEntries::parseWholeObject(response, QStringLiteral("Document"), ReplyEntries::categoriesCap);
     if (!reply)
         return Unexpected(reply.error());
     const auto data = Json::arrayMemberOrError(*reply, QStringLiteral("data"));
@@ -236,7 +236,7 @@ Expected<QList<ModPlatform::Category>> FlameAPI::readCategories(const QByteArray
                 read.categories.append(*category);
             read.broken = !category;
         },
-        stop);
+        stop, {}, ReplyEntries::categoriesCap);
     if (!read)
         return Unexpected(read.error());
     // A category that does not read fails the whole list, with the reason the whole reader
@@ -266,7 +266,8 @@ FlameAPI::ChangelogJob FlameAPI::fileChangelog(int projectId, int fileId) const
     // Read inside the request, so a reply that cannot be read fails the job once instead of
     // after it succeeded.
     auto parser = [](const QByteArray &bytes) -> Expected<QString> {
-        const auto reply = Json::parseObjectOrError(bytes, QStringLiteral("Flame::FileChangelog"));
+        const auto reply =
+            ReplyEntries::parseWholeObject(bytes, QStringLiteral("Flame::FileChangelog"), ReplyEntries::authoredTextCap);
         if (!reply) {
             qWarning().noquote() << "Error while parsing JSON response from Flame::FileChangelog:" << reply.error();
             qWarning().noquote() << bytes;
@@ -302,7 +303,7 @@ ResourceAPI::ProjectRequest FlameAPI::getProject(const QString &projectId) const
     Net::Request::Spec spec;
     spec.url = QUrl(QStringLiteral("%1/mods/%2").arg(m_baseUrl, projectId));
     auto parser = [projectId](const QByteArray &bytes) -> Expected<ModPlatform::IndexedPack> {
-        const auto reply = Json::parseObjectOrError(bytes, QStringLiteral("Document"));
+        const auto reply = ReplyEntries::parseWholeObject(bytes, QStringLiteral("Document"), ReplyEntries::recordCap);
         if (!reply)
             return Unexpected(QStringLiteral("CurseForge: %1").arg(reply.error()));
         const auto data = Json::objectMemberOrError(*reply, QStringLiteral("data"));
@@ -325,7 +326,8 @@ std::optional<ResourceAPI::ExtraRequest> FlameAPI::getProjectExtra(const ModPlat
     Net::Request::Spec spec;
     spec.url = QUrl(QStringLiteral("%1/mods/%2/description").arg(m_baseUrl, projectId));
     auto parser = [](const QByteArray &bytes) -> Expected<ExtraFill> {
-        const auto reply = Json::parseObjectOrError(bytes, QStringLiteral("Flame::ModDescription"));
+        const auto reply =
+            ReplyEntries::parseWholeObject(bytes, QStringLiteral("Flame::ModDescription"), ReplyEntries::authoredTextCap);
         if (!reply)
             return Unexpected(reply.error());
         return ExtraFill([body = reply->value(QStringLiteral("data")).toString()](ModPlatform::IndexedPack &pack) {

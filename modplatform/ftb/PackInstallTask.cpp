@@ -30,7 +30,8 @@ constexpr qint64 manifestSizeCap = 16 * 1024 * 1024;
 Expected<VersionManifest> readManifest(const QByteArray &bytes)
 {
     return ReplyEntries::readObject<VersionManifest>(bytes, QStringLiteral("FTB pack manifest"),
-                                                     QStringLiteral("FTB"), &readVersionManifest);
+                                                     QStringLiteral("FTB"), manifestSizeCap,
+                                                     &readVersionManifest);
 }
 
 } // namespace

@@ -250,7 +250,7 @@ ResourceAPI::ProjectRequest ModrinthAPI::getProject(const QString &projectId) co
     Net::Request::Spec spec;
     spec.url = QUrl(QStringLiteral("%1/project/%2").arg(apiBase(), encoded(projectId)));
     auto parser = [projectId](const QByteArray &bytes) -> Expected<ModPlatform::IndexedPack> {
-        const auto object = Json::parseObjectOrError(bytes, QStringLiteral("Document"));
+        const auto object = ReplyEntries::parseWholeObject(bytes, QStringLiteral("Document"), ReplyEntries::recordCap);
         if (!object)
             return Unexpected(QStringLiteral("Modrinth: %1").arg(object.error()));
         ModPlatform::IndexedPack pack;
@@ -300,7 +300,7 @@ QList<ModPlatform::Category> readWholeCategories(const QByteArray &response, con
         qWarning().noquote() << response;
         return categories;
     };
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
+    const auto document = ReplyEntries::parseWhole(response, QStringLiteral("Document"), ReplyEntries::categoriesCap);
     if (!document)
         return fail(document.error());
     const auto array = Json::documentArrayOrError(*document, QStringLiteral("Document"));
@@ -352,7 +352,7 @@ QList<ModPlatform::Category> ModrinthAPI::readCategories(const QByteArray &respo
             if (entry.value(QStringLiteral("project_type")).toString() == projectType)
                 read.categories.append({*name, *name});
         },
-        stop);
+        stop, {}, ReplyEntries::categoriesCap);
     if (stop)
         return {};
     // A reply that is no plain list, or a category that does not read, is read whole: the

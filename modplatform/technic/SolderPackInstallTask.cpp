@@ -31,7 +31,8 @@ constexpr qint64 buildSizeCap = 8 * 1024 * 1024;
 Expected<SolderPackBuild> readBuild(const QByteArray &bytes)
 {
     return ReplyEntries::readObject<SolderPackBuild>(bytes, QStringLiteral("Document"),
-                                                     QStringLiteral("Solder"), &readSolderPackBuild);
+                                                     QStringLiteral("Solder"), buildSizeCap,
+                                                     &readSolderPackBuild);
 }
 
 } // namespace

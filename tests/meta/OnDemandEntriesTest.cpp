@@ -81,6 +81,10 @@ private slots:
             << QByteArray(R"({"data":[{"n":9007199254740993,"f":1.5e300,"m":-0.0}]})") << false << read;
         QTest::newRow("white space everywhere")
             << QByteArray(" \n{ \"data\" : [ { \"id\" : 1 } , { } ] }\r\n ") << false << read;
+        // QJsonDocument steps over one byte order mark at the start.
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":1}]}") << false << read;
+        QTest::newRow("byte order mark before a root array")
+            << QByteArray("\xEF\xBB\xBF [{\"id\":1},{\"id\":2}]") << true << read;
 
         QTest::newRow("root array not where one is wanted")
             << QByteArray(R"([{"id":1}])") << false << notTaken;
@@ -89,8 +93,6 @@ private slots:
         QTest::newRow("member that is no array") << QByteArray(R"({"data":{"id":1}})") << false << notTaken;
         QTest::newRow("list named twice")
             << QByteArray(R"({"data":[{"id":1}],"data":[{"id":2}]})") << false << notTaken;
-        QTest::newRow("byte order mark")
-            << QByteArray("\xEF\xBB\xBF{\"data\":[{\"id\":1}]}") << false << notTaken;
         QTest::newRow("text after the root") << QByteArray(R"({"data":[{"id":1}]} x)") << false << notTaken;
         QTest::newRow("broken entry") << QByteArray(R"({"data":[{"id":1},{"id":]})") << false << notTaken;
         QTest::newRow("broken member after the list")
@@ -162,6 +164,7 @@ private slots:
             << QByteArray("{\"h1\":{\"id\":1,\"f\":[{\"u\":\"x\"}]},\"h\\u0032\":{},\"h3\":7,\"h4\":null}")
             << ListReading::Read;
         QTest::newRow("empty object") << QByteArray("{ }") << ListReading::Read;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"h\":{\"id\":1}}") << ListReading::Read;
         QTest::newRow("name given twice") << QByteArray(R"({"h":{"id":1},"h":{"id":2}})") << ListReading::NotTaken;
         QTest::newRow("root array") << QByteArray(R"([{"id":1}])") << ListReading::NotTaken;
         QTest::newRow("broken value") << QByteArray(R"({"h":{"id":}})") << ListReading::NotTaken;
@@ -229,6 +232,19 @@ private slots:
                           "\"n\\u0061me\":\"caf\\u00e9\",\"y\":{}},{\"name\":[1,{\"a\":[]}]},[2],3],"
                           "\"x\":{\"z\":[false]}}");
         QTest::newRow("asked member named twice") << QByteArray(R"({"data":[{"id":1,"x":2,"id":3}]})");
+
+        // A byte order mark is stepped over once, at the very start, and nowhere else.
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QByteArray list(R"({"data":[{"id":1,"x":[2]}]})");
+        QTest::newRow("byte order mark") << mark + list;
+        QTest::newRow("byte order mark, then white space") << mark + " \n" + list;
+        QTest::newRow("byte order mark twice") << mark + mark + list;
+        QTest::newRow("byte order mark after white space") << " " + mark + list;
+        QTest::newRow("byte order mark after the root") << list + mark;
+        QTest::newRow("byte order mark cut short") << mark.left(2) + list;
+        QTest::newRow("byte order mark alone") << mark;
+        QTest::newRow("byte order mark inside a string")
+            << QByteArray("{\"data\":[{\"id\":\"a") + mark + "b\",\"x\":\"a" + mark + "b\"}]}";
     }
     void agreesWithTheWholeReader()
     {

@@ -5,7 +5,7 @@
 
 #include "core/BuildInfo.h"
 #include "core/settings/SettingsObject.h"
-#include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "minecraft/MinecraftInstance.h"
 #include "minecraft/instances/InstanceList.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
@@ -50,7 +50,7 @@ Expected<ModPlatform::IndexedVersion> readCurseForgeFileReply(const QByteArray &
 {
     // The reply names download addresses; its size is enough for the log.
     qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
+    const auto document = ReplyEntries::parseWhole(response, QStringLiteral("Document"), ReplyEntries::recordCap);
     if (!document)
         return Unexpected(document.error());
     return FlameJson::readFileVersion(document->object().value(QStringLiteral("data")).toObject());

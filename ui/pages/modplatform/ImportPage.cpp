@@ -1,7 +1,7 @@
 #include "ui/pages/modplatform/ImportPage.h"
 
 #include "core/BuildInfo.h"
-#include "core/text/Json.h"
+#include "modplatform/ReplyEntries.h"
 #include "minecraft/instances/tasks/InstanceImportTask.h"
 #include "modplatform/flame/FlameAPI.h"
 #include "ui/dialogs/instance/NewInstanceDialog.h"
@@ -36,7 +36,7 @@ Expected<QJsonObject> readCurseForgeFileReply(const QByteArray &response, const 
 {
     // The record names download addresses; its size is enough for the log.
     qDebug() << "Returned CurseForge file record of" << response.size() << "bytes";
-    const auto document = Json::parseDocumentOrError(response, QStringLiteral("Document"));
+    const auto document = ReplyEntries::parseWhole(response, QStringLiteral("Document"), ReplyEntries::recordCap);
     if (!document)
         return Unexpected(document.error());
     return document->object().value(QStringLiteral("data")).toObject();
