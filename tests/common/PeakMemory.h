@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 // The most memory this process held since the last start(): Linux keeps the peak of the resident
 // set and lets a process start it again from what it holds now, so a test in a program that ran
 // others before it measures only its own work.
@@ -43,6 +47,11 @@ inline bool start()
 {
     if (!freedMemoryIsReused())
         return false;
+#ifdef __GLIBC__
+    // Memory freed by earlier work stays resident in the heap, where later work reuses it
+    // without raising the peak: given back first, all that is taken again counts.
+    malloc_trim(0);
+#endif
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && statusKiB("VmHWM:") >= 0;
 }

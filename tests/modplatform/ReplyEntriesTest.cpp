@@ -195,7 +195,8 @@ private slots:
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("not json") << Site::FilesList << QByteArray("<html>[") << QByteArray("]</html>") << overCap;
+        QTest::newRow("not json after the records")
+            << Site::FilesList << QByteArray("{\"data\":[") << QByteArray(",<html>]}") << overCap;
         QTest::newRow("other shape") << Site::FilesList << QByteArray("{\"result\":[") << QByteArray("]}") << overCap;
         QTest::newRow("list named twice")
             << Site::FilesList << QByteArray("{\"data\":[],\"data\":[") << QByteArray("]}") << overCap;
