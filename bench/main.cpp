@@ -49,6 +49,8 @@ int modsBench(const QStringList &args);
 
 // FingerprintBench.cpp
 int fingerprintBench(const QStringList &args);
+// ReplyReadBench.cpp
+int replyReadBench(const QStringList &args);
 
 // mrpack-install declarations
 int mrpackInstallBench(const QStringList &args);
@@ -110,6 +112,9 @@ std::map<QString, Subcommand> subcommands()
 
     // resources
     commands[QStringLiteral("fingerprint")] = {QStringLiteral("DIR | --generate N DIR  (files of 1-5 MiB)"), fingerprintBench};
+    commands[QStringLiteral("reply-read")] = {
+        QStringLiteral("FILE | --generate records|bom|other|text MB OUT  (a CurseForge reply of file records)"),
+        replyReadBench};
     commands[QStringLiteral("resources")] = {QStringLiteral("DIR | --generate N DIR"), resourcesBench};
 #ifdef VELTRANE_BENCH_UPDATE_CHECK
     commands[QStringLiteral("update-check")] = {
