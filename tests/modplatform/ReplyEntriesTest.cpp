@@ -114,8 +114,9 @@ private slots:
     void initTestCase() { previousHandler = qInstallMessageHandler(shortenedMessage); }
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
 
-    void readsListsAndRefusesWhatIsNoListPastItsCap_data()
+    void readsWhatTheEntryReaderTakesAndRefusesTheRestPastItsCap_data()
     {
+        QTest::addColumn<bool>("keyed");    // a reply keyed by hash, read member by member; else a list
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("entries");  // -1: refused
         QTest::addColumn<QString>("error"); // a part of the message when refused
@@ -125,64 +126,49 @@ private slots:
         const int largeCount = int(QJsonDocument::fromJson(large).object().value(QStringLiteral("data")).toArray().size());
         const QByteArray filler = recordsOf(ReplyEntries::untakenCap);
 
-        QTest::newRow("list") << small << 3 << QString();
-        QTest::newRow("list past the cap") << large << largeCount << QString();
+        QTest::newRow("list") << false << small << 3 << QString();
+        QTest::newRow("list past the cap") << false << large << largeCount << QString();
         // QJsonDocument steps over a byte order mark, and so does the entry reader.
-        QTest::newRow("byte order mark") << byteOrderMark + small << 3 << QString();
-        QTest::newRow("byte order mark, list past the cap") << byteOrderMark + large << largeCount << QString();
+        QTest::newRow("byte order mark") << false << byteOrderMark + small << 3 << QString();
+        QTest::newRow("byte order mark, list past the cap") << false << byteOrderMark + large << largeCount << QString();
 
         // Small replies the entry reader does not take get the whole reader's reason.
-        QTest::newRow("not json") << QByteArray("<html>busy</html>") << -1 << QStringLiteral("Error parsing JSON");
-        QTest::newRow("other shape") << QByteArray(R"({"result":[{"id":1}]})") << -1
+        QTest::newRow("not json") << false << QByteArray("<html>busy</html>") << -1 << QStringLiteral("Error parsing JSON");
+        QTest::newRow("other shape") << false << QByteArray(R"({"result":[{"id":1}]})") << -1
                                      << QStringLiteral("'data' is missing");
-        QTest::newRow("two byte order marks") << byteOrderMark + byteOrderMark + small << -1
+        QTest::newRow("two byte order marks") << false << byteOrderMark + byteOrderMark + small << -1
                                               << QStringLiteral("Error parsing JSON");
         // Larger ones are refused unread, naming what and how large.
         const QString size = QStringLiteral("Files reply: the reply is %1 ") + overCap;
         const QByteArray notJson = "<html>" + filler + "</html>";
-        QTest::newRow("not json past the cap") << notJson << -1 << size.arg(notJson.size());
+        QTest::newRow("not json past the cap") << false << notJson << -1 << size.arg(notJson.size());
         const QByteArray otherShape = "{\"result\":[" + filler + "]}";
-        QTest::newRow("other shape past the cap") << otherShape << -1 << size.arg(otherShape.size());
+        QTest::newRow("other shape past the cap") << false << otherShape << -1 << size.arg(otherShape.size());
         const QByteArray twice = "{\"data\":[" + filler + "],\"data\":[]}";
-        QTest::newRow("list named twice past the cap") << twice << -1 << size.arg(twice.size());
+        QTest::newRow("list named twice past the cap") << false << twice << -1 << size.arg(twice.size());
         const QByteArray cut = "{\"data\":[" + filler;
-        QTest::newRow("cut off past the cap") << cut << -1 << size.arg(cut.size());
+        QTest::newRow("cut off past the cap") << false << cut << -1 << size.arg(cut.size());
         const QByteArray marks = byteOrderMark + byteOrderMark + large;
-        QTest::newRow("two byte order marks past the cap") << marks << -1 << size.arg(marks.size());
-    }
+        QTest::newRow("two byte order marks past the cap") << false << marks << -1 << size.arg(marks.size());
 
-    void readsListsAndRefusesWhatIsNoListPastItsCap()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(int, entries);
-        QFETCH(QString, error);
-        const ListRead read = readDataList(text);
-        QVERIFY2(read.error.contains(error), qPrintable(read.error));
-        QCOMPARE(read.entries, entries);
-    }
-
-    // A reply keyed by hash, read member by member.
-    void readsMembersAndRefusesWhatIsNoObjectPastItsCap_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("entries");
-        QTest::addColumn<QString>("error");
-
+        // A reply keyed by hash.
         const QByteArray keyed(R"({"a":{"id":1},"b":{"id":2}})");
-        QTest::newRow("members") << keyed << 2 << QString();
-        QTest::newRow("byte order mark") << byteOrderMark + keyed << 2 << QString();
-        QTest::newRow("small list") << QByteArray("[{\"id\":1}]") << -1 << QStringLiteral("is not an object");
-        const QByteArray list = "[" + recordsOf(ReplyEntries::untakenCap) + "]";
-        QTest::newRow("list past the cap") << list << -1
-                                           << QStringLiteral("Versions reply: the reply is %1 ").arg(list.size()) + overCap;
+        QTest::newRow("members") << true << keyed << 2 << QString();
+        QTest::newRow("members after a byte order mark") << true << byteOrderMark + keyed << 2 << QString();
+        QTest::newRow("small list for members") << true << QByteArray("[{\"id\":1}]") << -1
+                                                << QStringLiteral("is not an object");
+        const QByteArray list = "[" + filler + "]";
+        QTest::newRow("list for members past the cap")
+            << true << list << -1 << QStringLiteral("Versions reply: the reply is %1 ").arg(list.size()) + overCap;
     }
 
-    void readsMembersAndRefusesWhatIsNoObjectPastItsCap()
+    void readsWhatTheEntryReaderTakesAndRefusesTheRestPastItsCap()
     {
+        QFETCH(bool, keyed);
         QFETCH(QByteArray, text);
         QFETCH(int, entries);
         QFETCH(QString, error);
-        const ListRead read = readKeyedMembers(text);
+        const ListRead read = keyed ? readKeyedMembers(text) : readDataList(text);
         QVERIFY2(read.error.contains(error), qPrintable(read.error));
         QCOMPARE(read.entries, entries);
     }
