@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("larger than an odd screen at 2")
             << QRect(0, 0, 1365, 767) << 2.0 << QRect(0, 0, 700, 400) << QSize() << false;
         QTest::newRow("ending on an odd screen's edge at 1.75")
-            << QRect(0, 0, 1365, 767) << 1.75 << QRect(301, 201, 479, 237) << QSize() << false;
+            << QRect(0, 0, 1365, 767) << 1.75 << QRect(2, 2, 778, 436) << QSize() << false;
         QTest::newRow("fits at 1.5") << laptop << 1.5 << QRect(101, 51, 600, 400) << QSize(0, 18) << true;
         QTest::newRow("fits at 1") << laptop << 1.0 << QRect(0, 0, 1366, 768) << QSize() << true;
     }
