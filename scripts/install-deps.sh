@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-networkauth-dev qt6-svg-dev qt6-l10n-tools libgl-dev
     libarchive-dev zlib1g-dev libtomlplusplus-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libsimdjson-dev libcurl4-openssl-dev libssl-dev
     openjdk-17-jdk-headless
-    xvfb qt6-qpa-plugins
+    xvfb qt6-qpa-plugins libxcb1-dev
     "$@"
 )
 

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 SettingsObject *windowSettingsStore()
@@ -35,6 +37,32 @@ protected:
         return false;
     }
 };
+
+// Slack for a product of a length and a scale meant to be whole, which floating point misses.
+constexpr double rounding = 1e-6;
+
+// The most logical pixels whose device pixels are no more than the length.
+int logicalWithin(int device, qreal scale)
+{
+    return int(std::floor(device / scale + rounding));
+}
+
+// The device pixels of the screen's available part, relative to the screen's origin. The screen
+// tells them in logical pixels, each device length divided by the scale and rounded: the area is
+// where every device area that reads so overlaps, so a window within it is on the screen whichever
+// it is.
+QRect deviceArea(const QRect &available, qreal scale)
+{
+    const auto least = [scale](int logical) {
+        return logical <= 0 ? 0 : int(std::ceil((logical - 0.5) * scale - rounding));
+    };
+    const auto most = [scale](int logical) {
+        return logical <= 0 ? 0 : int(std::ceil((logical + 0.5) * scale - rounding)) - 1;
+    };
+    return QRect(QPoint(most(available.left()), most(available.top())),
+                 QPoint(least(available.left()) + least(available.width()) - 1,
+                        least(available.top()) + least(available.height()) - 1));
+}
 
 } // namespace
 
@@ -70,22 +98,44 @@ void keepOnScreen(QWidget *window)
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
     // The frame the window manager adds is known once the window has been shown; until then room
-    // is kept for a title bar.
+    // is kept for a title bar, but for a window that has none.
     const QRect frame = window->frameGeometry();
     QSize decoration = frame.size() - window->size();
-    if (decoration.isNull())
+    if (decoration.isNull() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
         decoration = QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    const QSize room = (available.size() - decoration).expandedTo(QSize(1, 1));
-    const QSize size = window->size().boundedTo(room);
+    const QPoint origin = screen->geometry().topLeft();
+    const QRect outer(frame.topLeft() - origin, window->size() + decoration);
+    const QRect fit = fitted(outer, decoration, screen->availableGeometry().translated(-origin),
+                             screen->devicePixelRatio());
+    const QSize size = fit.size() - decoration;
     if (size != window->size())
         window->resize(size);
-    const QSize outer = size + decoration;
-    const int left = qBound(available.left(), frame.left(), qMax(available.left(), available.right() + 1 - outer.width()));
-    const int top = qBound(available.top(), frame.top(), qMax(available.top(), available.bottom() + 1 - outer.height()));
-    if (QPoint(left, top) != frame.topLeft())
-        window->move(left, top);
+    if (fit.topLeft() != outer.topLeft())
+        window->move(fit.topLeft() + origin);
+}
+
+QSize room(const QScreen *screen)
+{
+    const QRect available = screen->availableGeometry().translated(-screen->geometry().topLeft());
+    return fitted(QRect(0, 0, 1 << 20, 1 << 20), QSize(), available, screen->devicePixelRatio()).size();
+}
+
+QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available, qreal scale)
+{
+    const QRect area = deviceArea(available, scale);
+    // The first place whose device pixel is on the area; the window must fit from there on.
+    const QPoint first(int(std::ceil(area.left() / scale - rounding)), int(std::ceil(area.top() / scale - rounding)));
+    const QSize most(logicalWithin(area.right() + 1 - qRound(first.x() * scale), scale),
+                     logicalWithin(area.bottom() + 1 - qRound(first.y() * scale), scale));
+    const QSize whole = (outer.size() - decoration).boundedTo(most - decoration).expandedTo(QSize(1, 1)) + decoration;
+    // The last place from which the window ends on the area.
+    const auto place = [scale](int at, int least, int end, int length) {
+        return qBound(least, at, qMax(least, logicalWithin(end - qRound(length * scale), scale)));
+    };
+    return QRect(QPoint(place(outer.left(), first.x(), area.right() + 1, whole.width()),
+                        place(outer.top(), first.y(), area.bottom() + 1, whole.height())),
+                 whole);
 }
 
 void writeBytes(const QString &key, const QByteArray &bytes)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 class QObject;
+class QScreen;
 class QWidget;
 
 // Window geometry and state kept in the global settings, as Base64 text of Qt's saved bytes.
@@ -21,8 +23,18 @@ void writeBytes(const QString &key, const QByteArray &bytes);
 bool restore(QWidget *window, const QString &key);
 // The same for geometry bytes kept elsewhere.
 bool restoreBytes(QWidget *window, const QByteArray &bytes);
-// The window's size and place brought within the available part of its screen.
+// The window's size and place brought within the available part of its screen, judged in the
+// screen's device pixels.
 void keepOnScreen(QWidget *window);
+// The largest window, in logical pixels, whose device pixels fit the available part of the screen.
+QSize room(const QScreen *screen);
+// The place and size for an outer window geometry given relative to its screen's origin, within
+// that screen's available part (also relative) at the scale given, the outer window being the
+// window's size and its decoration. A logical length becomes a device length multiplied by the
+// scale and rounded, the place and the size each on its own: a window as wide as the logical
+// screen may thus be wider than the screen itself (911 logical pixels at 1.5 are 1367 device pixels
+// on a screen of 1366).
+QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available, qreal scale);
 // From now on every window and dialog the application shows is kept on its screen as it opens:
 // sizes chosen for a large screen must not put a dialog's buttons out of reach on a small one.
 void keepWindowsOnScreen(QObject *application);

@@ -24,8 +24,15 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -76,6 +83,58 @@ RoadFit roadFit(QWidget *widget)
 
 // The window as the screen shows it: what a user sees, including parts a repaint has not reached
 // (a fresh rendering would hide them). A rendering where the screen cannot be read.
+// Where the X server has a window and its screen, in device pixels: what the user sees, after
+// Qt turned the window's logical geometry into device pixels.
+struct ServerPlace {
+    QRect window;
+    QRect screen;
+    qreal scale = 1;
+
+    // A widget of the window on the server: each edge at the device pixel it is painted up to.
+    QRect deviceRect(const QWidget *widget) const
+    {
+        const QRectF logical(QPointF(widget->mapTo(widget->window(), QPoint(0, 0))), QSizeF(widget->size()));
+        const QRectF device(logical.topLeft() * scale, logical.size() * scale);
+        return QRect(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+                     QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1))
+            .translated(window.topLeft());
+    }
+    QSize deviceSize(QSize logical) const { return (QSizeF(logical) * scale).toSize(); }
+};
+
+QString described(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// The road's X server runs no window manager: the whole root window is the screen's free part,
+// and a window's place on the root is where the user sees it.
+Expected<ServerPlace> serverPlace(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->windowHandle())
+        return Unexpected(QStringLiteral("the window is on no X server"));
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> own(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    if (!own)
+        return Unexpected(QStringLiteral("the X server knows no such window"));
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> root(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, own->root), nullptr), &std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, own->root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!root || !at)
+        return Unexpected(QStringLiteral("the X server did not say where the window is"));
+    ServerPlace place;
+    place.window = QRect(at->dst_x, at->dst_y, own->width, own->height);
+    place.screen = QRect(0, 0, root->width, root->height);
+    place.scale = window->devicePixelRatioF();
+    return place;
+}
+
 QImage roadDrawn(QWidget *window)
 {
     if (QScreen *screen = window->screen(); screen && window->windowHandle()) {
@@ -229,26 +288,18 @@ Expected<bool> RoadDrawnChecks::onScreen(QWidget *widget)
 {
     if (!widget)
         return false;
-    const QScreen *screen = widget->screen();
-    if (!screen)
-        return Unexpected(QStringLiteral("the widget is on no screen"));
-    const QRect available = screen->availableGeometry();
-    const QRect placed(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    const QSize least = widget->window()->minimumSize();
-    if (!available.contains(placed))
-        return Unexpected(QStringLiteral("%1,%2 %3x%4 reaches past the screen's %5x%6")
-                              .arg(placed.x())
-                              .arg(placed.y())
-                              .arg(placed.width())
-                              .arg(placed.height())
-                              .arg(available.width())
-                              .arg(available.height()));
-    if (least.width() > available.width() || least.height() > available.height())
-        return Unexpected(QStringLiteral("its window needs at least %1x%2 on a screen of %3x%4")
+    const Expected<ServerPlace> server = serverPlace(widget->window());
+    if (!server)
+        return Unexpected(server.error());
+    const QRect placed = server->deviceRect(widget);
+    const QSize least = server->deviceSize(widget->window()->minimumSize());
+    if (!server->screen.contains(placed))
+        return Unexpected(QStringLiteral("%1 reaches past the screen's %2").arg(described(placed), described(server->screen)));
+    if (least.width() > server->screen.width() || least.height() > server->screen.height())
+        return Unexpected(QStringLiteral("its window needs at least %1x%2 on a screen of %3")
                               .arg(least.width())
                               .arg(least.height())
-                              .arg(available.width())
-                              .arg(available.height()));
+                              .arg(described(server->screen)));
     return true;
 }
 
@@ -257,34 +308,24 @@ Expected<bool> RoadDrawnChecks::reachable(QWidget *widget)
     if (!widget)
         return false;
     QWidget *window = widget->window();
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return Unexpected(QStringLiteral("the window is on no screen"));
-    const QRect available = screen->availableGeometry();
+    const Expected<ServerPlace> server = serverPlace(window);
+    if (!server)
+        return Unexpected(server.error());
     QStringList out;
-    if (!available.contains(window->frameGeometry()))
-        out << QStringLiteral("the window %1,%2 %3x%4")
-                   .arg(window->frameGeometry().x())
-                   .arg(window->frameGeometry().y())
-                   .arg(window->frameGeometry().width())
-                   .arg(window->frameGeometry().height());
+    if (!server->screen.contains(server->window))
+        out << QStringLiteral("the window %1").arg(described(server->window));
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || roadScrolledIn(button))
             continue;
-        const QRect placed(button->mapToGlobal(QPoint(0, 0)), button->size());
-        const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
-        if (!available.contains(placed) || !window->rect().contains(inWindow))
-            out << QStringLiteral("%1 %2 \"%3\" at %4,%5")
+        const QRect placed = server->deviceRect(button);
+        if (!server->screen.contains(placed) || !server->window.contains(placed))
+            out << QStringLiteral("%1 %2 \"%3\" at %4")
                        .arg(QString::fromLatin1(button->metaObject()->className()), button->objectName(),
-                            RoadWidgets::plainText(button->text()))
-                       .arg(placed.x())
-                       .arg(placed.y());
+                            RoadWidgets::plainText(button->text()), described(placed));
     }
     if (!out.isEmpty())
-        return Unexpected(QStringLiteral("out of reach on a screen of %1x%2: %3")
-                              .arg(available.width())
-                              .arg(available.height())
-                              .arg(out.join(QStringLiteral("; "))));
+        return Unexpected(QStringLiteral("out of reach on a screen of %1: %2")
+                              .arg(described(server->screen), out.join(QStringLiteral("; "))));
     return true;
 }
 

@@ -53,6 +53,62 @@ private slots:
         }
     }
 
+    // The device pixels a window takes, as Qt hands them to the screen: its logical place and size
+    // each multiplied by the scale and rounded. Cases are given by the screen's device area; the
+    // logical area is what such a screen reports.
+    void fittedWindowStaysWithinTheDevicePixels_data()
+    {
+        QTest::addColumn<QRect>("device");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRect>("asked");
+        QTest::addColumn<QSize>("decoration");
+        QTest::addColumn<bool>("kept");
+        const QRect laptop(0, 0, 1366, 768);
+        QTest::newRow("larger than a laptop at 1.5") << laptop << 1.5 << QRect(0, 0, 1460, 860) << QSize() << false;
+        QTest::newRow("as wide as the logical screen at 1.5") << laptop << 1.5 << QRect(0, 0, 911, 512) << QSize() << false;
+        QTest::newRow("ending on the logical screen's edge at 1.5")
+            << laptop << 1.5 << QRect(501, 301, 410, 211) << QSize() << false;
+        QTest::newRow("with a title bar at 1.5") << laptop << 1.5 << QRect(0, 0, 911, 530) << QSize(0, 18) << false;
+        QTest::newRow("beside a panel at 1.5")
+            << QRect(61, 0, 1305, 768) << 1.5 << QRect(0, 0, 1460, 860) << QSize() << false;
+        QTest::newRow("larger than a laptop at 1.25") << laptop << 1.25 << QRect(7, 3, 1200, 700) << QSize() << false;
+        QTest::newRow("larger than an odd screen at 2")
+            << QRect(0, 0, 1365, 767) << 2.0 << QRect(0, 0, 700, 400) << QSize() << false;
+        QTest::newRow("ending on an odd screen's edge at 1.75")
+            << QRect(0, 0, 1365, 767) << 1.75 << QRect(2, 2, 778, 436) << QSize() << false;
+        QTest::newRow("fits at 1.5") << laptop << 1.5 << QRect(101, 51, 600, 400) << QSize(0, 18) << true;
+        QTest::newRow("fits at 1") << laptop << 1.0 << QRect(0, 0, 1366, 768) << QSize() << true;
+    }
+
+    void fittedWindowStaysWithinTheDevicePixels()
+    {
+        QFETCH(QRect, device);
+        QFETCH(qreal, scale);
+        QFETCH(QRect, asked);
+        QFETCH(QSize, decoration);
+        QFETCH(bool, kept);
+        const QRect available(device.topLeft() / scale, device.size() / scale);
+        const QRect fit = WindowSettings::fitted(asked, decoration, available, scale);
+        const QRect shown(fit.topLeft() * scale, fit.size() * scale);
+        QVERIFY2(device.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 takes %5,%6 %7x%8")
+                                                        .arg(fit.x())
+                                                        .arg(fit.y())
+                                                        .arg(fit.width())
+                                                        .arg(fit.height())
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        if (kept)
+            QCOMPARE(fit, asked);
+        // Fitting takes no more from the window than the device pixels ask: a logical pixel for
+        // the rounding, and one for an edge the logical area leaves unsure (a panel's).
+        QVERIFY2(fit.width() * scale > device.width() - 3 * scale || fit.width() == asked.width(),
+                 qPrintable(QString::number(fit.width())));
+        QVERIFY2(fit.height() * scale > device.height() - 3 * scale || fit.height() == asked.height(),
+                 qPrintable(QString::number(fit.height())));
+    }
+
     // A geometry stored on a larger screen comes back within this one.
     void restoredGeometryKeepsToTheScreen()
     {

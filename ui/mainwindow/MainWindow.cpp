@@ -9,6 +9,7 @@
 #include "net/cache/HttpMetaCache.h"
 #include "net/services/NewsChecker.h"
 #include "ui/DesktopShell.h"
+#include "ui/WindowSettings.h"
 #include "ui/mainwindow/FrameHitTest.h"
 #include "ui/mainwindow/KonamiCode.h"
 #include "ui/mainwindow/MainWindowDashboardHost.h"
@@ -124,7 +125,7 @@ void MainWindow::setupFrame()
     ui->statusBar->hide();
     // The design's sizes, but never more than the screen holds: on a scaled or small screen the
     // window must still fit, with its close button and account button in reach.
-    const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1460, 860);
+    const QSize available = screen() ? WindowSettings::room(screen()) : QSize(1460, 860);
     setMinimumSize(QSize(1180, 720).boundedTo(available));
     resize(QSize(1460, 860).boundedTo(available));
     setWindowIcon(m_services.host->launcherIcon());
