@@ -24,8 +24,12 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,40 @@ qint64 fileTimeMs(const QString &path)
 {
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
 }
+
+// A machine whose other programs have much unwritten data, as right after a build: a sync of a
+// whole file system waits for all of it. Here such a sync waits while a BusyDisk lives (at most
+// twice as long as a save is given), so a save that syncs more than the files it stored misses
+// its deadline as it does on such a machine.
+class BusyDisk {
+public:
+    BusyDisk()
+    {
+        const std::lock_guard lock(s_mutex);
+        ++s_count;
+    }
+    ~BusyDisk()
+    {
+        {
+            const std::lock_guard lock(s_mutex);
+            --s_count;
+        }
+        s_gone.notify_all();
+    }
+    BusyDisk(const BusyDisk &) = delete;
+    BusyDisk &operator=(const BusyDisk &) = delete;
+
+    static void waitUntilWritten()
+    {
+        std::unique_lock lock(s_mutex);
+        s_gone.wait_for(lock, std::chrono::seconds(10), [] { return s_count == 0; });
+    }
+
+private:
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_gone;
+    static inline int s_count = 0;
+};
 
 // A cache in a temporary folder with the bases "general" and "meta", installed as the
 // application's cache while it lives. Set up like at start-up, with the (missing) index loaded,
@@ -117,6 +155,8 @@ public:
     QTemporaryDir dir;
     TestServices services;
     std::unique_ptr<HttpMetaCache> cache;
+    // Declared last, so gone before the cache, whose end waits for its last save.
+    BusyDisk busyDisk;
 };
 
 // Runs one cached download through the sink the way a request does.
@@ -131,6 +171,20 @@ Expected<void> download(const MetaEntry::Ptr &entry, const QByteArrayList &chunk
 }
 
 } // namespace
+
+// Whole-file-system syncs of this program, the cache's own worker included, go through the
+// disk above; they override the C library's.
+extern "C" int syncfs(int fd) noexcept
+{
+    BusyDisk::waitUntilWritten();
+    return int(::syscall(SYS_syncfs, fd));
+}
+
+extern "C" void sync() noexcept
+{
+    BusyDisk::waitUntilWritten();
+    ::syscall(SYS_sync);
+}
 
 class HttpMetaCacheTest : public QObject {
     Q_OBJECT
