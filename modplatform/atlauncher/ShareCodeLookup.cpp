@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "modplatform/ReplyEntries.h"
+#include "net/sinks/RpcSink.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -28,13 +29,20 @@ void ShareCodeLookup::start(const QString &code)
     dropJob();
     AppServices *services = AppServices::instance();
     m_job = makeShared<NetJob>(QStringLiteral("Atl::Request"), services ? services->network() : nullptr);
-    auto [request, reply] = Net::Request::makeByteArrayDownload(address(code), Net::Request::ApiHeaders);
-    m_reply = reply;
+    Net::Request::Spec spec;
+    spec.url = address(code);
+    spec.options = Net::Request::ApiHeaders;
+    auto request = makeShared<Net::Request>(spec);
+    m_result = std::make_shared<Result>();
+    // Read on a worker: the interface thread only takes the code that was read.
+    request->setSink(std::make_unique<Net::RPC::Sink<Result>>(
+        [](const QByteArray &bytes) -> Expected<Result> { return readReply(bytes); }, m_result,
+        Net::RPC::Sink<Result>::Parsing::OnWorker));
     m_job->addRequest(request);
     connect(m_job.get(), &Task::succeeded, this, [this] {
-        const QByteArray bytes = m_reply ? *m_reply : QByteArray();
+        const Result result = m_result ? *m_result : Result{};
         dropJob();
-        emit finished(readReply(bytes));
+        emit finished(result);
     });
     connect(m_job.get(), &Task::failed, this, [this] {
         dropJob();
@@ -74,7 +82,7 @@ void ShareCodeLookup::dropJob()
         return;
     // Released first, so that the abort's own ending finds no job and reports nothing twice.
     const NetJob::Ptr job = std::move(m_job);
-    m_reply.reset();
+    m_result.reset();
     disconnect(job.get(), nullptr, this, nullptr);
     if (job->isRunning())
         job->abort();

@@ -41,7 +41,7 @@ private:
     void dropJob();
 
     NetJob::Ptr m_job;
-    std::shared_ptr<QByteArray> m_reply;
+    std::shared_ptr<Result> m_result;
 };
 
 } // namespace ATLauncher
