@@ -254,7 +254,7 @@ QString Resource::foldedText(QStringView text)
 bool Resource::containsFoldedText(QByteArrayView folded) const
 {
     if (!folded.contains(char(searchTextEnd.unicode())))
-        return mayHold(m_foldedSearchPairs, folded) && holds(m_foldedSearchText, folded);
+        return mayHold(m_searchText.pairs, folded) && holds(m_searchText.folded, folded);
     return anySearchText([folded](QStringView searched) { return holds(foldedText(searched).toUtf8(), folded); });
 }
 
@@ -272,8 +272,8 @@ void Resource::refreshSearchText()
         folded += text;
         folded += searchTextEnd;
     }
-    m_foldedSearchText = folded.toCaseFolded().toUtf8();
-    m_foldedSearchPairs = pairsOf(m_foldedSearchText);
+    m_searchText.folded = folded.toCaseFolded().toUtf8();
+    m_searchText.pairs = pairsOf(m_searchText.folded);
 }
 
 bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const
