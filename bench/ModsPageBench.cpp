@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -438,9 +439,16 @@ int loadingBench(ModFolderModel &model, QTextStream &out)
     // Loaded: the folder scanned, every jar parsed and the relations built after the last parse.
     bool scanned = false;
     qint64 loadedAt = -1;
+    // Rows are parsed about in their order: the rows before the first one still parsing are not
+    // looked at again, or this check, run at each parse's end, would cost the interface thread
+    // more than the page does.
+    int parsedUpTo = 0;
     const auto noteLoaded = [&] {
         if (!scanned || loadedAt >= 0)
             return;
+        for (; parsedUpTo < model.rowCount(); ++parsedUpTo)
+            if (model.resourceAtRow(parsedUpTo).isResolving())
+                return;
         for (int row = 0; row < model.rowCount(); ++row)
             if (model.resourceAtRow(row).isResolving())
                 return;
@@ -475,6 +483,9 @@ int loadingBench(ModFolderModel &model, QTextStream &out)
     // erased, and through one whole cycle more.
     const int cycle = int(2 * typedText.size());
     const ThreadClock interfaceThread;
+    // A key event names the keyboard it came from, a QObject made on first use: made here, not
+    // on the typist's thread.
+    QInputDevice::primaryKeyboard();
     Typist typist(filter, clock, interfaceThread);
     typist.start();
     QList<Keystroke> keystrokes;

@@ -64,10 +64,21 @@ Mod::~Mod() = default;
 
 void Mod::setDetails(const ModDetails &details)
 {
+    storeDetails(details);
+    refreshSearchText();
+}
+
+void Mod::setDetails(const ModDetails &details, SearchText searchText)
+{
+    storeDetails(details);
+    setSearchText(std::move(searchText));
+}
+
+void Mod::storeDetails(const ModDetails &details)
+{
     m_details = details;
     m_details.homeUrl = modWebLink(m_details.homeUrl);
     m_details.issueTracker = modWebLink(m_details.issueTracker);
-    refreshSearchText();
 }
 
 QString Mod::displayName() const

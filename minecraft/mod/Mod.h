@@ -35,6 +35,8 @@ public:
     // Replaces the details as a whole. Links other than http(s) are dropped: they are opened
     // from the mods page as they are.
     void setDetails(const ModDetails &details);
+    // The same, with the search text a parse made for them from this mod's file and record.
+    void setDetails(const ModDetails &details, SearchText searchText);
     // Why the file could not be read as a mod; empty when it could, or was not read yet.
     const QString &readError() const { return m_readError; }
     void setReadError(const QString &error) { m_readError = error; }
@@ -79,6 +81,7 @@ protected:
 private:
     // pixmap is the logo stored as that generation; a newer one is not scaled into the cache.
     QPixmap scaledIcon(const QPixmap &pixmap, QSize size, quint64 generation) const;
+    void storeDetails(const ModDetails &details);
 
     ModDetails m_details;
     QString m_readError;

@@ -69,6 +69,7 @@ ModFolderModel::ModFolderModel(const QDir &dir, BaseInstance *instance, bool isI
     // long as other programs keep the processors busy.
     m_iconPool.setMaxThreadCount(1);
     connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
+    connect(&m_relationsRun, &QFutureWatcherBase::finished, this, &ModFolderModel::relationsBuilt);
 }
 
 ModFolderModel::~ModFolderModel()
@@ -77,6 +78,14 @@ ModFolderModel::~ModFolderModel()
     // started yet are dropped: only the running ones are waited for.
     m_iconPool.clear();
     m_iconPool.waitForDone();
+    // The build's result holds mods: they are let go here, not by the worker.
+    // A result once taken leaves its run invalid, and then there is nothing to wait for.
+    m_relationsRun.disconnect(this);
+    if (QFuture<Relations> run = m_relationsRun.future(); run.isValid()) {
+        run.waitForFinished();
+        if (run.resultCount() > 0)
+            run.takeResult();
+    }
 }
 
 ResourceFolderModel::ResourceMaker ModFolderModel::resourceMaker() const
@@ -87,7 +96,7 @@ ResourceFolderModel::ResourceMaker ModFolderModel::resourceMaker() const
 Task::Ptr ModFolderModel::createParseTask(Resource &resource)
 {
     // The ticket resolveResource is about to hand out with this task.
-    return Task::Ptr(new LocalModParseTask(m_nextResolutionTicket.load(), resource.fileinfo()));
+    return Task::Ptr(new LocalModParseTask(m_nextResolutionTicket.load(), resource.fileinfo(), resource.metadata()));
 }
 
 int ModFolderModel::columnCount(const QModelIndex &parent) const
@@ -300,8 +309,7 @@ void ModFolderModel::onParseSucceeded(int ticket, const QString &resourceId)
     const LocalModParseTask::ResultPtr result = parse->result();
     mod->setResolving(false, ticket);
     mod->setResolved(true);
-    mod->setDetails(result->details);
-    mod->setReadError(result->readError);
+    parse->applyTo(*mod);
     if (!result->details.iconFile.isEmpty())
         mod->resetIconReadAttempt();
     noteRowParsed(row);
@@ -311,43 +319,101 @@ void ModFolderModel::onParseFinished()
 {
     if (!m_activeParseTasks.isEmpty())
         return;
+    m_relationsDue = true;
+    startRelations();
+}
 
-    QList<Mod::Ptr> mods;
-    QHash<QString, Mod::Ptr> byKey;
+QList<ModFolderModel::RelationSource> ModFolderModel::relationSources() const
+{
+    QList<RelationSource> sources;
+    sources.reserve(m_resources.size());
     for (const Resource::Ptr &resource : std::as_const(m_resources)) {
-        if (Mod::Ptr mod = std::dynamic_pointer_cast<Mod>(resource))
-            mods.append(mod);
-    }
-    // Mods sharing a key: the first in row order answers for it.
-    for (auto it = mods.crbegin(); it != mods.crend(); ++it)
-        byKey.insert(dependencyKey(**it), *it);
-
-    m_requiresById.clear();
-    m_requiredById.clear();
-    const auto relate = [this](const Mod::Ptr &from, const Mod::Ptr &to) {
-        m_requiresById[dependencyKey(*from)].insert(to.get(), to);
-        m_requiredById[dependencyKey(*to)].insert(from.get(), from);
-    };
-    for (const Mod::Ptr &mod : std::as_const(mods)) {
-        for (const QString &id : mod->details().dependencies) {
-            if (const Mod::Ptr required = byKey.value(id))
-                relate(mod, required);
+        if (Mod::Ptr mod = std::dynamic_pointer_cast<Mod>(resource)) {
+            RelationSource &source = sources.emplace_back();
+            source.key = dependencyKey(*mod);
+            source.dependencies = mod->details().dependencies;
+            source.metadata = mod->metadata();
+            source.mod = std::move(mod);
         }
-        const auto &metadata = mod->metadata();
-        if (!metadata)
+    }
+    return sources;
+}
+
+ModFolderModel::Relations ModFolderModel::buildRelations(const QList<RelationSource> &sources)
+{
+    // Mods sharing a key: the first in row order answers for it.
+    QHash<QString, const RelationSource *> byKey;
+    for (auto it = sources.crbegin(); it != sources.crend(); ++it)
+        byKey.insert(it->key, &*it);
+
+    Relations relations;
+    const auto relate = [&relations](const RelationSource &from, const RelationSource &to) {
+        relations.requiresById[from.key].insert(to.mod.get(), to.mod);
+        relations.requiredById[to.key].insert(from.mod.get(), from.mod);
+    };
+    for (const RelationSource &source : sources) {
+        for (const QString &id : source.dependencies) {
+            if (const RelationSource *required = byKey.value(id))
+                relate(source, *required);
+        }
+        if (!source.metadata)
             continue;
-        for (const ModPlatform::Dependency &dependency : metadata->dependencies) {
+        for (const ModPlatform::Dependency &dependency : source.metadata->dependencies) {
             if (dependency.kind != ModPlatform::DependencyKind::REQUIRED)
                 continue;
-            for (const Mod::Ptr &other : std::as_const(mods)) {
-                const auto &record = other->metadata();
-                if (record && record->provider == metadata->provider && record->projectId == dependency.projectId) {
-                    relate(mod, other);
+            for (const RelationSource &other : sources) {
+                const auto &record = other.metadata;
+                if (record && record->provider == source.metadata->provider
+                    && record->projectId == dependency.projectId) {
+                    relate(source, other);
                     break;
                 }
             }
         }
     }
+    return relations;
+}
+
+void ModFolderModel::startRelations()
+{
+    if (m_relationsRun.isRunning()) {
+        m_relationsAgain = true;
+        return;
+    }
+    m_relationsAgain = false;
+    m_relationSources = relationSources();
+    // The worker reads the sources in place and copies no mod out of them but into its result,
+    // which is taken out of the run below: no mod is let go on the worker.
+    const QList<RelationSource> *sources = &m_relationSources;
+    m_relationsRun.setFuture(QtConcurrent::run(&m_parsePool, [sources] { return buildRelations(*sources); }));
+}
+
+void ModFolderModel::relationsBuilt()
+{
+    QFuture<Relations> run = m_relationsRun.future();
+    if (!run.isValid() || run.resultCount() == 0)
+        return;
+    const Relations built = run.takeResult();
+    m_relationSources.clear();
+    if (m_relationsAgain) {
+        startRelations();
+        return;
+    }
+    if (m_relationsDue)
+        takeRelations(built);
+}
+
+void ModFolderModel::ensureRelations()
+{
+    if (m_relationsDue)
+        takeRelations(buildRelations(relationSources()));
+}
+
+void ModFolderModel::takeRelations(Relations relations)
+{
+    m_relationsDue = false;
+    m_requiresById = std::move(relations.requiresById);
+    m_requiredById = std::move(relations.requiredById);
     updateCounts();
 }
 

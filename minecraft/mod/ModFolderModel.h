@@ -3,6 +3,7 @@
 #include "minecraft/mod/Mod.h"
 #include "minecraft/resources/ResourceFolderModel.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QSet>
 
@@ -33,7 +34,7 @@ public:
 
     ModFolderModel(const QDir &dir, BaseInstance *instance, bool isIndexed, bool createFolder,
                    QObject *parent = nullptr);
-    // Waits for the logo reads still running.
+    // Waits for the logo reads and the building of the relations still running.
     ~ModFolderModel() override;
 
     QString id() const override { return QStringLiteral("mods"); }
@@ -71,6 +72,27 @@ private:
     // that drops the mod's row leaves nothing dangling.
     using ModSet = QHash<const Mod *, Mod::Ptr>;
     using Relation = QHash<QString, ModSet>;
+    // What the relations are built from, read on the GUI thread: a worker reads only this.
+    struct RelationSource {
+        Mod::Ptr mod;
+        QString key;
+        QStringList dependencies;
+        std::shared_ptr<const Packwiz::V1::Mod> metadata;
+    };
+    struct Relations {
+        Relation requiresById;
+        Relation requiredById;
+    };
+    static Relations buildRelations(const QList<RelationSource> &sources);
+    QList<RelationSource> relationSources() const;
+    // Builds the relations on the pool once the parses have ended; in a folder of thousands it
+    // takes several keystrokes' time.
+    void startRelations();
+    void relationsBuilt();
+    // The relations as of the last parse: built here and now when the worker has not brought
+    // them yet, for an act that follows them.
+    void ensureRelations();
+    void takeRelations(Relations relations);
 
     static QString dependencyKey(const Mod &mod);
     Mod::Ptr modAtRow(int row) const;
@@ -88,6 +110,14 @@ private:
 
     Relation m_requiresById;
     Relation m_requiredById;
+    QFutureWatcher<Relations> m_relationsRun;
+    // The mods the running build reads, held here so that the worker never lets one go last:
+    // a mod is let go on the GUI thread only.
+    QList<RelationSource> m_relationSources;
+    // The relations are older than the last parse's end.
+    bool m_relationsDue = false;
+    // Another build is due once the running one ends; its result is stale.
+    bool m_relationsAgain = false;
     // Painting asks for the logos, and painting is const.
     mutable QSet<const Mod *> m_iconReads;
     mutable QThreadPool m_iconPool;

@@ -109,6 +109,7 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList &indexes, ToggleMo
 {
     if (indexes.isEmpty())
         return false;
+    ensureRelations();
 
     ModSet toEnable;
     ModSet toDisable;
@@ -150,11 +151,15 @@ QModelIndexList ModFolderModel::linkedModIndexes(const QModelIndexList &selected
     if (selected.isEmpty())
         return {};
     QSet<QString> visited;
+    // The relations as of the last parse, also while the worker has not brought them yet.
+    if (m_relationsDue)
+        return columnZeroIndexes(walk(modsAt(selected), buildRelations(relationSources()).requiredById, visited, false));
     return columnZeroIndexes(walk(modsAt(selected), m_requiredById, visited, false));
 }
 
 bool ModFolderModel::deleteResources(const QModelIndexList &indexes)
 {
+    ensureRelations();
     if (!indexes.isEmpty())
         ResourceFolderModel::deleteResources(indexes);
 

@@ -62,16 +62,16 @@ bool mayHold(const BytePairs &textPairs, QByteArrayView part)
     return true;
 }
 
-// "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, so
-// it is a plain prefix test rather than a pattern.
-QString withoutArticle(const QString &text)
+// "The Mod" and "teh mod" sort as "Mod" and "mod". Sorting calls this for every comparison, and
+// a list whose filter widens sorts the rows coming back, thousands of them: it is a plain prefix
+// test rather than a pattern, on a view of the text rather than a copy.
+QStringView withoutArticle(QStringView view)
 {
-    const QStringView view(text);
     if (view.size() >= 4 && view.at(3) == QLatin1Char(' ')
         && (view.first(3).compare(u"the", Qt::CaseInsensitive) == 0
             || view.first(3).compare(u"teh", Qt::CaseInsensitive) == 0))
-        return view.sliced(4).trimmed().toString();
-    return text.trimmed();
+        return view.sliced(4).trimmed();
+    return view.trimmed();
 }
 
 int resourceOrder(auto left, auto right)
@@ -205,9 +205,11 @@ void Resource::updateIssues(const BaseInstance *instance)
 int Resource::compare(const Resource &other, SortType type) const
 {
     switch (type) {
-    case SortType::NAME:
-        return QString::compare(withoutArticle(displayName()), withoutArticle(other.displayName()),
-                                Qt::CaseInsensitive);
+    case SortType::NAME: {
+        const QString name = displayName();
+        const QString otherName = other.displayName();
+        return withoutArticle(name).compare(withoutArticle(otherName), Qt::CaseInsensitive);
+    }
     case SortType::DATE:
         return resourceOrder(m_changedDateTime, other.m_changedDateTime);
     case SortType::VERSION: {
@@ -254,7 +256,7 @@ QString Resource::foldedText(QStringView text)
 bool Resource::containsFoldedText(QByteArrayView folded) const
 {
     if (!folded.contains(char(searchTextEnd.unicode())))
-        return mayHold(m_foldedSearchPairs, folded) && holds(m_foldedSearchText, folded);
+        return mayHold(m_searchText.pairs, folded) && holds(m_searchText.folded, folded);
     return anySearchText([folded](QStringView searched) { return holds(foldedText(searched).toUtf8(), folded); });
 }
 
@@ -272,8 +274,8 @@ void Resource::refreshSearchText()
         folded += text;
         folded += searchTextEnd;
     }
-    m_foldedSearchText = folded.toCaseFolded().toUtf8();
-    m_foldedSearchPairs = pairsOf(m_foldedSearchText);
+    m_searchText.folded = folded.toCaseFolded().toUtf8();
+    m_searchText.pairs = pairsOf(m_searchText.folded);
 }
 
 bool Resource::anySearchText(const std::function<bool(QStringView)> &test) const

@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class BaseInstance;
 
@@ -116,10 +117,19 @@ public:
     // too: a copy that lacks a pair of the text cannot hold it, and is not read at all, since the
     // first keystrokes in a long list would otherwise read every description.
     virtual bool containsFoldedText(QByteArrayView folded) const;
+    // The folded copy of the searched texts, each followed by a line break, and one bit for each
+    // pair of neighbouring bytes in it, by a hash of the pair.
+    struct SearchText {
+        QByteArray folded;
+        std::array<quint64, 4> pairs{};
+    };
     // Makes the folded copy of the searched texts again; whatever changes one of them calls it.
-    // A parse that fills a resource's texts on a worker has it called on the GUI thread once it
-    // succeeded: once a model holds the resource, the copy is only touched there.
     void refreshSearchText();
+    // The copy as the texts give it now. A parse on a worker makes it there, from a resource of
+    // its own, and the GUI thread takes it in with setSearchText(): once a model holds the
+    // resource, its copy is only touched there.
+    const SearchText &searchText() const { return m_searchText; }
+    void setSearchText(SearchText text) { m_searchText = std::move(text); }
 
     QString providerName() const;
     bool updateLockFlag() const { return m_metadata && m_metadata->updateLock; }
@@ -159,8 +169,5 @@ protected:
     QString m_sizeText;
     qint64 m_sizeInfo = 0;
     quint64 m_hardLinkCount = 0;
-    // The searched texts case-folded, each followed by a line break.
-    QByteArray m_foldedSearchText;
-    // One bit for each pair of neighbouring bytes in the folded copy, by a hash of the pair.
-    std::array<quint64, 4> m_foldedSearchPairs{};
+    SearchText m_searchText;
 };

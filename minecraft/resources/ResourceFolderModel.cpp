@@ -25,6 +25,10 @@ QMutex resourceUpdateLock;
 // while the user types. The interval lets a batch gather; the limit bounds its cost.
 constexpr int endedParsesInterval = 50; // milliseconds
 constexpr qsizetype endedParsesBatch = 256;
+// The rows a scan adds come in slices, one per turn of the event loop: a first scan of a folder
+// of thousands made them one change that the list sorted and laid out in one go, a tenth of a
+// second the user could not type in.
+constexpr qsizetype addedRowsSlice = 256;
 
 int parseTaskLimit()
 {
@@ -78,6 +82,9 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
     m_endedParsesTimer.setSingleShot(true);
     m_endedParsesTimer.setInterval(endedParsesInterval);
     connect(&m_endedParsesTimer, &QTimer::timeout, this, &ResourceFolderModel::takeEndedParses);
+    m_addedRowsTimer.setSingleShot(true);
+    m_addedRowsTimer.setInterval(0);
+    connect(&m_addedRowsTimer, &QTimer::timeout, this, &ResourceFolderModel::insertAddedRows);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
 }
 
@@ -214,6 +221,12 @@ void ResourceFolderModel::startUpdateTask(const Task::Ptr &task)
 
 void ResourceFolderModel::updateEnded()
 {
+    // The scan has ended once its rows are all in: a scan asked for meanwhile waits for that.
+    if (!m_addedRows.isEmpty()) {
+        m_updateEndWaits = true;
+        return;
+    }
+    m_updateEndWaits = false;
     m_currentUpdateRun.waitForFinished(); // the run has emitted its last signal; this is immediate
     m_currentUpdateTask.reset();
     m_preUpdateTask.reset();
@@ -283,23 +296,36 @@ void ResourceFolderModel::applyUpdates(const QSet<QString> &currentSet, const QS
         endRemoveRows();
     }
 
+    rebuildIndex();
     // In the scan's order (by file name), so a first load shows the folder as listed.
-    QStringList added;
     for (auto it = newResources.cbegin(); it != newResources.cend(); ++it)
         if (!currentSet.contains(it.key()))
-            added << it.key();
-    if (!added.isEmpty()) {
+            m_addedRows.append(it.value());
+    insertAddedRows();
+}
+
+void ResourceFolderModel::insertAddedRows()
+{
+    const qsizetype count = std::min(m_addedRows.size(), addedRowsSlice);
+    if (count > 0) {
         const int first = int(m_resources.size());
-        beginInsertRows({}, first, first + int(added.size()) - 1);
-        for (const QString &id : std::as_const(added)) {
-            const Resource::Ptr &resource = newResources[id];
+        beginInsertRows({}, first, first + int(count) - 1);
+        for (qsizetype at = 0; at < count; ++at) {
+            const Resource::Ptr &resource = m_addedRows.at(at);
             resource->updateIssues(m_instance);
+            m_resourcesIndex.insert(resource->internalId(), int(m_resources.size()));
             m_resources.append(resource);
-            resolveResource(resource);
         }
         endInsertRows();
+        // Parsed once they are rows: a parse's result goes to the row that holds its resource.
+        for (qsizetype at = 0; at < count; ++at)
+            resolveResource(m_addedRows.at(at));
+        m_addedRows.remove(0, count);
     }
-    rebuildIndex();
+    if (!m_addedRows.isEmpty())
+        m_addedRowsTimer.start();
+    else if (m_updateEndWaits)
+        updateEnded();
 }
 
 void ResourceFolderModel::rebuildIndex()

@@ -243,8 +243,16 @@ private:
     void takeEndedParses();
     void parseEnded(int ticket);
 
+    // Inserts the next slice of the rows the last scan added, and ends the scan after the last.
+    void insertAddedRows();
+
     QList<EndedParse> m_endedParses;
     QTimer m_endedParsesTimer;
+    // Rows the last scan added that are not in yet, in their order.
+    QList<Resource::Ptr> m_addedRows;
+    QTimer m_addedRowsTimer;
+    // The scan's end came before its last rows were in.
+    bool m_updateEndWaits = false;
     // The rows that took a result since the last change told of.
     int m_parsedFirst = -1;
     int m_parsedLast = -1;

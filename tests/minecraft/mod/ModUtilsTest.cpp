@@ -293,6 +293,51 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(task.result()->details, fabricDetails());
     }
+
+    // The parse makes on its worker what a search looks at; the mod takes that as long as it is
+    // the file and record the parse was given, and otherwise makes it from what it is now.
+    void parsedModIsSearchedAsItIsNow_data()
+    {
+        QTest::addColumn<bool>("descriptor"); // false: the jar holds none, so a record names the mod
+        QTest::addColumn<QString>("change");  // made to the mod while the parse ran
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("unchanged, by its name") << true << "" << "Lumen Lights";
+        QTest::newRow("unchanged, by its description") << true << "" << "glowing LANTERNS";
+        QTest::newRow("disabled meanwhile, by its new file name") << true << "disable" << "jar.disabled";
+        QTest::newRow("disabled meanwhile, by its description") << true << "disable" << "glowing";
+        QTest::newRow("no descriptor, given a record meanwhile, by the record's name") << false << "record"
+                                                                                        << "lantern pack";
+    }
+
+    void parsedModIsSearchedAsItIsNow()
+    {
+        QFETCH(bool, descriptor);
+        QFETCH(QString, change);
+        QFETCH(QString, searched);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lumen.jar");
+        const QByteArray json = R"({"schemaVersion":1,"id":"lumen","version":"1","name":"Lumen Lights",)"
+                                R"("description":"Glowing lanterns"})";
+        QVERIFY(ModJars::make(path, {{descriptor ? "fabric.mod.json" : "readme.txt", json}}));
+        Mod mod{QFileInfo(path)};
+        LocalModParseTask task(1, mod.fileinfo(), mod.metadata());
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        task.start();
+        QCOMPARE(succeeded.size(), 1);
+
+        if (change == QLatin1String("disable")) {
+            QVERIFY(mod.applyToggle(ToggleMode::DISABLE));
+        } else if (change == QLatin1String("record")) {
+            Packwiz::V1::Mod record;
+            record.name = QStringLiteral("Lantern Pack");
+            record.filename = QStringLiteral("lumen.jar");
+            mod.setMetadata(record);
+        }
+        task.applyTo(mod);
+        QCOMPARE(mod.details().modId, descriptor ? QStringLiteral("lumen") : QString());
+        QVERIFY2(mod.containsText(searched, Qt::CaseInsensitive), qPrintable(mod.displayName()));
+        QVERIFY(!mod.containsText(QStringLiteral("absent words"), Qt::CaseInsensitive));
+    }
 };
 
 QTEST_MAIN(ModUtilsTest)

@@ -463,6 +463,41 @@ private slots:
         QCOMPARE(names(model), QStringList{"c.jar"});
     }
 
+    // A first scan of a folder of thousands adds its rows a slice at a time, so that the list sorts
+    // and lays out a slice between two keystrokes rather than the whole folder in one go. The scan
+    // has ended once they are all in, in the folder's order, and a scan asked for meanwhile runs
+    // after that, before the end is told.
+    void addedRowsComeInSlices()
+    {
+        QTemporaryDir dir;
+        const int files = 700;
+        QStringList expected;
+        for (int i = 0; i < files; ++i) {
+            expected << QStringLiteral("m%1.jar").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(TestFiles::write(dir.filePath(expected.last()), "x"));
+        }
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QList<int> rowsAtEnds;
+        connect(&model, &ResourceFolderModel::updateFinished, this, [&] { rowsAtEnds << model.rowCount(); });
+        bool askedAgain = false;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&] {
+            if (!askedAgain && model.rowCount() < files)
+                askedAgain = !model.update();
+        });
+        QVERIFY(model.update());
+        // One end, after both scans.
+        QTRY_COMPARE(rowsAtEnds.size(), 1);
+        QVERIFY(askedAgain);
+        QCOMPARE(rowsAtEnds.first(), files);
+        QCOMPARE(names(model), expected);
+        QVERIFY(model.update());
+        QVERIFY2(inserted.size() >= 3, qPrintable(QString::number(inserted.size())));
+        for (const QList<QVariant> &slice : std::as_const(inserted))
+            QVERIFY(slice.at(2).toInt() - slice.at(1).toInt() < 256);
+    }
+
     void failedParseRemovesRowUntilNextLoad()
     {
         ParsedFolder folder;

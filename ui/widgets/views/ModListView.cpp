@@ -18,6 +18,10 @@ ModListView::ModListView(QWidget *parent) : QTreeView(parent)
     setDragDropMode(QAbstractItemView::DropOnly);
     viewport()->setAcceptDrops(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The view is laid out again at each change of its rows: a keystroke in the filter, a batch
+    // of parsed mods. Measuring a thousand names and dates around the rows in view each time was
+    // most of a keystroke in a folder of thousands; the rows in view are those whose texts show.
+    header()->setResizeContentsPrecision(0);
 }
 
 void ModListView::setModel(QAbstractItemModel *model)
