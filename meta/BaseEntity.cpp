@@ -4,6 +4,7 @@
 #include "core/BuildInfo.h"
 #include "core/files/FileSystem.h"
 #include "core/files/PathRules.h"
+#include "core/text/Hex.h"
 #include "meta/BaseEntityLoadTask.h"
 #include "net/cache/HttpMetaCache.h"
 
@@ -28,16 +29,88 @@ BaseEntity::BaseEntity() = default;
 
 BaseEntity::~BaseEntity()
 {
-    m_lifetime.reset();
-    if (m_loadTask)
-        m_loadTask->entityDestroyed();
+    if (!m_rare)
+        return;
+    m_rare->lifetime.reset();
+    if (m_rare->loadTask)
+        m_rare->loadTask->entityDestroyed();
+}
+
+BaseEntity::Rare &BaseEntity::rare() const
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 std::weak_ptr<const void> BaseEntity::lifetime() const
 {
-    if (!m_lifetime)
-        m_lifetime = std::make_shared<int>(0);
-    return m_lifetime;
+    Rare &rare = this->rare();
+    if (!rare.lifetime)
+        rare.lifetime = std::make_shared<int>(0);
+    return rare.lifetime;
+}
+
+QString BaseEntity::expectedSha256() const
+{
+    switch (m_sha256Form) {
+    case ChecksumForm::None:
+        return {};
+    case ChecksumForm::Digest:
+        return Hex::lowerText(m_sha256);
+    case ChecksumForm::Text:
+        return m_rare->sha256Text;
+    }
+    return {};
+}
+
+void BaseEntity::setExpectedSha256(QStringView sha256)
+{
+    if (sha256.isEmpty())
+        m_sha256Form = ChecksumForm::None;
+    else if (Hex::readLower(sha256, m_sha256))
+        m_sha256Form = ChecksumForm::Digest;
+    else {
+        rare().sha256Text = sha256.toString();
+        m_sha256Form = ChecksumForm::Text;
+    }
+}
+
+void BaseEntity::setExpectedSha256(std::string_view utf8)
+{
+    if (utf8.empty())
+        m_sha256Form = ChecksumForm::None;
+    else if (Hex::readLower(utf8, m_sha256))
+        m_sha256Form = ChecksumForm::Digest;
+    else {
+        rare().sha256Text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        m_sha256Form = ChecksumForm::Text;
+    }
+}
+
+void BaseEntity::takeExpectedSha256(const BaseEntity &other)
+{
+    switch (other.m_sha256Form) {
+    case ChecksumForm::None:
+        return;
+    case ChecksumForm::Digest:
+        m_sha256 = other.m_sha256;
+        break;
+    case ChecksumForm::Text:
+        rare().sha256Text = other.m_rare->sha256Text;
+        break;
+    }
+    m_sha256Form = other.m_sha256Form;
+}
+
+QString BaseEntity::localFileSha256() const
+{
+    return m_rare ? m_rare->fileSha256 : QString();
+}
+
+void BaseEntity::setLocalFileSha256(const QString &sha256)
+{
+    rare().fileSha256 = sha256;
 }
 
 QString BaseEntity::mirrorFileName() const
@@ -83,23 +156,24 @@ Task::Ptr BaseEntity::makeLoadTask(NetworkMode mode, bool forceUpdate)
 {
     // A load made but not started yet is as good as a running one: two views that ask together
     // (the pages of a new dialog) must not fetch the same document twice.
-    if (m_loadTask && (m_loadTask->isRunning() || m_loadTask->runState() == Task::RunState::Idle))
-        return m_loadTask;
-    m_loadTask = makeShared<BaseEntityLoadTask>(this, mode, forceUpdate);
-    return m_loadTask;
+    auto &loadTask = rare().loadTask;
+    if (loadTask && (loadTask->isRunning() || loadTask->runState() == Task::RunState::Idle))
+        return loadTask;
+    loadTask = makeShared<BaseEntityLoadTask>(this, mode, forceUpdate);
+    return loadTask;
 }
 
 Task::Ptr BaseEntity::currentLoadTask() const
 {
-    return m_loadTask;
+    return m_rare ? m_rare->loadTask : nullptr;
 }
 
 bool BaseEntity::loadedAndCurrent() const
 {
     // Without a checksum from the parent only a download of this run proves the copy current.
-    if (m_sha256.isEmpty())
+    if (!hasExpectedSha256())
         return m_state == State::FromNetwork;
-    return m_state != State::Unloaded && m_sha256 == m_fileSha256;
+    return m_state != State::Unloaded && expectedSha256() == localFileSha256();
 }
 
 QString BaseEntity::mirrorFolder()

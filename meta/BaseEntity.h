@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QObject;
 class QThread;
@@ -91,10 +93,15 @@ public:
 
     State state() const { return m_state; }
     void setState(State state) { m_state = state; }
-    const QString &expectedSha256() const { return m_sha256; }
-    void setExpectedSha256(const QString &sha256) { m_sha256 = sha256; }
-    const QString &localFileSha256() const { return m_fileSha256; }
-    void setLocalFileSha256(const QString &sha256) { m_fileSha256 = sha256; }
+    // The SHA-256 the parent document announces, as it wrote it; empty when it names none.
+    QString expectedSha256() const;
+    bool hasExpectedSha256() const { return m_sha256Form != ChecksumForm::None; }
+    void setExpectedSha256(QStringView sha256);
+    void setExpectedSha256(std::string_view utf8);
+    // Takes the other entity's announced checksum, when it has one.
+    void takeExpectedSha256(const BaseEntity &other);
+    QString localFileSha256() const;
+    void setLocalFileSha256(const QString &sha256);
 
     // Expires when this entity is destroyed. What may outlive the entity (its load task, held
     // by sequences and callers too) keeps this beside its pointer and checks it before use.
@@ -116,11 +123,24 @@ protected:
     static void startThenContinue(const Task::Ptr &task, QObject *context, std::function<void()> done);
 
 private:
-    QString m_sha256;
-    QString m_fileSha256;
-    shared_qobject_ptr<BaseEntityLoadTask> m_loadTask;
-    // Made when first asked: most entities (the versions of a list) never get a load task.
-    mutable std::shared_ptr<const void> m_lifetime;
+    // How the announced checksum is held: nearly always as the 64 lower-case hexadecimal digits
+    // the service writes, kept as their 32 bytes; any other text as it was written.
+    enum class ChecksumForm : quint8 { None, Digest, Text };
+
+    // What few entities have: a load of their own, a mirror file, a checksum in another form.
+    // Behind a pointer, as a list keeps thousands of versions that have none of it, and every byte
+    // of a version is memory a parse must touch.
+    struct Rare {
+        QString fileSha256;
+        QString sha256Text;
+        shared_qobject_ptr<BaseEntityLoadTask> loadTask;
+        std::shared_ptr<const void> lifetime;
+    };
+    Rare &rare() const;
+
+    mutable std::unique_ptr<Rare> m_rare;
+    std::array<quint8, 32> m_sha256{};
+    ChecksumForm m_sha256Form = ChecksumForm::None;
     // Last, so a derived class may put small members in the padding behind it.
     State m_state = State::Unloaded;
 };

@@ -54,8 +54,7 @@ void Index::mergeIndex(const std::shared_ptr<Index> &other)
         const VersionList::Ptr &existing = *it;
         if (existing->name() != incoming->name())
             existing->setName(incoming->name());
-        if (!incoming->expectedSha256().isEmpty())
-            existing->setExpectedSha256(incoming->expectedSha256());
+        existing->takeExpectedSha256(*incoming);
     }
 }
 

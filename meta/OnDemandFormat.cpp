@@ -15,7 +15,8 @@ namespace {
 
 using namespace OnDemand;
 
-Version::Ptr readVersionEntry(const QString &uid, od::value value, SharedTexts &texts)
+Version::Ptr readVersionEntry(const QString &uid, od::value value, SharedTexts &texts,
+                              SharedRequirements &requirementSets)
 {
     od::object entry;
     if (value.get_object().get(entry))
@@ -27,8 +28,8 @@ Version::Ptr readVersionEntry(const QString &uid, od::value value, SharedTexts &
     std::string_view id, releaseTime, type, sha256;
     bool recommended = false;
     bool isVolatile = false;
-    RequireSet requirements;
-    RequireSet conflicts;
+    std::shared_ptr<const RequireSet> requirements;
+    std::shared_ptr<const RequireSet> conflicts;
     const bool read = readMembers(entry, [&](std::string_view key, od::value field) {
         if (key == "version")
             return seen.first(Id) && readText(field, id);
@@ -41,9 +42,9 @@ Version::Ptr readVersionEntry(const QString &uid, od::value value, SharedTexts &
         if (key == "volatile")
             return seen.first(Volatile) && readFlag(field, isVolatile);
         if (key == "requires")
-            return seen.first(Requires) && readRequirements(field, requirements, texts);
+            return seen.first(Requires) && requirementSets.read(field, requirements, texts);
         if (key == "conflicts")
-            return seen.first(Conflicts) && readRequirements(field, conflicts, texts);
+            return seen.first(Conflicts) && requirementSets.read(field, conflicts, texts);
         if (key == "sha256")
             return seen.first(Sha256) && readTextOrEmpty(field, sha256);
         return skipValue(field);
@@ -56,9 +57,9 @@ Version::Ptr readVersionEntry(const QString &uid, od::value value, SharedTexts &
     version->setType(texts.shared(type));
     version->setRecommended(recommended);
     version->setVolatile(isVolatile);
-    version->setRequires(std::move(requirements), std::move(conflicts));
+    version->setSharedRequires(std::move(requirements), std::move(conflicts));
     if (!sha256.empty())
-        version->setExpectedSha256(toQString(sha256));
+        version->setExpectedSha256(sha256);
     version->setCarriesRecommendation(true);
     return version;
 }
@@ -85,7 +86,7 @@ bool readPackage(od::value value, QList<VersionList::Ptr> &lists)
         return false;
     auto list = std::make_shared<VersionList>(toQString(uid));
     list->setName(toQString(name));
-    list->setExpectedSha256(toQString(sha256));
+    list->setExpectedSha256(sha256);
     lists.append(list);
     return true;
 }
@@ -157,6 +158,7 @@ std::shared_ptr<VersionList> readVersionListOnDemand(const QByteArray &bytes)
     std::string_view name;
     QList<Version::Ptr> versions;
     SharedTexts texts;
+    SharedRequirements requirementSets;
     const bool read = readMembers(root, [&](std::string_view key, od::value field) {
         std::string_view text;
         if (key == "formatVersion")
@@ -173,11 +175,17 @@ std::shared_ptr<VersionList> readVersionListOnDemand(const QByteArray &bytes)
             return false;
         if (!isArray)
             return true;
+        // Room for every version at once: a list grown step by step copies itself into fresh
+        // memory again and again.
+        size_t count = 0;
+        if (entries.count_elements().get(count))
+            return false;
+        versions.reserve(qsizetype(count));
         for (auto element : entries) {
             od::value entry;
             if (element.get(entry))
                 return false;
-            auto version = readVersionEntry(uid, entry, texts);
+            auto version = readVersionEntry(uid, entry, texts, requirementSets);
             if (!version)
                 return false;
             versions.append(std::move(version));

@@ -124,7 +124,13 @@ QString toQString(std::string_view text)
 }
 
 
-bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &texts)
+namespace {
+
+using RequirementText = SharedRequirements::Record;
+
+// Hands each record of a requirement list to add, in document order.
+template <typename Add>
+bool readRequirementTexts(od::value value, Add &&add)
 {
     od::array array;
     if (value.get_array().get(array))
@@ -135,24 +141,74 @@ bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &te
             return false;
         enum : unsigned { Uid = 1, Equals = 2, Suggests = 4 };
         SeenKeys seen;
-        std::string_view uid, equals, suggests;
+        RequirementText text;
         const bool read = readMembers(record, [&](std::string_view key, od::value field) {
             if (key == "uid")
-                return seen.first(Uid) && readText(field, uid);
+                return seen.first(Uid) && readText(field, text.uid);
             if (key == "equals")
-                return seen.first(Equals) && readText(field, equals);
+                return seen.first(Equals) && readText(field, text.equals);
             if (key == "suggests")
-                return seen.first(Suggests) && readText(field, suggests);
+                return seen.first(Suggests) && readText(field, text.suggests);
             return skipValue(field);
         });
         if (!read || !seen.has(Uid))
             return false;
-        // The set keeps the first record of a uid.
-        requirements.insert(Require{texts.shared(uid), texts.shared(equals), texts.shared(suggests)});
+        add(text);
     }
     return true;
 }
 
+Require requirementOf(const RequirementText &text, SharedTexts &texts)
+{
+    return Require{texts.shared(text.uid), texts.shared(text.equals), texts.shared(text.suggests)};
+}
+
+void appendKeyText(std::string &key, std::string_view text)
+{
+    const auto size = quint32(text.size());
+    key.append(reinterpret_cast<const char *>(&size), sizeof size);
+    key.append(text);
+}
+
+} // namespace
+
+bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &texts)
+{
+    // The set keeps the first record of a uid.
+    return readRequirementTexts(value, [&](const RequirementText &text) {
+        requirements.insert(requirementOf(text, texts));
+    });
+}
+
+bool SharedRequirements::read(od::value value, std::shared_ptr<const RequireSet> &requirements,
+                              SharedTexts &texts)
+{
+    // The texts stay in the parser's buffer until the document is read, so the set is made
+    // only for a list not seen before.
+    m_records.clear();
+    m_key.clear();
+    const bool read = readRequirementTexts(value, [&](const RequirementText &text) {
+        appendKeyText(m_key, text.uid);
+        appendKeyText(m_key, text.equals);
+        appendKeyText(m_key, text.suggests);
+        m_records.push_back(text);
+    });
+    if (!read)
+        return false;
+    if (m_records.empty()) {
+        requirements.reset();
+        return true;
+    }
+    if (const auto it = m_sets.find(std::string_view(m_key)); it != m_sets.end()) {
+        requirements = it->second;
+        return true;
+    }
+    RequireSet made;
+    for (const RequirementText &text : m_records)
+        made.insert(requirementOf(text, texts));
+    requirements = m_sets.emplace(m_key, std::make_shared<const RequireSet>(std::move(made))).first->second;
+    return true;
+}
 
 DocumentReading::DocumentReading(const QByteArray &bytes)
     : m_byteOrderMark(bytes.startsWith("\xEF\xBB\xBF")), m_input(bytes)

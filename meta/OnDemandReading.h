@@ -9,9 +9,11 @@
 #include <simdjson.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // What the on-demand readers of the metadata documents share: reading members, texts, flags
 // and requirement lists from simdjson's on-demand values, each false when the value is not as
@@ -74,6 +76,12 @@ bool readFormatVersion(od::value value);
 
 QString toQString(std::string_view text);
 
+// Finds a std::string key by a string_view, with no string made for the lookup.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // The texts most entries repeat (types, uids, the versions they ask for), made once each and
 // shared by every entry, found by their bytes before any QString is made of them.
 class SharedTexts {
@@ -88,15 +96,31 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_texts;
 };
 
 // A list of requirement records; of several records with the same uid the first is kept.
 bool readRequirements(od::value value, RequireSet &requirements, SharedTexts &texts);
+
+// The requirement lists of one document, each set made once and shared by every entry that
+// writes the same records: most versions of a list ask for the same few things, and each set
+// made is memory a worker's heap grows for.
+class SharedRequirements {
+public:
+    // As readRequirements(); the set is null when the list is empty.
+    bool read(od::value value, std::shared_ptr<const RequireSet> &requirements, SharedTexts &texts);
+
+    // One record as written; the texts point into the parser's buffer.
+    struct Record {
+        std::string_view uid, equals, suggests;
+    };
+
+private:
+    // The records as written, each text with its length before it, so no two lists share a key.
+    std::string m_key;
+    std::vector<Record> m_records;
+    std::unordered_map<std::string, std::shared_ptr<const RequireSet>, TextHash, std::equal_to<>> m_sets;
+};
 
 // The parser reads a little past the end of the text; a buffer without that room is copied.
 // The room is what the array has allocated past its bytes: raw data the array does not own

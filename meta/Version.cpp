@@ -13,10 +13,29 @@ Version::Version(const QString &uid, const QString &version) : m_uid(uid), m_ver
 
 Version::~Version() = default;
 
-const RequireSet &Version::conflictSet() const
+namespace {
+
+const RequireSet &noRequirements()
 {
     static const RequireSet none;
-    return m_conflicts ? *m_conflicts : none;
+    return none;
+}
+
+std::shared_ptr<const RequireSet> sharedOrNone(RequireSet requirements)
+{
+    return requirements.empty() ? nullptr : std::make_shared<const RequireSet>(std::move(requirements));
+}
+
+} // namespace
+
+const RequireSet &Version::requiredSet() const
+{
+    return m_requires ? *m_requires : noRequirements();
+}
+
+const RequireSet &Version::conflictSet() const
+{
+    return m_conflicts ? *m_conflicts : noRequirements();
 }
 
 QString Version::displayName() const
@@ -78,8 +97,14 @@ void Version::setTime(qint64 seconds)
 
 void Version::setRequires(RequireSet requirements, RequireSet conflicts)
 {
-    m_requires = std::move(requirements);
-    m_conflicts = conflicts.empty() ? nullptr : std::make_unique<RequireSet>(std::move(conflicts));
+    setSharedRequires(sharedOrNone(std::move(requirements)), sharedOrNone(std::move(conflicts)));
+}
+
+void Version::setSharedRequires(std::shared_ptr<const RequireSet> requirements,
+                                std::shared_ptr<const RequireSet> conflicts)
+{
+    m_requires = requirements && !requirements->empty() ? std::move(requirements) : nullptr;
+    m_conflicts = conflicts && !conflicts->empty() ? std::move(conflicts) : nullptr;
     changed(Change::Requires);
 }
 
@@ -97,13 +122,12 @@ void Version::mergeFrom(const Ptr &other)
     }
     // Requirement sets compare by uid alone: a new version asked of the same component does not
     // count as a change.
-    if (m_requires != other->m_requires)
+    if (m_requires != other->m_requires && requiredSet() != other->requiredSet())
         m_requires = other->m_requires;
-    if (conflictSet() != other->conflictSet())
-        m_conflicts = other->m_conflicts ? std::make_unique<RequireSet>(*other->m_conflicts) : nullptr;
+    if (m_conflicts != other->m_conflicts && conflictSet() != other->conflictSet())
+        m_conflicts = other->m_conflicts;
     m_volatile = other->m_volatile;
-    if (!other->expectedSha256().isEmpty())
-        setExpectedSha256(other->expectedSha256());
+    takeExpectedSha256(*other);
 }
 
 void Version::changed(Change change)

@@ -42,7 +42,7 @@ public:
     const QString &type() const { return m_type; }
     // Whole seconds since the Unix epoch.
     qint64 rawTime() const { return m_time; }
-    const RequireSet &requiredSet() const { return m_requires; }
+    const RequireSet &requiredSet() const;
     const RequireSet &conflictSet() const;
     bool isRecommended() const { return m_recommended; }
     bool isVolatile() const { return m_volatile; }
@@ -55,6 +55,8 @@ public:
     void setType(const QString &type);
     void setTime(qint64 seconds);
     void setRequires(RequireSet requirements, RequireSet conflicts);
+    // Sets that other versions may share, as most versions of a list ask the same; null for none.
+    void setSharedRequires(std::shared_ptr<const RequireSet> requirements, std::shared_ptr<const RequireSet> conflicts);
     void setRecommended(bool recommended) { m_recommended = recommended; }
     void setVolatile(bool isVolatile) { m_volatile = isVolatile; }
     void setCarriesRecommendation(bool carries) { m_carriesRecommendation = carries; }
@@ -87,9 +89,10 @@ private:
     QString m_version;
     QString m_type;
     qint64 m_time = 0;
-    RequireSet m_requires;
-    // Null when empty, as almost every version's conflicts are.
-    std::unique_ptr<RequireSet> m_conflicts;
+    // Null when empty, as almost every version's conflicts are. Never changed once made: versions
+    // of a list that ask the same share one set.
+    std::shared_ptr<const RequireSet> m_requires;
+    std::shared_ptr<const RequireSet> m_conflicts;
     VersionFile::Ptr m_data;
     // The list this version is a row of, told of changes; set and cleared by that list, which
     // clears it before it is destroyed.

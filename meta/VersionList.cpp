@@ -168,8 +168,7 @@ void VersionList::mergeList(const Ptr &other)
     if (m_name != other->m_name)
         setName(other->m_name);
     // A list document carries no checksum of its own; keep what the index gave.
-    if (!other->expectedSha256().isEmpty())
-        setExpectedSha256(other->expectedSha256());
+    takeExpectedSha256(*other);
 
     beginResetModel();
     if (other->m_versions.isEmpty())

@@ -528,7 +528,7 @@ std::shared_ptr<Version> readVersionOnDemand(const QByteArray &bytes)
     version->setVolatile(entry.isVolatile);
     version->setRequires(std::move(entry.requirements), std::move(entry.conflicts));
     if (!entry.sha256.empty())
-        version->setExpectedSha256(toQString(entry.sha256));
+        version->setExpectedSha256(entry.sha256);
     version->setData(file);
     return version;
 }

@@ -63,6 +63,8 @@ private slots:
     void versionList();
     void index_data();
     void index();
+    void checksumsReadBackAsWritten_data();
+    void checksumsReadBackAsWritten();
 };
 
 void OnDemandFormatTest::versionList_data()
@@ -94,6 +96,26 @@ void OnDemandFormatTest::versionList_data()
     QTest::newRow("release times QDateTime reads")
         << QByteArray(R"({"formatVersion":1,"uid":"a","versions":[{"version":"1","releaseTime":)"
                       R"("2020-01-02T03:04:05.250Z"},{"version":"2","releaseTime":"2020-01-02"}]})")
+        << true;
+    // Equal lists are made once and shared, so lists that differ in any text must not pass for
+    // one another.
+    QTest::newRow("requirement lists alike and not")
+        << QByteArray(R"({"formatVersion":1,"uid":"a","versions":[)"
+                      R"({"version":"1","releaseTime":"2020-01-01T00:00:00Z","requires":[{"uid":"x","equals":"1"}]},)"
+                      R"({"version":"2","releaseTime":"2020-01-02T00:00:00Z","requires":[{"uid":"x","equals":"1"}]},)"
+                      R"({"version":"3","releaseTime":"2020-01-03T00:00:00Z","requires":[{"uid":"x","equals":"2"}]},)"
+                      R"({"version":"4","releaseTime":"2020-01-04T00:00:00Z","requires":[{"uid":"x","suggests":"1"}]},)"
+                      R"({"version":"5","releaseTime":"2020-01-05T00:00:00Z","requires":[{"uid":"x1"}]},)"
+                      R"({"version":"6","releaseTime":"2020-01-06T00:00:00Z","requires":[{"uid":"x","equals":"1"},)"
+                      R"({"uid":"y"}]},)"
+                      R"({"version":"7","releaseTime":"2020-01-07T00:00:00Z","requires":[{"uid":"y"},)"
+                      R"({"uid":"x","equals":"1"}]},)"
+                      R"({"version":"8","releaseTime":"2020-01-08T00:00:00Z","requires":[],)"
+                      R"("conflicts":[{"uid":"x","equals":"1"}]},)"
+                      R"({"version":"9","releaseTime":"2020-01-09T00:00:00Z","requires":[{"uid":"x","equals":"1"},)"
+                      R"({"uid":"x","equals":"3"}]},)"
+                      R"({"version":"10","releaseTime":"2020-01-10T00:00:00Z","requires":[{"uid":"x","equals":"3"},)"
+                      R"({"uid":"x","equals":"1"}]}]})")
         << true;
     QTest::newRow("versions no array") << QByteArray(R"({"formatVersion":1,"uid":"a","versions":{}})") << true;
     QTest::newRow("key twice") << QByteArray(R"({"formatVersion":1,"uid":"a","versions":[{"version":"1",)"
@@ -172,6 +194,53 @@ void OnDemandFormatTest::index()
     const auto parsed = Meta::parseIndexJson(*object);
     QVERIFY2(parsed, qPrintable(parsed.error()));
     QCOMPARE(indexRecords(*read), indexRecords(**parsed));
+}
+
+// Checksums are kept as bytes when they are written as the service writes them; whatever the
+// form, a document's checksum must be given back as its text was, since it is compared as text
+// with the checksum of the file.
+void OnDemandFormatTest::checksumsReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("sha256");
+    const QString digest = QStringLiteral("0123456789abcdef").repeated(4);
+    QTest::newRow("the service's lower-case digits") << digest;
+    QTest::newRow("upper case") << digest.toUpper();
+    QTest::newRow("one upper-case digit") << digest.left(63) + QLatin1Char('F');
+    QTest::newRow("a digit short") << digest.left(63);
+    QTest::newRow("a digit more") << digest + QLatin1Char('0');
+    QTest::newRow("a letter past f") << digest.left(63) + QLatin1Char('g');
+    QTest::newRow("a unit whose low byte is a digit") << digest.left(63) + QChar(0x130);
+    QTest::newRow("a short text") << QStringLiteral("ab");
+}
+
+void OnDemandFormatTest::checksumsReadBackAsWritten()
+{
+    QFETCH(QString, sha256);
+    const QByteArray list = MetaDocuments::bytes(
+        MetaDocuments::versionList("a", "A", {MetaDocuments::versionEntry("1", 1, "release", sha256)}));
+    const auto read = Meta::readVersionListOnDemand(list);
+    QVERIFY(read);
+    QCOMPARE(read->versions().at(0)->expectedSha256(), sha256);
+    const auto object = documentObject(list);
+    QVERIFY2(object, qPrintable(object.error()));
+    const auto parsed = Meta::parseVersionListJson(*object);
+    QVERIFY2(parsed, qPrintable(parsed.error()));
+    QCOMPARE((*parsed)->versions().at(0)->expectedSha256(), sha256);
+
+    // A live version takes the checksum of each fresh copy, whatever form it held before.
+    Meta::VersionList live("a");
+    QVERIFY(live.loadFromJson(MetaDocuments::versionList(
+        "a", "A", {MetaDocuments::versionEntry("1", 1, "release", QStringLiteral("ff").repeated(32))})));
+    live.mergeParsed(read);
+    QCOMPARE(live.version("1")->expectedSha256(), sha256);
+    QVERIFY(live.loadFromJson(MetaDocuments::versionList("a", "A", {MetaDocuments::versionEntry("1", 1)})));
+    QCOMPARE(live.version("1")->expectedSha256(), sha256);
+
+    const QByteArray index =
+        MetaDocuments::bytes(MetaDocuments::index({MetaDocuments::package("a", "A", sha256)}));
+    const auto indexRead = Meta::readIndexOnDemand(index);
+    QVERIFY(indexRead);
+    QCOMPARE(indexRead->lists().at(0)->expectedSha256(), sha256);
 }
 
 QTEST_GUILESS_MAIN(OnDemandFormatTest)
