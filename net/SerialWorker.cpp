@@ -1,5 +1,6 @@
 #include "net/SerialWorker.h"
 
+#include "core/PoolHandOff.h"
 #include "net/LockedWake.h"
 
 #include <QThread>
@@ -85,7 +86,7 @@ void SerialWorker::post(std::function<void()> task)
     if (m_queue->running)
         return;
     m_queue->running = true;
-    filePool().start([queue = m_queue] { queue->drain(); });
+    PoolHandOff::start(filePool(), [queue = m_queue] { queue->drain(); });
 }
 
 void SerialWorker::cancel()

@@ -3,7 +3,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -20,6 +23,7 @@ private slots:
     void answersArriveOnceInOrder();
     void answersAfterTheOwnersEndAreDropped_data();
     void answersAfterTheOwnersEndAreDropped();
+    void tasksWaitingForABusyPoolAllRun();
 };
 
 void SerialWorkerTest::answersArriveOnceInOrder_data()
@@ -87,6 +91,35 @@ void SerialWorkerTest::answersAfterTheOwnersEndAreDropped()
     QTest::qWait(50); // the dropped answers would come now
     QCOMPARE(answered, std::vector<int>({0, 1, endingAt}));
     QCOMPARE(worker == nullptr, ending == QLatin1String("destroyed"));
+}
+
+// More owners at once than the file pool has threads: the later tasks wait in the pool's queue
+// and are taken by threads that were busy when they were posted, a hand-off made inside Qt
+// alone, which a thread checker must still see.
+void SerialWorkerTest::tasksWaitingForABusyPoolAllRun()
+{
+    const int owners = 2 * std::max(4, QThread::idealThreadCount()) + 4;
+    // Relaxed on purpose: the gate keeps the first tasks busy until every task is posted, and
+    // must not itself order the posts before the tasks.
+    std::atomic<bool> open = false;
+    std::vector<int> answered;
+    std::vector<std::unique_ptr<Net::SerialWorker>> workers;
+    for (int i = 0; i < owners; ++i) {
+        workers.push_back(std::make_unique<Net::SerialWorker>());
+        workers.back()->post(
+            [&open, i] {
+                while (!open.load(std::memory_order_relaxed))
+                    QThread::yieldCurrentThread();
+                return i;
+            },
+            [&answered](int result) { answered.push_back(result); });
+    }
+    open.store(true, std::memory_order_relaxed);
+    QTRY_COMPARE(answered.size(), size_t(owners));
+    std::sort(answered.begin(), answered.end());
+    std::vector<int> expected(owners);
+    std::iota(expected.begin(), expected.end(), 0);
+    QCOMPARE(answered, expected);
 }
 
 QTEST_GUILESS_MAIN(SerialWorkerTest)

@@ -1,5 +1,6 @@
 #include "ui/widgets/projects/ProjectDescriptionPage.h"
 
+#include "core/PoolHandOff.h"
 #include "core/text/StringUtils.h"
 #include "ui/DesktopShell.h"
 #include "ui/widgets/projects/VariableSizedImageObject.h"
@@ -122,7 +123,7 @@ void ProjectDescriptionPage::makeNext()
     m_making.setFuture(promise->future());
     m_busy = true;
     promise->start();
-    QThreadPool::globalInstance()->start([promise, content, notice, font = font(), pageThread = thread()] {
+    PoolHandOff::start(*QThreadPool::globalInstance(), [promise, content, notice, font = font(), pageThread = thread()] {
         promise->addResult(makeDocument(content, notice, font, pageThread));
         promise->finish();
     });
