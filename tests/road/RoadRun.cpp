@@ -89,9 +89,13 @@ QList<qint64> processesUsing(const QString &folder)
 
 QString RoadOutcome::describe() const
 {
-    return QStringLiteral("exit %1\nreport:\n%2\noutput:\n%3")
+    // A test's failure message is cut after about a thousand characters, so the steps that
+    // matter, the last ones with the failure itself, come first; the whole report and the
+    // program's output are in the run's screenshot folder.
+    return QStringLiteral("exit %1\nlast steps of %2:\n%3\noutput:\n%4")
         .arg(exitCode)
-        .arg(report.join('\n'), QString::fromLocal8Bit(output.right(6000)));
+        .arg(report.size())
+        .arg(report.mid(qMax(0, report.size() - 8)).join('\n'), QString::fromLocal8Bit(output.right(6000)));
 }
 
 void roadTiedToTest(QProcess &process)
@@ -185,10 +189,13 @@ RoadOutcome RoadRun::drive(const QString &data, const QString &scriptPath, const
     }
     outcome.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -2;
     outcome.output = program.readAll();
-    // Kept whole beside the screenshots: the failure message shows only its end.
-    if (QDir().mkpath(shots))
+    // Kept whole beside the screenshots: the failure message shows only the last steps.
+    const QByteArray report = TestFiles::read(reportPath);
+    if (QDir().mkpath(shots)) {
         TestFiles::write(shots + QStringLiteral("/program-output.txt"), outcome.output);
-    outcome.report = QString::fromUtf8(TestFiles::read(reportPath)).split('\n', Qt::SkipEmptyParts);
+        TestFiles::write(shots + QStringLiteral("/road-report.txt"), report);
+    }
+    outcome.report = QString::fromUtf8(report).split('\n', Qt::SkipEmptyParts);
     return outcome;
 }
 
