@@ -378,6 +378,28 @@ private slots:
         QVERIFY(!log.linesWith("rerunning").isEmpty());
     }
 
+    // A download saved in place shows up empty and is written afterwards: the hash of what was
+    // there when it appeared does not match, the finished file must.
+    void matchesAFileWrittenAfterItAppeared()
+    {
+        LogCapture log;
+        QList<BlockedMod> mods = makeMods({"Alpha.jar"}, {sha1("a")});
+        BlockedModsDialog dialog(nullptr, "t", "x", mods, "sha1");
+        dialog.show();
+        QTRY_VERIFY(watched(dialog).contains(m_dir->filePath("Downloads")));
+        const QString path = m_dir->filePath("Downloads/Alpha.jar");
+        QVERIFY(TestFiles::write(path, QByteArray()));
+        QTRY_VERIFY(!log.linesWith(QStringLiteral("Checking for match on hash: \"%1\"").arg(sha1(QByteArray())))
+                         .isEmpty());
+        QVERIFY(!mods.first().matched);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QCOMPARE(file.write("a"), 1);
+        file.close();
+        QTRY_VERIFY(mods.first().matched);
+        QCOMPARE(mods.first().localPath, path);
+    }
+
     // Remote texts are shown as text; only web addresses reach the desktop.
     void listsRemoteTextsAsTextAndOpensOnlyWebAddresses()
     {

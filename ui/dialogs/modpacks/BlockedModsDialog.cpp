@@ -59,6 +59,7 @@ BlockedModsDialog::BlockedModsDialog(QWidget *parent, const QString &title, cons
     connect(m_openMissingButton, &QPushButton::clicked, this, &BlockedModsDialog::openMissing);
     connect(m_downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &BlockedModsDialog::fileChanged);
 
     qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
 
@@ -101,6 +102,7 @@ void BlockedModsDialog::done(int r)
     // accepted or finished must find the list as it was when the user chose.
     m_closed = true;
     disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    disconnect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &BlockedModsDialog::fileChanged);
     stopHashing();
     QDialog::done(r);
 }
@@ -147,6 +149,24 @@ void BlockedModsDialog::directoryChanged(const QString &path)
     scanFolder(path, true);
     // A file found by its name alone is matched during the scan and must show (and may complete
     // the list) at once, not only after the next hash.
+    updateState();
+}
+
+// A file that did not match when it was hashed may still be being written where it appeared
+// (a download saved in place, a copy): it is hashed again whenever it changes.
+void BlockedModsDialog::fileChanged(const QString &path)
+{
+    if (m_closed)
+        return;
+    if (!QFileInfo::exists(path)) {
+        m_watcher.removePath(path);
+        return;
+    }
+    qDebug() << "[Blocked Mods Dialog] File changed:" << path;
+    if (isCandidate(path)) {
+        m_pending.insert(path);
+        runHashTask();
+    }
     updateState();
 }
 
@@ -280,8 +300,13 @@ void BlockedModsDialog::checkHash(const QString &hash, const QString &path)
         return;
     qDebug() << "[Blocked Mods Dialog] Checking for match on hash:" << hash << "| From path:" << path;
     const int index = BlockedMods::matchHash(m_mods, hash, path);
-    if (index < 0)
+    if (index < 0) {
+        if (!m_watcher.files().contains(path))
+            m_watcher.addPath(path);
         return;
+    }
+    if (m_watcher.files().contains(path))
+        m_watcher.removePath(path);
     BlockedMod &mod = m_mods[index];
     mod.move = shouldMove(path);
     qDebug() << "[Blocked Mods Dialog] Hash match found:" << mod.name << hash << "| From path:" << path;

@@ -54,6 +54,7 @@ private:
     void openMissing();
     void addDownloadFolder();
     void directoryChanged(const QString &path);
+    void fileChanged(const QString &path);
 
     void setupWatches();
     void watchPath(const QString &path, bool recursive);
