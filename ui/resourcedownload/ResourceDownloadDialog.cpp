@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -112,6 +113,13 @@ void ResourceDownloadDialog::setupPages(const QList<BasePage *> &pages)
     connectDialogButtons();
     if (!m_geometryKey.isEmpty())
         WindowSettings::restore(this, m_geometryKey);
+    // The first page whole where the screen has room, its version box and buttons included: a
+    // part of the window it was opened from, or a smaller size kept from such a start, cuts
+    // them off. Shown, the dialog is then kept on its screen.
+    const auto *page = dynamic_cast<const QWidget *>(m_container->selectedPage());
+    const QWidget *viewport = page ? page->parentWidget() : nullptr;
+    if (const auto *area = qobject_cast<const QScrollArea *>(viewport ? viewport->parentWidget() : nullptr))
+        resize(size().expandedTo(WindowSettings::showingWhole(this, area)));
 }
 
 void ResourceDownloadDialog::connectDialogButtons()
