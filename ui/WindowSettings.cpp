@@ -141,6 +141,8 @@ QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available
 
 QSize showingWhole(const QWidget *window, const QScrollArea *area)
 {
+    // Sizes as the style sheet draws them, which polishing a widget as it is first shown applies.
+    window->ensurePolished();
     const QWidget *content = area->widget();
     if (!content)
         return window->sizeHint();
