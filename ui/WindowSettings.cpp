@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QWidget>
 
@@ -136,6 +137,18 @@ QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available
     return QRect(QPoint(place(outer.left(), first.x(), area.right() + 1, whole.width()),
                         place(outer.top(), first.y(), area.bottom() + 1, whole.height())),
                  whole);
+}
+
+QSize showingWhole(const QWidget *window, const QScrollArea *area)
+{
+    // Sizes as the style sheet draws them, which polishing a widget as it is first shown applies.
+    window->ensurePolished();
+    const QWidget *content = area->widget();
+    if (!content)
+        return window->sizeHint();
+    const int frame = 2 * area->frameWidth();
+    const QSize wanted = content->sizeHint() + QSize(frame + area->style()->pixelMetric(QStyle::PM_ScrollBarExtent), frame);
+    return window->sizeHint() + (wanted - area->sizeHint()).expandedTo(QSize(0, 0));
 }
 
 void writeBytes(const QString &key, const QByteArray &bytes)

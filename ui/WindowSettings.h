@@ -7,6 +7,7 @@
 
 class QObject;
 class QScreen;
+class QScrollArea;
 class QWidget;
 
 // Window geometry and state kept in the global settings, as Base64 text of Qt's saved bytes.
@@ -35,6 +36,10 @@ QSize room(const QScreen *screen);
 // screen may thus be wider than the screen itself (911 logical pixels at 1.5 are 1367 device pixels
 // on a screen of 1366).
 QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available, qreal scale);
+// The size at which the window shows the content of its scroll area whole: the window's size hint
+// with the area's in place of the content's, whose hint a scroll area caps at a few dozen lines.
+// Room is kept for a vertical scroll bar, which a screen too short for the content shows.
+QSize showingWhole(const QWidget *window, const QScrollArea *area);
 // From now on every window and dialog the application shows is kept on its screen as it opens:
 // sizes chosen for a large screen must not put a dialog's buttons out of reach on a small one.
 void keepWindowsOnScreen(QObject *application);

@@ -2,12 +2,14 @@
 
 #include "tests/common/ImageChecks.h"
 #include "tests/road/RoadWidgets.h"
+#include "ui/WindowSettings.h"
 #include "ui/shell/VeltraneFadeCover.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QRegion>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSet>
 #include <QStyle>
@@ -182,6 +185,24 @@ const QAbstractScrollArea *roadScrolledIn(const QWidget *widget, bool sideways =
     return nullptr;
 }
 
+// A sideways scroll bar brings the rest of a page into sight, yet it is no excuse in a dialog where
+// the screen has room beside it to show the page whole: opened narrower than its content, the
+// dialog cuts its content off for no reason. (The instance window, placed at a size of its own,
+// still scrolls its log page sideways at a big font.)
+bool roadScrolledForWantOfRoom(const QWidget *widget)
+{
+    const QAbstractScrollArea *area = roadScrolledIn(widget, true);
+    if (!area)
+        return false;
+    const auto *scroll = qobject_cast<const QScrollArea *>(area);
+    const QWidget *content = scroll ? scroll->widget() : nullptr;
+    const QWidget *window = widget->window();
+    if (!content || !window->screen() || !qobject_cast<const QDialog *>(window))
+        return true;
+    const int wanted = window->frameGeometry().width() + content->minimumSizeHint().width() - area->viewport()->width();
+    return wanted > WindowSettings::room(window->screen()).width();
+}
+
 } // namespace
 
 RoadDrawnChecks::RoadDrawnChecks(const QString &shotsPath) : m_shots(shotsPath) {}
@@ -230,7 +251,7 @@ Expected<bool> RoadDrawnChecks::fits(QWidget *widget)
         // A page that narrows with the window but not below its content clips it at the side,
         // unless a scroll bar there brings the rest into sight.
         const QRegion shown = child->visibleRegion();
-        if (!shown.isEmpty() && shown.boundingRect().width() < child->width() && !roadScrolledIn(child, true))
+        if (!shown.isEmpty() && shown.boundingRect().width() < child->width() && !roadScrolledForWantOfRoom(child))
             cut << QStringLiteral("%1 %2 \"%3\" shows %4 of its %5 pixels' width")
                        .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName(), fit.text)
                        .arg(shown.boundingRect().width())

@@ -19,6 +19,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -112,6 +113,24 @@ void ResourceDownloadDialog::setupPages(const QList<BasePage *> &pages)
     connectDialogButtons();
     if (!m_geometryKey.isEmpty())
         WindowSettings::restore(this, m_geometryKey);
+}
+
+void ResourceDownloadDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_sizedToPage)
+        return;
+    m_sizedToPage = true;
+    // The first page whole where the screen has room, its version box and buttons included: a
+    // part of the window it was opened from, or a smaller size kept from such a start, cuts them
+    // off. Measured now, as the theme draws the page once shown, then kept on the screen again.
+    const auto *page = dynamic_cast<const QWidget *>(m_container ? m_container->selectedPage() : nullptr);
+    const QWidget *viewport = page ? page->parentWidget() : nullptr;
+    const auto *area = qobject_cast<const QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    if (!area)
+        return;
+    resize(size().expandedTo(WindowSettings::showingWhole(this, area)));
+    WindowSettings::keepOnScreen(this);
 }
 
 void ResourceDownloadDialog::connectDialogButtons()

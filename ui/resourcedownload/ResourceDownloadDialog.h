@@ -78,6 +78,9 @@ public slots:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 protected slots:
     void selectedPageChanged(BasePage *previous, BasePage *selected);
     virtual void confirm();
@@ -96,6 +99,7 @@ private:
     QDialogButtonBox m_buttons;
     QVBoxLayout m_verticalLayout;
     bool m_suppressInitialSearch;
+    bool m_sizedToPage = false;
     MinecraftInstance *m_instance; // not owned
     QString m_resourcesName;
     QString m_geometryKey;

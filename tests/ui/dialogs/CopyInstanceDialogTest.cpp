@@ -2,10 +2,12 @@
 
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
+#include "ui/WindowSettings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -200,6 +202,23 @@ private slots:
         dialog->findChild<QLineEdit *>(QStringLiteral("instNameTextBox"))->setText(name);
         QCOMPARE(ok(*dialog)->isEnabled(), enabled);
         QCOMPARE(dialog->instName(), name.trimmed());
+    }
+
+    // A 1366x768 screen at 150 % leaves 911x512 logical pixels: fitted to that as it opens, the
+    // dialog keeps OK, Cancel and Help on the screen, the options scrolling above them.
+    void buttonsStayOnASmallScreen()
+    {
+        const auto dialog = openDialog(QStringLiteral("ext4"));
+        const QRect screen(0, 0, 911, 512);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->setGeometry(WindowSettings::fitted(QRect(QPoint(0, 0), dialog->size()), QSize(), screen, 1.0));
+        dialog->layout()->activate();
+        QVERIFY2(screen.contains(dialog->geometry()), qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+        for (const QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons()) {
+            const QRect shown(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(dialog->rect().contains(shown) && button->isVisibleTo(dialog.get()), qPrintable(button->text()));
+        }
     }
 
     void sourceWithoutANameCannotBeCopiedAsIs()

@@ -4,9 +4,12 @@
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/pages/PageContainer.h"
 #include "ui/resourcedownload/ReviewMessageBox.h"
+#include "ui/WindowSettings.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 using ResourceDownload::ResourceDownloadDialog;
@@ -110,6 +113,47 @@ private slots:
         QCOMPARE(bench.pageIds(), pages);
         QCOMPARE(bench.dialog->windowTitle(), QStringLiteral("Download %1").arg(kind));
         QVERIFY(!bench.okEnabled());
+    }
+
+    // Opened with room on the screen, the page shows whole: its version box and buttons are not
+    // cut off at the side behind a scroll bar, also where a smaller size was saved before. Fitted
+    // to the 911x512 logical pixels a 1366x768 screen at 150 % leaves, the dialog's buttons stay on it.
+    void firstSizeShowsThePageWhole_data()
+    {
+        QTest::addColumn<bool>("smallerSaved");
+        QTest::newRow("first opening") << false;
+        QTest::newRow("a smaller size saved") << true;
+    }
+
+    void firstSizeShowsThePageWhole()
+    {
+        QFETCH(bool, smallerSaved);
+        DownloadDialogBench bench;
+        QVERIFY(bench.setUp());
+        bench.addMod("alpha", "Alpha");
+        if (smallerSaved) {
+            QWidget earlier;
+            earlier.resize(400, 400);
+            WindowSettings::writeBytes(QStringLiteral("ModDownloadGeometry"), earlier.saveGeometry());
+        }
+        QVERIFY(bench.openMods());
+        QVERIFY(bench.rowsShown(1));
+        ResourceDownloadDialog &dialog = *bench.dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen(0, 0, 911, 512);
+        dialog.setGeometry(WindowSettings::fitted(QRect(QPoint(0, 0), dialog.size()), QSize(), screen, 1.0));
+        dialog.layout()->activate();
+        auto *shown = static_cast<QWidget *>(bench.page());
+        const auto *area = qobject_cast<QScrollArea *>(shown->parentWidget()->parentWidget());
+        QVERIFY(area);
+        QTRY_VERIFY2(!area->horizontalScrollBar()->isVisible(),
+                     qPrintable(QStringLiteral("%1 wide, the page needs %2").arg(area->viewport()->width()).arg(shown->sizeHint().width())));
+        QVERIFY(screen.contains(dialog.geometry()));
+        for (const QAbstractButton *button : dialog.buttonBox()->buttons()) {
+            const QRect placed(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            QVERIFY2(dialog.rect().contains(placed), qPrintable(button->text()));
+        }
     }
 
     void pickAndUntick()

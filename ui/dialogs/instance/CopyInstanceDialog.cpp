@@ -4,6 +4,7 @@
 #include "minecraft/instances/BaseInstance.h"
 #include "minecraft/instances/InstanceList.h"
 #include "ui/DesktopShell.h"
+#include "ui/WindowSettings.h"
 #include "ui/dialogs/instance/IconPickerDialog.h"
 #include "ui/icons/IconList.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -41,8 +43,9 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance &source, const InstanceList 
 {
     buildForm();
     connectSlots();
-    resize(minimumSizeHint());
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Tall enough to show every option where the screen has room; shown as it opens, the dialog
+    // is then kept on its screen, the options scrolling above the buttons.
+    resize(WindowSettings::showingWhole(this, findChild<QScrollArea *>(QStringLiteral("optionsScrollArea"))));
 
     m_iconKey = source.iconName();
     if (m_icons)
@@ -100,8 +103,22 @@ void CopyInstanceDialog::buildForm()
     setWindowModality(Qt::ApplicationModal);
     setWindowIcon(QIcon(QStringLiteral(":/icons/toolbar/copy")));
 
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("outerLayout"));
+    // The options scroll in their own area, the buttons under it: all of them make the dialog
+    // taller than a small screen.
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("optionsScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto *body = new QWidget(area);
+    body->setObjectName(QStringLiteral("optionsBody"));
+    area->setWidget(body);
+    area->viewport()->setAutoFillBackground(false);
+    outer->addWidget(area);
+    auto *layout = new QVBoxLayout(body);
     layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *iconLayout = new QHBoxLayout;
     iconLayout->setObjectName(QStringLiteral("iconBtnLayout"));
@@ -222,7 +239,7 @@ void CopyInstanceDialog::buildForm()
 
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(m_buttonBox);
+    outer->addWidget(m_buttonBox);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
