@@ -310,9 +310,13 @@ void ResourceFolderModel::ProxyModel::watchSortRanks(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, [this](const QModelIndex &topLeft,
                                                                             const QModelIndex &bottomRight,
                                                                             const QList<int> &roles) {
-        // Only a logo or a look changed: no resource compares by those.
+        // Only a logo or a look changed, or only other columns (the links counted between mods
+        // once the parses end, over all rows): the order in the sorted column stands.
         static const QList<int> looks{Qt::DecorationRole, Qt::ToolTipRole, Qt::BackgroundRole, Qt::SizeHintRole};
         if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) { return looks.contains(role); }))
+            return;
+        const int column = m_sortRanks.column();
+        if (column < topLeft.column() || column > bottomRight.column())
             return;
         m_sortRanks.rowsChanged(topLeft.row(), bottomRight.row(), sourceLess(m_sortRanks.column()));
     });
