@@ -1,5 +1,6 @@
 #include "minecraft/resources/ResourceFolderModel.h"
 #include "tests/common/TestFiles.h"
+#include "tests/minecraft/mod/FolderRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -35,14 +36,6 @@ QStringList shownInOrder(const QAbstractItemModel &proxy)
     for (int row = 0; row < proxy.rowCount(); ++row)
         names << proxy.index(row, ResourceFolderModel::FileNameColumn).data().toString();
     return names;
-}
-
-int rowOfFile(const ResourceFolderModel &model, const QString &fileName)
-{
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.resourceAtRow(row).fileinfo().fileName() == fileName)
-            return row;
-    return -1;
 }
 
 // Two proxies over one folder: the one the pages use and one that compares afresh each time.
