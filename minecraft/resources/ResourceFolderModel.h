@@ -3,6 +3,7 @@
 #include "core/tasks/Task.h"
 #include "minecraft/modindex/ModIndex.h"
 #include "minecraft/resources/Resource.h"
+#include "minecraft/resources/SortRanks.h"
 
 #include <QAbstractListModel>
 #include <QBrush>
@@ -154,6 +155,10 @@ public:
         // Rows of the source changed: what was hidden of them is judged afresh, unless the
         // change cannot touch a searched text.
         void forgetChangedRows(int first, int last, const QList<int> &roles);
+        // The order of two source rows as the resources compare them, read afresh.
+        bool sourceLessThan(const QModelIndex &left, const QModelIndex &right) const;
+        SortRanks::Less sourceLess(int column) const;
+        void watchSortRanks(QAbstractItemModel *model);
 
         QString m_filterText;
         // The filter text folded (UTF-8) once for all the rows a keystroke judges.
@@ -162,6 +167,7 @@ public:
         QRegularExpression m_textFilter;
         // The source rows hidden by the text so far; a row is judged again once it changes.
         mutable std::vector<bool> m_hiddenRows;
+        mutable SortRanks m_sortRanks;
         QObject m_sourceWatch;
     };
 

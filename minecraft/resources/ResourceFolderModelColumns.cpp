@@ -284,6 +284,7 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
     if (sourceModel())
         sourceModel()->disconnect(&m_sourceWatch);
     m_hiddenRows.clear();
+    m_sortRanks.clear();
     // Connected before the proxy's own handlers, which ask again about the rows that changed:
     // what was hidden of them is forgotten first.
     if (model) {
@@ -298,8 +299,40 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, forget);
         connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, forget);
         connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, forget);
+        watchSortRanks(model);
     }
     QSortFilterProxyModel::setSourceModel(model);
+}
+
+void ResourceFolderModel::ProxyModel::watchSortRanks(QAbstractItemModel *model)
+{
+    // Kept up to date before the proxy's own handlers place the rows by them.
+    connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, [this](const QModelIndex &topLeft,
+                                                                            const QModelIndex &bottomRight,
+                                                                            const QList<int> &roles) {
+        // Only a logo or a look changed, or only other columns (the links counted between mods
+        // once the parses end, over all rows): the order in the sorted column stands.
+        static const QList<int> looks{Qt::DecorationRole, Qt::ToolTipRole, Qt::BackgroundRole, Qt::SizeHintRole};
+        if (!roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) { return looks.contains(role); }))
+            return;
+        const int column = m_sortRanks.column();
+        if (column < topLeft.column() || column > bottomRight.column())
+            return;
+        m_sortRanks.rowsChanged(topLeft.row(), bottomRight.row(), sourceLess(m_sortRanks.column()));
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, &m_sourceWatch, [this](const QModelIndex &, int first, int last) {
+        m_sortRanks.rowsInserted(first, last, sourceLess(m_sortRanks.column()));
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, &m_sourceWatch,
+            [this](const QModelIndex &, int first, int last) { m_sortRanks.rowsRemoved(first, last); });
+    const auto drop = [this] { m_sortRanks.clear(); };
+    connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, drop);
+    connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, drop);
+    connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, drop);
+    // What breaks the resources' ties changed.
+    connect(this, &QSortFilterProxyModel::sortRoleChanged, &m_sourceWatch, drop);
+    connect(this, &QSortFilterProxyModel::sortCaseSensitivityChanged, &m_sourceWatch, drop);
+    connect(this, &QSortFilterProxyModel::sortLocaleAwareChanged, &m_sourceWatch, drop);
 }
 
 void ResourceFolderModel::ProxyModel::forgetChangedRows(int first, int last, const QList<int> &roles)
@@ -339,6 +372,17 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QMod
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    const QAbstractItemModel *model = sourceModel();
+    if (!model || !left.isValid() || !right.isValid() || left.column() != right.column() || left.parent().isValid())
+        return sourceLessThan(left, right);
+    const int rows = model->rowCount();
+    if (!m_sortRanks.holds(left.column(), rows))
+        m_sortRanks.build(left.column(), rows, sourceLess(left.column()));
+    return m_sortRanks.less(left.row(), right.row());
+}
+
+bool ResourceFolderModel::ProxyModel::sourceLessThan(const QModelIndex &left, const QModelIndex &right) const
+{
     const auto *model = qobject_cast<const ResourceFolderModel *>(sourceModel());
     if (model && left.isValid() && right.isValid() && left.column() == right.column()) {
         const SortType key = model->columnSortKeys().value(left.column(), SortType::NAME);
@@ -347,4 +391,12 @@ bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex &left, const QM
             return order < 0;
     }
     return QSortFilterProxyModel::lessThan(left, right);
+}
+
+SortRanks::Less ResourceFolderModel::ProxyModel::sourceLess(int column) const
+{
+    const QAbstractItemModel *model = sourceModel();
+    return [this, model, column](int left, int right) {
+        return sourceLessThan(model->index(left, column), model->index(right, column));
+    };
 }

@@ -12,6 +12,7 @@
 #include "tests/common/TestHttpServer.h"
 #include "tests/common/TestServices.h"
 #include "tests/minecraft/instances/InstanceFixture.h"
+#include "tests/minecraft/mod/FolderRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -260,14 +261,6 @@ struct FilteredFruits {
         return true;
     }
 };
-
-int rowOfFile(const ResourceFolderModel &model, const QString &fileName)
-{
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.resourceAtRow(row).fileinfo().fileName() == fileName)
-            return row;
-    return -1;
-}
 
 QStringList shownFileNames(const QAbstractItemModel &proxy)
 {
