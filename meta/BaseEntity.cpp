@@ -78,14 +78,11 @@ void BaseEntity::setExpectedSha256(QStringView sha256)
 
 void BaseEntity::setExpectedSha256(std::string_view utf8)
 {
-    if (utf8.empty())
-        m_sha256Form = ChecksumForm::None;
-    else if (Hex::readLower(utf8, m_sha256))
+    // The digits, as nearly every document writes them, are read without a text made of them.
+    if (!utf8.empty() && Hex::readLower(utf8, m_sha256))
         m_sha256Form = ChecksumForm::Digest;
-    else {
-        rare().sha256Text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        m_sha256Form = ChecksumForm::Text;
-    }
+    else
+        setExpectedSha256(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 void BaseEntity::takeExpectedSha256(const BaseEntity &other)

@@ -283,12 +283,18 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
 {
     if (sourceModel())
         sourceModel()->disconnect(&m_sourceWatch);
+    disconnect(this, nullptr, &m_sourceWatch, nullptr);
     m_hiddenRows.clear();
     m_sortRanks.clear();
     // Connected before the proxy's own handlers, which ask again about the rows that changed:
     // what was hidden of them is forgotten first.
     if (model) {
         const auto forget = [this] { m_hiddenRows.clear(); };
+        // The rows are no longer where they were: nothing known of them stands.
+        const auto forgetAll = [this] {
+            m_hiddenRows.clear();
+            m_sortRanks.clear();
+        };
         connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, [this](const QModelIndex &topLeft,
                                                                                 const QModelIndex &bottomRight,
                                                                                 const QList<int> &roles) {
@@ -296,9 +302,9 @@ void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
         });
         connect(model, &QAbstractItemModel::rowsInserted, &m_sourceWatch, forget);
         connect(model, &QAbstractItemModel::rowsRemoved, &m_sourceWatch, forget);
-        connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, forget);
-        connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, forget);
-        connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, forget);
+        connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, forgetAll);
+        connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, forgetAll);
+        connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, forgetAll);
         watchSortRanks(model);
     }
     QSortFilterProxyModel::setSourceModel(model);
@@ -326,9 +332,6 @@ void ResourceFolderModel::ProxyModel::watchSortRanks(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::rowsRemoved, &m_sourceWatch,
             [this](const QModelIndex &, int first, int last) { m_sortRanks.rowsRemoved(first, last); });
     const auto drop = [this] { m_sortRanks.clear(); };
-    connect(model, &QAbstractItemModel::rowsMoved, &m_sourceWatch, drop);
-    connect(model, &QAbstractItemModel::layoutChanged, &m_sourceWatch, drop);
-    connect(model, &QAbstractItemModel::modelReset, &m_sourceWatch, drop);
     // What breaks the resources' ties changed.
     connect(this, &QSortFilterProxyModel::sortRoleChanged, &m_sourceWatch, drop);
     connect(this, &QSortFilterProxyModel::sortCaseSensitivityChanged, &m_sourceWatch, drop);
