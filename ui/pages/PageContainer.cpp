@@ -8,13 +8,13 @@
 #include "ui/pages/PageModel.h"
 #include "ui/pages/PageView.h"
 #include "ui/pages/PageViewDelegate.h"
+#include "ui/widgets/PageScrollArea.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 
@@ -94,7 +94,7 @@ void PageContainer::addPages(const QList<BasePage *> &pages)
         // Each page scrolls inside its own area: a page of many rows, or one made wide by a long
         // message, would otherwise make every window showing the pages at least as large as it,
         // taller or wider than a small screen.
-        auto *area = new QScrollArea(this);
+        auto *area = new PageScrollArea(this);
         area->setObjectName(QStringLiteral("pageScrollArea"));
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);

@@ -7,6 +7,7 @@
 #include "ui/WindowSettings.h"
 #include "ui/dialogs/instance/IconPickerDialog.h"
 #include "ui/icons/IconList.h"
+#include "ui/widgets/PageScrollArea.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,7 +108,7 @@ void CopyInstanceDialog::buildForm()
     outer->setObjectName(QStringLiteral("outerLayout"));
     // The options scroll in their own area, the buttons under it: all of them make the dialog
     // taller than a small screen.
-    auto *area = new QScrollArea(this);
+    auto *area = new PageScrollArea(this);
     area->setObjectName(QStringLiteral("optionsScrollArea"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

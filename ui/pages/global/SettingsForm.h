@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/widgets/PageScrollArea.h"
+
 #include <QLatin1String>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -30,7 +31,7 @@ inline QVBoxLayout *scrollingContents(QWidget *page)
     auto *outer = new QVBoxLayout(page);
     outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scrollArea = named<QScrollArea>(page, "scrollArea");
+    auto *scrollArea = named<PageScrollArea>(page, "scrollArea");
     scrollArea->setWidgetResizable(true);
     auto *contents = named<QWidget>(nullptr, "scrollAreaWidgetContents");
     auto *layout = new QVBoxLayout(contents);

@@ -7,6 +7,7 @@
 #include "java/JavaInstallList.h"
 #include "java/JavaPrompts.h"
 #include "ui/dialogs/SelectableMessageBox.h"
+#include "ui/widgets/PageScrollArea.h"
 #include "ui/widgets/settings/JavaSettingsWidget.h"
 #include "ui/widgets/versions/VersionSelectWidget.h"
 
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -70,7 +70,7 @@ void JavaPage::buildForm()
     auto *generalTab = new QWidget;
     generalTab->setObjectName(QStringLiteral("general"));
     auto *generalLayout = new QVBoxLayout(generalTab);
-    auto *generalScrollArea = new QScrollArea(generalTab);
+    auto *generalScrollArea = new PageScrollArea(generalTab);
     generalScrollArea->setObjectName(QStringLiteral("generalScrollArea"));
     generalScrollArea->setWidgetResizable(true);
     auto *contents = new QWidget;

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,7 +35,7 @@ QString formText(const char *text)
 QVBoxLayout *scrollingFormTab(QWidget *tab, const char *areaName, QScrollArea *&area)
 {
     auto *outer = new QVBoxLayout(tab);
-    area = named<QScrollArea>(tab, areaName);
+    area = named<PageScrollArea>(tab, areaName);
     area->setWidgetResizable(true);
     auto *contents = new QWidget;
     auto *layout = new QVBoxLayout(contents);
@@ -67,7 +66,7 @@ void MinecraftSettingsForm::setupUi(QWidget *widget)
     settingsTabs->addTab(buildGeneralTab(), QString());
     javaPage = named<QWidget>(nullptr, "javaPage");
     auto *javaLayout = new QVBoxLayout(javaPage);
-    javaScrollArea = named<QScrollArea>(javaPage, "javaScrollArea");
+    javaScrollArea = named<PageScrollArea>(javaPage, "javaScrollArea");
     javaScrollArea->setWidgetResizable(true);
     javaLayout->addWidget(javaScrollArea);
     settingsTabs->addTab(javaPage, QString());
