@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -311,6 +312,36 @@ private slots:
         else
             QTRY_VERIFY2(m_window->frameGeometry().width() == screen.width(), qPrintable(shown()));
         QVERIFY2(screen.contains(m_window->frameGeometry()), qPrintable(shown()));
+    }
+
+    // A window shorter than a page's bar of actions, as a 1366x768 screen at 150 % gives, scrolls
+    // the bar: none of its buttons hides in the bar's extension menu.
+    void shortWindowKeepsEveryActionOnThePagesBar_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        for (const char *pageId : {"version", "worlds", "screenshots"})
+            QTest::newRow(pageId) << pageId;
+    }
+
+    void shortWindowKeepsEveryActionOnThePagesBar()
+    {
+        QFETCH(QString, pageId);
+        open();
+        QVERIFY(m_window->selectPage(pageId));
+        auto *page = dynamic_cast<QWidget *>(m_window->selectedPage());
+        auto *bar = page->findChild<QToolBar *>();
+        QVERIFY(bar);
+        const QWidget *viewport = page->parentWidget();
+        QTRY_VERIFY(viewport->isVisible());
+        m_window->resize(m_window->width(), m_window->height() - viewport->height() + bar->sizeHint().height() / 2);
+        QTRY_VERIFY2(viewport->height() < bar->sizeHint().height(), qPrintable(QString::number(m_window->height())));
+        const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        for (QAction *action : bar->actions()) {
+            const QWidget *button = bar->widgetForAction(action);
+            if (action->isVisible() && !action->isSeparator() && button)
+                QVERIFY2(button->isVisible(), qPrintable(action->text()));
+        }
     }
 
 private:
