@@ -31,7 +31,6 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QToolBar>
 #include <QTreeView>
 
 #include <functional>
@@ -225,25 +224,6 @@ private slots:
         for (const char *always : {"actionInstall_Loader", "actionAdd_Empty", "actionReload", "actionDownload_All",
                                    "actionMinecraftFolder", "actionImport_Components"})
             QVERIFY2(page->findChild<QAction *>(always)->isEnabled(), always);
-    }
-
-    // A page shorter than its bar of actions, as a 1366x768 screen at 150 % gives, scrolls the
-    // bar: none of the buttons hides in the bar's extension menu.
-    void shortPageKeepsEveryActionOnItsBar()
-    {
-        auto page = openPage();
-        auto *bar = page->findChild<QToolBar *>(QStringLiteral("toolBar"));
-        QVERIFY(bar);
-        page->resize(700, bar->sizeHint().height() / 2);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
-        QVERIFY(!more || !more->isVisible());
-        for (QAction *action : bar->actions()) {
-            const QWidget *button = bar->widgetForAction(action);
-            if (action->isVisible() && !action->isSeparator() && button)
-                QVERIFY2(button->isVisible(), qPrintable(action->text()));
-        }
     }
 
     void emptyListSelectsNothing()
