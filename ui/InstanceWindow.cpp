@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +40,9 @@ InstanceWindow::InstanceWindow(BaseInstance *instance, InstanceWindowServices se
     createButtons();
 
     connect(instance, &BaseInstance::profilerChanged, this, &InstanceWindow::updateButtons);
+    // Queued: the container tells of a new page before it shows it.
+    connect(m_container, &PageContainer::selectedPageChanged, this, &InstanceWindow::widenForPage,
+            Qt::QueuedConnection);
     restoreWindowState();
 
     m_launchTask = instance->launchTask();
@@ -119,6 +123,24 @@ void InstanceWindow::restoreWindowState()
     // useful number of lines.
     if (!WindowSettings::restore(this, QStringLiteral("ConsoleWindowGeometry")))
         WindowSettings::placeNew(this, QApplication::activeWindow(), QSize(900, 640));
+}
+
+// A page wider than the window would scroll sideways and cut off its controls: where the screen
+// has room, the window takes the width the page needs instead, also over a narrower saved size.
+void InstanceWindow::widenForPage()
+{
+    if (!isVisible() || isMaximized() || isFullScreen())
+        return;
+    const auto *page = dynamic_cast<const QWidget *>(m_container->selectedPage());
+    const QWidget *viewport = page ? page->parentWidget() : nullptr;
+    const auto *area = qobject_cast<const QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    if (!area)
+        return;
+    const int wanted = WindowSettings::widthShowingWhole(this, area);
+    if (wanted <= width())
+        return;
+    resize(wanted, height());
+    WindowSettings::keepOnScreen(this);
 }
 
 void InstanceWindow::saveWindowState()
@@ -214,6 +236,13 @@ void InstanceWindow::on_instanceStatusChanged(BaseInstance::Status, BaseInstance
         return;
     m_doNotSave = true;
     close();
+}
+
+void InstanceWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Measured now, as the theme draws the page once shown.
+    widenForPage();
 }
 
 void InstanceWindow::closeEvent(QCloseEvent *event)

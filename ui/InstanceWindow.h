@@ -31,7 +31,8 @@ struct InstanceWindowServices {
 // The window of one instance (the console window): the instance's pages, with Help, Launch,
 // Restart, Kill and Close under them. It follows the instance's running state: while the game
 // runs Launch gives way to Restart and Kill, and the log page comes to the front. Closing applies
-// the pages and is refused while one of them refuses, unless the instance is gone.
+// the pages and is refused while one of them refuses, unless the instance is gone. A page wider
+// than the window widens it, as far as the screen has room.
 class InstanceWindow : public QMainWindow, public BasePageContainer {
     Q_OBJECT
 
@@ -61,12 +62,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createButtons();
     void launch();
     void restoreWindowState();
     void saveWindowState();
+    void widenForPage();
 
     InstanceWindowServices m_services;
     QPointer<LaunchTask> m_launchTask;

@@ -151,6 +151,19 @@ QSize showingWhole(const QWidget *window, const QScrollArea *area)
     return window->sizeHint() + (wanted - area->sizeHint()).expandedTo(QSize(0, 0));
 }
 
+int widthShowingWhole(const QWidget *window, const QScrollArea *area)
+{
+    const QWidget *content = area->widget();
+    if (!content)
+        return window->width();
+    // The least width the area gives its content before it scrolls it sideways: a content that
+    // may not shrink keeps the width it asks for.
+    const bool shrinks = content->sizePolicy().horizontalPolicy() & QSizePolicy::ShrinkFlag;
+    const int asked = shrinks ? content->minimumSizeHint().width() : content->sizeHint().width();
+    const int least = qMax(asked, content->minimumWidth());
+    return window->width() + qMax(0, least - area->viewport()->width());
+}
+
 void writeBytes(const QString &key, const QByteArray &bytes)
 {
     if (SettingsObject *settings = windowSettingsStore())

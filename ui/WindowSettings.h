@@ -40,6 +40,9 @@ QRect fitted(const QRect &outer, const QSize &decoration, const QRect &available
 // with the area's in place of the content's, whose hint a scroll area caps at a few dozen lines.
 // Room is kept for a vertical scroll bar, which a screen too short for the content shows.
 QSize showingWhole(const QWidget *window, const QScrollArea *area);
+// The window's width at which its scroll area shows its content without a sideways scroll bar:
+// the content's least width in place of the area's viewport. Never less than the window's width.
+int widthShowingWhole(const QWidget *window, const QScrollArea *area);
 // From now on every window and dialog the application shows is kept on its screen as it opens:
 // sizes chosen for a large screen must not put a dialog's buttons out of reach on a small one.
 void keepWindowsOnScreen(QObject *application);

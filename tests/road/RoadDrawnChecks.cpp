@@ -9,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
-#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -185,10 +184,9 @@ const QAbstractScrollArea *roadScrolledIn(const QWidget *widget, bool sideways =
     return nullptr;
 }
 
-// A sideways scroll bar brings the rest of a page into sight, yet it is no excuse in a dialog where
-// the screen has room beside it to show the page whole: opened narrower than its content, the
-// dialog cuts its content off for no reason. (The instance window, placed at a size of its own,
-// still scrolls its log page sideways at a big font.)
+// A sideways scroll bar brings the rest of a page into sight, yet it is no excuse where the screen
+// has room beside the window to show the page whole: opened narrower than its content, a window
+// cuts its content off for no reason.
 bool roadScrolledForWantOfRoom(const QWidget *widget)
 {
     const QAbstractScrollArea *area = roadScrolledIn(widget, true);
@@ -197,7 +195,7 @@ bool roadScrolledForWantOfRoom(const QWidget *widget)
     const auto *scroll = qobject_cast<const QScrollArea *>(area);
     const QWidget *content = scroll ? scroll->widget() : nullptr;
     const QWidget *window = widget->window();
-    if (!content || !window->screen() || !qobject_cast<const QDialog *>(window))
+    if (!content || !window->screen())
         return true;
     const int wanted = window->frameGeometry().width() + content->minimumSizeHint().width() - area->viewport()->width();
     return wanted > WindowSettings::room(window->screen()).width();

@@ -3,14 +3,19 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/ui/pages/FakePage.h"
+#include "ui/WindowSettings.h"
 #include "ui/pages/PageContainer.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -239,9 +244,9 @@ private slots:
 
     void reopenedWindowHasTheLastSize()
     {
-        // Within the screen and above the smallest size the real pages allow, so the window
-        // takes it as it is.
-        const QSize size(733, 517);
+        // Within the screen and wide enough for the log page's controls, so the window takes it
+        // as it is.
+        const QSize size(777, 517);
         open();
         m_window->resize(size);
         QTRY_COMPARE(m_window->size(), size);
@@ -260,6 +265,83 @@ private slots:
         const QSize least = m_window->minimumSizeHint().expandedTo(m_window->minimumSize());
         QVERIFY2(least.width() <= 911 && least.height() <= 512,
                  qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    }
+
+    // A page wider than the window would scroll sideways and cut its controls off at the side:
+    // the window takes the width the page needs where the screen has room, for the page shown
+    // over a narrower saved size as for a page switched to. Where the screen has no room, the
+    // window stays on it and the page scrolls.
+    void widensForAPageWiderThanIt_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        // 0: the instance's own pages, as they are.
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<bool>("room");
+        QTest::newRow("log page over a narrower saved size") << "console" << 0 << true;
+        QTest::newRow("page switched to") << "notes" << 600 << true;
+        QTest::newRow("page wider than the screen") << "notes" << 5000 << false;
+    }
+
+    void widensForAPageWiderThanIt()
+    {
+        QFETCH(QString, pageId);
+        QFETCH(int, pageWidth);
+        QFETCH(bool, room);
+        QWidget earlier;
+        earlier.resize(560, 480);
+        WindowSettings::writeBytes(QStringLiteral("ConsoleWindowGeometry"), earlier.saveGeometry());
+        FakePageProvider fakes({"console", "notes"}, &m_journal);
+        open(pageWidth ? &fakes : nullptr);
+        if (pageWidth) {
+            fakes.made.value(pageId)->setMinimumWidth(pageWidth);
+            QVERIFY(m_window->selectPage(pageId));
+        }
+        const auto *page = dynamic_cast<QWidget *>(m_window->selectedPage());
+        const auto *area = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+        QVERIFY(area);
+        const QRect screen = m_window->screen()->availableGeometry();
+        const int needs = page->minimumSizeHint().expandedTo(page->minimumSize()).width();
+        const auto shown = [&] {
+            return QStringLiteral("%1 wide in a window of %2, the page needs %3")
+                .arg(area->viewport()->width())
+                .arg(m_window->width())
+                .arg(needs);
+        };
+        if (room)
+            QTRY_VERIFY2(area->viewport()->width() >= needs, qPrintable(shown()));
+        else
+            QTRY_VERIFY2(m_window->frameGeometry().width() == screen.width(), qPrintable(shown()));
+        QVERIFY2(screen.contains(m_window->frameGeometry()), qPrintable(shown()));
+    }
+
+    // A window shorter than a page's bar of actions, as a 1366x768 screen at 150 % gives, scrolls
+    // the bar: none of its buttons hides in the bar's extension menu.
+    void shortWindowKeepsEveryActionOnThePagesBar_data()
+    {
+        QTest::addColumn<QString>("pageId");
+        for (const char *pageId : {"version", "worlds", "screenshots"})
+            QTest::newRow(pageId) << pageId;
+    }
+
+    void shortWindowKeepsEveryActionOnThePagesBar()
+    {
+        QFETCH(QString, pageId);
+        open();
+        QVERIFY(m_window->selectPage(pageId));
+        auto *page = dynamic_cast<QWidget *>(m_window->selectedPage());
+        auto *bar = page->findChild<QToolBar *>();
+        QVERIFY(bar);
+        const QWidget *viewport = page->parentWidget();
+        QTRY_VERIFY(viewport->isVisible());
+        m_window->resize(m_window->width(), m_window->height() - viewport->height() + bar->sizeHint().height() / 2);
+        QTRY_VERIFY2(viewport->height() < bar->sizeHint().height(), qPrintable(QString::number(m_window->height())));
+        const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
+        for (QAction *action : bar->actions()) {
+            const QWidget *button = bar->widgetForAction(action);
+            if (action->isVisible() && !action->isSeparator() && button)
+                QVERIFY2(button->isVisible(), qPrintable(action->text()));
+        }
     }
 
 private:

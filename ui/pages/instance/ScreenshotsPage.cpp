@@ -10,6 +10,7 @@
 #include "ui/pages/instance/screenshots/CenteredEditingDelegate.h"
 #include "ui/pages/instance/screenshots/FilterModel.h"
 #include "ui/pages/instance/screenshots/ScreenshotsFSModel.h"
+#include "ui/widgets/BarScrollArea.h"
 #include "ui/widgets/WideBar.h"
 
 #include <QAction>
@@ -96,8 +97,8 @@ void ScreenshotsPage::buildForm()
     m_toolBar = new WideBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolBar->setFloatable(false);
-    addToolBar(Qt::RightToolBarArea, m_toolBar);
+    // Beside the list, scrolling when the page is shorter than the bar's buttons.
+    layout->addWidget(new BarScrollArea(m_toolBar, central));
     const auto action = [this](const char *name) {
         auto *made = new QAction(this);
         made->setObjectName(QString::fromLatin1(name));

@@ -14,6 +14,7 @@
 #include "ui/pages/BasePageContainer.h"
 #include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/instance/IconProxy.h"
+#include "ui/widgets/BarScrollArea.h"
 #include "ui/widgets/InfoFrame.h"
 #include "ui/widgets/views/ModListView.h"
 #include "ui/widgets/UiHelpers.h"
@@ -129,9 +130,8 @@ void VersionPage::setupForm()
     m_toolBar = new WideBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolBar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
-    m_toolBar->setFloatable(false);
-    addToolBar(Qt::RightToolBarArea, m_toolBar);
+    // Beside the list, scrolling when the page is shorter than the bar's buttons.
+    row->addWidget(new BarScrollArea(m_toolBar, central));
 
     const auto append = [this](QAction *&member, const char *name) {
         member = newAction(name);

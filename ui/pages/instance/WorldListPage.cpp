@@ -24,6 +24,7 @@
 #include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/instance/resources/DataPackPage.h"
 #include "ui/pages/instance/WorldListProxyModel.h"
+#include "ui/widgets/BarScrollArea.h"
 #include "ui/widgets/UiHelpers.h"
 #include "ui/widgets/WideBar.h"
 
@@ -180,10 +181,9 @@ void WorldListPage::setupForm()
 
     m_toolBar = new WideBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    m_toolBar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_toolBar->setFloatable(false);
-    addToolBar(Qt::RightToolBarArea, m_toolBar);
+    // Beside the list, scrolling when the page is shorter than the bar's buttons.
+    row->addWidget(new BarScrollArea(m_toolBar, central));
     const auto action = [this](const char *name) {
         auto *made = new QAction(this);
         made->setObjectName(QString::fromLatin1(name));
