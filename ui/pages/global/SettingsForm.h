@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
 #include <QLatin1String>
 #include <QSpacerItem>

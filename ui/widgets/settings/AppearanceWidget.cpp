@@ -122,7 +122,7 @@ void AppearanceWidget::buildSettingsBox()
     fontRow->addStretch();
     box->addLayout(fontRow);
     box->addSpacerItem(SettingsForm::gap());
-    m_enableCatCheckBox = named<QCheckBox>(m_settingsBox, "enableCatCheckBox");
+    m_enableCatCheckBox = named<WrappingCheckBox>(m_settingsBox, "enableCatCheckBox");
     m_enableCatCheckBox->setChecked(true);
     box->addWidget(m_enableCatCheckBox);
 
