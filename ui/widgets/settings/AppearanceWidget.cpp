@@ -8,6 +8,7 @@
 #include "ui/themes/cats/CatPack.h"
 #include "ui/themes/ITheme.h"
 #include "ui/themes/ThemeRegistry.h"
+#include "ui/widgets/FlowLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,8 +98,8 @@ void AppearanceWidget::buildThemingBox()
     addRow(1, m_iconsLabel, "iconsLabel", m_iconsComboBox, "iconsComboBox", m_iconsFolder, "iconsFolder");
     addRow(2, m_catPackLabel, "catPackLabel", m_catPackComboBox, "catPackComboBox", m_catPackFolder,
            "catPackFolder");
-    for (QComboBox *box : {m_widgetStyleComboBox, m_iconsComboBox}) {
-        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (QComboBox *box : {m_widgetStyleComboBox, m_iconsComboBox, m_catPackComboBox}) {
+        SettingsForm::shrinkable(box);
         box->setFocusPolicy(Qt::StrongFocus);
     }
     m_reloadThemesButton = named<QPushButton>(m_themingBox, "reloadThemesButton");
@@ -113,6 +114,7 @@ void AppearanceWidget::buildSettingsBox()
     auto *fontRow = new QHBoxLayout;
     m_consoleFontLabel = named<QLabel>(m_settingsBox, "label");
     m_consoleFont = named<QFontComboBox>(m_settingsBox, "consoleFont");
+    SettingsForm::shrinkable(m_consoleFont);
     m_fontSizeBox = named<QSpinBox>(m_settingsBox, "fontSizeBox");
     m_fontSizeBox->setRange(5, 16);
     m_fontSizeBox->setValue(appearanceDefaultFontSize);
@@ -168,7 +170,8 @@ void AppearanceWidget::buildPreviewBox()
     m_catPreview->setFixedWidth(64 + 12);
     row->addWidget(m_catPreview);
     auto *column = new QVBoxLayout;
-    auto *icons = new QHBoxLayout;
+    // The icons run on in a second row where the page is narrow rather than widening it.
+    auto *icons = new FlowLayout;
     for (int i = 0; i < appearancePreviewIcons.size(); ++i) {
         auto *icon = named<QPushButton>(m_previewBox, qPrintable(QStringLiteral("icon%1").arg(i + 1)));
         icon->setFlat(true);
@@ -176,7 +179,6 @@ void AppearanceWidget::buildPreviewBox()
         icon->setIcon(QIcon::fromTheme(appearancePreviewIcons[i]));
         icons->addWidget(icon);
     }
-    icons->addStretch();
     column->addLayout(icons);
     m_consolePreview = named<QTextEdit>(m_previewBox, "consolePreview");
     m_consolePreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
