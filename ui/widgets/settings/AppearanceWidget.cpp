@@ -8,6 +8,7 @@
 #include "ui/themes/cats/CatPack.h"
 #include "ui/themes/ITheme.h"
 #include "ui/themes/ThemeRegistry.h"
+#include "ui/widgets/ElidingComboBox.h"
 #include "ui/widgets/FlowLayout.h"
 
 #include <QCheckBox>
@@ -86,7 +87,7 @@ void AppearanceWidget::buildThemingBox()
     const auto addRow = [&](int row, QLabel *&label, const char *labelName, QComboBox *&box, const char *boxName,
                             QPushButton *&folder, const char *folderName) {
         label = named<QLabel>(m_themingBox, labelName);
-        box = named<QComboBox>(m_themingBox, boxName);
+        box = named<ElidingComboBox>(m_themingBox, boxName);
         folder = named<QPushButton>(m_themingBox, folderName);
         label->setBuddy(box);
         grid->addWidget(label, row, 0);
@@ -121,7 +122,6 @@ void AppearanceWidget::buildSettingsBox()
     fontRow->addWidget(m_consoleFontLabel);
     fontRow->addWidget(m_consoleFont);
     fontRow->addWidget(m_fontSizeBox);
-    fontRow->addStretch();
     box->addLayout(fontRow);
     box->addSpacerItem(SettingsForm::gap());
     m_enableCatCheckBox = named<WrappingCheckBox>(m_settingsBox, "enableCatCheckBox");
