@@ -3,7 +3,6 @@
 #include "ui/pages/PageContainer.h"
 #include "ui/pages/global/GlobalSettingsPages.h"
 #include "ui/shell/VeltraneShellWidget.h"
-#include "ui/themes/ThemeRegistry.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -70,28 +69,16 @@ class SettingsPagesFitTest : public QObject {
 
 private:
     std::unique_ptr<SettingsPageFixture> m_env;
-    std::unique_ptr<ThemeRegistry> m_themes;
-    QPalette m_palette;
-    QString m_styleSheet;
 
 private slots:
     void init()
     {
-        m_palette = QApplication::palette();
-        m_styleSheet = qApp->styleSheet();
         m_env = std::make_unique<SettingsPageFixture>(SettingsPageFixture::Keys{});
         QVERIFY(m_env->enter("data"));
-        m_themes = std::make_unique<ThemeRegistry>();
-        m_env->themes = m_themes.get();
+        m_env->loadThemes();
     }
 
-    void cleanup()
-    {
-        m_themes.reset();
-        m_env.reset();
-        qApp->setStyleSheet(m_styleSheet);
-        QApplication::setPalette(m_palette);
-    }
+    void cleanup() { m_env.reset(); }
 
     void fitsTheSmallScaledScreen_data()
     {
@@ -109,8 +96,8 @@ private slots:
     {
         QFETCH(QString, theme);
         QFETCH(QString, page);
-        QVERIFY(m_themes->hasWidgetTheme(theme));
-        m_themes->applyWidgetTheme(theme, false);
+        QVERIFY(m_env->themes->hasWidgetTheme(theme));
+        m_env->themes->applyWidgetTheme(theme, false);
 
         VeltraneShellWidget shell;
         GenericPageProvider provider(QStringLiteral("Settings"));
