@@ -78,31 +78,23 @@ class AppearancePageTest : public QObject {
 
 private:
     std::unique_ptr<SettingsPageFixture> m_env;
-    std::unique_ptr<ThemeRegistry> m_themes;
-    QPalette m_palette;
-    QString m_styleSheet;
+    ThemeRegistry *m_themes = nullptr; // the fixture's
 
     std::unique_ptr<AppearancePage> makePage() { return m_env->makePage<AppearancePage>(); }
 
 private slots:
     void init()
     {
-        m_palette = QApplication::palette();
-        m_styleSheet = qApp->styleSheet();
         m_env = std::make_unique<SettingsPageFixture>(appearanceKeys);
         QVERIFY(m_env->enter("data"));
         QVERIFY(TestFiles::write("themes/red/theme.json",
                                  R"({"name": "Red", "widgets": "Fusion", "logColors": {"Error": "#ff0000"}})"));
-        m_themes = std::make_unique<ThemeRegistry>();
-        m_env->themes = m_themes.get();
+        m_themes = &m_env->loadThemes();
     }
 
     void cleanup()
     {
-        m_themes.reset();
         m_env.reset();
-        qApp->setStyleSheet(m_styleSheet);
-        QApplication::setPalette(m_palette);
     }
 
     void loadsAndApplies_data()

@@ -6,7 +6,9 @@
 #include "tests/common/WorkingFolderScope.h"
 #include "ui/pages/global/SettingsPagesHost.h"
 #include "ui/pages/global/SettingsPrompts.h"
+#include "ui/themes/ThemeRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -33,8 +35,20 @@ public:
     }
     ~SettingsPageFixture() override
     {
+        ownedThemes.reset();
         inFolder.reset();
         SettingsPagesHost::install(nullptr);
+        // A theme applied by the test goes with it.
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+    }
+
+    // A theme registry over the working folder's theme folders, the host's until the fixture goes.
+    ThemeRegistry &loadThemes()
+    {
+        ownedThemes = std::make_unique<ThemeRegistry>();
+        themes = ownedThemes.get();
+        return *ownedThemes;
     }
 
     // The canonical path of the test's folder.
@@ -113,9 +127,14 @@ public:
     QList<SettingsPrompts::Box> boxes;
     QStringList openedFolders;
     ThemeRegistry *themes = nullptr; // not owned
+    std::unique_ptr<ThemeRegistry> ownedThemes;
     std::optional<LanguageSelectionWidget::Translations> translations;
     std::optional<UpdaterPreferences> updater;
     int updaterWrites = 0;
     QList<QStringList> appliedProxies;
     QList<int> catAnnouncements;
+
+private:
+    const QPalette m_palette = QApplication::palette();
+    const QString m_styleSheet = qApp->styleSheet();
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/widgets/PageScrollArea.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
+#include <QComboBox>
 #include <QLatin1String>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -22,6 +24,17 @@ template <typename Widget> Widget *named(QWidget *parent, const char *name)
 inline QSpacerItem *gap()
 {
     return new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+// Lets a combo box of names narrower than its longest name, so that a long theme or pack name
+// does not widen the page past a small screen; it widens again where there is room. The list
+// still shows every name whole, and the tool tip the chosen one.
+inline void shrinkable(QComboBox *box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QObject::connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
 }
 
 // Gives the page a layout without margins holding one resizable scroll area, and returns the

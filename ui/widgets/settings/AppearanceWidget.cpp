@@ -8,6 +8,8 @@
 #include "ui/themes/cats/CatPack.h"
 #include "ui/themes/ITheme.h"
 #include "ui/themes/ThemeRegistry.h"
+#include "ui/widgets/ElidingComboBox.h"
+#include "ui/widgets/FlowLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +87,7 @@ void AppearanceWidget::buildThemingBox()
     const auto addRow = [&](int row, QLabel *&label, const char *labelName, QComboBox *&box, const char *boxName,
                             QPushButton *&folder, const char *folderName) {
         label = named<QLabel>(m_themingBox, labelName);
-        box = named<QComboBox>(m_themingBox, boxName);
+        box = named<ElidingComboBox>(m_themingBox, boxName);
         folder = named<QPushButton>(m_themingBox, folderName);
         label->setBuddy(box);
         grid->addWidget(label, row, 0);
@@ -97,8 +99,8 @@ void AppearanceWidget::buildThemingBox()
     addRow(1, m_iconsLabel, "iconsLabel", m_iconsComboBox, "iconsComboBox", m_iconsFolder, "iconsFolder");
     addRow(2, m_catPackLabel, "catPackLabel", m_catPackComboBox, "catPackComboBox", m_catPackFolder,
            "catPackFolder");
-    for (QComboBox *box : {m_widgetStyleComboBox, m_iconsComboBox}) {
-        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (QComboBox *box : {m_widgetStyleComboBox, m_iconsComboBox, m_catPackComboBox}) {
+        SettingsForm::shrinkable(box);
         box->setFocusPolicy(Qt::StrongFocus);
     }
     m_reloadThemesButton = named<QPushButton>(m_themingBox, "reloadThemesButton");
@@ -113,16 +115,16 @@ void AppearanceWidget::buildSettingsBox()
     auto *fontRow = new QHBoxLayout;
     m_consoleFontLabel = named<QLabel>(m_settingsBox, "label");
     m_consoleFont = named<QFontComboBox>(m_settingsBox, "consoleFont");
+    SettingsForm::shrinkable(m_consoleFont);
     m_fontSizeBox = named<QSpinBox>(m_settingsBox, "fontSizeBox");
     m_fontSizeBox->setRange(5, 16);
     m_fontSizeBox->setValue(appearanceDefaultFontSize);
     fontRow->addWidget(m_consoleFontLabel);
     fontRow->addWidget(m_consoleFont);
     fontRow->addWidget(m_fontSizeBox);
-    fontRow->addStretch();
     box->addLayout(fontRow);
     box->addSpacerItem(SettingsForm::gap());
-    m_enableCatCheckBox = named<QCheckBox>(m_settingsBox, "enableCatCheckBox");
+    m_enableCatCheckBox = named<WrappingCheckBox>(m_settingsBox, "enableCatCheckBox");
     m_enableCatCheckBox->setChecked(true);
     box->addWidget(m_enableCatCheckBox);
 
@@ -168,7 +170,8 @@ void AppearanceWidget::buildPreviewBox()
     m_catPreview->setFixedWidth(64 + 12);
     row->addWidget(m_catPreview);
     auto *column = new QVBoxLayout;
-    auto *icons = new QHBoxLayout;
+    // The icons run on in a second row where the page is narrow rather than widening it.
+    auto *icons = new FlowLayout;
     for (int i = 0; i < appearancePreviewIcons.size(); ++i) {
         auto *icon = named<QPushButton>(m_previewBox, qPrintable(QStringLiteral("icon%1").arg(i + 1)));
         icon->setFlat(true);
@@ -176,7 +179,6 @@ void AppearanceWidget::buildPreviewBox()
         icon->setIcon(QIcon::fromTheme(appearancePreviewIcons[i]));
         icons->addWidget(icon);
     }
-    icons->addStretch();
     column->addLayout(icons);
     m_consolePreview = named<QTextEdit>(m_previewBox, "consolePreview");
     m_consolePreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -1,5 +1,7 @@
 #include "ui/widgets/settings/CustomCommands.h"
 
+#include "ui/widgets/WrappingCheckBox.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -15,7 +17,7 @@ CustomCommands::CustomCommands(QWidget *parent) : QWidget(parent)
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_overrideCheckBox = new QCheckBox(this);
+    m_overrideCheckBox = new WrappingCheckBox(this);
     m_overrideCheckBox->setObjectName(QStringLiteral("overrideCheckBox"));
     m_overrideCheckBox->setChecked(true);
     layout->addWidget(m_overrideCheckBox);

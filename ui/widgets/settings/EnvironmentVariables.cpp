@@ -1,5 +1,7 @@
 #include "ui/widgets/settings/EnvironmentVariables.h"
 
+#include "ui/widgets/WrappingCheckBox.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,7 +29,7 @@ EnvironmentVariables::EnvironmentVariables(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
-    m_overrideCheckBox = new QCheckBox(this);
+    m_overrideCheckBox = new WrappingCheckBox(this);
     m_overrideCheckBox->setObjectName(QStringLiteral("overrideCheckBox"));
     m_overrideCheckBox->setChecked(true);
     layout->addWidget(m_overrideCheckBox);

@@ -16,6 +16,7 @@
 #include "ui/dialogs/InstallJavaDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/instance/VersionSelectDialog.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -62,7 +63,7 @@ QHBoxLayout *javaSettingsOptionRow(const char *layoutName, QSpinBox *box, const 
 
 QCheckBox *javaSettingsCheckBox(QWidget *parent, const char *name)
 {
-    auto *box = new QCheckBox(parent);
+    auto *box = new WrappingCheckBox(parent);
     box->setObjectName(QLatin1String(name));
     return box;
 }
@@ -205,6 +206,8 @@ void JavaSettingsWidget::setupUi()
     auto *form = new QFormLayout;
     form->setObjectName(QStringLiteral("formLayout"));
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Where the label and its field do not fit side by side, the field goes on below the label.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_minMemSpinBox = javaSettingsSpinBox(m_memoryGroupBox, "minMemSpinBox", 8, 128, 256);
     m_maxMemSpinBox = javaSettingsSpinBox(m_memoryGroupBox, "maxMemSpinBox", 8, 128, 1024);
     m_permGenSpinBox = javaSettingsSpinBox(m_memoryGroupBox, "permGenSpinBox", 4, 8, 64);

@@ -4,6 +4,7 @@
 #include "core/BuildInfo.h"
 #include "core/settings/Setting.h"
 #include "core/settings/SettingsObject.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -37,7 +38,7 @@ LanguageSelectionWidget::LanguageSelectionWidget(Translations translations, QWid
     m_helpUsLabel->setWordWrap(true);
     layout->addWidget(m_helpUsLabel);
 
-    m_formatCheckbox = new QCheckBox(this);
+    m_formatCheckbox = new WrappingCheckBox(this);
     m_formatCheckbox->setObjectName(QStringLiteral("formatCheckbox"));
     m_formatCheckbox->setChecked(AppServices::boolSetting(QStringLiteral("UseSystemLocale")));
     layout->addWidget(m_formatCheckbox);

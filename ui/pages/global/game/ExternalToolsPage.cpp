@@ -122,6 +122,7 @@ void ExternalToolsPage::buildProfilersBox(QVBoxLayout *layout)
     m_profilersBox = named<QGroupBox>(this, "profilersBox");
     auto *box = new QVBoxLayout(m_profilersBox);
     m_profilersHint = named<QLabel>(m_profilersBox, "labelJsonEditor");
+    m_profilersHint->setWordWrap(true);
     box->addWidget(m_profilersHint);
     box->addSpacerItem(SettingsForm::gap());
 

@@ -100,9 +100,9 @@ QWidget *MinecraftSettingsForm::buildGeneralTab()
 
     QLayout *consoleLayout = nullptr;
     consoleSettingsBox = namedGroup(contents, "consoleSettingsBox", consoleLayout);
-    showConsoleCheck = named<QCheckBox>(consoleSettingsBox, "showConsoleCheck");
-    showConsoleErrorCheck = named<QCheckBox>(consoleSettingsBox, "showConsoleErrorCheck");
-    autoCloseConsoleCheck = named<QCheckBox>(consoleSettingsBox, "autoCloseConsoleCheck");
+    showConsoleCheck = named<WrappingCheckBox>(consoleSettingsBox, "showConsoleCheck");
+    showConsoleErrorCheck = named<WrappingCheckBox>(consoleSettingsBox, "showConsoleErrorCheck");
+    autoCloseConsoleCheck = named<WrappingCheckBox>(consoleSettingsBox, "autoCloseConsoleCheck");
     for (QWidget *check : {showConsoleCheck, showConsoleErrorCheck, autoCloseConsoleCheck})
         consoleLayout->addWidget(check);
     column->addWidget(consoleSettingsBox);
@@ -126,11 +126,11 @@ QWidget *MinecraftSettingsForm::buildGeneralTab()
 
     QLayout *timeLayout = nullptr;
     gameTimeGroupBox = namedGroup(contents, "gameTimeGroupBox", timeLayout);
-    showGameTime = named<QCheckBox>(gameTimeGroupBox, "showGameTime");
-    recordGameTime = named<QCheckBox>(gameTimeGroupBox, "recordGameTime");
-    countGameTime = named<QCheckBox>(gameTimeGroupBox, "countGameTime");
-    showGlobalGameTime = named<QCheckBox>(gameTimeGroupBox, "showGlobalGameTime");
-    showGameTimeWithoutDays = named<QCheckBox>(gameTimeGroupBox, "showGameTimeWithoutDays");
+    showGameTime = named<WrappingCheckBox>(gameTimeGroupBox, "showGameTime");
+    recordGameTime = named<WrappingCheckBox>(gameTimeGroupBox, "recordGameTime");
+    countGameTime = named<WrappingCheckBox>(gameTimeGroupBox, "countGameTime");
+    showGlobalGameTime = named<WrappingCheckBox>(gameTimeGroupBox, "showGlobalGameTime");
+    showGameTimeWithoutDays = named<WrappingCheckBox>(gameTimeGroupBox, "showGameTimeWithoutDays");
     for (QWidget *check : {showGameTime, recordGameTime, countGameTime, showGlobalGameTime, showGameTimeWithoutDays})
         timeLayout->addWidget(check);
     column->addWidget(gameTimeGroupBox);
@@ -173,7 +173,7 @@ void MinecraftSettingsForm::buildWindowGroup(QWidget *parent)
     QLayout *layout = nullptr;
     windowSizeGroupBox = namedGroup(parent, "windowSizeGroupBox", layout, true);
     auto *grid = static_cast<QGridLayout *>(layout);
-    maximizedCheckBox = named<QCheckBox>(windowSizeGroupBox, "maximizedCheckBox");
+    maximizedCheckBox = named<WrappingCheckBox>(windowSizeGroupBox, "maximizedCheckBox");
     grid->addWidget(maximizedCheckBox, 0, 0, 1, 6);
     maximizedWarning = named<QLabel>(windowSizeGroupBox, "maximizedWarning");
     maximizedWarning->setTextFormat(Qt::RichText);
@@ -195,8 +195,8 @@ void MinecraftSettingsForm::buildWindowGroup(QWidget *parent)
     grid->addWidget(windowHeightSpinBox, 2, 3);
     grid->addWidget(label_2, 2, 4);
     grid->setColumnStretch(5, 1);
-    closeAfterLaunchCheck = named<QCheckBox>(windowSizeGroupBox, "closeAfterLaunchCheck");
-    quitAfterGameStopCheck = named<QCheckBox>(windowSizeGroupBox, "quitAfterGameStopCheck");
+    closeAfterLaunchCheck = named<WrappingCheckBox>(windowSizeGroupBox, "closeAfterLaunchCheck");
+    quitAfterGameStopCheck = named<WrappingCheckBox>(windowSizeGroupBox, "quitAfterGameStopCheck");
     grid->addWidget(closeAfterLaunchCheck, 4, 0, 1, 6);
     grid->addWidget(quitAfterGameStopCheck, 5, 0, 1, 6);
 }
@@ -234,7 +234,7 @@ void MinecraftSettingsForm::buildLoaderGroup(QWidget *parent)
         {"ornithe", Ornithe},   {"rift", Rift},
     };
     for (const auto &[name, type] : loaders) {
-        auto *box = named<QCheckBox>(loaderGroup, name);
+        auto *box = named<WrappingCheckBox>(loaderGroup, name);
         grid->addWidget(box, int(loaderBoxes.size()) / 2, int(loaderBoxes.size()) % 2);
         loaderBoxes.append({box, modLoaderName(type), int(type)});
     }
@@ -248,16 +248,17 @@ QWidget *MinecraftSettingsForm::buildTweaksTab()
 
     QLayout *legacyLayout = nullptr;
     legacySettingsGroupBox = namedGroup(contents, "legacySettingsGroupBox", legacyLayout);
-    onlineFixes = named<QCheckBox>(legacySettingsGroupBox, "onlineFixes");
+    onlineFixes = named<WrappingCheckBox>(legacySettingsGroupBox, "onlineFixes");
     legacyLayout->addWidget(onlineFixes);
     column->addWidget(legacySettingsGroupBox);
 
     nativeWorkaroundsGroupBox = named<QGroupBox>(contents, "nativeWorkaroundsGroupBox");
     auto *form = new QFormLayout(nativeWorkaroundsGroupBox);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const auto nativeRow = [&](const char *check, QCheckBox *&checkBox, const char *labelName, QLabel *&label,
                                const char *edit, QLineEdit *&lineEdit, bool last) {
-        checkBox = named<QCheckBox>(nativeWorkaroundsGroupBox, check);
+        checkBox = named<WrappingCheckBox>(nativeWorkaroundsGroupBox, check);
         label = named<QLabel>(nativeWorkaroundsGroupBox, labelName);
         lineEdit = named<QLineEdit>(nativeWorkaroundsGroupBox, edit);
         lineEdit->setEnabled(false);
@@ -277,10 +278,10 @@ QWidget *MinecraftSettingsForm::buildTweaksTab()
 
     QLayout *performanceLayout = nullptr;
     perfomanceGroupBox = namedGroup(contents, "perfomanceGroupBox", performanceLayout);
-    enableFeralGamemodeCheck = named<QCheckBox>(perfomanceGroupBox, "enableFeralGamemodeCheck");
-    enableMangoHud = named<QCheckBox>(perfomanceGroupBox, "enableMangoHud");
-    useDiscreteGpuCheck = named<QCheckBox>(perfomanceGroupBox, "useDiscreteGpuCheck");
-    useZink = named<QCheckBox>(perfomanceGroupBox, "useZink");
+    enableFeralGamemodeCheck = named<WrappingCheckBox>(perfomanceGroupBox, "enableFeralGamemodeCheck");
+    enableMangoHud = named<WrappingCheckBox>(perfomanceGroupBox, "enableMangoHud");
+    useDiscreteGpuCheck = named<WrappingCheckBox>(perfomanceGroupBox, "useDiscreteGpuCheck");
+    useZink = named<WrappingCheckBox>(perfomanceGroupBox, "useZink");
     for (QWidget *check : {enableFeralGamemodeCheck, enableMangoHud, useDiscreteGpuCheck, useZink})
         performanceLayout->addWidget(check);
     column->addWidget(perfomanceGroupBox);

@@ -155,8 +155,8 @@ void LauncherPage::buildUserInterfaceBox(QVBoxLayout *layout)
         box->addWidget(button);
     }
     box->addSpacerItem(SettingsForm::gap());
-    box->addWidget(named<QCheckBox>(m_userInterfaceBox, "preferMenuBarCheckBox"));
-    box->addWidget(named<QCheckBox>(m_userInterfaceBox, "editInstanceOnDoubleClick"));
+    box->addWidget(named<WrappingCheckBox>(m_userInterfaceBox, "preferMenuBarCheckBox"));
+    box->addWidget(named<WrappingCheckBox>(m_userInterfaceBox, "editInstanceOnDoubleClick"));
     layout->addWidget(m_userInterfaceBox);
 }
 
@@ -164,7 +164,7 @@ void LauncherPage::buildUpdaterBox(QVBoxLayout *layout)
 {
     m_updateSettingsBox = named<QGroupBox>(this, "updateSettingsBox");
     auto *grid = new QGridLayout(m_updateSettingsBox);
-    m_autoUpdateCheckBox = named<QCheckBox>(m_updateSettingsBox, "autoUpdateCheckBox");
+    m_autoUpdateCheckBox = named<WrappingCheckBox>(m_updateSettingsBox, "autoUpdateCheckBox");
     grid->addWidget(m_autoUpdateCheckBox, 0, 0);
     auto *row = new QHBoxLayout;
     m_updateIntervalLabel = named<QLabel>(m_updateSettingsBox, "updateIntervalLabel");
@@ -212,16 +212,16 @@ void LauncherPage::buildModsBox(QVBoxLayout *layout)
 {
     m_modsBox = named<QGroupBox>(this, "modsBox");
     auto *box = new QVBoxLayout(m_modsBox);
-    box->addWidget(named<QCheckBox>(m_modsBox, "downloadsDirWatchRecursiveCheckBox"));
-    box->addWidget(named<QCheckBox>(m_modsBox, "downloadsDirMoveCheckBox"));
-    box->addWidget(named<QCheckBox>(m_modsBox, "metadataEnableBtn"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "downloadsDirWatchRecursiveCheckBox"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "downloadsDirMoveCheckBox"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "metadataEnableBtn"));
     m_metadataWarningLabel = named<QLabel>(m_modsBox, "metadataWarningLabel");
     m_metadataWarningLabel->setWordWrap(true);
     m_metadataWarningLabel->setTextFormat(Qt::RichText);
     box->addWidget(m_metadataWarningLabel);
-    box->addWidget(named<QCheckBox>(m_modsBox, "dependenciesEnableBtn"));
-    box->addWidget(named<QCheckBox>(m_modsBox, "showModIncompatCheckBox"));
-    box->addWidget(named<QCheckBox>(m_modsBox, "modpackUpdatePromptBtn"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "dependenciesEnableBtn"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "showModIncompatCheckBox"));
+    box->addWidget(named<WrappingCheckBox>(m_modsBox, "modpackUpdatePromptBtn"));
     auto *channel = new QHBoxLayout;
     m_modUpdateChannelLabel = named<QLabel>(m_modsBox, "modUpdateChannelLabel");
     m_modUpdateChannelComboBox = named<QComboBox>(m_modsBox, "modUpdateChannelComboBox");
@@ -234,7 +234,7 @@ void LauncherPage::buildModsBox(QVBoxLayout *layout)
 
     m_instanceBox = named<QGroupBox>(this, "instanceBox");
     auto *instance = new QVBoxLayout(m_instanceBox);
-    instance->addWidget(named<QCheckBox>(m_instanceBox, "downloadGameFilesBtn"));
+    instance->addWidget(named<WrappingCheckBox>(m_instanceBox, "downloadGameFilesBtn"));
     layout->addWidget(m_instanceBox);
 }
 
@@ -242,6 +242,7 @@ void LauncherPage::buildLimitBoxes(QVBoxLayout *layout)
 {
     m_consoleBox = named<QGroupBox>(this, "groupBox_2");
     auto *form = new QFormLayout(m_consoleBox);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_lineLimitLabel = named<QLabel>(m_consoleBox, "lineLimitLabel");
     auto *lineLimit = named<QSpinBox>(m_consoleBox, "lineLimitSpinBox");
     lineLimit->setRange(10000, 1000000);
@@ -249,7 +250,7 @@ void LauncherPage::buildLimitBoxes(QVBoxLayout *layout)
     lineLimit->setValue(100000);
     m_lineLimitLabel->setBuddy(lineLimit);
     form->addRow(m_lineLimitLabel, lineLimit);
-    form->addRow(named<QCheckBox>(m_consoleBox, "checkStopLogging"));
+    form->addRow(named<WrappingCheckBox>(m_consoleBox, "checkStopLogging"));
     layout->addWidget(m_consoleBox);
 
     m_tasksBox = named<QGroupBox>(this, "tasksBox");

@@ -128,7 +128,7 @@ void APIPage::buildServerBoxes(QVBoxLayout *layout)
     m_metaLabel = apiPageNote(m_metaBox, "label_6", meta);
     m_metaLabel->setTextFormat(Qt::RichText);
     m_metaURL = apiPageEdit(m_metaBox, "metaURL", meta);
-    m_metaRefreshOnLaunch = named<QCheckBox>(m_metaBox, "metaRefreshOnLaunchCB");
+    m_metaRefreshOnLaunch = named<WrappingCheckBox>(m_metaBox, "metaRefreshOnLaunchCB");
     meta->addWidget(m_metaRefreshOnLaunch);
     layout->addWidget(m_metaBox);
 
@@ -173,7 +173,7 @@ void APIPage::buildKeysBox(QVBoxLayout *layout)
     m_flameKey = apiPageEdit(m_keysBox, "flameKey", keys);
     m_flameKeyLabel->setBuddy(m_flameKey);
     m_flameNote = apiPageNote(m_keysBox, "label_10", keys);
-    m_fallbackMRBlockedMods = named<QCheckBox>(m_keysBox, "FallbackMRBlockedMods");
+    m_fallbackMRBlockedMods = named<WrappingCheckBox>(m_keysBox, "FallbackMRBlockedMods");
     keys->addWidget(m_fallbackMRBlockedMods);
 
     keys->addSpacerItem(SettingsForm::gap());
