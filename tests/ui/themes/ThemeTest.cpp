@@ -32,6 +32,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -474,6 +476,52 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const int light = lightest(page.grab().toImage(), QRect(line->pos(), line->size()));
         QVERIFY2(light < 96, qPrintable(QStringLiteral("a divider of lightness %1").arg(light)));
+    }
+
+    // A tab bar with more tabs than room scrolls them with two narrow arrow buttons; the sheet's
+    // padding for ordinary buttons must leave those arrows room to be drawn, on a page of its own
+    // and in the shell's embedded pages alike.
+    void productSheetTabScrollButtonsShowTheirArrows_data()
+    {
+        QTest::addColumn<QString>("hostName");
+        QTest::newRow("page of its own") << QString();
+        QTest::newRow("embedded page") << QStringLiteral("veltraneEmbeddedBody");
+    }
+
+    void productSheetTabScrollButtonsShowTheirArrows()
+    {
+        QFETCH(QString, hostName);
+        const LookScope scope;
+        VeltraneTheme().apply(false);
+        QFrame host;
+        host.setObjectName(hostName);
+        auto *layout = new QVBoxLayout(&host);
+        auto *tabs = new QTabWidget(&host);
+        for (const char *name : {"General", "Tweaks", "Custom Commands", "Environment Variables", "Java"})
+            tabs->addTab(new QWidget, QString::fromLatin1(name));
+        layout->addWidget(tabs);
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QList<QToolButton *> arrows = tabs->tabBar()->findChildren<QToolButton *>();
+        QCOMPARE(arrows.size(), 2);
+        for (QToolButton *arrow : arrows) {
+            QTRY_VERIFY(arrow->isVisible());
+            const QImage image = arrow->grab().toImage();
+            const QRect middle = QRect(QPoint(0, 0), image.size() / 2).translated(image.width() / 4, image.height() / 4);
+            // The arrow of the end the bar stands at is drawn disabled, dimmer but still seen.
+            int darkest = 255;
+            for (int y = middle.top(); y <= middle.bottom(); ++y) {
+                for (int x = middle.left(); x <= middle.right(); ++x)
+                    darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+            }
+            const int light = lightest(image, middle);
+            QVERIFY2(light - darkest > 40, qPrintable(QStringLiteral("%1x%2 button, lightness %3 to %4 in its middle")
+                                                          .arg(arrow->width())
+                                                          .arg(arrow->height())
+                                                          .arg(darkest)
+                                                          .arg(light)));
+        }
     }
 
     // Every control the product sheet draws shows where the keys are: with the focus it looks
