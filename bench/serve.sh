@@ -36,7 +36,7 @@ if [ "${1:-}" = "--stop" ]; then
     exit 0
 fi
 if [ $# -lt 2 ]; then
-    sed -n '2,29p' "$0" >&2
+    sed -n '2,30p' "$0" >&2
     exit 2
 fi
 bench="$(realpath "$1")"
