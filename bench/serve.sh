@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the download benchmarks: the files of each job, a throwaway certificate authority with
 # a server certificate for 127.0.0.1 and localhost, and a loopback nginx serving the files over
-# plain http and over https (HTTP/1.1) side by side.
+# plain http and over https (HTTP/1.1) side by side, and over https offering HTTP/2 as CDNs do
+# (a pack made with that port in its base shows what a client takes from such a server).
 #
-#   bench/serve.sh BENCH DIR [HTTP_PORT HTTPS_PORT]     (defaults 18080 and 18443)
+#   bench/serve.sh BENCH DIR [HTTP_PORT HTTPS_PORT [H2_PORT]]     (defaults 18080, 18443, 18444)
 #   bench/serve.sh --stop DIR
 #
 # BENCH is the built veltrane_bench (it generates the asset objects); DIR must be on a local
@@ -35,7 +36,7 @@ if [ "${1:-}" = "--stop" ]; then
     exit 0
 fi
 if [ $# -lt 2 ]; then
-    sed -n '2,27p' "$0" >&2
+    sed -n '2,30p' "$0" >&2
     exit 2
 fi
 bench="$(realpath "$1")"
@@ -43,6 +44,7 @@ mkdir -p "$2"
 dir="$(cd "$2" && pwd)"
 http_port="${3:-18080}"
 https_port="${4:-18443}"
+h2_port="${5:-18444}"
 smallCount=1000
 assetCount=3000
 http="http://127.0.0.1:$http_port"
@@ -119,6 +121,7 @@ http {
     server {
         listen 127.0.0.1:$http_port;
         listen 127.0.0.1:$https_port ssl;
+        listen 127.0.0.1:$h2_port ssl http2;
         root $dir/www;
         location /objects/ { alias $dir/assets/objects/; }
         # A Modrinth API that knows no file: the API base of mrpack-install.
@@ -131,4 +134,4 @@ if [ -f "$dir/nginx/nginx.pid" ] && kill -0 "$(cat "$dir/nginx/nginx.pid")" 2>/d
 else
     nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" 2>/dev/null
 fi
-echo "serving $dir/www on $http and $https (stop: $0 --stop $dir)"
+echo "serving $dir/www on $http, $https and https://127.0.0.1:$h2_port (HTTP/2 offered) (stop: $0 --stop $dir)"

@@ -297,6 +297,11 @@ void Request::prepareTransfer(QNetworkRequest &request, const QUrl &origin, std:
     // Redirects are the caller's alone: the network layer's own following would bypass the
     // redirect limit, the scheme checks and the per-host headers.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The bounded read buffer, and a sink that holds back, stop the network layer only over
+    // HTTP/1.1. Over HTTP/2 it gives the server room for more of a stream as soon as data
+    // arrives, not once it is read, so a server that offers it may fill memory with whole files
+    // while the disk is behind (six transfers of a pack: over a hundred megabytes).
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
 QNetworkReply *Request::getReply(QNetworkRequest &request)

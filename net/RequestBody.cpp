@@ -78,6 +78,11 @@ void Request::downloadReadyRead()
     }
     if (m_readPaused)
         return; // the sink asks for more when it has caught up
+    // Left with the network layer, whose buffer is bounded, rather than taken and queued.
+    if (m_sink->holdsBack()) {
+        m_readPaused = true;
+        return;
+    }
     // Taken as it comes: the network layer hands the body over in byte arrays, and reading just
     // what it holds passes its array on as it is, where gathering several first would copy every
     // byte of the body once more.

@@ -258,17 +258,23 @@ qint64 FileSink::keptSize() const
     return size;
 }
 
+void FileSink::waitForWriter()
+{
+    if (m_transfer->waiting)
+        return;
+    m_transfer->waiting = true;
+    writer().wakeAfterCatchUp([this, alive = std::weak_ptr<bool>(m_alive), transfer = m_transfer] {
+        if (alive.expired() || transfer->isCancelled())
+            return;
+        transfer->waiting = false;
+        caughtUp();
+    });
+}
+
 void FileSink::streamChunk(const QByteArray &chunk)
 {
-    if (writer().handOver(chunk.size()) && !m_transfer->waiting) {
-        m_transfer->waiting = true;
-        writer().wakeAfterCatchUp([this, alive = std::weak_ptr<bool>(m_alive), transfer = m_transfer] {
-            if (alive.expired() || transfer->isCancelled())
-                return;
-            transfer->waiting = false;
-            caughtUp();
-        });
-    }
+    if (writer().handOver(chunk.size()))
+        waitForWriter();
     // The writer outlives every task on its queue.
     queue().postAnsweringIf(
         [transfer = m_transfer, chunk, validators = validators(), writer = &writer()] {
@@ -286,6 +292,17 @@ void FileSink::streamChunk(const QByteArray &chunk)
 bool FileSink::isBehind() const
 {
     return m_transfer && m_transfer->waiting;
+}
+
+// A transfer of the job that has not handed anything over holds back too while the shared
+// writer is behind: reading on, it would hand its piece over on top of the backlog.
+bool FileSink::holdsBack()
+{
+    if (!m_transfer)
+        return false;
+    if (!m_transfer->waiting && writer().isStalled())
+        waitForWriter();
+    return m_transfer->waiting;
 }
 
 QString FileSink::writeFailure() const

@@ -58,6 +58,7 @@ public:
     // The target exists and is not empty.
     bool hasLocalData() override;
     bool isBehind() const override;
+    bool holdsBack() override;
     QString writeFailure() const override;
     QString diskWithoutRoom() const override;
     void expectTotal(qint64 bytes) override;
@@ -123,6 +124,8 @@ private:
     // for the `written` bytes, or nothing.
     static QString commitFailure(const QString &file, qint64 written, const QString &reason, QString *disk);
     void streamChunk(const QByteArray &chunk);
+    // The transfer reads no more until the writer has worked its backlog down.
+    void waitForWriter();
     qint64 keptSize() const;
     void finalizeBody(const ReplyHead &reply, const Completion &done);
     void verdictThenCommit(const ReplyHead &reply, const Completion &done);

@@ -38,6 +38,12 @@ bool FileWriter::handOver(qint64 bytes)
     return m_stalled;
 }
 
+bool FileWriter::isStalled()
+{
+    const std::lock_guard lock(m_backlogMutex);
+    return m_stalled;
+}
+
 FileWriter::FileWriter() : m_receiver(std::make_unique<LockedWake>(m_backlogMutex, [this] { wakeWaiting(); })) {}
 
 FileWriter::~FileWriter() = default;

@@ -35,6 +35,10 @@ public:
     // bound: the transfer that gave them reads no more until the wake it leaves with
     // wakeAfterCatchUp() runs.
     bool handOver(qint64 bytes);
+    // Owner's thread: whether the backlog is past its bound now. A transfer asks before it reads:
+    // one that read first would hand its piece over anyway, and with six of them that is six
+    // pieces past the bound.
+    bool isStalled();
     // From a task on the queue, once it is done with `bytes` handed over (written, or skipped
     // for a cancelled or failed transfer). Every handOver() is matched by one of these.
     void workedOff(qint64 bytes);

@@ -51,6 +51,10 @@ public:
     // filling memory. A sink that writes on a worker calls the hook also when a write failed
     // there, so the transfer stops at once instead of with the next chunk.
     virtual bool isBehind() const { return false; }
+    // Asked before each read: true when the sink takes nothing now, for whatever it would take
+    // waits behind others' work (a shared writer's backlog past its bound). It then calls the
+    // catch-up hook once it takes more, as after isBehind().
+    virtual bool holdsBack() { return isBehind(); }
     void setCatchUpHook(std::function<void()> hook) { m_catchUp = std::move(hook); }
     // Why writing the body failed on a worker; empty while it has not.
     virtual QString writeFailure() const { return {}; }

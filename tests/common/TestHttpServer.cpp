@@ -365,6 +365,15 @@ void TestHttpServer::hangUp()
         socket->disconnectFromHost();
 }
 
+void TestHttpServer::offerHttp2()
+{
+    auto *server = qobject_cast<QSslServer *>(m_server);
+    Q_ASSERT(server);
+    QSslConfiguration config = server->sslConfiguration();
+    config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QByteArrayLiteral("http/1.1")});
+    server->setSslConfiguration(config);
+}
+
 void TestHttpServer::trustCertificate()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();

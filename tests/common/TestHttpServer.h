@@ -110,6 +110,10 @@ public:
     // test chooses, as when a server goes away mid-transfer.
     void hangUp();
 
+    // A TLS server names HTTP/2 first among the protocols it offers, as CDNs do; it still speaks
+    // HTTP/1.1 only, so a client that takes the offer fails.
+    void offerHttp2();
+
     // Makes this process trust the TLS server's certificate (the default SSL configuration).
     static void trustCertificate();
 

@@ -141,6 +141,7 @@ private slots:
     void perFileLinesFollowTheirCategory();
     void abortWhileFileIsWrittenKeepsTarget();
     void slowDiskHoldsBackThenResumes();
+    void downloadStaysOnHttp11WhereHttp2IsOffered();
     void failureEndsAfterTheTemporaryFileIsGone();
     void fullDiskEndsTheDownloadAtOnce_data();
     void fullDiskEndsTheDownloadAtOnce();
@@ -723,6 +724,21 @@ void RequestTest::slowDiskHoldsBackThenResumes()
     disk->open();
     QTRY_VERIFY(recorder.ended());
     QVERIFY2(request->wasSuccessful(), qPrintable(request->failReason()));
+    QCOMPARE(TestFiles::read(target()), body);
+}
+
+// Only over HTTP/1.1 does an unread reply stop the server: over HTTP/2 the network layer lets
+// the server send on while the disk is behind. A server that offers both gets HTTP/1.1.
+void RequestTest::downloadStaysOnHttp11WhereHttp2IsOffered()
+{
+    TestHttpServer secure(TestHttpServer::Scheme::Https);
+    TestHttpServer::trustCertificate();
+    secure.offerHttp2();
+    const QByteArray body(256 * 1024, 'h');
+    secure.on(QStringLiteral("/file"), Reply::ok(body));
+    auto request = Request::makeFileDownload(secure.url(QStringLiteral("/file")), target());
+    QCOMPARE(run(request), success);
+    QCOMPARE(secure.hits(QStringLiteral("/file")), 1);
     QCOMPARE(TestFiles::read(target()), body);
 }
 

@@ -268,7 +268,7 @@ void SinkTest::bodyKnownToBeLargeGoesToTheDiskAsItComes()
 }
 
 // The transfers of a job share one writer, and what waits for it is bounded for all of them
-// together: once one transfer filled the backlog, another is held back after its first chunk
+// together: once one transfer filled the backlog, another is held back before its first chunk
 // instead of piling up as much again. Both read on once the disk has caught up.
 void SinkTest::sharedWriterHoldsBackEveryTransferOnce()
 {
@@ -297,15 +297,15 @@ void SinkTest::sharedWriterHoldsBackEveryTransferOnce()
         given[0] += chunk.size();
     }
     QVERIFY2(first.isBehind(), "the sink took everything while its disk stood still");
-    QVERIFY(second.write(chunk));
-    given[1] += chunk.size();
-    QVERIFY(second.isBehind());
+    QVERIFY(second.holdsBack());
 
     disk->open();
     QTRY_COMPARE(caughtUp[0], 1);
     QTRY_COMPARE(caughtUp[1], 1);
-    QVERIFY(!first.isBehind());
-    QVERIFY(!second.isBehind());
+    QVERIFY(!first.holdsBack());
+    QVERIFY(!second.holdsBack());
+    QVERIFY(second.write(chunk));
+    given[1] += chunk.size();
     index = 0;
     for (Net::FileSink *sink : {&first, &second}) {
         StatusReply reply(200);
@@ -322,6 +322,8 @@ void SinkTest::sharedWriterKeepsAJobsBacklogSmall_data()
     QTest::addColumn<int>("chunkSize"); // what one transfer hands over at a time
     QTest::newRow("small parts") << 16 * 1024;
     QTest::newRow("parts of a full read buffer") << 128 * 1024;
+    // The network layer hands over what arrived meanwhile at once, at times far past its buffer.
+    QTest::newRow("parts of a megabyte") << 1024 * 1024;
 }
 
 // A pack install runs six transfers through one writer while the whole program has to stay
@@ -350,9 +352,10 @@ void SinkTest::sharedWriterKeepsAJobsBacklogSmall()
 
     const QByteArray chunk(chunkSize, 'x');
     qint64 waiting = 0;
-    // Each transfer reads on for as long as the writer lets it, one after the other.
+    // Each transfer reads on for as long as the writer lets it, one after the other, asking
+    // before each read as a request does.
     for (const auto &sink : sinks) {
-        while (!sink->isBehind() && waiting <= jobBudget) {
+        while (!sink->holdsBack() && waiting <= jobBudget) {
             QVERIFY(sink->write(chunk));
             waiting += chunk.size();
         }
