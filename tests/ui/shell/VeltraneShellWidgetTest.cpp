@@ -907,6 +907,29 @@ private slots:
         QCOMPARE(shell.size(), QSize(900, 500));
     }
 
+    // Only the page shown sizes the pages' frame: a page wider than the screen, as the Instances
+    // page's texts are with a big font, no longer makes the Home page scroll sideways, neither
+    // at first nor after the wide page was shown and left.
+    void widerHiddenPageLeavesTheShownOneBe()
+    {
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        auto *wide = new QWidget;
+        wide->setMinimumWidth(2000);
+        shell.instancesPageLayout->addWidget(wide);
+        shell.resize(900, 500);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto *frame = shell.findChild<QScrollArea *>(QStringLiteral("veltranePageScroll"));
+        QVERIFY(frame);
+        const auto sideways = [frame] { return frame->horizontalScrollBar()->maximum(); };
+        QTRY_COMPARE(sideways(), 0);
+        shell.setPage(VeltraneShellWidget::Instances);
+        QTRY_VERIFY(sideways() > 0);
+        shell.setPage(VeltraneShellWidget::Home);
+        QTRY_COMPARE(sideways(), 0);
+    }
+
     // The Home page takes the width it is given: on the small scaled screen its cards stack and
     // nothing lies past the right edge to scroll to; on a big screen Play sits beside the selector.
     // Either way Play and its buttons are in sight without scrolling down.
