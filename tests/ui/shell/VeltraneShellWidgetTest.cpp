@@ -937,16 +937,29 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("sideBySide");
-        QTest::newRow("1366x768 at 150 %") << QSize(900, 500) << false;
-        QTest::newRow("big screen") << QSize(1400, 900) << true;
+        // Added to the product's style sheet: the hero's title as a big font draws it.
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("recentName");
+        const QSize small(900, 500);
+        QTest::newRow("1366x768 at 150 %") << small << false << QString() << QString();
+        QTest::newRow("big screen") << QSize(1400, 900) << true << QString() << QString();
+        QTest::newRow("big font's hero title")
+            << small << false << "#veltraneHeroBrand { font-size: 40pt; }" << QString();
+        QTest::newRow("long name of a recent instance")
+            << small << false << QString() << "The Road Pack of Many Mods for Long Evenings with Friends";
     }
 
     void homePageReflowsToItsWidth()
     {
         QFETCH(QSize, size);
         QFETCH(bool, sideBySide);
+        QFETCH(QString, sheet);
+        QFETCH(QString, recentName);
         VeltraneShellWidget shell;
-        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        shell.setStyleSheet(VeltraneTheme().styleSheet() + sheet);
+        if (!recentName.isEmpty())
+            shell.setRecentInstances({{QStringLiteral("long"), recentName, QStringLiteral("Minecraft 1.20.1  •  Fabric"),
+                                       QStringLiteral("Never"), QPixmap()}});
         shell.resize(size);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell));
