@@ -467,6 +467,14 @@ private slots:
                     << "pack";
             }
         }
+        // The same laptop at 150 % with fonts half as big again, in the theme a new user finds:
+        // the pack's Home page shows Play and its buttons without scrolling sideways, its texts
+        // legible.
+        QVariantMap bigFontScaled{{"ROAD_SCREEN", "1366x768"}, {"QT_SCALE_FACTOR", "1.5"}};
+        bigFontScaled.insert("QT_FONT_DPI", 144);
+        bigFontScaled.insert("QT_ENABLE_HIGHDPI_SCALING", 0);
+        QTest::newRow("home, scale 1.5, big font")
+            << QStringList{"modded-pack", "mended-home", "close"} << true << QVariantMap() << bigFontScaled << "pack";
         QTest::newRow("pack leads out") << QStringList{"pack-escape"} << false << QVariantMap() << QVariantMap()
                                         << "untouched";
         QTest::newRow("wrong hash") << QStringList{"pack-wrong-hash"} << false << QVariantMap() << QVariantMap()

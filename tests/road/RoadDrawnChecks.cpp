@@ -288,7 +288,12 @@ Expected<bool> RoadDrawnChecks::legible(QWidget *widget)
             text = button->text();
         if (text.trimmed().isEmpty())
             continue;
-        const QRect inked = roadTextArea(child).intersected(child->visibleRegion().boundingRect());
+        const QRect textArea = roadTextArea(child);
+        const QRect inked = textArea.intersected(child->visibleRegion().boundingRect());
+        // A text a scrolled page shows only in part, at its edge, is judged once scrolled into
+        // sight: the strip of it in sight may hold too little of its strokes to judge.
+        if (inked != textArea && roadScrolledIn(child))
+            continue;
         const QRect placed(child->mapTo(window, inked.topLeft()), inked.size());
         const QRect area(QPoint(int(placed.left() * scale), int(placed.top() * scale)),
                          QSize(int(placed.width() * scale), int(placed.height() * scale)));

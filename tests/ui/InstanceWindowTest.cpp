@@ -3,6 +3,7 @@
 #include "tests/minecraft/instances/InstanceFixture.h"
 #include "tests/minecraft/instances/TestInstance.h"
 #include "tests/ui/pages/FakePage.h"
+#include "tests/ui/widgets/HiddenBarActions.h"
 #include "ui/WindowSettings.h"
 #include "ui/pages/PageContainer.h"
 
@@ -335,13 +336,8 @@ private slots:
         QTRY_VERIFY(viewport->isVisible());
         m_window->resize(m_window->width(), m_window->height() - viewport->height() + bar->sizeHint().height() / 2);
         QTRY_VERIFY2(viewport->height() < bar->sizeHint().height(), qPrintable(QString::number(m_window->height())));
-        const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
-        QVERIFY(!more || !more->isVisible());
-        for (QAction *action : bar->actions()) {
-            const QWidget *button = bar->widgetForAction(action);
-            if (action->isVisible() && !action->isSeparator() && button)
-                QVERIFY2(button->isVisible(), qPrintable(action->text()));
-        }
+        const QStringList hidden = hiddenBarActions(*bar);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     }
 
 private:

@@ -76,6 +76,17 @@ VeltraneShellWidget::VeltraneShellWidget(QWidget *parent) : QWidget(parent)
     m_logsPage = buildLogsPage();
     for (QWidget *page : {m_homePage, m_modulesPage, m_instancesPage, m_embeddedPage, m_logsPage})
         m_pages->addWidget(page);
+    // A stack is as big as its biggest page, hidden ones included: a page a big font widens
+    // (the Instances page's subtitle, say) would make every other page scroll sideways. Only the
+    // page shown sizes the stack.
+    const auto sizeByShownPage = [this] {
+        for (int index = 0; index < m_pages->count(); ++index) {
+            const auto policy = index == m_pages->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            m_pages->widget(index)->setSizePolicy(policy, policy);
+        }
+    };
+    sizeByShownPage();
+    connect(m_pages, &QStackedWidget::currentChanged, this, sizeByShownPage);
     root->addWidget(content, 1);
 
     wireNavigation();

@@ -191,6 +191,8 @@ QWidget *VeltraneShellWidget::buildHeroCard(QWidget *body)
                              hero);
     brand->setObjectName(QStringLiteral("veltraneHeroBrand"));
     brand->setTextFormat(Qt::RichText);
+    // Its two words go on two lines where a big font makes them wider than the page.
+    brand->setWordWrap(true);
     brandColumn->addWidget(brand);
     auto *tagline = new QLabel(tr("MINECRAFT, REIMAGINED"), hero);
     tagline->setObjectName(QStringLiteral("veltraneHeroTagline"));

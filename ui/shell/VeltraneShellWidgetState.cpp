@@ -124,8 +124,11 @@ QFrame *VeltraneShellWidget::makeRecentRow(const RecentInstanceEntry &entry)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(makeTitleLabel(entry.name, 13, row));
-    texts->addWidget(makeMutedLabel(entry.subtitle, row));
+    // A pack's long name or a big font wraps instead of widening the page past its view.
+    for (QLabel *text : {makeTitleLabel(entry.name, 13, row), makeMutedLabel(entry.subtitle, row)}) {
+        text->setWordWrap(true);
+        texts->addWidget(text);
+    }
     layout->addLayout(texts, 1);
 
     QLabel *lastPlayed = makeMutedLabel(entry.lastPlayed, row);

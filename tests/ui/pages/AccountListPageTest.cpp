@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "minecraft/auth/AccountList.h"
 #include "tests/common/TestServices.h"
+#include "tests/ui/widgets/HiddenBarActions.h"
 #include "ui/widgets/versions/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 
@@ -224,6 +225,25 @@ private slots:
                 visible << action->objectName();
         QCOMPARE(visible, QStringList{shownAdd});
         menu->close();
+    }
+
+    // A page shorter than its bar, as the main window gives it on a 1366x768 screen at 150 % with
+    // a big font, scrolls the bar: none of its buttons hides in the bar's extension menu.
+    void shortPageKeepsEveryActionOnItsBar_data() { addActionsFollowClientId_data(); }
+
+    void shortPageKeepsEveryActionOnItsBar()
+    {
+        QFETCH(int, capabilities);
+        AccountList accounts;
+        fillAccounts(accounts, "mo");
+        AccountListPage page(&accounts, capabilities);
+        auto *bar = page.findChild<WideBar *>(QStringLiteral("toolBar"));
+        QVERIFY(bar);
+        page.resize(600, bar->sizeHint().height() / 2);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QStringList hidden = hiddenBarActions(*bar);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     }
 
     // A page made where no account list exists (a window test, say) shows an empty list.

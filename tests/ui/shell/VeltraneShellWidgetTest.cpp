@@ -907,6 +907,29 @@ private slots:
         QCOMPARE(shell.size(), QSize(900, 500));
     }
 
+    // Only the page shown sizes the pages' frame: a page wider than the screen, as the Instances
+    // page's texts are with a big font, no longer makes the Home page scroll sideways, neither
+    // at first nor after the wide page was shown and left.
+    void widerHiddenPageLeavesTheShownOneBe()
+    {
+        VeltraneShellWidget shell;
+        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        auto *wide = new QWidget;
+        wide->setMinimumWidth(2000);
+        shell.instancesPageLayout->addWidget(wide);
+        shell.resize(900, 500);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto *frame = shell.findChild<QScrollArea *>(QStringLiteral("veltranePageScroll"));
+        QVERIFY(frame);
+        const auto sideways = [frame] { return frame->horizontalScrollBar()->maximum(); };
+        QTRY_COMPARE(sideways(), 0);
+        shell.setPage(VeltraneShellWidget::Instances);
+        QTRY_VERIFY(sideways() > 0);
+        shell.setPage(VeltraneShellWidget::Home);
+        QTRY_COMPARE(sideways(), 0);
+    }
+
     // The Home page takes the width it is given: on the small scaled screen its cards stack and
     // nothing lies past the right edge to scroll to; on a big screen Play sits beside the selector.
     // Either way Play and its buttons are in sight without scrolling down.
@@ -914,16 +937,29 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("sideBySide");
-        QTest::newRow("1366x768 at 150 %") << QSize(900, 500) << false;
-        QTest::newRow("big screen") << QSize(1400, 900) << true;
+        // Added to the product's style sheet: the hero's title as a big font draws it.
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("recentName");
+        const QSize small(900, 500);
+        QTest::newRow("1366x768 at 150 %") << small << false << QString() << QString();
+        QTest::newRow("big screen") << QSize(1400, 900) << true << QString() << QString();
+        QTest::newRow("big font's hero title")
+            << small << false << "#veltraneHeroBrand { font-size: 40pt; }" << QString();
+        QTest::newRow("long name of a recent instance")
+            << small << false << QString() << "The Road Pack of Many Mods for Long Evenings with Friends";
     }
 
     void homePageReflowsToItsWidth()
     {
         QFETCH(QSize, size);
         QFETCH(bool, sideBySide);
+        QFETCH(QString, sheet);
+        QFETCH(QString, recentName);
         VeltraneShellWidget shell;
-        shell.setStyleSheet(VeltraneTheme().styleSheet());
+        shell.setStyleSheet(VeltraneTheme().styleSheet() + sheet);
+        if (!recentName.isEmpty())
+            shell.setRecentInstances({{QStringLiteral("long"), recentName, QStringLiteral("Minecraft 1.20.1  •  Fabric"),
+                                       QStringLiteral("Never"), QPixmap()}});
         shell.resize(size);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell));

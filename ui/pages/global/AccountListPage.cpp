@@ -6,6 +6,7 @@
 #include "ui/dialogs/accounts/MSALoginDialog.h"
 #include "ui/dialogs/SelectableMessageBox.h"
 #include "ui/dialogs/skins/SkinManageDialog.h"
+#include "ui/widgets/BarScrollArea.h"
 #include "ui/widgets/versions/VersionListView.h"
 #include "ui/widgets/WideBar.h"
 
@@ -129,7 +130,8 @@ void AccountListPage::buildForm()
 
     m_toolBar = new WideBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
-    addToolBar(Qt::RightToolBarArea, m_toolBar);
+    // Beside the list, scrolling when the page is shorter than the bar's buttons.
+    layout->addWidget(new BarScrollArea(m_toolBar, central));
     m_actionAddMicrosoft = makeBarAction("actionAddMicrosoft");
     m_actionAddOffline = makeBarAction("actionAddOffline");
     m_actionRefresh = makeBarAction("actionRefresh");
