@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -37,9 +38,9 @@
 // a parse that ends between two keystrokes is what the user waits behind. A keystroke is posted
 // as the window system posts one, from another thread at its own time, and lasts until the user
 // sees it: the list painted again where its rows changed, otherwise the filter box. With --quiet
-// the folder is read before the page is built and the typing starts once the list has been quiet
-// for a fifth of a second. Each keystroke also shows how much of it the interface thread ran, how
-// much it waited for a processor and how much it slept, waiting for another thread or a lock.
+// the folder is read before the page is built, and the text is typed and erased once the list has
+// been quiet for a fifth of a second. Each keystroke also shows how much of it the interface thread
+// ran, how much it waited for a processor and how much it slept, waiting for another thread or a lock.
 
 namespace {
 
@@ -117,9 +118,12 @@ void runUntilQuiet(const PaintCounter &paints)
 
 // One keystroke, until painted shows it; a function of its own, so that a profiler can be told to
 // count only keystrokes.
-Q_NEVER_INLINE bool typeKeystroke(QLineEdit &filter, QChar character, const std::function<bool()> &painted)
+Q_NEVER_INLINE bool typeKeystroke(QLineEdit &filter, const QKeyEvent &key, const std::function<bool()> &painted)
 {
-    filter.insert(QString(character));
+    if (key.key() == Qt::Key_Backspace)
+        filter.backspace();
+    else
+        filter.insert(key.text());
     return runUntil(painted);
 }
 
@@ -210,6 +214,16 @@ void printKeystrokes(QTextStream &out, const QList<Keystroke> &keystrokes)
 // What a user types to find one mod: each keystroke narrows the list, the last ones to one.
 const QString typedText = QStringLiteral("mod 1234");
 
+// The keys a user types while the folder loads: the text, then as many backspaces, over again.
+QKeyEvent *keyOfCycle(int index)
+{
+    const int step = index % int(2 * typedText.size());
+    if (step >= typedText.size())
+        return new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    const QChar character = typedText.at(step);
+    return new QKeyEvent(QEvent::KeyPress, int(character.toUpper().unicode()), Qt::NoModifier, QString(character));
+}
+
 // The page over the model, as a page container shows it: the page's title above it, with the
 // counts the page reports.
 class PageWindow : public QWidget {
@@ -282,12 +296,13 @@ int quietBench(ModFolderModel &model, QTextStream &out)
     QObject::connect(shown, &QAbstractItemModel::modelReset, &page, noteChange);
     const ThreadClock interfaceThread;
     QList<Keystroke> keystrokes;
-    for (const QChar character : typedText) {
+    for (int index = 0; index < 2 * typedText.size(); ++index) {
+        const std::unique_ptr<QKeyEvent> typed(keyOfCycle(index));
         rowsChanged = false;
         const ThreadTimes before = interfaceThread.now();
         QElapsedTimer key;
         key.start();
-        const bool seen = typeKeystroke(*filter, character, [&, listBefore = listPaints.count(),
+        const bool seen = typeKeystroke(*filter, *typed, [&, listBefore = listPaints.count(),
                                                              filterBefore = filterPaints.count()] {
             return rowsChanged ? listPaints.count() > listBefore : filterPaints.count() > filterBefore;
         });
@@ -297,7 +312,7 @@ int quietBench(ModFolderModel &model, QTextStream &out)
         keystroke.thread = {after.running - before.running, after.waiting - before.waiting};
         keystrokes.append(keystroke);
         if (!seen) {
-            QTextStream(stderr) << "mods-page: keystroke '" << character << "' was never painted\n";
+            QTextStream(stderr) << "mods-page: keystroke " << index << " was never painted\n";
             return 1;
         }
     }
@@ -306,16 +321,6 @@ int quietBench(ModFolderModel &model, QTextStream &out)
     printKeystrokes(out, keystrokes);
     page.closed();
     return 0;
-}
-
-// The keys a user types while the folder loads: the text, then as many backspaces, over again.
-QKeyEvent *keyOfCycle(int index)
-{
-    const int step = index % int(2 * typedText.size());
-    if (step >= typedText.size())
-        return new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    const QChar character = typedText.at(step);
-    return new QKeyEvent(QEvent::KeyPress, int(character.toUpper().unicode()), Qt::NoModifier, QString(character));
 }
 
 // Posts keystrokes to the filter at a typist's pace from its own thread, as the window system
