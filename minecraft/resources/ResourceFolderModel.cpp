@@ -7,6 +7,7 @@
 #include "minecraft/resources/ResourceFolderLoadTask.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThreadPool>
@@ -27,8 +28,13 @@ constexpr int endedParsesInterval = 50; // milliseconds
 constexpr qsizetype endedParsesBatch = 256;
 // The rows a scan adds come in slices, one per turn of the event loop: a first scan of a folder
 // of thousands made them one change that the list sorted and laid out in one go, a tenth of a
-// second the user could not type in.
-constexpr qsizetype addedRowsSlice = 256;
+// second the user could not type in. A keystroke waits behind the slice of its turn, and what a
+// slice costs depends on the views over the model and on the machine, so each slice is sized by
+// the time the last one took, to about a millisecond.
+constexpr qint64 addedRowsTurn = 1000000; // nanoseconds
+constexpr qsizetype addedRowsFirstSlice = 64;
+constexpr qsizetype addedRowsLeastSlice = 16;
+constexpr qsizetype addedRowsMostSlice = 256;
 
 int parseTaskLimit()
 {
@@ -82,6 +88,7 @@ ResourceFolderModel::ResourceFolderModel(const QDir &dir, BaseInstance *instance
     m_endedParsesTimer.setSingleShot(true);
     m_endedParsesTimer.setInterval(endedParsesInterval);
     connect(&m_endedParsesTimer, &QTimer::timeout, this, &ResourceFolderModel::takeEndedParses);
+    m_addedRowsSlice = addedRowsFirstSlice;
     m_addedRowsTimer.setSingleShot(true);
     m_addedRowsTimer.setInterval(0);
     connect(&m_addedRowsTimer, &QTimer::timeout, this, &ResourceFolderModel::insertAddedRows);
@@ -306,7 +313,9 @@ void ResourceFolderModel::applyUpdates(const QSet<QString> &currentSet, const QS
 
 void ResourceFolderModel::insertAddedRows()
 {
-    const qsizetype count = std::min(m_addedRows.size(), addedRowsSlice);
+    const qsizetype count = std::min(m_addedRows.size(), m_addedRowsSlice);
+    QElapsedTimer took;
+    took.start();
     if (count > 0) {
         const int first = int(m_resources.size());
         beginInsertRows({}, first, first + int(count) - 1);
@@ -321,6 +330,9 @@ void ResourceFolderModel::insertAddedRows()
         for (qsizetype at = 0; at < count; ++at)
             resolveResource(m_addedRows.at(at));
         m_addedRows.remove(0, count);
+        const qint64 spent = std::max<qint64>(took.nsecsElapsed(), 1);
+        m_addedRowsSlice = std::clamp<qsizetype>(qsizetype(count * addedRowsTurn / spent), addedRowsLeastSlice,
+                                                 addedRowsMostSlice);
     }
     if (!m_addedRows.isEmpty())
         m_addedRowsTimer.start();

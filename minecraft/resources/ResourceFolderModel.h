@@ -257,6 +257,8 @@ private:
     // Rows the last scan added that are not in yet, in their order.
     QList<Resource::Ptr> m_addedRows;
     QTimer m_addedRowsTimer;
+    // The rows the next slice takes in, by the time the last one took.
+    qsizetype m_addedRowsSlice = 0;
     // The scan's end came before its last rows were in.
     bool m_updateEndWaits = false;
     // The rows that took a result since the last change told of.

@@ -491,6 +491,27 @@ private slots:
             QVERIFY(slice.at(2).toInt() - slice.at(1).toInt() < 256);
     }
 
+    // What a slice costs is mostly the views' work on it, which no count of rows bounds: behind a
+    // slow view the slices get smaller, so that a keystroke never waits behind a long one.
+    void addedRowsSlicesFollowTheViewsPace()
+    {
+        QTemporaryDir dir;
+        const int files = 400;
+        for (int i = 0; i < files; ++i)
+            QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("m%1.jar").arg(i, 4, 10, QLatin1Char('0'))), "x"));
+        ResourceFolderModel model(dir.path(), nullptr, true, true);
+        QList<int> slices;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&slices](const QModelIndex &, int first, int last) {
+            slices << last - first + 1;
+            QThread::msleep(5);
+        });
+        QVERIFY(loaded(model));
+        QCOMPARE(model.rowCount(), files);
+        QVERIFY(slices.size() >= 2);
+        for (qsizetype at = 1; at < slices.size(); ++at)
+            QVERIFY2(slices.at(at) < 64, qPrintable(QStringLiteral("slice %1 of %2 rows").arg(at).arg(slices.at(at))));
+    }
+
     void failedParseRemovesRowUntilNextLoad()
     {
         ParsedFolder folder;
