@@ -72,8 +72,14 @@ RoadFit roadFit(QWidget *widget)
             return {};
         return {RoadWidgets::plainText(button->text()), button->sizeHint(), button->size()};
     }
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        // A button whose text wraps, as a wrapping label, needs the height its lines take at the
+        // width it has.
+        if (button->hasHeightForWidth())
+            return {RoadWidgets::plainText(button->text()),
+                    QSize(button->minimumSizeHint().width(), button->heightForWidth(button->width())), button->size()};
         return {RoadWidgets::plainText(button->text()), button->sizeHint(), button->size()};
+    }
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         // A wrapping label needs the height its lines take at the width it has.
         if (label->wordWrap())
