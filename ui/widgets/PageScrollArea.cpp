@@ -1,7 +1,11 @@
 #include "ui/widgets/PageScrollArea.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 PageScrollArea::PageScrollArea(QWidget *parent) : QScrollArea(parent) {}
 
@@ -35,4 +39,37 @@ void PageScrollArea::showWithTitle(QWidget *focused)
     }
     if (top < verticalScrollBar()->value())
         verticalScrollBar()->setValue(top);
+}
+
+void PageScrollArea::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    QWidget *contents = widget();
+    if (!contents)
+        return;
+    // Looked for at each showing, as a page may add its controls after it was built.
+    for (QWidget *control : contents->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractSpinBox *>(control) && !qobject_cast<QComboBox *>(control))
+            continue;
+        // A wheel would otherwise give the control the focus first and then change its value.
+        if (control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+        control->removeEventFilter(this);
+        control->installEventFilter(this);
+    }
+}
+
+bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The area also watches its content and its own scroll bars; only the controls it set up here
+    // hand the wheel on.
+    if (event->type() == QEvent::Wheel
+        && (qobject_cast<QAbstractSpinBox *>(watched) || qobject_cast<QComboBox *>(watched))) {
+        const auto *control = static_cast<QWidget *>(watched);
+        if (!control->hasFocus()) {
+            QCoreApplication::sendEvent(verticalScrollBar(), event);
+            return true;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }

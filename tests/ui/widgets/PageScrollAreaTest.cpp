@@ -1,12 +1,17 @@
 #include "ui/widgets/PageScrollArea.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +124,67 @@ private slots:
                                                               .arg(titleShown)
                                                               .arg(page.top(group))
                                                               .arg(page.area.verticalScrollBar()->value())));
+    }
+
+    // A wheel turned over a spin box or a list the user has not chosen scrolls the page and leaves
+    // the value alone; one the user has chosen takes the wheel as before.
+    void wheelChangesOnlyAChosenControl_data()
+    {
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("spin box passed over") << false << false;
+        QTest::newRow("spin box chosen") << false << true;
+        QTest::newRow("list passed over") << true << false;
+        QTest::newRow("list chosen") << true << true;
+    }
+
+    void wheelChangesOnlyAChosenControl()
+    {
+        QFETCH(bool, list);
+        QFETCH(bool, chosen);
+        PageScrollArea area;
+        auto *contents = new QWidget;
+        auto *layout = new QVBoxLayout(contents);
+        auto *other = new QLineEdit;
+        layout->addWidget(other);
+        auto *spin = new QSpinBox;
+        spin->setRange(0, 100);
+        spin->setValue(50);
+        auto *combo = new QComboBox;
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+        combo->setCurrentIndex(1);
+        layout->addWidget(spin);
+        layout->addWidget(combo);
+        for (int i = 0; i < 30; ++i)
+            layout->addWidget(new QCheckBox(QStringLiteral("Option %1").arg(i)));
+        area.setWidgetResizable(true);
+        area.setWidget(contents);
+        area.resize(320, 220);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        QWidget *control = list ? static_cast<QWidget *>(combo) : spin;
+        (chosen ? control : other)->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY((chosen ? control : other)->hasFocus());
+        const auto value = [&] { return list ? combo->currentIndex() : spin->value(); };
+        const int before = value();
+
+        // Turned over the spin box's arrows or the list's middle, handed to the window as the
+        // windowing system does: the window gives it to what lies under the pointer.
+        const QPoint over = list ? control->rect().center() : QPoint(control->width() - 4, control->height() / 2);
+        const QPointF at = control->mapTo(&area, over);
+        QWheelEvent wheel(at, area.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.windowHandle(), &wheel);
+
+        if (chosen) {
+            QVERIFY2(value() != before, "the chosen control did not take the wheel");
+            QCOMPARE(area.verticalScrollBar()->value(), 0);
+        } else {
+            QCOMPARE(value(), before);
+            QVERIFY2(area.verticalScrollBar()->value() > 0, "the page did not scroll");
+            QVERIFY(!control->hasFocus());
+        }
     }
 };
 
