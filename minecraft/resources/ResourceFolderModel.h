@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -165,8 +166,15 @@ public:
         QByteArray m_foldedFilter;
         // The expression setFilterText set; another one set since is matched as a pattern.
         QRegularExpression m_textFilter;
-        // The source rows hidden by the text so far; a row is judged again once it changes.
-        mutable std::vector<bool> m_hiddenRows;
+        // What the text made of each source row: not judged yet, shown or hidden. A row is
+        // judged again once it changes.
+        enum class Verdict : char { Unjudged, Shown, Hidden };
+        using Verdicts = std::vector<Verdict>;
+        void forgetAllVerdicts();
+        mutable Verdicts m_verdicts;
+        // The verdicts of the texts typed before, the latest first: erasing back to one of them
+        // judges no row again.
+        std::deque<std::pair<QString, Verdicts>> m_earlierVerdicts;
         mutable SortRanks m_sortRanks;
         QObject m_sourceWatch;
     };

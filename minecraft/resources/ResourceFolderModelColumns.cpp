@@ -266,11 +266,35 @@ void ResourceFolderModel::setImagesVisible(bool visible, const ResourceColumnVie
 void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
 {
     const Qt::CaseSensitivity sensitivity = filterCaseSensitivity();
-    // A row whose texts miss the last text misses any text holding it: a keystroke that extends
-    // the text looks again only at the rows still shown, not at thousands of hidden ones.
-    const bool narrowing = filterRegularExpression() == m_textFilter && text.contains(m_filterText, sensitivity);
-    if (!narrowing)
-        m_hiddenRows.clear();
+    if (filterRegularExpression() != m_textFilter) {
+        // Another pattern or case rule was set since: nothing judged by the text stands.
+        forgetAllVerdicts();
+    } else if (text != m_filterText) {
+        Verdicts previous = std::move(m_verdicts);
+        m_verdicts.clear();
+        const auto earlier = std::find_if(m_earlierVerdicts.begin(), m_earlierVerdicts.end(),
+                                          [&text](const auto &entry) { return entry.first == text; });
+        if (earlier != m_earlierVerdicts.end()) {
+            m_verdicts = std::move(earlier->second);
+            m_earlierVerdicts.erase(earlier);
+        } else {
+            // A row that misses the last text misses any text holding it, and a row that holds
+            // the last text holds any part of it: a keystroke that extends the text looks again
+            // only at the rows still shown, one that shortens it only at the rows hidden.
+            const bool narrowing = text.contains(m_filterText, sensitivity);
+            const bool widening = m_filterText.contains(text, sensitivity);
+            const Verdict kept = narrowing ? Verdict::Hidden : Verdict::Shown;
+            if (narrowing || widening) {
+                m_verdicts = previous;
+                std::replace_if(m_verdicts.begin(), m_verdicts.end(), [kept](Verdict v) { return v != kept; },
+                                Verdict::Unjudged);
+            }
+        }
+        static constexpr size_t rememberedTexts = 16;
+        m_earlierVerdicts.emplace_front(m_filterText, std::move(previous));
+        if (m_earlierVerdicts.size() > rememberedTexts)
+            m_earlierVerdicts.pop_back();
+    }
     m_filterText = text;
     m_foldedFilter = Resource::foldedText(text).toUtf8();
     m_textFilter = QRegularExpression(QRegularExpression::escape(text),
@@ -279,20 +303,26 @@ void ResourceFolderModel::ProxyModel::setFilterText(const QString &text)
     setFilterRegularExpression(m_textFilter);
 }
 
+void ResourceFolderModel::ProxyModel::forgetAllVerdicts()
+{
+    m_verdicts.clear();
+    m_earlierVerdicts.clear();
+}
+
 void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel *model)
 {
     if (sourceModel())
         sourceModel()->disconnect(&m_sourceWatch);
     disconnect(this, nullptr, &m_sourceWatch, nullptr);
-    m_hiddenRows.clear();
+    forgetAllVerdicts();
     m_sortRanks.clear();
     // Connected before the proxy's own handlers, which ask again about the rows that changed:
     // what was hidden of them is forgotten first.
     if (model) {
-        const auto forget = [this] { m_hiddenRows.clear(); };
+        const auto forget = [this] { forgetAllVerdicts(); };
         // The rows are no longer where they were: nothing known of them stands.
         const auto forgetAll = [this] {
-            m_hiddenRows.clear();
+            forgetAllVerdicts();
             m_sortRanks.clear();
         };
         connect(model, &QAbstractItemModel::dataChanged, &m_sourceWatch, [this](const QModelIndex &topLeft,
@@ -345,8 +375,13 @@ void ResourceFolderModel::ProxyModel::forgetChangedRows(int first, int last, con
     // may be any, a parse's for one.
     if (!roles.isEmpty() && !roles.contains(filterRole()) && !roles.contains(Qt::DisplayRole))
         return;
-    for (int row = std::max(first, 0); row <= last && size_t(row) < m_hiddenRows.size(); ++row)
-        m_hiddenRows[size_t(row)] = false;
+    const auto forget = [first, last](Verdicts &verdicts) {
+        for (int row = std::max(first, 0); row <= last && size_t(row) < verdicts.size(); ++row)
+            verdicts[size_t(row)] = Verdict::Unjudged;
+    };
+    forget(m_verdicts);
+    for (auto &earlier : m_earlierVerdicts)
+        forget(earlier.second);
 }
 
 bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
@@ -358,19 +393,17 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int sourceRow, const QMod
     if (filterRegularExpression() != m_textFilter)
         return resource.applyFilter(filterRegularExpression());
     const auto row = size_t(sourceRow);
-    if (row < m_hiddenRows.size() && m_hiddenRows[row])
-        return false;
+    if (row < m_verdicts.size() && m_verdicts[row] != Verdict::Unjudged)
+        return m_verdicts[row] == Verdict::Shown;
     // Plain text is found without running a pattern over each text of each row, and without
     // folding each row's texts again.
     const bool found = filterCaseSensitivity() == Qt::CaseInsensitive
                            ? resource.containsFoldedText(m_foldedFilter)
                            : resource.containsText(m_filterText, Qt::CaseSensitive);
-    if (found)
-        return true;
-    if (m_hiddenRows.size() != size_t(model->rowCount()))
-        m_hiddenRows.assign(size_t(model->rowCount()), false);
-    m_hiddenRows[row] = true;
-    return false;
+    if (m_verdicts.size() != size_t(model->rowCount()))
+        m_verdicts.assign(size_t(model->rowCount()), Verdict::Unjudged);
+    m_verdicts[row] = found ? Verdict::Shown : Verdict::Hidden;
+    return found;
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -999,11 +999,15 @@ private slots:
         QTest::newRow("text extended") << QStringList{"p", "pr"} << QStringList{"Apricot.jar"} << 3;
         QTest::newRow("text extended in another case") << QStringList{"P", "pR"} << QStringList{"Apricot.jar"} << 3;
         QTest::newRow("text shortened") << QStringList{"pr", "p"}
-                                        << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar"} << 5;
+                                        << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar"} << 4;
+        QTest::newRow("text erased back") << QStringList{"p", "pr", "p"}
+                                          << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar"} << 0;
+        QTest::newRow("text erased back twice") << QStringList{"p", "pr", "pri", "pr", "p"}
+                                                << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar"} << 0;
         QTest::newRow("text typed over") << QStringList{"pr", "ki"} << QStringList{"Kiwi.jar"} << 5;
         QTest::newRow("text cleared") << QStringList{"ki", ""}
                                       << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar", "Zulu.jar"}
-                                      << 5;
+                                      << 4;
         QTest::newRow("pattern characters") << QStringList{"[", "[."} << QStringList{} << 0;
     }
 
@@ -1078,30 +1082,47 @@ private slots:
 
     void filterTextKeepsWhatAChangeCannotTouch_data()
     {
-        QTest::addColumn<QList<int>>("roles");  // of the change to Kiwi, hidden by "p"
-        QTest::addColumn<bool>("renamed");       // the change gave Kiwi a name holding "pr"
-        QTest::addColumn<QStringList>("shown");  // file names after "pr"
-        QTest::addColumn<int>("looks");          // rows searched for "pr"
+        QTest::addColumn<QList<int>>("roles");     // of the change to Kiwi, hidden by "p"
+        QTest::addColumn<bool>("renamed");          // the change gave Kiwi a name holding "pr"
+        QTest::addColumn<QStringList>("typed");     // texts typed before the change
+        QTest::addColumn<QString>("typedAfter");    // the text typed after it
+        QTest::addColumn<QStringList>("shown");     // file names after that text
+        QTest::addColumn<int>("looks");             // rows searched for that text
         const QStringList apricot{"Apricot.jar"};
-        QTest::newRow("logo read") << QList<int>{Qt::DecorationRole} << false << apricot << 3;
-        QTest::newRow("any change, still hidden") << QList<int>{} << false << apricot << 3;
-        QTest::newRow("shown text changed, still hidden") << QList<int>{Qt::DisplayRole} << false << apricot << 3;
-        QTest::newRow("renamed to match") << QList<int>{} << true << QStringList{"Apricot.jar", "Kiwi.jar"} << 4;
+        const QStringList p{"p"};
+        QTest::newRow("logo read") << QList<int>{Qt::DecorationRole} << false << p << "pr" << apricot << 3;
+        QTest::newRow("any change, still hidden") << QList<int>{} << false << p << "pr" << apricot << 3;
+        QTest::newRow("shown text changed, still hidden")
+            << QList<int>{Qt::DisplayRole} << false << p << "pr" << apricot << 3;
+        QTest::newRow("renamed to match") << QList<int>{} << true << p << "pr" << QStringList{"Apricot.jar", "Kiwi.jar"}
+                                          << 4;
+        // Erased back to a text whose verdicts are remembered: only the changed row is searched.
+        const QStringList typedAndExtended{"p", "pr"};
+        const QStringList shownByP{"Apple.jar", "Apricot.jar", "Grape.jar"};
+        QTest::newRow("logo read, erased back")
+            << QList<int>{Qt::DecorationRole} << false << typedAndExtended << "p" << shownByP << 0;
+        QTest::newRow("any change, erased back") << QList<int>{} << false << typedAndExtended << "p" << shownByP << 1;
+        QTest::newRow("renamed to match, erased back")
+            << QList<int>{} << true << typedAndExtended << "p"
+            << QStringList{"Apple.jar", "Apricot.jar", "Grape.jar", "Kiwi.jar"} << 1;
     }
 
     // A logo read while the user types leaves the rows the text hid hidden, unsearched; a change
     // that may touch a row's texts has that row, and that row alone, judged again (here, as the
-    // page's list does, at once).
+    // page's list does, at once), also for the texts typed before.
     void filterTextKeepsWhatAChangeCannotTouch()
     {
         QFETCH(QList<int>, roles);
         QFETCH(bool, renamed);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, typedAfter);
         FilteredFruits fruits;
         QVERIFY(fruits.open());
         CountingFolderModel &model = *fruits.model;
         ResourceFolderModel::ProxyModel &proxy = fruits.proxy;
         proxy.setFilterKeyColumn(-1);
-        proxy.setFilterText(QStringLiteral("p"));
+        for (const QString &text : typed)
+            proxy.setFilterText(text);
         const int kiwi = rowOfFile(model, QStringLiteral("Kiwi.jar"));
         QVERIFY(kiwi >= 0);
         if (renamed) {
@@ -1111,7 +1132,7 @@ private slots:
         }
         model.announceChange(kiwi, roles);
         model.looks = 0;
-        proxy.setFilterText(QStringLiteral("pr"));
+        proxy.setFilterText(typedAfter);
         QTEST(shownFileNames(proxy), "shown");
         QTEST(model.looks, "looks");
     }
@@ -1128,6 +1149,8 @@ private slots:
         ResourceFolderModel::ProxyModel proxy;
         proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
         proxy.setSourceModel(&model);
+        proxy.setFilterText(QStringLiteral("k"));
+        QCOMPARE(shownFileNames(proxy), QStringList{"Kiwi.jar"});
         proxy.setFilterText(QStringLiteral("p"));
         QCOMPARE(proxy.rowCount(), 0);
         // The rows that hid go, and rows that match take their places.
@@ -1139,6 +1162,9 @@ private slots:
         QCOMPARE(shownFileNames(proxy), (QStringList{"Pear.jar", "Plum.jar"}));
         proxy.setFilterText(QStringLiteral("pl"));
         QCOMPARE(shownFileNames(proxy), QStringList{"Plum.jar"});
+        // What a text typed before the change made of the rows is forgotten with them.
+        proxy.setFilterText(QStringLiteral("k"));
+        QCOMPARE(proxy.rowCount(), 0);
     }
 
     void columnLayoutFollowsTheSettings()
