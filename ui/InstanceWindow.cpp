@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QToolButton>
@@ -131,9 +130,7 @@ void InstanceWindow::widenForPage()
 {
     if (!isVisible() || isMaximized() || isFullScreen())
         return;
-    const auto *page = dynamic_cast<const QWidget *>(m_container->selectedPage());
-    const QWidget *viewport = page ? page->parentWidget() : nullptr;
-    const auto *area = qobject_cast<const QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    const QScrollArea *area = m_container->selectedPageArea();
     if (!area)
         return;
     const int wanted = WindowSettings::widthShowingWhole(this, area);

@@ -85,6 +85,11 @@ void PageContainer::createUi()
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
+const QScrollArea *PageContainer::selectedPageArea() const
+{
+    return m_currentPage ? qobject_cast<const QScrollArea *>(m_pageStack->widget(m_currentPage->stackIndex)) : nullptr;
+}
+
 void PageContainer::addPages(const QList<BasePage *> &pages)
 {
     int listIndex = 0;

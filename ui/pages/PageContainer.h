@@ -13,6 +13,7 @@ class PageView;
 class QGridLayout;
 class QLabel;
 class QLayout;
+class QScrollArea;
 class QStackedLayout;
 
 // The standard widget showing the pages of one provider: a side list of page names, a bold
@@ -33,6 +34,9 @@ public:
 
     bool selectPage(const QString &pageId) override;
     BasePage *selectedPage() const override { return m_currentPage; }
+    // The area the shown page scrolls in, which its window measures to show the page whole; null
+    // when no page is shown.
+    const QScrollArea *selectedPageArea() const;
     BasePage *getPage(const QString &pageId) override;
     void refreshContainer() override;
     bool requestClose() override;

@@ -19,7 +19,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 
 #include <algorithm>
 
@@ -124,9 +123,7 @@ void ResourceDownloadDialog::showEvent(QShowEvent *event)
     // The first page whole where the screen has room, its version box and buttons included: a
     // part of the window it was opened from, or a smaller size kept from such a start, cuts them
     // off. Measured now, as the theme draws the page once shown, then kept on the screen again.
-    const auto *page = dynamic_cast<const QWidget *>(m_container ? m_container->selectedPage() : nullptr);
-    const QWidget *viewport = page ? page->parentWidget() : nullptr;
-    const auto *area = qobject_cast<const QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    const QScrollArea *area = m_container ? m_container->selectedPageArea() : nullptr;
     if (!area)
         return;
     resize(size().expandedTo(WindowSettings::showingWhole(this, area)));

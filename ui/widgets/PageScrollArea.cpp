@@ -7,6 +7,16 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace {
+
+// The controls that would change their value under a wheel turned to scroll the page.
+bool turnsWithTheWheel(const QObject *object)
+{
+    return qobject_cast<const QAbstractSpinBox *>(object) || qobject_cast<const QComboBox *>(object);
+}
+
+} // namespace
+
 PageScrollArea::PageScrollArea(QWidget *parent) : QScrollArea(parent) {}
 
 bool PageScrollArea::focusNextPrevChild(bool next)
@@ -49,7 +59,7 @@ void PageScrollArea::showEvent(QShowEvent *event)
         return;
     // Looked for at each showing, as a page may add its controls after it was built.
     for (QWidget *control : contents->findChildren<QWidget *>()) {
-        if (!qobject_cast<QAbstractSpinBox *>(control) && !qobject_cast<QComboBox *>(control))
+        if (!turnsWithTheWheel(control))
             continue;
         // A wheel would otherwise give the control the focus first and then change its value.
         if (control->focusPolicy() == Qt::WheelFocus)
@@ -63,8 +73,7 @@ bool PageScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
     // The area also watches its content and its own scroll bars; only the controls it set up here
     // hand the wheel on.
-    if (event->type() == QEvent::Wheel
-        && (qobject_cast<QAbstractSpinBox *>(watched) || qobject_cast<QComboBox *>(watched))) {
+    if (event->type() == QEvent::Wheel && turnsWithTheWheel(watched)) {
         const auto *control = static_cast<QWidget *>(watched);
         if (!control->hasFocus()) {
             QCoreApplication::sendEvent(verticalScrollBar(), event);
